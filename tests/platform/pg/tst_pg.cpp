@@ -892,7 +892,9 @@ private slots:
         }
         qxui::clearEscape();
         QVERIFY(broken);
-        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
+        // a bound, not a speed: a loaded machine under the sanitizers takes tens of
+        // seconds to stream the rows before the reset; the fault looped for ever
+        QVERIFY2(t.elapsed() < 90000, qPrintable(QString::number(t.elapsed())));
         QVERIFY2(residentBytes() - before < 200 * 1024 * 1024,
                  qPrintable(QString("%1 bytes more").arg(residentBytes() - before)));
         QVERIFY(c->lost());

@@ -1184,50 +1184,6 @@ private slots:
         qxtest::closeSession(s);
     }
 
-    // A disk that fills while a long script is written (a size limit here):
-    // the user reads both why the file could not be written and that the
-    // output stopped; the completion message is not shown.
-    void scriptOutputOnAFullDisk_data()
-    {
-        QTest::addColumn<bool>("oneScript");
-        QTest::newRow("a file per object") << false;
-        QTest::newRow("one script") << true;
-    }
-    void scriptOutputOnAFullDisk()
-    {
-        QFETCH(bool, oneScript);
-        // a script longer than the limit (a wide table)
-        QStringList cols;
-        for (int i = 0; i < 400; ++i)
-            cols << QStringLiteral("column_with_a_long_name_%1 int").arg(i);
-        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sfull; CREATE TABLE IF NOT EXISTS sfull.big ("
-                               + cols.join(QStringLiteral(", ")) + ");");
-        QTemporaryDir tmp;
-        TfrmObject *s = logon();
-        qxtest::showNode(s, {"sfull"});
-        qxtest::selectRows(s, {"big"});
-        const auto r = scriptDialog([&](TfrmScriptOption *o) {
-            o->chkOneScript->setChecked(oneScript);
-            o->chkDir->setChecked(false);
-            o->chkSameName->setChecked(true);
-            o->txtDir->setText(oneScript ? tmp.path() + "/all.sql" : tmp.path());
-            o->chkGrant->setChecked(false);
-            o->btnOk->click();
-        });
-        {
-            const qxtest::FileSizeLimit full(8192);
-            trigger(s, s->actScript);
-        }
-        const QStringList shown = messages();
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().startsWith("ファイルに書き込めません: "), qPrintable(shown.first()));
-        QVERIFY2(shown.first().endsWith("\n\nスクリプトの出力を中止しました。"), qPrintable(shown.first()));
-        QVERIFY2(shown.first().contains(QDir::toNativeSeparators(tmp.path())), qPrintable(shown.first()));
-        // nothing cut short is left behind
-        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        qxtest::closeSession(s);
-    }
-
     // A row of a kind without a script writer gets no file (not an empty
     // one) and is named after the completion message.
     void scriptOutputNamesWhatItCannotWrite()

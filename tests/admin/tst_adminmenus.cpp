@@ -10,6 +10,9 @@
 #include "admin/roles/fuserlist.h"
 #include "admin/tablespace/fstorage.h"
 #include "admin/tablespace/ftbs.h"
+#include "platform/ui/qxdialogs.h"
+#include "qxclick.h"
+#include "qxtestpeer.h"
 
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,6 +30,14 @@ class TestAdminMenus : public QObject
 
     QString db;
     std::unique_ptr<TfrmMain> main;
+
+    QToolButton *taskButton(QObject *window) const
+    {
+        for (QToolButton *b : main->tolTask->findChildren<QToolButton *>())
+            if (b->property("qxForm").value<QObject *>() == window)
+                return b;
+        return nullptr;
+    }
 
     QMenu *barMenu(const QString &caption) const
     {
@@ -95,6 +106,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(barMenu(caption)->isVisible(), 5000);
         QTest::keyClick(barMenu(caption), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!barMenu(caption)->isVisible(), 5000);
+
+        // A message box answered by a key, then the main window back in
+        // front as the window manager hands it back: every widget of the
+        // main window hears of it, the object list behind included, and the
+        // window in front keeps its pressed task button and its menu.
+        qxtest::DialogKeys answer({qxtest::DialogKeys::key(Qt::Key_Return)});
+        qxui::Dialogs::message(QStringLiteral("処理を完了しました。"));
+        QCOMPARE(answer.texts.size(), 1);
+        QVERIFY(qxtest::makeActive(main.get()));
+        QApplication::processEvents();
+        QVERIFY(taskButton(w)->isChecked());
+        QVERIFY(!taskButton(s)->isChecked());
+        QVERIFY(barMenu(caption));
+        QCOMPARE(main->CurrentForm(), s);
 
         main->ShowChildWindow(s);
         QTRY_VERIFY(!barMenu(caption));

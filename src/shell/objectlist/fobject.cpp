@@ -440,9 +440,17 @@ void TfrmObject::ShowTaskWindow()
 bool TfrmObject::event(QEvent *e)
 {
     switch (e->type()) {
-    case QEvent::WindowActivate:
-        FormActivate();
+    case QEvent::WindowActivate: {
+        // Every widget of the main window hears this when the main window
+        // comes back (a message box closed, another program left): only the
+        // list that is in front may then become the current session, or the
+        // session box and the task bar would name a window behind it.
+        auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+        QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+        if (!area || area->activeSubWindow() == frame)
+            FormActivate();
         break;
+    }
     case QEvent::WindowTitleChange:
         if (FTaskButton) {
             FTaskButton->setText(windowTitle());

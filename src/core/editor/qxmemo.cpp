@@ -310,6 +310,14 @@ void TqxMemo::EndUpdate()
         setUpdatesEnabled(true);
 }
 
+void TqxMemo::AppendLine(const QString &Line)
+{
+    append(Line + QLatin1Char('\n'));
+    const int last = lines() - 1;
+    setCursorPosition(last, 0);
+    ensureLineVisible(last);
+}
+
 void TqxMemo::Jump(int Line)
 {
     setFocus();

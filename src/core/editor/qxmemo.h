@@ -99,6 +99,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void Jump(int Line);
+    // A line added at the end of a log, the caret after it and the line on
+    // view, as a run writes its log line by line.
+    void AppendLine(const QString &Line);
     void SelUpperCase();
     void SelLowerCase();
     void SetSelIndex(int StartRow, int SelIndex);

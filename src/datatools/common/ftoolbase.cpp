@@ -411,10 +411,7 @@ bool TfrmToolBase::CheckToolVersion(int &ToolVersion, bool NewerServerRefused)
 
 void TfrmToolBase::appendLog(const QString &Line)
 {
-    txtLog->append(Line + QLatin1Char('\n'));
-    const int last = txtLog->lines() - 1;
-    txtLog->setCursorPosition(last, 0);
-    txtLog->ensureLineVisible(last);
+    txtLog->AppendLine(Line);
 }
 
 bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &DoneText, const QString &FailedText,

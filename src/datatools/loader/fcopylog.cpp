@@ -35,10 +35,7 @@ void TfrmCopyLog::Start()
 
 void TfrmCopyLog::add(const QString &Line)
 {
-    txtLog->append(Line + QLatin1Char('\n'));
-    const int last = txtLog->lines() - 1;
-    txtLog->setCursorPosition(last, 0);
-    txtLog->ensureLineVisible(last);
+    txtLog->AppendLine(Line);
 }
 
 void TfrmCopyLog::Statement(const QString &File, const QStringList &Lines)
@@ -64,7 +61,7 @@ void TfrmCopyLog::Failed(const QString &Message)
 
 void TfrmCopyLog::Finish(int Errors, bool Stopped)
 {
-    add(Stopped ? QStringLiteral("処理を中断しました。") : QStringLiteral("スクリプト実行が完了しました。"));
-    add(QStringLiteral("エラー: %1 件").arg(Errors));
+    add(Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone));
+    add(QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors));
     btnClose->setFocus();
 }

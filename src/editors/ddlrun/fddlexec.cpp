@@ -204,8 +204,8 @@ void TfrmDDLExec::ExecScript()
 
 void TfrmDDLExec::Finish()
 {
-    AddLog(QStringLiteral("スクリプト実行が完了しました。"));
-    AddLog(QStringLiteral("エラー: %1 件").arg(s_errorCount));
+    AddLog(QString::fromUtf8(qxwords::ScriptRunDone));
+    AddLog(QString::fromUtf8(qxwords::ScriptRunErrors).arg(s_errorCount));
     btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();
     FEndProc = true;
@@ -223,10 +223,7 @@ void TfrmDDLExec::NoteRolledBack()
 
 void TfrmDDLExec::AddLog(const QString &line, bool show)
 {
-    txtLog->append(line + QLatin1Char('\n'));
-    const int last = txtLog->lines() - 1;
-    txtLog->setCursorPosition(last, 0);
-    txtLog->ensureLineVisible(last);
+    txtLog->AppendLine(line);
     if (show)
         QCoreApplication::processEvents();
 }

@@ -219,6 +219,10 @@ inline constexpr char Rule[] = "ルール";
 inline constexpr char Schema[] = "スキーマ";
 inline constexpr char SchemaSelection[] = "スキーマ指定";
 inline constexpr char ScriptRun[] = "スクリプト実行";
+// The last lines of a script run's log: done, and the count of statements
+// that failed ("%1").
+inline constexpr char ScriptRunDone[] = "スクリプト実行が完了しました。";
+inline constexpr char ScriptRunErrors[] = "エラー: %1 件";
 inline constexpr char Search[] = "検索";
 inline constexpr char SearchText[] = "検索文字列";
 inline constexpr char SelectPrivilege[] = "SELECT(データ問合せ権)";

@@ -2,6 +2,7 @@
 
 #include "ddl/function.h"
 #include "ddl/objecttype.h"
+#include "ddl/table.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqllex.h"
@@ -102,7 +103,7 @@ QString scratchTableName(const QString &scratch, sqltext::NameCase nameCase)
 
 QString dropScratchTableSQL(const QString &scratch, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("DROP TABLE IF EXISTS ") + scratchTableName(scratch, nameCase);
+    return tableDropStatement(scratchTableName(scratch, nameCase), false, true);
 }
 
 // --- test data generator: the statements of a run ---------------------------

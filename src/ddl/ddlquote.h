@@ -36,4 +36,13 @@ inline QString RemoveFileNameChars(const QString &fileName)
     return sqltext::removeFileNameChars(fileName);
 }
 
+// DROP <what> [IF EXISTS] <name> [CASCADE], the shape every kind's own drop
+// writer shares; `name` as the statement names it.
+inline QString dropStatement(const char *what, const QString &name, bool cascade, bool ifExists)
+{
+    return QStringLiteral("DROP ") + QLatin1String(what) + QLatin1Char(' ')
+        + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + name
+        + (cascade ? QStringLiteral(" CASCADE") : QString());
+}
+
 } // namespace ddl

@@ -293,8 +293,7 @@ QStringList dropIndexSQL(const IndexDef &def, sqltext::NameCase nameCase)
 
 QString indexDropStatement(const QString &index, bool cascade, bool ifExists)
 {
-    return QStringLiteral("DROP INDEX ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + index
-        + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return dropStatement("INDEX", index, cascade, ifExists);
 }
 
 bool indexNeedsRecreate(const IndexDef &o, const IndexDef &n)

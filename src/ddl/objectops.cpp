@@ -80,15 +80,12 @@ QString relationDrop(
     QChar relkind, bool listedAsTable, const TableObjectRef &ref, bool cascade, sqltext::NameCase nameCase)
 {
     const QString word = relationWord(relkind, listedAsTable ? QStringLiteral("TABLE") : QStringLiteral("VIEW"));
-    const QString cas = cascade ? QStringLiteral(" CASCADE") : QString();
     if (word == QLatin1String("TABLE"))
         return first(dropSQL(named<TableDef>(ref), nameCase, cascade));
-    if (word == QLatin1String("VIEW") || word == QLatin1String("MATERIALIZED VIEW")) {
-        ViewDef d = named<ViewDef>(ref);
-        d.materialized = word != QLatin1String("VIEW");
-        return viewDropSQL(d, nameCase) + cas;
-    }
-    return QStringLiteral("DROP ") + word + QLatin1Char(' ') + qn(ref.schema, ref.name, nameCase) + cas;
+    const QString name = qn(ref.schema, ref.name, nameCase);
+    if (word == QLatin1String("FOREIGN TABLE"))
+        return foreignTableDropStatement(name, cascade);
+    return viewDropStatement(name, word != QLatin1String("VIEW"), cascade);
 }
 
 } // namespace

@@ -202,8 +202,7 @@ QStringList sequenceDropSQL(const SequenceDef &def, sqltext::NameCase nameCase)
 
 QString sequenceDropStatement(const QString &sequence, bool cascade, bool ifExists)
 {
-    return QStringLiteral("DROP SEQUENCE ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + sequence
-        + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return dropStatement("SEQUENCE", sequence, cascade, ifExists);
 }
 
 void setSequenceValue(

@@ -213,11 +213,29 @@ static void collectOthers(QStringList &out, const RelOptions &opts, const QStrin
     }
 }
 
+QString inheritsClause(const QStringList &parents)
+{
+    if (parents.isEmpty())
+        return QString();
+    return QStringLiteral("INHERITS (") + parents.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QString onCommitClause(OnCommit onCommit)
+{
+    switch (onCommit) {
+    case OnCommit::None: return QString();
+    case OnCommit::DeleteRows: return QStringLiteral("ON COMMIT DELETE ROWS");
+    case OnCommit::PreserveRows: return QStringLiteral("ON COMMIT PRESERVE ROWS");
+    case OnCommit::Drop: return QStringLiteral("ON COMMIT DROP");
+    }
+    return QString();
+}
+
 QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, const CreateClauseParts &parts)
 {
     QStringList out;
     if (parts.inherits && !def.parents.isEmpty())
-        out << QStringLiteral("INHERITS (") + def.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
+        out << inheritsClause(def.parents);
     if (parts.with) {
         QStringList items;
         collectOthers(items, def.options, QString(), nameCase);
@@ -228,8 +246,8 @@ QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, con
         if (!items.isEmpty())
             out << QStringLiteral("WITH (") << items << QStringLiteral(")");
     }
-    if (def.persistence == QLatin1Char('t') && !def.onCommit.isEmpty())
-        out << QStringLiteral("ON COMMIT ") + def.onCommit;
+    if (def.persistence == QLatin1Char('t') && def.onCommit != OnCommit::None)
+        out << onCommitClause(def.onCommit);
     if (parts.tablespace && !def.tablespace.isEmpty())
         out << QStringLiteral("TABLESPACE ") + sqltext::quoteCatalogIdent(def.tablespace, nameCase);
     return out;

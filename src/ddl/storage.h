@@ -39,6 +39,15 @@ bool reloptionIsTrue(const QString &value);
 
 using RelOptions = QMap<QString, QString>;   // option name -> stored text
 
+// What a new temporary table does with itself at the end of each
+// transaction. The catalog does not keep it: a loaded table has None.
+enum class OnCommit {
+    None,           // no clause (the server keeps the rows)
+    DeleteRows,     // ON COMMIT DELETE ROWS
+    PreserveRows,   // ON COMMIT PRESERVE ROWS
+    Drop,           // ON COMMIT DROP
+};
+
 struct StorageDef {
     bool found = false;
     quint32 oid = 0;
@@ -49,7 +58,7 @@ struct StorageDef {
     QStringList parents;                     // "schema"."name", in inheritance order
     RelOptions options;                      // of the table
     RelOptions toastOptions;                 // of its TOAST table (names without "toast.")
-    QString onCommit;                        // a new temporary table: "DELETE ROWS" / "PRESERVE ROWS"
+    OnCommit onCommit = OnCommit::None;      // a new temporary table's
 
     // The autovacuum options only.
     RelOptions vacuumOptions() const;
@@ -80,6 +89,10 @@ struct CreateClauseParts {
 // (WITH blocks over several lines): INHERITS, WITH, TABLESPACE, and
 // ON COMMIT for a new temporary table.
 QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, const CreateClauseParts &parts = {});
+// "INHERITS (a, b)" of the parents as given (quoted already); empty for none.
+QString inheritsClause(const QStringList &parents);
+// "ON COMMIT ..." of the choice; empty for None.
+QString onCommitClause(OnCommit onCommit);
 
 // ALTER TABLE ... SET (...) for options that are new or changed and
 // ALTER TABLE ... RESET (...) for options that are gone, each followed by a

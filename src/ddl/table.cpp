@@ -1311,8 +1311,12 @@ QStringList dropSQL(const TableDef &def, sqltext::NameCase nameCase, bool cascad
 
 QString tableDropStatement(const QString &table, bool cascade, bool ifExists)
 {
-    return QStringLiteral("DROP TABLE ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString()) + table
-        + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return dropStatement("TABLE", table, cascade, ifExists);
+}
+
+QString foreignTableDropStatement(const QString &table, bool cascade, bool ifExists)
+{
+    return dropStatement("FOREIGN TABLE", table, cascade, ifExists);
 }
 
 bool needsRecreate(const TableDef &before, const TableDef &after)

@@ -225,6 +225,8 @@ QStringList dropSQL(const TableDef &def, sqltext::NameCase nameCase, bool cascad
 // DROP TABLE [IF EXISTS] <table> [CASCADE]: `table` as the statement names it
 // (quoted, qualified or not).
 QString tableDropStatement(const QString &table, bool cascade = false, bool ifExists = false);
+// DROP FOREIGN TABLE [IF EXISTS] <table> [CASCADE], likewise.
+QString foreignTableDropStatement(const QString &table, bool cascade = false, bool ifExists = false);
 // True when ALTER TABLE cannot reach `after`: an existing column moved or a
 // new column placed before an existing one, or the persistence changed.
 bool needsRecreate(const TableDef &before, const TableDef &after);

@@ -6,6 +6,7 @@
 #include "ddl/index.h"
 #include "ddl/sequence.h"
 #include "ddl/table.h"
+#include "ddl/view.h"
 #include "platform/base/objectkind.h"
 #include "sqltext/sqllex.h"
 
@@ -82,12 +83,11 @@ QString dropSequence(const QString &name, bool cascade)
 }
 QString dropForeignTable(const QString &name, bool cascade)
 {
-    return QStringLiteral("DROP FOREIGN TABLE IF EXISTS ") + name + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return foreignTableDropStatement(name, cascade, true);
 }
 QString dropMaterializedView(const QString &name, bool cascade)
 {
-    return QStringLiteral("DROP MATERIALIZED VIEW IF EXISTS ") + name
-        + (cascade ? QStringLiteral(" CASCADE") : QString());
+    return viewDropStatement(name, true, cascade, true);
 }
 
 struct Kind {

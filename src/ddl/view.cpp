@@ -132,8 +132,14 @@ QStringList viewCommentSQL(
 
 QString viewDropSQL(const ViewDef &def, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("DROP ") + kindWord(def) + QLatin1Char(' ') + sqltext::quoteCatalogIdent(def.schema, nameCase)
-        + QLatin1Char('.') + sqltext::quoteCatalogIdent(def.name, nameCase);
+    return viewDropStatement(sqltext::quoteCatalogIdent(def.schema, nameCase) + QLatin1Char('.')
+                                 + sqltext::quoteCatalogIdent(def.name, nameCase),
+                             def.materialized);
+}
+
+QString viewDropStatement(const QString &view, bool materialized, bool cascade, bool ifExists)
+{
+    return dropStatement(materialized ? "MATERIALIZED VIEW" : "VIEW", view, cascade, ifExists);
 }
 
 QVector<ViewDef> loadViewDefs(pg::Connection &conn, const QVector<ObjectRef> &views)

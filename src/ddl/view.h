@@ -70,6 +70,9 @@ QStringList viewCommentSQL(
     const ViewDef &before, const ViewDef &after, const QString &prefix, sqltext::NameCase nameCase);
 // DROP VIEW / DROP MATERIALIZED VIEW with the quoted schema and name.
 QString viewDropSQL(const ViewDef &def, sqltext::NameCase nameCase);
+// DROP [MATERIALIZED] VIEW [IF EXISTS] <view> [CASCADE]: `view` as the
+// statement names it.
+QString viewDropStatement(const QString &view, bool materialized, bool cascade = false, bool ifExists = false);
 // What `shown` (a view as a window loaded it) holds that `live` (the same
 // view read again) no longer holds alike: "VIEW" for the view gone or its
 // query, kind or options changed, "COMMENT", "COLUMN "a"" for a column's

@@ -212,6 +212,41 @@ private slots:
                  (QStringList{"ALTER TABLE T INHERIT \"a\".\"new\"", ";", "ALTER TABLE T NO INHERIT \"a\".\"p1\"", ";",
                               "ALTER TABLE T INHERIT \"a\".\"q\"", ";", "ALTER TABLE T NO INHERIT \"a\".\"p2\"", ";"}));
     }
+
+    // ON COMMIT is written for a temporary table only, in its place between
+    // WITH and TABLESPACE.
+    void onCommitClause_data()
+    {
+        QTest::addColumn<QChar>("persistence");
+        QTest::addColumn<int>("onCommit");
+        QTest::addColumn<QStringList>("clauses");
+        const QString head = QStringLiteral("INHERITS (\"a\".\"p\")");
+        const QStringList with{"WITH (", "    fillfactor = '70'", ")"};
+        const QString tail = QStringLiteral("TABLESPACE \" ts\"");
+        QTest::newRow("delete rows") << QChar('t') << int(ddl::OnCommit::DeleteRows)
+                                     << QStringList{head} + with + QStringList{"ON COMMIT DELETE ROWS", tail};
+        QTest::newRow("preserve rows") << QChar('t') << int(ddl::OnCommit::PreserveRows)
+                                       << QStringList{head} + with + QStringList{"ON COMMIT PRESERVE ROWS", tail};
+        QTest::newRow("drop") << QChar('t') << int(ddl::OnCommit::Drop)
+                              << QStringList{head} + with + QStringList{"ON COMMIT DROP", tail};
+        QTest::newRow("none") << QChar('t') << int(ddl::OnCommit::None) << QStringList{head} + with + QStringList{tail};
+        QTest::newRow("not temporary") << QChar('u') << int(ddl::OnCommit::DeleteRows)
+                                       << QStringList{head} + with + QStringList{tail};
+    }
+
+    void onCommitClause()
+    {
+        QFETCH(QChar, persistence);
+        QFETCH(int, onCommit);
+        QFETCH(QStringList, clauses);
+        ddl::StorageDef def;
+        def.persistence = persistence;
+        def.onCommit = ddl::OnCommit(onCommit);
+        def.parents = QStringList{"\"a\".\"p\""};
+        def.options = {{"fillfactor", "70"}};
+        def.tablespace = QStringLiteral(" ts");
+        QCOMPARE(ddl::createClauses(def, sqltext::NameCase::Lower), clauses);
+    }
 };
 
 QX_TEST_MAIN(TestDdlScript)

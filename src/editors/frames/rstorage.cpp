@@ -421,9 +421,9 @@ ddl::StorageDef TfraStorage::CurrentDef() const
     }
     if (GetStorageType() == ptTemp) {
         d.persistence = QLatin1Char('t');
-        d.onCommit = rdoTransaction->isChecked() ? QStringLiteral("DELETE ROWS")
-                   : rdoSession->isChecked()     ? QStringLiteral("PRESERVE ROWS")
-                                                 : QString();
+        d.onCommit = rdoTransaction->isChecked() ? ddl::OnCommit::DeleteRows
+                   : rdoSession->isChecked()     ? ddl::OnCommit::PreserveRows
+                                                 : ddl::OnCommit::None;
     }
     return d;
 }
@@ -451,7 +451,7 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         def.parents = isNew ? QStringList() : FLoaded.parents;
         parts.with = FObjType == ObjectKind::Table && ((!text && chkAutoVacuum->isChecked()) || (text && ScriptOption.Storage));
         parts.tablespace = (!text || ScriptOption.Storage) && !cmbTBS->currentText().trimmed().isEmpty();
-        def.onCommit.clear();
+        def.onCommit = ddl::OnCommit::None;
     } else if (pagStorage->currentWidget() == tabTemporary && FObjType == ObjectKind::Table) {
         def.parents.clear();
         parts.with = false;
@@ -460,15 +460,15 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         def.parents.clear();
         parts.with = false;
         parts.tablespace = false;
-        def.onCommit.clear();
+        def.onCommit = ddl::OnCommit::None;
     }
     if (FObjType != ObjectKind::Table) {
         parts.with = false;
-        def.onCommit.clear();
+        def.onCommit = ddl::OnCommit::None;
     }
     Source << ddl::createClauses(def, qxNameCase(), parts);
     if (isNew && grdPartition->IsChanged() && !cur.parents.isEmpty())
-        Source << QStringLiteral("INHERITS (") + cur.parents.join(QStringLiteral(", ")) + QLatin1Char(')');
+        Source << ddl::inheritsClause(cur.parents);
 }
 
 void TfraStorage::btnPartInsClick()

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/options/qxsub_optrec.h"
+#include "ddl/querybuilder.h"
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_sqllex.h"
@@ -21,16 +22,30 @@ const QString kChecked = QStringLiteral("1");
 
 QString trimWhite(const QString &s)
 {
-    int b = 0, e = s.size();
-    auto white = [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r')
-            || c == QLatin1Char('\n');
-    };
-    while (b < e && white(s.at(b)))
-        ++b;
-    while (e > b && white(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
+    return ddl::queryTrim(s);
+}
+
+ddl::QueryCompare compareOf(TqxSQLBuildConnectType t)
+{
+    switch (t) {
+    case ctEQ: return ddl::QueryCompare::Equal;
+    case ctGT: return ddl::QueryCompare::Greater;
+    case ctGE: return ddl::QueryCompare::GreaterOrEqual;
+    case ctLT: return ddl::QueryCompare::Less;
+    case ctLE: return ddl::QueryCompare::LessOrEqual;
+    case ctNE: return ddl::QueryCompare::NotEqual;
+    }
+    return ddl::QueryCompare::Equal;
+}
+
+// A box as the statement writer sees it.
+ddl::QueryTable queryTable(const TqxBuildTable &t)
+{
+    ddl::QueryTable q;
+    q.schema = t.TableSchema;
+    q.name = t.TableName;
+    q.alias = t.AliasText;
+    return q;
 }
 
 // Line breaks to blanks, trimmed: how a condition goes into a grid cell.
@@ -208,70 +223,10 @@ bool isConditionOperator(const QString &op)
     return ops.contains(op.toUpper());
 }
 
-void dropLast(QStringList &lines, int chars)
-{
-    if (!lines.isEmpty())
-        lines.last().chop(chars);
-}
-
 bool isCodeTok(const pg::SqlTok &t)
 {
     return t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
         && t.kind != pg::SqlToken::BlockComment;
-}
-
-// Whether the text has, outside parentheses, one of the key words or
-// operators given (words compared in upper case).
-bool hasTopLevel(const QString &text, const QSet<QString> &words, const QSet<QString> &operators = {})
-{
-    int depth = 0;
-    for (const pg::SqlTok &t : pg::sqlTokens(text)) {
-        if (t.kind == pg::SqlToken::OpenParen)
-            ++depth;
-        else if (t.kind == pg::SqlToken::CloseParen)
-            --depth;
-        else if (depth == 0 && t.kind == pg::SqlToken::Word && words.contains(text.mid(t.pos, t.len).toUpper()))
-            return true;
-        else if (depth == 0 && t.kind == pg::SqlToken::Operator && operators.contains(text.mid(t.pos, t.len)))
-            return true;
-    }
-    return false;
-}
-
-bool hasTopLevelOr(const QString &text)
-{
-    static const QSet<QString> orWord = {QStringLiteral("OR")};
-    return hasTopLevel(text, orWord);
-}
-
-// Whether an expression binds more loosely than the comparison written
-// after it in a condition ("a OR b", "x = 1", "y IS NULL"...): such an
-// expression goes into parentheses before its condition.
-bool bindsLoosely(const QString &expr)
-{
-    static const QSet<QString> words = {QStringLiteral("AND"),     QStringLiteral("OR"),      QStringLiteral("NOT"),
-                                        QStringLiteral("IS"),      QStringLiteral("ISNULL"),  QStringLiteral("NOTNULL"),
-                                        QStringLiteral("LIKE"),    QStringLiteral("ILIKE"),   QStringLiteral("SIMILAR"),
-                                        QStringLiteral("BETWEEN"), QStringLiteral("IN")};
-    static const QSet<QString> ops = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
-                                      QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
-                                      QStringLiteral("!=")};
-    return hasTopLevel(expr, words, ops);
-}
-
-// One condition of a grid row as it goes into the AND list of WHERE or
-// HAVING: the row's expression (in parentheses where it binds more loosely
-// than its condition) and its condition, all in parentheses when an OR
-// would otherwise split the AND list.
-QString rowCondition(const QString &expr, const QString &cond)
-{
-    QString e = expr;
-    if (!trimWhite(e).isEmpty() && bindsLoosely(e))
-        e = QLatin1Char('(') + trimWhite(e) + QLatin1Char(')');
-    QString c = e + QLatin1Char(' ') + cond;
-    if (hasTopLevelOr(c))
-        c = QLatin1Char('(') + trimWhite(c) + QLatin1Char(')');
-    return c;
 }
 
 // Whether every AND-joined part of an ON condition is a comparison of two
@@ -424,11 +379,6 @@ struct TqxPlaceGrid {
     }
 };
 
-bool TqxBuildTable::IsSubquery() const
-{
-    return TableName.startsWith(QLatin1Char('(')) && TableName.endsWith(QLatin1Char(')'));
-}
-
 QString QxBuilderParseErrorText()
 {
     return QStringLiteral("この SQL は、SQLビルダ上に表示する事は出来ません。");
@@ -470,15 +420,7 @@ const QStringList &TqxSQLBuildModel::PickGroupType()
 
 QString TqxSQLBuildModel::ConnectSign(TqxSQLBuildConnectType t)
 {
-    switch (t) {
-    case ctEQ: return QStringLiteral("=");
-    case ctGT: return QStringLiteral(">");
-    case ctGE: return QStringLiteral(">=");
-    case ctLT: return QStringLiteral("<");
-    case ctLE: return QStringLiteral("<=");
-    case ctNE: return QStringLiteral("!=");
-    }
-    return QStringLiteral("=");
+    return ddl::queryCompareSign(compareOf(t));
 }
 
 TqxBuildRow TqxSQLBuildModel::EmptyRow()
@@ -678,50 +620,47 @@ void TqxSQLBuildModel::RemoveConnect(TqxBuildConnect *connect)
     }
 }
 
+ddl::QueryKind TqxSQLBuildModel::StatementKind() const
+{
+    switch (SQLType) {
+    case sqltNone: return ddl::QueryKind::None;
+    case sqltSelect: return ddl::QueryKind::Select;
+    case sqltInsert: return ddl::QueryKind::Insert;
+    case sqltUpdate: return ddl::QueryKind::Update;
+    case sqltDelete: return ddl::QueryKind::Delete;
+    case sqltCreateView: return ddl::QueryKind::CreateView;
+    }
+    return ddl::QueryKind::None;
+}
+
+QString TqxSQLBuildModel::DefaultSchema() const
+{
+    return Catalog ? Catalog->DefaultSchema() : QString();
+}
+
 QString TqxSQLBuildModel::Alias(const TqxBuildTable *t) const
 {
-    const QString a = trimWhite(t->AliasText);
-    if (!a.isEmpty())
-        return sqltext::quoteCatalogIdent(a, sqltext::NameCase::Lower);
-    return sqltext::quoteCatalogIdent(t->TableName, qxNameCase());
+    return ddl::queryTableAlias(queryTable(*t), qxNameCase());
 }
 
 QString TqxSQLBuildModel::GetSchema(const TqxBuildTable *t) const
 {
-    const QString s = trimWhite(t->TableSchema);
-    if (s.isEmpty())
-        return QString();
-    if (Catalog && s.compare(Catalog->DefaultSchema(), Qt::CaseInsensitive) == 0)
-        return QString();
-    return sqltext::quoteCatalogIdent(s, qxNameCase()) + QLatin1Char('.');
+    return ddl::querySchemaPrefix(queryTable(*t), DefaultSchema(), qxNameCase());
 }
 
 QString TqxSQLBuildModel::GetRefName(const TqxBuildTable *t) const
 {
-    if (SelectKind() || !trimWhite(t->AliasText).isEmpty())
-        return Alias(t) + QLatin1Char('.');
-    return QString();
+    return ddl::queryQualifier(queryTable(*t), StatementKind(), qxNameCase());
 }
 
 QString TqxSQLBuildModel::FromEntry(const TqxBuildTable *t) const
 {
-    // A subquery goes into the list as the query itself; it then needs the
-    // alias the server asks of every subquery in FROM.
-    QString entry =
-        t->IsSubquery() ? t->TableName : GetSchema(t) + sqltext::quoteCatalogIdent(t->TableName, qxNameCase());
-    if (!trimWhite(t->AliasText).isEmpty()) {
-        const QString alias = Alias(t);
-        if (alias != t->TableName && UnquoteIdent(alias) != t->TableName)
-            entry += QLatin1Char(' ') + alias;
-    }
-    return entry;
+    return ddl::queryFromEntry(queryTable(*t), DefaultSchema(), qxNameCase());
 }
 
 QString TqxSQLBuildModel::ColumnText(const TqxBuildTable *t, const QString &column) const
 {
-    if (column == QLatin1String("*"))
-        return GetRefName(t) + column;
-    return GetRefName(t) + sqltext::quoteCatalogIdent(column, qxNameCase());
+    return ddl::queryColumnRef(queryTable(*t), StatementKind(), column, qxNameCase());
 }
 
 void TqxSQLBuildModel::AddColumnRows(const TqxBuildTable *t, const QStringList &columns)
@@ -754,166 +693,29 @@ void TqxSQLBuildModel::RenameAlias(const QString &oldAlias, const QString &newAl
 
 QString TqxSQLBuildModel::DesignToSQL()
 {
-    QStringList lines;
-    const bool select = SelectKind();
-    const bool any = !FTables.empty();
-    auto condition = [&](const TqxBuildConnect *c) {
-        return GetRefName(c->FromTable) + sqltext::quoteCatalogIdent(c->FromColumn, qxNameCase()) + QLatin1Char(' ')
-            + ConnectSign(c->ConnectType) + QLatin1Char(' ') + GetRefName(c->ToTable)
-            + sqltext::quoteCatalogIdent(c->ToColumn, qxNameCase());
-    };
-
-    if (SQLType == sqltCreateView)
-        lines << QStringLiteral("CREATE VIEW ") + sqltext::quoteIdent(ViewName, qxNameCase()) + QStringLiteral(" AS ");
-
-    // Outer join lines become JOIN clauses of the FROM list (the server
-    // knows no "(+)"); inner ones stay conditions of the WHERE clause.
-    QSet<const TqxBuildConnect *> inFrom;
-    if (select) {
-        if (any)
-            lines << QStringLiteral("SELECT");
-        bool wrote = false;
-        for (const TqxBuildRow &r : qAsConst(Rows)) {
-            if ((r[gcExpr].isEmpty() && r[gcAlias].isEmpty()) || r[gcShow] != kChecked)
-                continue;
-            QString expr = r[gcExpr];
-            const QString g = r[gcGroup];
-            if (!g.isEmpty() && g != kGroupBy && g != kHaving)
-                expr = g + QLatin1Char('(') + r[gcExpr] + QLatin1Char(')');
-            if (!r[gcAlias].isEmpty())
-                expr += QLatin1Char(' ') + r[gcAlias];
-            if (lines.isEmpty())
-                lines << QStringLiteral("SELECT");
-            lines << QStringLiteral("  ") + expr + QLatin1Char(',');
-            wrote = true;
-        }
-        if (wrote)
-            dropLast(lines, 1);
-        if (any) {
-            lines << QStringLiteral("FROM");
-            QSet<const TqxBuildTable *> placed;
-            for (const auto &tp : FTables) {
-                const TqxBuildTable *t = tp.get();
-                if (placed.contains(t))
-                    continue;
-                placed.insert(t);
-                QString entry = FromEntry(t);
-                for (;;) {
-                    const TqxBuildConnect *next = nullptr;
-                    const TqxBuildTable *joined = nullptr;
-                    QString word;
-                    for (const auto &cp : FConnects) {
-                        const TqxBuildConnect *c = cp.get();
-                        if (c->JoinType == jtInner || inFrom.contains(c))
-                            continue;
-                        const bool left = c->JoinType == jtLeftOuter;
-                        if (placed.contains(c->FromTable) && !placed.contains(c->ToTable)) {
-                            joined = c->ToTable;
-                            word = left ? QStringLiteral("LEFT JOIN ") : QStringLiteral("RIGHT JOIN ");
-                        } else if (placed.contains(c->ToTable) && !placed.contains(c->FromTable)) {
-                            joined = c->FromTable;
-                            word = left ? QStringLiteral("RIGHT JOIN ") : QStringLiteral("LEFT JOIN ");
-                        } else {
-                            continue;
-                        }
-                        next = c;
-                        break;
-                    }
-                    if (!next)
-                        break;
-                    placed.insert(joined);
-                    QStringList on;
-                    for (const auto &cp : FConnects) {
-                        const TqxBuildConnect *c = cp.get();
-                        if (c->JoinType == jtInner || inFrom.contains(c))
-                            continue;
-                        const bool touches = c->FromTable == joined || c->ToTable == joined;
-                        if (touches && placed.contains(c->FromTable) && placed.contains(c->ToTable)) {
-                            on << condition(c);
-                            inFrom.insert(c);
-                        }
-                    }
-                    entry += QLatin1Char(' ') + word + FromEntry(joined) + QStringLiteral(" ON ")
-                        + on.join(QStringLiteral(" AND "));
-                }
-                lines << QStringLiteral("  ") + entry + QLatin1Char(',');
-            }
-            dropLast(lines, 1);
-        }
-    } else if (SQLType == sqltInsert) {
-        if (any)
-            lines << QStringLiteral("INSERT INTO ") + FromEntry(FTables.front().get());
-        QString cols, vals;
-        for (const TqxBuildRow &r : qAsConst(Rows)) {
-            if (r[gcAlias].isEmpty())
-                continue;
-            if (!cols.isEmpty()) {
-                cols += QStringLiteral(", ");
-                vals += QStringLiteral(", ");
-            }
-            cols += r[gcExpr];
-            vals += r[gcAlias];
-        }
-        if (!cols.isEmpty())
-            lines << QStringLiteral("  (") + cols + QLatin1Char(')');
-        if (!vals.isEmpty())
-            lines << QStringLiteral("  VALUES(") + vals + QLatin1Char(')');
-    } else if (SQLType == sqltUpdate) {
-        if (any)
-            lines << QStringLiteral("UPDATE ") + FromEntry(FTables.front().get())
-                    + QStringLiteral(" SET");
-        bool wrote = false;
-        for (const TqxBuildRow &r : qAsConst(Rows)) {
-            if (r[gcExpr].isEmpty() || r[gcAlias].isEmpty())
-                continue;
-            lines << QStringLiteral("  ") + r[gcExpr] + QStringLiteral(" = ") + r[gcAlias]
-                    + QLatin1Char(',');
-            wrote = true;
-        }
-        if (wrote)
-            dropLast(lines, 1);
-    } else if (SQLType == sqltDelete) {
-        if (any)
-            lines << QStringLiteral("DELETE FROM ") + FromEntry(FTables.front().get());
+    ddl::QueryDesign design;
+    design.kind = StatementKind();
+    design.viewName = ViewName;
+    design.defaultSchema = DefaultSchema();
+    design.nameCase = qxNameCase();
+    for (const auto &t : FTables)
+        design.tables << queryTable(*t);
+    for (const auto &c : FConnects) {
+        ddl::QueryJoinLine line;
+        line.from = IndexOf(c->FromTable);
+        line.to = IndexOf(c->ToTable);
+        line.fromColumn = c->FromColumn;
+        line.toColumn = c->ToColumn;
+        line.compare = compareOf(c->ConnectType);
+        line.join = c->JoinType == jtLeftOuter    ? ddl::QueryJoin::LeftOuter
+                  : c->JoinType == jtRightOuter ? ddl::QueryJoin::RightOuter
+                                                : ddl::QueryJoin::Inner;
+        design.joins << line;
     }
 
-    // WHERE (join lines not written in FROM, then the conditions of the
-    // rows) and HAVING (the conditions of grouped rows).
-    auto conditions = [&](const QString &keyword, QStringList conds, bool grouped) {
-        for (const TqxBuildRow &r : qAsConst(Rows)) {
-            const bool groupRow = r[gcGroup] == kGroupBy || r[gcGroup] == kHaving;
-            if (!r[gcCond].isEmpty() && groupRow == grouped)
-                conds << rowCondition(r[gcExpr], r[gcCond]);
-        }
-        if (conds.isEmpty())
-            return;
-        lines << keyword;
-        for (const QString &c : qAsConst(conds))
-            lines << QStringLiteral("  ") + c + QStringLiteral(" AND ");
-        dropLast(lines, 5);
-    };
-    const bool conditional = SQLType != sqltInsert && SQLType != sqltNone;
-    if (conditional) {
-        QStringList joins;
-        for (const auto &cp : FConnects)
-            if (!inFrom.contains(cp.get()))
-                joins << condition(cp.get());
-        conditions(QStringLiteral("WHERE"), joins, false);
-    }
-
-    if (select) {
-        QStringList group;
-        for (const TqxBuildRow &r : qAsConst(Rows))
-            if (!r[gcExpr].isEmpty() && r[gcGroup] == kGroupBy)
-                group << r[gcExpr];
-        if (!group.isEmpty())
-            lines << QStringLiteral("GROUP BY ") + group.join(QLatin1Char(','));
-    }
-
-    if (conditional)
-        conditions(QStringLiteral("HAVING"), QStringList(), true);
-
-    if (select) {
+    if (SelectKind()) {
+        // The sort keys in the order of their numbers (rows without one
+        // last), renumbered 1, 2, ... in the grid.
         struct Entry { QString key; int row; };
         std::vector<Entry> entries;
         for (int i = 0; i < Rows.size(); ++i) {
@@ -936,23 +738,34 @@ QString TqxSQLBuildModel::DesignToSQL()
         }
         std::stable_sort(entries.begin(), entries.end(),
                          [](const Entry &a, const Entry &b) { return a.key < b.key; });
-        QStringList items;
         int n = 0;
         for (const Entry &e : entries) {
             TqxBuildRow &r = Rows[e.row];
-            QString item = r[gcAlias].isEmpty() ? r[gcExpr] : r[gcAlias];
-            if (r[gcSort] == kDesc)
-                item += QStringLiteral(" DESC");
             if (r[gcSort].isEmpty())
                 r[gcSort] = kAsc;
             r[gcSortNo] = QString::number(++n);
-            items << item;
+            design.orderBy << e.row;
         }
-        if (!items.isEmpty())
-            lines << QStringLiteral("ORDER BY ") + items.join(QLatin1Char(','));
     }
 
-    return FormatSQL(lines.join(QLatin1Char('\n')));
+    for (const TqxBuildRow &r : qAsConst(Rows)) {
+        ddl::QueryColumn col;
+        col.expression = r[gcExpr];
+        col.alias = r[gcAlias];
+        col.shown = r[gcShow] == kChecked;
+        const QString &g = r[gcGroup];
+        if (g == kGroupBy)
+            col.grouping = ddl::QueryGrouping::GroupBy;
+        else if (g == kHaving)
+            col.grouping = ddl::QueryGrouping::Having;
+        else
+            col.aggregate = g;
+        col.condition = r[gcCond];
+        col.descending = r[gcSort] == kDesc;
+        design.columns << col;
+    }
+
+    return FormatSQL(ddl::querySQL(design));
 }
 
 // ---------------------------------------------------------------------------
@@ -1164,7 +977,7 @@ QString QxRewriteJoins(const QString &sql, const QString &errorText)
                 optional = before;
             // each ON stays one condition of the AND list
             const QString on = optional.isEmpty() ? it.on : markOptional(it.on, optional);
-            conds << (hasTopLevelOr(on) ? QLatin1Char('(') + on + QLatin1Char(')') : on);
+            conds << (ddl::queryHasTopLevelOr(on) ? QLatin1Char('(') + on + QLatin1Char(')') : on);
         }
         tables << it.table;
         before.insert(ref);
@@ -1194,7 +1007,7 @@ QString QxRewriteJoins(const QString &sql, const QString &errorText)
         const int whereStart = toks[whereTok].end();
         const int whereStop = whereEnd < toks.size() ? toks[whereEnd].pos : sql.size();
         QString own = sql.mid(whereStart, whereStop - whereStart);
-        if (hasTopLevelOr(own))
+        if (ddl::queryHasTopLevelOr(own))
             own = QLatin1Char('(') + own + QStringLiteral("\n)");
         return out + QStringLiteral(" WHERE ") + conds.join(QStringLiteral(" AND ")) + QStringLiteral(" AND ") + own
             + sql.mid(whereStop);

@@ -3,9 +3,10 @@
 // columns, place on the surface), join lines between columns of two boxes,
 // the seven-column grid of output columns, values, sort keys, groupings and
 // conditions, and the conversions between that design and one statement's
-// text. The design surface draws and edits this model; everything it writes
-// or reads goes through here, so the conversion and the geometry can be
-// checked without a window.
+// text (the statement itself is written by ddl/querybuilder.h from what the
+// design holds). The design surface draws and edits this model; everything
+// it writes or reads goes through here, so the conversion and the geometry
+// can be checked without a window.
 
 #include <QRect>
 #include <QString>
@@ -19,6 +20,7 @@
 #include "sqltext/sqlparse.h" // TqxSQLType, ESQLParseError
 
 namespace pg { class Connection; }
+namespace ddl { enum class QueryKind; }
 struct TqxPlaceGrid;
 
 enum TqxSQLBuildConnectType { ctEQ, ctGT, ctGE, ctLT, ctLE, ctNE };
@@ -45,8 +47,6 @@ struct TqxBuildTable {
     QVector<bool> PrimaryKey;  // per item
     QString Note;            // why the box shows no columns, or empty
     QRect Rect;              // place on the surface
-
-    bool IsSubquery() const;
 };
 
 // One join line.
@@ -170,6 +170,10 @@ public:
     void SQLToDesign(const QString &text, const QString &errorText);
 
 private:
+    ddl::QueryKind StatementKind() const;
+    // The session's schema, or none without a catalog.
+    QString DefaultSchema() const;
+
     // While it lives, the boxes added one after the other are placed with
     // one grid of the places taken, kept from box to box.
     class PlacingBatch

@@ -6,13 +6,8 @@ cmake_minimum_required(VERSION 3.22)
 set(_failures 0)
 file(REMOVE_RECURSE ${QX_WORK})
 
-# case_file(<case> <file> <content>): a file of the case's tree (one at a
-# time: a list would split the text at its semicolons).
-function(case_file name file content)
-  file(WRITE ${QX_WORK}/${name}/src/${file} "${content}")
-endfunction()
-
-# check_case(<name> <map text> <expected findings, one a line, or "">)
+# check_case(<name> <map text> <expected findings, one a line, or "">): the
+# case's tree is written already under ${QX_WORK}/<name>/src.
 function(check_case name map expected)
   set(_root ${QX_WORK}/${name})
   file(WRITE ${_root}/map.txt "${map}")
@@ -49,100 +44,166 @@ function(check_case name map expected)
   endif()
 endfunction()
 
-set(_map "sqltext=\nplatform/pg=sqltext\ncore=platform sqltext\ncore/options=\nshell/main=core platform\nsqltools/common=core\nsqltools/a=core sqltools/common shell/main\nsqltools/b=core\nadmin/x=core\nddl=platform/pg sqltext\nplatform/lazy=\n@qtcore=sqltext platform/pg ddl\n")
+# The map a case is checked against unless it brings its own.
+set(_shared_map [==[
+sqltext=
+platform/pg=sqltext
+core=platform sqltext
+core/options=
+shell/main=core platform
+sqltools/common=core
+sqltools/a=core sqltools/common shell/main
+sqltools/b=core
+admin/x=core
+ddl=platform/pg sqltext
+platform/lazy=
+@qtcore=sqltext platform/pg ddl
+]==])
 
-# A declared use of a sibling's common folder, a whole floor and a lower
-# feature, in each spelling; Qt's other modules where widgets are allowed;
-# QtCore where only QtCore is; the client library inside the data access
-# layer; names that only look like its calls.
-case_file(declared sqltools/a/fa.cpp
-  "#include \"sqltools/common/c.h\"\n#include <core/options/o.h>\n#include \"../../shell/main/m.h\"\n#include \"fa.h\"\n#include \"./fa.h\"\n#include <QMessageBox>\n#include <QtWidgets/QWidget>\nint QPQx(int); int myPQthing(int); // PQ alone\n")
-case_file(declared sqltools/a/fa.h
-  "#pragma once\n")
-case_file(declared sqltools/common/c.h
-  "#pragma once\n")
-case_file(declared core/options/o.h
-  "#pragma once\n")
-case_file(declared shell/main/m.h
-  "#include \"core/qxsub.h\"\n")
-case_file(declared core/qxsub.h
-  "#pragma once\n")
-case_file(declared ddl/d.cpp
-  "#include <QString>\n#include <QtCore/QStringList>\n#include <QtEndian>\n#include \"QtCore/qglobal.h\"\n#include <vector>\n#include \"platform/pg/p.h\"\n")
-case_file(declared platform/pg/p.h
-  "#pragma once\n#include <libpq-fe.h>\n#include <pg_config.h>\ninline int v() { return PQlibVersion(); }\n")
-case_file(declared platform/lazy/l.cpp
-  "#include <libpq-fe.h>\nint f() { return ::PQisthreadsafe (); }\n")
-check_case(declared "${_map}"
-  "")
+# The cases, one after the other, each written as it is checked. A line
+# "== case <name>" begins a case, and the lines up to its first section say
+# what it is about. "== file <path>" is followed by the lines of a file of
+# its tree (under src/), "== map" by the lines of its own map (the shared
+# map otherwise), "== expect" by the findings the check must name, one a
+# line; none: the tree must pass. Every line is kept as it is: blanks at
+# its start, semicolons, brackets, an empty line.
+set(_cases [==[
+== case declared
+A declared use of a sibling's common folder, a whole floor and a lower
+feature, in each spelling; Qt's other modules where widgets are allowed;
+QtCore where only QtCore is; the client library inside the data access
+layer; names that only look like its calls.
+== file sqltools/a/fa.cpp
+#include "sqltools/common/c.h"
+#include <core/options/o.h>
+#include "../../shell/main/m.h"
+#include "fa.h"
+#include "./fa.h"
+#include <QMessageBox>
+#include <QtWidgets/QWidget>
+int QPQx(int); int myPQthing(int); // PQ alone
+== file sqltools/a/fa.h
+#pragma once
+== file sqltools/common/c.h
+#pragma once
+== file core/options/o.h
+#pragma once
+== file shell/main/m.h
+#include "core/qxsub.h"
+== file core/qxsub.h
+#pragma once
+== file ddl/d.cpp
+#include <QString>
+#include <QtCore/QStringList>
+#include <QtEndian>
+#include "QtCore/qglobal.h"
+#include <vector>
+#include "platform/pg/p.h"
+== file platform/pg/p.h
+#pragma once
+#include <libpq-fe.h>
+#include <pg_config.h>
+inline int v() { return PQlibVersion(); }
+== file platform/lazy/l.cpp
+#include <libpq-fe.h>
+int f() { return ::PQisthreadsafe (); }
+== expect
+== case undeclared_sibling
+One feature including another feature's window, spelt from src/, with
+angle brackets, from the including file's folder and by a detour.
+== file sqltools/a/fa.cpp
+// the window
+  #  include "sqltools/b/fb.h"
+#include <sqltools/b/fb.h>
 
-# One feature including another feature's window, spelt from src/, with
-# angle brackets, from the including file's folder and by a detour.
-case_file(undeclared_sibling sqltools/a/fa.cpp
-  "// the window\n  #  include \"sqltools/b/fb.h\"\n#include <sqltools/b/fb.h>\n\n#include \"../b/fb.h\"\n#include \"./../b/../b/fb.h\"\n#include <../src/sqltools/b/fb.h>\n#include_next <sqltools/b/fb.h>\n")
-case_file(undeclared_sibling sqltools/b/fb.h
-  "#pragma once\n")
-check_case(undeclared_sibling "${_map}"
-  "sqltools/a/fa.cpp:2: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+#include "../b/fb.h"
+#include "./../b/../b/fb.h"
+#include <../src/sqltools/b/fb.h>
+#include_next <sqltools/b/fb.h>
+== file sqltools/b/fb.h
+#pragma once
+== expect
+sqltools/a/fa.cpp:2: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
 sqltools/a/fa.cpp:3: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
 sqltools/a/fa.cpp:5: [module map] sqltools/a does not declare sqltools/b (../b/fb.h)
 sqltools/a/fa.cpp:6: [module map] sqltools/a does not declare sqltools/b (./../b/../b/fb.h)
 sqltools/a/fa.cpp:7: [module map] sqltools/a does not declare sqltools/b (../src/sqltools/b/fb.h)
-sqltools/a/fa.cpp:8: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)")
-
-# An include that names no file: the check could not say where it goes.
-case_file(computed_include sqltools/a/fa.cpp
-  "#define QX_WINDOW \"sqltools/b/fb.h\"\n#include QX_WINDOW\n")
-case_file(computed_include sqltools/b/fb.h
-  "#pragma once\n")
-check_case(computed_include "${_map}"
-  "sqltools/a/fa.cpp:2: [module map] an include names its file in quotes or angle brackets (#include QX_WINDOW)")
-
-# A tool group reaching into another tool group, even when the map says so.
-case_file(sideways_use sqltools/a/fa.cpp
-  "#include \"admin/x/fx.h\"\n")
-case_file(sideways_use admin/x/fx.h
-  "#pragma once\n")
-check_case(sideways_use "sqltools/a=admin/x\nadmin/x=\n"
-  "map: sqltools/a may not use admin/x")
-
-# A lower floor including a window.
-case_file(upward_use shell/main/m.cpp
-  "#include \"sqltools/a/fa.h\"\n")
-case_file(upward_use sqltools/a/fa.h
-  "#pragma once\n")
-check_case(upward_use "shell/main=sqltools/a\nsqltools/a=\n"
-  "map: shell/main may not use sqltools/a")
-
-# A higher group's name is its root files, not the whole group.
-case_file(group_root_only admin/x/fx.cpp
-  "#include \"shell/root.h\"\n#include \"shell/main/m.h\"\n")
-case_file(group_root_only shell/root.h
-  "#pragma once\n")
-case_file(group_root_only shell/main/m.h
-  "#pragma once\n")
-check_case(group_root_only "admin/x=shell\nshell=\nshell/main=\n"
-  "admin/x/fx.cpp:2: [module map] admin/x does not declare shell/main")
-
-# A feature folder nobody declared.
-case_file(undeclared_module sqltools/c/fc.cpp
-  "int x;\n")
-check_case(undeclared_module "${_map}"
-  "sqltools/c/fc.cpp: [module map] its module sqltools/c is not declared")
-
-# A QtCore-only library reaching for the widgets or pictures, by a module's
-# folder, by a bare class name, quoted, through the system include folder, by
-# a detour through QtCore; the same include where widgets are allowed.
-case_file(qtcore_only ddl/d.cpp
-  "#include <QString>\n#include <QtWidgets/QMessageBox>\n#include <QMessageBox>\n#include <QtGui/QColor>\n#include \"QtWidgets/QWidget\"\n#include <qt6/QtGui/qpixmap.h>\n#include <QtCore/../QtGui/QImage>\n#include <QGuiApplication>\n#include <QtWidgets>\n")
-case_file(qtcore_only sqltext/s.h
-  "#include <QtGui/QColor>\n")
-case_file(qtcore_only platform/pg/p.cpp
-  "#include <QStringList>\n#include <qfont.h>\n")
-case_file(qtcore_only sqltools/a/fa.cpp
-  "#include <QtGui/QColor>\n")
-check_case(qtcore_only "${_map}"
-  "ddl/d.cpp:2: [QtCore only] ddl is built on QtCore alone and includes QtWidgets (QtWidgets/QMessageBox)
+sqltools/a/fa.cpp:8: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+== case computed_include
+An include that names no file: the check could not say where it goes.
+== file sqltools/a/fa.cpp
+#define QX_WINDOW "sqltools/b/fb.h"
+#include QX_WINDOW
+== file sqltools/b/fb.h
+#pragma once
+== expect
+sqltools/a/fa.cpp:2: [module map] an include names its file in quotes or angle brackets (#include QX_WINDOW)
+== case sideways_use
+A tool group reaching into another tool group, even when the map says so.
+== file sqltools/a/fa.cpp
+#include "admin/x/fx.h"
+== file admin/x/fx.h
+#pragma once
+== map
+sqltools/a=admin/x
+admin/x=
+== expect
+map: sqltools/a may not use admin/x
+== case upward_use
+A lower floor including a window.
+== file shell/main/m.cpp
+#include "sqltools/a/fa.h"
+== file sqltools/a/fa.h
+#pragma once
+== map
+shell/main=sqltools/a
+sqltools/a=
+== expect
+map: shell/main may not use sqltools/a
+== case group_root_only
+A higher group's name is its root files, not the whole group.
+== file admin/x/fx.cpp
+#include "shell/root.h"
+#include "shell/main/m.h"
+== file shell/root.h
+#pragma once
+== file shell/main/m.h
+#pragma once
+== map
+admin/x=shell
+shell=
+shell/main=
+== expect
+admin/x/fx.cpp:2: [module map] admin/x does not declare shell/main
+== case undeclared_module
+A feature folder nobody declared.
+== file sqltools/c/fc.cpp
+int x;
+== expect
+sqltools/c/fc.cpp: [module map] its module sqltools/c is not declared
+== case qtcore_only
+A QtCore-only library reaching for the widgets or pictures, by a module's
+folder, by a bare class name, quoted, through the system include folder, by
+a detour through QtCore; the same include where widgets are allowed.
+== file ddl/d.cpp
+#include <QString>
+#include <QtWidgets/QMessageBox>
+#include <QMessageBox>
+#include <QtGui/QColor>
+#include "QtWidgets/QWidget"
+#include <qt6/QtGui/qpixmap.h>
+#include <QtCore/../QtGui/QImage>
+#include <QGuiApplication>
+#include <QtWidgets>
+== file sqltext/s.h
+#include <QtGui/QColor>
+== file platform/pg/p.cpp
+#include <QStringList>
+#include <qfont.h>
+== file sqltools/a/fa.cpp
+#include <QtGui/QColor>
+== expect
+ddl/d.cpp:2: [QtCore only] ddl is built on QtCore alone and includes QtWidgets (QtWidgets/QMessageBox)
 ddl/d.cpp:3: [QtCore only] ddl is built on QtCore alone and includes QtWidgets (QMessageBox)
 ddl/d.cpp:4: [QtCore only] ddl is built on QtCore alone and includes QtGui (QtGui/QColor)
 ddl/d.cpp:5: [QtCore only] ddl is built on QtCore alone and includes QtWidgets (QtWidgets/QWidget)
@@ -151,18 +212,29 @@ ddl/d.cpp:7: [QtCore only] ddl is built on QtCore alone and includes QtGui (QtCo
 ddl/d.cpp:8: [QtCore only] ddl is built on QtCore alone and includes QtGui (QGuiApplication)
 ddl/d.cpp:9: [QtCore only] ddl is built on QtCore alone and includes QtWidgets (QtWidgets)
 sqltext/s.h:1: [QtCore only] sqltext is built on QtCore alone and includes QtGui (QtGui/QColor)
-platform/pg/p.cpp:2: [QtCore only] platform/pg is built on QtCore alone and includes QtGui (qfont.h)")
+platform/pg/p.cpp:2: [QtCore only] platform/pg is built on QtCore alone and includes QtGui (qfont.h)
+== case client_library
+The client library outside the data access layer: its header by any path,
+and its functions called.
+== file sqltools/a/fa.cpp
+// version
+#include <libpq-fe.h>
+#include <postgresql/libpq-fe.h>
+#include "internal/libpq-int.h"
+#include <pg_config.h>
+#include <libpq/libpq-fs.h>
+#include <postgres_ext.h>
 
-# The client library outside the data access layer: its header by any path,
-# and its functions called.
-case_file(client_library sqltools/a/fa.cpp
-  "// version\n#include <libpq-fe.h>\n#include <postgresql/libpq-fe.h>\n#include \"internal/libpq-int.h\"\n#include <pg_config.h>\n#include <libpq/libpq-fs.h>\n#include <postgres_ext.h>\n\nint v() { return PQlibVersion(); }\nvoid *r(void *c) { return ::PQexec (c, \"SELECT 1;\"); }\n")
-case_file(client_library ddl/d.cpp
-  "#include \"../../usr/include/postgresql/libpq-fe.h\"\nvoid f(void *r) { PQclear(r); }\n")
-case_file(client_library platform/pg/p.cpp
-  "#include <postgresql/libpq-fe.h>\nint v() { return PQlibVersion(); }\n")
-check_case(client_library "${_map}"
-  "sqltools/a/fa.cpp:2: [libpq] sqltools/a includes the client library's header (libpq-fe.h), which only platform/pg may
+int v() { return PQlibVersion(); }
+void *r(void *c) { return ::PQexec (c, "SELECT 1;"); }
+== file ddl/d.cpp
+#include "../../usr/include/postgresql/libpq-fe.h"
+void f(void *r) { PQclear(r); }
+== file platform/pg/p.cpp
+#include <postgresql/libpq-fe.h>
+int v() { return PQlibVersion(); }
+== expect
+sqltools/a/fa.cpp:2: [libpq] sqltools/a includes the client library's header (libpq-fe.h), which only platform/pg may
 sqltools/a/fa.cpp:3: [libpq] sqltools/a includes the client library's header (postgresql/libpq-fe.h), which only platform/pg may
 sqltools/a/fa.cpp:4: [libpq] sqltools/a includes the client library's header (internal/libpq-int.h), which only platform/pg may
 sqltools/a/fa.cpp:5: [libpq] sqltools/a includes the client library's header (pg_config.h), which only platform/pg may
@@ -171,7 +243,71 @@ sqltools/a/fa.cpp:7: [libpq] sqltools/a includes the client library's header (po
 sqltools/a/fa.cpp:9: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
 sqltools/a/fa.cpp:10: [libpq] sqltools/a calls the client library (PQexec), which only platform/pg may
 ddl/d.cpp:1: [libpq] ddl includes the client library's header (../../usr/include/postgresql/libpq-fe.h), which only platform/pg may
-ddl/d.cpp:2: [libpq] ddl calls the client library (PQclear), which only platform/pg may")
+ddl/d.cpp:2: [libpq] ddl calls the client library (PQclear), which only platform/pg may
+]==])
+
+# The table is read a line at a time: a semicolon or a bracket in a line
+# would cut it or join it to the next in a list, so they travel as other
+# characters and come back in each line.
+string(ASCII 1 _semicolon)
+string(ASCII 2 _open)
+string(ASCII 3 _close)
+string(REGEX REPLACE "\n$" "" _text "${_cases}")
+string(REPLACE ";" "${_semicolon}" _text "${_text}")
+string(REPLACE "[" "${_open}" _text "${_text}")
+string(REPLACE "]" "${_close}" _text "${_text}")
+string(REPLACE "\n" ";" _lines "${_text}")
+
+set(_name "")
+set(_part "")
+# Ends the section read so far: a file is written into the case's tree; the
+# map and the findings are kept for the check.
+macro(end_part)
+  if(_part STREQUAL "file")
+    file(WRITE ${QX_WORK}/${_name}/src/${_file} "${_body}")
+  elseif(_part STREQUAL "map")
+    set(_map "${_body}")
+  elseif(_part STREQUAL "expect")
+    string(REGEX REPLACE "\n$" "" _expect "${_body}")
+  endif()
+  set(_body "")
+endmacro()
+macro(end_case)
+  end_part()
+  if(NOT _name STREQUAL "")
+    check_case(${_name} "${_map}" "${_expect}")
+  endif()
+endmacro()
+
+foreach(_line IN LISTS _lines)
+  string(REPLACE "${_semicolon}" ";" _line "${_line}")
+  string(REPLACE "${_open}" "[" _line "${_line}")
+  string(REPLACE "${_close}" "]" _line "${_line}")
+  # (what a marker names is taken before the section it ends is: that
+  # matches expressions of its own)
+  if(_line MATCHES "^== case (.+)$")
+    set(_next ${CMAKE_MATCH_1})
+    end_case()
+    set(_name ${_next})
+    set(_part about)
+    set(_map "${_shared_map}")
+    set(_expect "")
+  elseif(_line MATCHES "^== file (.+)$")
+    set(_next ${CMAKE_MATCH_1})
+    end_part()
+    set(_part file)
+    set(_file ${_next})
+  elseif(_line MATCHES "^== (map|expect)$")
+    set(_next ${CMAKE_MATCH_1})
+    end_part()
+    set(_part ${_next})
+  elseif(_line MATCHES "^== ")
+    message(FATAL_ERROR "the table of cases has a marker it does not know: ${_line}")
+  elseif(NOT _part STREQUAL "about")
+    string(APPEND _body "${_line}\n")
+  endif()
+endforeach()
+end_case()
 
 if(_failures GREATER 0)
   message(FATAL_ERROR "${_failures} case(s) failed")

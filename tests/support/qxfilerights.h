@@ -7,10 +7,13 @@
 // user who never had them nothing changes. (Capabilities belong to a thread:
 // threads the program starts meanwhile get the thread's set.)
 //
-// And a named pipe that cannot hang a test whose reader is wrong.
+// And a named pipe that cannot hang a test whose reader is wrong, and the
+// other shapes a reader of plain files meets in a hostile world.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <fcntl.h>
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -99,6 +103,50 @@ private:
     std::condition_variable m_wake;
     bool m_ending = false;
     std::thread m_thread;
+};
+
+// What a hostile world leaves where a program expects a regular file to
+// read, made at `path` (its folder there already) by the name the tests'
+// rows give it:
+//   "missing"  nothing there
+//   "fifo"     a named pipe, held (HeldPipe) so that a reader that opens it
+//              anyway cannot hang the test
+//   "zero"     a link to /dev/zero, which never ends
+//   "folder"   a folder
+//   "0200"     a file holding `bytes` that its owner may write but not read
+//              (root reads it all the same unless the reading thread lives
+//              under a WithoutFileRightsOverride)
+// Another name makes nothing, and ok() is false: a shape of the test's own.
+class OddFile
+{
+public:
+    OddFile(const QString &shape, const QString &path, const QByteArray &bytes = QByteArray("not to be read\n"))
+    {
+        if (shape == QLatin1String("missing")) {
+            m_ok = !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
+        } else if (shape == QLatin1String("fifo")) {
+            m_pipe = std::make_unique<HeldPipe>(path);
+            m_ok = m_pipe->ok();
+        } else if (shape == QLatin1String("zero")) {
+            m_ok = QFile::link(QStringLiteral("/dev/zero"), path);
+        } else if (shape == QLatin1String("folder")) {
+            m_ok = QDir().mkdir(path);
+        } else if (shape == QLatin1String("0200")) {
+            QFile f(path);
+            m_ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+            f.close();
+            m_ok = m_ok && QFile::setPermissions(path, QFile::WriteOwner);
+        }
+    }
+    OddFile(const OddFile &) = delete;
+    OddFile &operator=(const OddFile &) = delete;
+
+    // Whether the shape is one of those above and is there.
+    bool ok() const { return m_ok; }
+
+private:
+    std::unique_ptr<HeldPipe> m_pipe;
+    bool m_ok = false;
 };
 
 } // namespace qxtest

@@ -2,6 +2,7 @@
 #include "shell/main/qxlayerhooks.h"
 
 #include <csignal>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -218,6 +220,34 @@ void execOn(const QString &database, const QString &sql)
     PQclear(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         throw std::runtime_error("test SQL failed: " + err);
+}
+
+Tablespace::Tablespace(const QString &database, const QString &name) : m_database(database), m_name(name)
+{
+    if (!m_folder.isValid())
+        throw std::runtime_error("no folder for a tablespace: " + m_folder.errorString().toStdString());
+    if (geteuid() == 0) {
+        const passwd *pw = getpwnam("postgres");
+        if (!pw || chown(QFile::encodeName(m_folder.path()).constData(), pw->pw_uid, pw->pw_gid) != 0)
+            throw std::runtime_error("cannot hand the tablespace folder to postgres");
+    }
+    QString location = m_folder.path();
+    location.replace(QLatin1Char('\''), QStringLiteral("''"));
+    execOn(database, QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(quoted(), location));
+}
+
+Tablespace::~Tablespace()
+{
+    try {
+        execOn(m_database, QStringLiteral("DROP TABLESPACE ") + quoted());
+    } catch (const std::exception &e) {
+        qWarning("tablespace %s stays: %s", qPrintable(m_name), e.what());
+    }
+}
+
+QString Tablespace::quoted() const
+{
+    return QLatin1Char('"') + QString(m_name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 Peer::Peer(const QString &database) : m_conn(connectTo(database).release()) {}

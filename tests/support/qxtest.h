@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
@@ -74,6 +75,30 @@ public:
 
 private:
     pg_conn *m_conn = nullptr;
+};
+
+// A tablespace of the test's own on the test server, named `name` as it is
+// (quoted in full: blanks at its edges and all), in a fresh folder the
+// server may use: when the tests run as root, the server runs as postgres
+// and must own the folder. Made on `database`'s connection; throws
+// std::runtime_error when it cannot be. Dropped when it ends, on its own
+// (DROP TABLESPACE runs outside a transaction block): what the test put in
+// it must be gone by then, or a warning says why it stays.
+class Tablespace
+{
+public:
+    Tablespace(const QString &database, const QString &name);
+    ~Tablespace();
+    Tablespace(const Tablespace &) = delete;
+    Tablespace &operator=(const Tablespace &) = delete;
+
+    const QString &name() const { return m_name; }
+    // The name as SQL writes it: in double quotes.
+    QString quoted() const;
+
+private:
+    QTemporaryDir m_folder;
+    QString m_database, m_name;
 };
 
 // Catches what the program asks the system browser to open (install it with

@@ -223,6 +223,37 @@ QString writeFailureText(const QIODevice &device, int error)
 // end with.
 const char kFailureNote[] = "qxFailureNote";
 
+// A file whose every write is counted. A write the system takes only in
+// part (a size limit, a full disk) sets no error on a file device: the
+// part written is returned and nothing more is said, so a writer that does
+// not look at the count would leave a file cut short in the middle that
+// passes for written. The reason goes to `failure`, and every write after
+// it is refused, so no later write can land beyond the gap.
+template <class File>
+class CountedFile : public File
+{
+public:
+    CountedFile(const QString &path, QString *failure) : File(path), m_failure(failure) {}
+
+protected:
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (!m_failure->isEmpty())
+            return -1;
+        errno = 0;
+        const qint64 written = File::writeData(data, len);
+        if (written != len) {
+            const int error = errno;
+            *m_failure = writeFailureText(*this, error);
+            errno = error;
+        }
+        return written;
+    }
+
+private:
+    QString *m_failure;
+};
+
 } // namespace
 
 void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
@@ -263,10 +294,10 @@ CheckedFile::CheckedFile(const QString &path, bool replace, const QString &note)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QIODevice::OpenMode mode = QIODevice::WriteOnly;
     if (replace || !QFileInfo::exists(path)) {
-        m_file = std::make_unique<QSaveFile>(path);
+        m_file = std::make_unique<CountedFile<QSaveFile>>(path, &m_cutShort);
     } else {
         m_keep = QFileInfo(path).size();
-        m_file = std::make_unique<QFile>(path);
+        m_file = std::make_unique<CountedFile<QFile>>(path, &m_cutShort);
         mode |= QIODevice::Append;
     }
     if (!m_file->open(mode)) {
@@ -287,6 +318,8 @@ CheckedFile::~CheckedFile()
 
 void CheckedFile::check()
 {
+    if (!m_cutShort.isEmpty())
+        fail(m_cutShort);
     errno = 0;
     if (!m_file->flush() || m_file->error() != QFileDevice::NoError)
         fail(writeFailureText(*m_file, errno));

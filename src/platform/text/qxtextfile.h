@@ -128,15 +128,17 @@ private:
     QByteArray m_utf8;
 };
 
-// A file being written, checked. Every write goes through the file's buffer;
-// check() pushes it out and asks the file whether anything failed (a full
-// disk, a size limit, a device gone), so a file cut short is never taken for
-// written. A new file, or one written over (`replace`), is written aside and
-// put in place by finish() only: on a failure the old file stays as it was
-// and no file cut short is left. A file appended to is cut back to its former
-// length. The folder is made when missing. A failure throws FileError with
-// the reason, followed by `note`; a file not finished (the run stopped by an
-// error) is undone as well.
+// A file being written, checked. Every write into device() is counted, by
+// the file itself: one the system takes only in part (a full disk, a size
+// limit) fails the file whether or not the writer looked at the count, and
+// no write after it lands. check() pushes out what is buffered and asks the
+// file whether anything failed (a device gone as well), so a file cut short
+// is never taken for written. A new file, or one written over (`replace`),
+// is written aside and put in place by finish() only: on a failure the old
+// file stays as it was and no file cut short is left. A file appended to is
+// cut back to its former length. The folder is made when missing. A failure
+// throws FileError with the reason, followed by `note`; a file not finished
+// (the run stopped by an error) is undone as well.
 class CheckedFile
 {
 public:
@@ -156,6 +158,7 @@ private:
     void undo();
     [[noreturn]] void fail(const QString &reason);
 
+    QString m_cutShort;   // why a write was taken only in part, once one was (the file notes it)
     std::unique_ptr<QFileDevice> m_file;
     QString m_path, m_note;
     qint64 m_keep = -1;   // appended to: the length to cut back to

@@ -67,24 +67,13 @@ private slots:
             f.write("pg_dump: last run\n");
         }
         const QString path = dir.filePath(QStringLiteral("run, it's.log"));
-        std::unique_ptr<qxtest::HeldPipe> pipe;
-        if (shape == QLatin1String("fifo")) {
-            pipe = std::make_unique<qxtest::HeldPipe>(path);
-            QVERIFY(pipe->ok());
-        } else if (shape == QLatin1String("zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        } else if (shape == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else if (shape == QLatin1String("over")) {
+        const qxtest::OddFile odd(shape, path, "secret\n");
+        if (shape == QLatin1String("over")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             QVERIFY(f.resize(TfrmToolBase::MaxLogFileBytes + 1));
-        } else if (shape == QLatin1String("0200")) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("secret\n");
-            f.close();
-            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        } else {
+            QVERIFY(odd.ok());
         }
 
         TfrmMain main;

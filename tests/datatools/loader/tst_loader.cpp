@@ -515,21 +515,8 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("in, it's.dat"));
-        std::unique_ptr<qxtest::HeldPipe> pipe;
-        if (shape == QLatin1String("fifo")) {
-            pipe = std::make_unique<qxtest::HeldPipe>(path);
-            QVERIFY(pipe->ok());
-        } else if (shape == QLatin1String("zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        } else if (shape == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else if (shape == QLatin1String("0200")) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("7\tread\tanyway\n");
-            f.close();
-            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-        }
+        const qxtest::OddFile odd(shape, path, "7\tread\tanyway\n");
+        QVERIFY(odd.ok());
 
         TfrmMain main;
         main.show();

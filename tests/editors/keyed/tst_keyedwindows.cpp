@@ -20,11 +20,7 @@
 #include "editors/rule/frule.h"
 #include "editors/trigger/ftrigger.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QBuffer>
-#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPointer>
@@ -237,16 +233,8 @@ private slots:
     // the database's default tablespace the same way.
     void indexTablespaceIsAltered()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        if (geteuid() == 0) {
-            // the server runs as postgres and must own its tablespace folder
-            const passwd *pw = getpwnam("postgres");
-            QVERIFY(pw);
-            QCOMPARE(chown(QFile::encodeName(dir.path()).constData(), pw->pw_uid, pw->pw_gid), 0);
-        }
-        const QString ts = QStringLiteral("keyed_ts_%1").arg(QCoreApplication::applicationPid());
-        qxtest::execOn(db, QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(ts, dir.path()));
+        const qxtest::Tablespace tablespace(db, QStringLiteral("keyed_ts_%1").arg(QCoreApplication::applicationPid()));
+        const QString ts = tablespace.name();
         const QString oid = serverText("SELECT oid FROM pg_class WHERE relname = 'gx'");
         const QString before = indexdef("gx");
         TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QStringLiteral("gx"), omDefine, QString());
@@ -265,7 +253,6 @@ private slots:
         QCOMPARE(serverText("SELECT reltablespace FROM pg_class WHERE relname = 'gx'"), QStringLiteral("0"));
         QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
         done(w);
-        qxtest::execOn(db, QStringLiteral("DROP TABLESPACE %1").arg(ts));
     }
 
     // A new index from the window: chosen columns, access method and the

@@ -45,7 +45,6 @@
 
 #include <csignal>
 #include <memory>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -646,20 +645,13 @@ private slots:
     // reads them.
     void rebuildKeepsNamesWithEdgeBlanks()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        if (geteuid() == 0) {
-            // the server runs as postgres and must own its tablespace folder
-            const passwd *pw = getpwnam("postgres");
-            QVERIFY(pw);
-            QCOMPARE(chown(QFile::encodeName(dir.path()).constData(), pw->pw_uid, pw->pw_gid), 0);
-        }
-        const QString ts = QStringLiteral(" ts %1 ").arg(QCoreApplication::applicationPid());
-        qxtest::execOn(db, QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(ts, dir.path()));
-        const auto dropAll = qScopeGuard([this, ts] {
+        // (the guard below drops the schema before the tablespace, which
+        // ends after it, is dropped)
+        const qxtest::Tablespace tablespace(db, QStringLiteral(" ts %1 ").arg(QCoreApplication::applicationPid()));
+        const QString ts = tablespace.name();
+        const auto dropAll = qScopeGuard([this] {
             try {
                 qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS \" s1 \" CASCADE"));
-                qxtest::execOn(db, QStringLiteral("DROP TABLESPACE \"%1\"").arg(ts));
             } catch (const std::exception &e) {
                 qWarning("cleanup: %s", e.what());
             } catch (...) {

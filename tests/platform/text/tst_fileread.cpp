@@ -59,23 +59,13 @@ private slots:
         QFETCH(QString, shape);
         QFETCH(int, problem);
         QFETCH(QString, said);
-        QString path = dir + QStringLiteral("file.sql");
-        std::unique_ptr<qxtest::HeldPipe> pipe;
-        if (shape == QLatin1String("nodir")) {
-            path = dir + QStringLiteral("none/file.sql");
-        } else if (shape == QLatin1String("fifo")) {
-            pipe = std::make_unique<qxtest::HeldPipe>(path);
-            QVERIFY(pipe->ok());
-        } else if (shape == QLatin1String("zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        } else if (shape == QLatin1String("folder")) {
-            QVERIFY(QDir().mkdir(path));
-        } else if (shape == QLatin1String("over")) {
+        const QString path =
+            dir + (shape == QLatin1String("nodir") ? QStringLiteral("none/file.sql") : QStringLiteral("file.sql"));
+        const qxtest::OddFile odd(shape, path, "select 1;");
+        if (shape == QLatin1String("over"))
             writeFile(path, QByteArray(1025, 'x'));
-        } else if (shape == QLatin1String("0200")) {
-            writeFile(path, "select 1;");
-            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
-        }
+        else if (shape != QLatin1String("nodir"))
+            QVERIFY(odd.ok());
         qxtest::WithoutFileRightsOverride asAUser;
         const auto refuses = [&](const char *how, const std::function<qint64()> &read) {
             try {

@@ -109,19 +109,27 @@ private slots:
 
     // A checked file the disk cannot take whole leaves no file cut short: a
     // new one is not there, one written over keeps its old bytes, one
-    // appended to is cut back to them. With room, the same write lands.
+    // appended to is cut back to them, and the failure ends with the
+    // caller's line. That holds also for a writer that does not count what
+    // it wrote: a write the system takes only in part sets no error on the
+    // file, and must not pass for written. With room, the same write lands.
     void checkedFileFailure_data()
     {
         QTest::addColumn<bool>("replace");
         QTest::addColumn<bool>("existing");
-        QTest::newRow("new file") << false << false;
-        QTest::newRow("written over") << true << true;
-        QTest::newRow("appended to") << false << true;
+        QTest::addColumn<bool>("counted");   // the writer looks at what each write took
+        QTest::newRow("new file") << false << false << true;
+        QTest::newRow("written over") << true << true << true;
+        QTest::newRow("appended to") << false << true << true;
+        QTest::newRow("new file, count not looked at") << false << false << false;
+        QTest::newRow("written over, count not looked at") << true << true << false;
+        QTest::newRow("appended to, count not looked at") << false << true << false;
     }
     void checkedFileFailure()
     {
         QFETCH(bool, replace);
         QFETCH(bool, existing);
+        QFETCH(bool, counted);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/out.sql"));
         const QByteArray old("old\r\n");
@@ -131,21 +139,35 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             QCOMPARE(f.write(old), old.size());
         }
+        const QString note = QStringLiteral("\n\nThe output stopped.");
         const QByteArray big(64 * 1024, 'x');
         const auto write = [&] {
-            qxtext::CheckedFile file(path, replace);
-            qxtext::writeAll(file.device(), big, path);
+            qxtext::CheckedFile file(path, replace, note);
+            if (counted)
+                qxtext::writeAll(file.device(), big, path);
+            else
+                file.device()->write(big);
             file.finish();
         };
         {
             const qxtest::FileSizeLimit limit(4096);
-            QVERIFY_THROWS_EXCEPTION(qxtext::FileError, write());
+            try {
+                write();
+                QFAIL("the write past the size limit passed for written");
+            } catch (const qxtext::FileError &e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("ファイルに書き込めません: ")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+                QVERIFY2(e.message().endsWith(note), qPrintable(e.message()));
+            }
         }
         const auto bytes = [&] {
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
         };
         QCOMPARE(bytes(), existing ? old : QByteArray("<none>"));
+        // nothing written aside is left beside it
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{QStringLiteral("out.sql")} : QStringList());
         write();
         QCOMPARE(bytes(), existing && !replace ? old + big : big);
     }

@@ -28,11 +28,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -1181,6 +1185,81 @@ private slots:
         });
         trigger(s, s->actScript);
         QCOMPARE(messages(), QStringList{"定義を読めません"});
+        qxtest::closeSession(s);
+    }
+
+    // A disk that fills while a long script is written (a size limit here):
+    // the user reads why the file could not be written and that the output
+    // stopped, not the completion message, and no file cut short is left: a
+    // new one is not there, an old one written over or appended to is as it
+    // was found. The table's script goes out through this test's writer,
+    // which, as any writer may, does not look at what each write took: the
+    // system takes the first part of it and says nothing of the rest.
+    void scriptOutputOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("oneScript");
+        QTest::addColumn<bool>("sameName");
+        QTest::addColumn<QByteArray>("before");   // the file's bytes before the output; empty: no file
+        const QByteArray old("-- kept\r\nCREATE TABLE sfull.old (k int);\r\n");
+        QTest::newRow("a file per object") << false << true << QByteArray();
+        QTest::newRow("a file per object, written over") << false << true << old;
+        QTest::newRow("a file per object, appended to") << false << false << old;
+        QTest::newRow("one file") << true << true << QByteArray();
+        QTest::newRow("one file, written over") << true << true << old;
+    }
+    void scriptOutputOnAFullDisk()
+    {
+        QFETCH(bool, oneScript);
+        QFETCH(bool, sameName);
+        QFETCH(QByteArray, before);
+        // a script far longer than the limit, written in one piece
+        QStringList cols;
+        for (int i = 0; i < 1000; ++i)
+            cols << QStringLiteral("column_with_a_long_name_%1 int").arg(i);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sfull; CREATE TABLE IF NOT EXISTS sfull.big ("
+                               + cols.join(QStringLiteral(", ")) + ");");
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath(oneScript ? QStringLiteral("all.sql") : QStringLiteral("big.SQL"));
+        if (!before.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(before), before.size());
+        }
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"sfull"});
+        qxtest::selectRows(s, {"big"});
+        const auto r = scriptDialog([&](TfrmScriptOption *o) {
+            o->chkOneScript->setChecked(oneScript);
+            o->chkDir->setChecked(false);
+            o->chkSameName->setChecked(sameName);
+            o->txtDir->setText(oneScript ? file : tmp.path());
+            o->chkGrant->setChecked(false);
+            o->btnOk->click();
+        });
+        {
+            const qxtest::FileSizeLimit full(8192);
+            trigger(s, s->actScript);
+        }
+        QCOMPARE(messages(), QStringList{QStringLiteral("ファイルに書き込めません: %1\n%2\n\nスクリプトの出力を中止しました。")
+                                             .arg(QDir::toNativeSeparators(file),
+                                                  QString::fromLocal8Bit(std::strerror(EFBIG)))});
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden),
+                 before.isEmpty() ? QStringList() : QStringList{QFileInfo(file).fileName()});
+        if (!before.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        // with room, the same output is written whole
+        asked.clear();
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{QStringLiteral("スクリプトが出力されました。")});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QVERIFY(written.size() > 8192);
+        QVERIFY(written.startsWith(sameName ? QByteArray("SET ") : before));
+        QVERIFY(written.endsWith("  \"column_with_a_long_name_999\" integer\r\n)\r\n;\r\n"));
         qxtest::closeSession(s);
     }
 

@@ -113,7 +113,10 @@ QString queryTableAlias(const QueryTable &table, sqltext::NameCase nameCase)
 QString querySchemaPrefix(const QueryTable &table, const QString &defaultSchema, sqltext::NameCase nameCase)
 {
     // The catalog's name as it is: blanks at its ends are part of it.
-    if (table.schema.isEmpty() || table.schema.compare(defaultSchema, Qt::CaseInsensitive) == 0)
+    // Only the session's own schema, byte for byte, goes without: "Public" is
+    // another schema than public, and a bare name would find the table of
+    // the same name in the session's schema.
+    if (table.schema.isEmpty() || table.schema == defaultSchema)
         return QString();
     return sqltext::quoteCatalogIdent(table.schema, nameCase) + QLatin1Char('.');
 }

@@ -79,7 +79,7 @@ QString queryCompareSign(QueryCompare compare);
 // case), or without one its quoted name.
 QString queryTableAlias(const QueryTable &table, sqltext::NameCase nameCase);
 // The quoted schema and "." of a table outside the session's schema
-// (compared without regard to case); empty otherwise.
+// (compared byte for byte); empty otherwise.
 QString querySchemaPrefix(const QueryTable &table, const QString &defaultSchema, sqltext::NameCase nameCase);
 // What stands before a column of the table: its alias and "." in SELECT and
 // CREATE VIEW and wherever it has an alias; empty otherwise.

@@ -70,6 +70,14 @@ private slots:
                 << d << QStringList{"SELECT", "  s.id", "FROM", "  s.t s,", "  u", "WHERE", "  s.id = u.t_id"};
         }
         {
+            // A schema that differs from the session's only in case is
+            // another schema: its table keeps its qualifier.
+            ddl::QueryDesign d = design(QueryKind::Select, {table("Public", "u"), table("PUBLIC", "v")});
+            d.columns << shown("u.id");
+            QTest::newRow("a schema named as the session's in another case")
+                << d << QStringList{"SELECT", "  u.id", "FROM", "  \"Public\".u,", "  \"PUBLIC\".v"};
+        }
+        {
             // Blanks at a name's ends, a dot and a quote are all part of the
             // name; the alias box's own blanks are not.
             ddl::QueryDesign d = design(QueryKind::Select, {table(" s.1 ", "t\"q", "  x "), table("public", " lead")});

@@ -121,12 +121,28 @@ bool endsInGluedOperator(const QString &s)
     return operatorNeedsGlue(QStringView(s).mid(b));
 }
 
-// The tag of a dollar quote beginning at `p` ("$$", "$body$"), or an empty
-// view when none begins there. A "$" inside a name or before a digit ($1)
-// begins none.
-QStringView dollarTagAt(const QString &s, int p, QChar before)
+// Whether a "$" at `p` goes on with the token before it, the text from
+// `from` on being read (`from` is where a token is known to begin). A "$"
+// continues a name ("a1$b$" is one name); after a number or a parameter it
+// does not ("0$a$x$a$" is 0 and a dollar quote, "$1$a$x$a$" $1 and one). The
+// server takes a number followed by name characters as one token it refuses
+// ("1e5$a$", "0x1F$a$", "1_000$a$", "0abc$a$": trailing junk), so a letter
+// or "_" anywhere in the run of name characters before the "$" means it
+// stands inside a token that goes on through it.
+bool dollarContinuesToken(const QString &s, int p, int from)
 {
-    if (p >= s.size() || s.at(p) != QLatin1Char('$') || isIdentChar(before))
+    for (int i = p - 1; i >= qMax(from, 0) && isIdentChar(s.at(i)); --i)
+        if (isIdentStart(s.at(i)))
+            return true;
+    return false;
+}
+
+// The tag of a dollar quote beginning at `p` ("$$", "$body$"), or an empty
+// view when none begins there; `from` as for dollarContinuesToken. A "$"
+// inside a name or before a digit ($1) begins none.
+QStringView dollarTagAt(const QString &s, int p, int from)
+{
+    if (p >= s.size() || s.at(p) != QLatin1Char('$'))
         return {};
     int e = p + 1;
     if (e < s.size() && isIdentStart(s.at(e))) {
@@ -134,7 +150,7 @@ QStringView dollarTagAt(const QString &s, int p, QChar before)
         while (e < s.size() && isIdentChar(s.at(e)) && s.at(e) != QLatin1Char('$'))
             ++e;
     }
-    if (e < s.size() && s.at(e) == QLatin1Char('$'))
+    if (e < s.size() && s.at(e) == QLatin1Char('$') && !dollarContinuesToken(s, p, from))
         return QStringView(s).mid(p, e + 1 - p);
     return {};
 }
@@ -146,13 +162,17 @@ int quotedEnd(const QString &s, int p, bool backslash);
 // A doubled quote stays inside; `backslash` (an E'...' string) also keeps an
 // escaped character inside. 'a' and 'b' on the next line are one string to
 // the server (laid out on one line they would be an error), so a string
-// takes the strings that continue it; the server ends a line at a CR as at
-// an LF, so a lone CR continues a string too.
+// takes the strings that continue it, with the blanks and "--" comments
+// between them: the server joins two strings when only blanks and such
+// comments stand between them and a line ends among them ('a' -- c, then 'b'
+// on the next line, is 'ab'; a block comment between them joins nothing).
+// The server ends a line at a CR as at an LF, so a lone CR continues a
+// string too. A continuing string is read the way the first one is.
 int literalEnd(const QString &s, int p, bool backslash)
 {
     const QChar q = s.at(p);
     if (q == QLatin1Char('$')) {
-        const QStringView tag = dollarTagAt(s, p, QChar());
+        const QStringView tag = dollarTagAt(s, p, p);
         const int close = s.indexOf(tag, p + tag.size());
         return close < 0 ? s.size() : close + tag.size();
     }
@@ -160,10 +180,20 @@ int literalEnd(const QString &s, int p, bool backslash)
     while (q == QLatin1Char('\'') && e < s.size()) {
         int n = e;
         bool lineEnd = false;
-        // the server's blanks, form feed and vertical tab included
-        while (n < s.size() && (isWhite(s.at(n)) || s.at(n) == QLatin1Char('\f') || s.at(n) == QLatin1Char('\v'))) {
-            lineEnd = lineEnd || s.at(n) == QLatin1Char('\n') || s.at(n) == QLatin1Char('\r');
-            ++n;
+        while (n < s.size()) {
+            const QChar c = s.at(n);
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                lineEnd = true;
+                ++n;
+            } else if (isWhite(c) || c == QLatin1Char('\f') || c == QLatin1Char('\v')) {
+                // the server's blanks, form feed and vertical tab included
+                ++n;
+            } else if (c == QLatin1Char('-') && n + 1 < s.size() && s.at(n + 1) == QLatin1Char('-')) {
+                while (n < s.size() && s.at(n) != QLatin1Char('\n') && s.at(n) != QLatin1Char('\r'))
+                    ++n;
+            } else {
+                break;
+            }
         }
         if (!lineEnd || n >= s.size() || s.at(n) != QLatin1Char('\''))
             break;
@@ -195,13 +225,85 @@ int quotedEnd(const QString &s, int p, bool backslash)
     return s.size();
 }
 
-// Whether a single quote that follows `word` opens a string with backslash
-// escapes: the word ends in a lone E (E'...').
-bool escapeStringPrefix(const QString &word)
+// The tokens before `e` as the server reads them, from a character no name
+// or number holds (not before `from`, where a token is known to begin): where
+// the token that runs over `e` begins (`e` itself when one begins there), and
+// in `mantissaEnd` where the digits of that token end when it is a number
+// (-1 otherwise). Name characters right behind a number or a parameter make
+// one token with it that the server refuses.
+int tokenStartAt(const QString &s, int e, int from, int *mantissaEnd = nullptr)
 {
-    if (word.isEmpty() || (word.back() != QLatin1Char('E') && word.back() != QLatin1Char('e')))
+    from = qMax(from, 0);
+    const auto digit = [&](int k) { return k < s.size() && s.at(k).unicode() >= '0' && s.at(k).unicode() <= '9'; };
+    int k = e;
+    while (k > from && (isIdentChar(s.at(k - 1)) || s.at(k - 1) == QLatin1Char('.') || s.at(k - 1) == QLatin1Char('+')
+                        || s.at(k - 1) == QLatin1Char('-')))
+        --k;
+    int start = k;
+    int digitsEnd = -1;
+    while (k <= e) {
+        start = k;
+        digitsEnd = -1;
+        const QChar c = s.at(k);
+        if (digit(k) || (c == QLatin1Char('.') && digit(k + 1))) {
+            while (digit(k))
+                ++k;
+            if (k < s.size() && s.at(k) == QLatin1Char('.') && !(k + 1 < s.size() && s.at(k + 1) == QLatin1Char('.'))) {
+                ++k;
+                while (digit(k))
+                    ++k;
+            }
+            digitsEnd = k;
+            if (k + 2 < s.size() && (s.at(k) == QLatin1Char('e') || s.at(k) == QLatin1Char('E'))
+                && (s.at(k + 1) == QLatin1Char('+') || s.at(k + 1) == QLatin1Char('-')) && digit(k + 2)) {
+                k += 2;
+                while (digit(k))
+                    ++k;
+            }
+            if (k < s.size() && isIdentStart(s.at(k)))
+                while (k < s.size() && isIdentChar(s.at(k)))
+                    ++k;
+        } else if (c == QLatin1Char('$') && digit(k + 1)) {
+            ++k;
+            while (digit(k))
+                ++k;
+            if (k < s.size() && isIdentStart(s.at(k)))
+                while (k < s.size() && isIdentChar(s.at(k)))
+                    ++k;
+        } else if (isIdentStart(c)) {
+            while (k < s.size() && isIdentChar(s.at(k)))
+                ++k;
+        } else {
+            ++k;
+        }
+    }
+    if (mantissaEnd)
+        *mantissaEnd = digitsEnd;
+    return start;
+}
+
+// Whether the quote at `p` opens a string with backslash escapes (E'...'):
+// an E right before it that begins a token, not one that goes on with a name
+// or with a number or parameter: "xe'a'", "1e'a'", "1.e'a'" and "$1e'a'"
+// hold no E'...' string; "$e'a'", "1$e'a'", "a.e'a'" and "1e+5.e'a'" do.
+// `from` as for dollarContinuesToken.
+bool escapeQuoteAt(const QString &s, int p, int from)
+{
+    const int e = p - 1;
+    if (e < qMax(from, 0) || (s.at(e) != QLatin1Char('E') && s.at(e) != QLatin1Char('e')))
         return false;
-    return word.size() == 1 || !isIdentChar(word.at(word.size() - 2));
+    return tokenStartAt(s, e, from) == e;
+}
+
+// Whether the "-" at `p` is the sign of a number's exponent (1e-5, 1.5E-3),
+// which the layout must not take apart.
+bool exponentSignAt(const QString &s, int p, int from)
+{
+    if (p < 1 || p + 1 >= s.size() || s.at(p) != QLatin1Char('-') || s.at(p + 1).unicode() < '0'
+        || s.at(p + 1).unicode() > '9' || (s.at(p - 1) != QLatin1Char('e') && s.at(p - 1) != QLatin1Char('E')))
+        return false;
+    int mantissaEnd = -1;
+    return tokenStartAt(s, p - 1, from, &mantissaEnd) < p - 1 && mantissaEnd == p - 1;
 }
 
 // Where the block comment that begins at `p` ends, just behind its "*/";
@@ -232,7 +334,6 @@ void blankTabs(QString &s)
     bool lineComment = false;
     int blockDepth = 0;
     int lastEnd = -1; // where the last quoted text ended
-    QString word; // enough of the text before a quote to tell an E'...' string
     while (i < s.size()) {
         const QChar c = s.at(i);
         const QChar n = i + 1 < s.size() ? s.at(i + 1) : QChar();
@@ -256,16 +357,11 @@ void blankTabs(QString &s)
             blockDepth = 1;
             ++i;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')
-                   || !dollarTagAt(s, i, i > 0 && i != lastEnd ? s.at(i - 1) : QChar()).isEmpty()) {
-            i = literalEnd(s, i, c == QLatin1Char('\'') && escapeStringPrefix(word));
+                   || !dollarTagAt(s, i, qMax(lastEnd, 0)).isEmpty()) {
+            i = literalEnd(s, i, c == QLatin1Char('\'') && escapeQuoteAt(s, i, qMax(lastEnd, 0)));
             lastEnd = i;
-            word.clear();
             continue;
         }
-        if (isIdentChar(c))
-            word += c;
-        else
-            word.clear();
         ++i;
     }
 }
@@ -405,17 +501,27 @@ private:
             write(QLatin1String(", "));
         } else if (opt.CommaPos == 1) {
             write(QLatin1Char(','));
+            listCommaEnd = int(out.size());
             if (!CopyTrailingComment(p + 1) && !NextIsComment(p + 1))
                 continuationLine();
         } else {
             continuationLine();
             write(QLatin1Char(','));
+            listCommaEnd = int(out.size());
             CopyTrailingComment(p + 1);
         }
     }
+    // Pending is code (with at most the first character of a comment that
+    // begins behind it): it is written as code also where it is flushed
+    // because a comment begins, so a line comment still open on the output
+    // line gets its line break first and does not take the code in.
     void FlushPending()
     {
+        const bool lineC = inLineC, blockC = inBlockC;
+        inLineC = inBlockC = false;
         write(pending);
+        inLineC = lineC;
+        inBlockC = blockC;
         pending.clear();
     }
     // Appends a word or a delimiter to pending, after a blank when `blank`
@@ -546,9 +652,13 @@ private:
             ++e;
         // Quoted text or an operator of several characters right behind it
         // belongs to the word: the view then holds more than any keyword.
+        // (A comment right behind it is no operator: "FROM--+".)
+        const QStringView rest = QStringView(in).mid(e);
         if (e > p && e < in.size()
             && (in.at(e) == QLatin1Char('\'') || in.at(e) == QLatin1Char('"')
-                || (isOperatorChar(in.at(e)) && operatorNeedsGlue(QStringView(in).mid(e, operatorEnd(in, e) - e)))))
+                || (isOperatorChar(in.at(e)) && !rest.startsWith(QLatin1String("--"))
+                    && !rest.startsWith(QLatin1String("/*"))
+                    && operatorNeedsGlue(QStringView(in).mid(e, operatorEnd(in, e) - e)))))
             ++e;
         return QStringView(in).mid(p, e - p);
     }
@@ -650,6 +760,9 @@ private:
     bool byFollows = false;       // the BY of a GROUP BY or ORDER BY is still to come
     int literalEndAt = -1;        // where the last quoted text of the scan ended
     int commentEndAt = -1;        // where the last block comment ended
+    int keywordEnd = -1;          // where the output's last AND or OR on a line of its own ends
+    int listCommaEnd = -1;        // where the output's last comma between list items ends (a
+                                  // comment written right behind it gets no blank)
     bool inParen = false, inListParen = false;
     bool joinOpen = false, afterBetween = false;
     bool inDeclare = false, inException = false, noWhenYet = false, firstBlock = true;
@@ -691,7 +804,15 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     }
     if (!pending.isEmpty())
         FlushPending();
-    if (!out.isEmpty() && !outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char(','))
+    // Behind a line comment still open on the output line, or behind an AND
+    // or OR that begins an empty condition, the comment gets a line of its
+    // own under the item, where the next pass puts it (beside the keyword,
+    // the next pass would move it before that keyword).
+    const bool bareKeyword = !keyword.isEmpty() && keywordEnd >= 0 && keywordEnd <= out.size()
+        && QStringView(out).mid(keywordEnd).trimmed().isEmpty();
+    if (lineCommentOpen || bareKeyword)
+        continuationLine(true);
+    else if (!out.isEmpty() && !outEndsWith(QLatin1Char(' ')) && out.size() != listCommaEnd
         && !outEndsWith(QLatin1Char('(')) && !lineStart)
         write(QLatin1Char(' '));
     write(in.mid(q, e - q));
@@ -723,6 +844,7 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     writeIndent();
     if (!keyword.isEmpty()) {
         out += KeywordColumn(keyword);
+        keywordEnd = int(out.size());
     } else {
         if (opt.CommaPos == 0)
             out += QLatin1Char(' ');
@@ -730,6 +852,10 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     }
     lineStart = false;
     indented = false;
+    // A comment that begins the next line stays on a line of its own: beside
+    // the keyword, the next pass would move it before the keyword as well.
+    if (!keyword.isEmpty() && NextIsComment(after))
+        continuationLine(true);
     return true;
 }
 
@@ -1178,6 +1304,7 @@ void Formatter::conditionRule(const QString &w, int p)
                 if (!CopyTrailingComment(p, kw)) {
                     newLine();
                     write(KeywordColumn(kw));
+                    keywordEnd = int(out.size());
                 }
             }
         } else {
@@ -1188,7 +1315,10 @@ void Formatter::conditionRule(const QString &w, int p)
         return;
     const QChar d = delim;
     if (d == QLatin1Char('\n')) {
-        if (NextIsComment(p + 1) && !pending.isEmpty()) {
+        // A comment on the next line stays on a line of its own, also behind
+        // an AND or OR that ends its line (moved up beside it, the next pass
+        // would put it before the AND).
+        if (NextIsComment(p + 1) && (!pending.isEmpty() || !lineStart)) {
             FlushPending();
             continuationLine(true);
         }
@@ -1398,11 +1528,8 @@ QString Formatter::run()
             int e = -1;
             // What ends a quoted text ends a name too: $a$x$a$$b$y$b$ and
             // $$x$$E'y' are two quoted texts each.
-            const QChar before = p == 0 || p == literalEndAt ? QChar() : in.at(p - 1);
-            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || !dollarTagAt(in, p, before).isEmpty()) {
-                const bool backslash = c == QLatin1Char('\'') && p > 0
-                    && (in.at(p - 1) == QLatin1Char('E') || in.at(p - 1) == QLatin1Char('e'))
-                    && (p < 2 || p - 1 == literalEndAt || !isIdentChar(in.at(p - 2)));
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"') || !dollarTagAt(in, p, qMax(literalEndAt, 0)).isEmpty()) {
+                const bool backslash = c == QLatin1Char('\'') && escapeQuoteAt(in, p, qMax(literalEndAt, 0));
                 e = literalEnd(in, p, backslash);
                 wordQuoted = true;
                 literalEndAt = e;
@@ -1422,6 +1549,12 @@ QString Formatter::run()
                 }
                 continue;
             }
+        }
+        // The sign of an exponent stays in its number.
+        if (c == QLatin1Char('-') && !inBlockC && !inLineC && exponentSignAt(in, p, qMax(literalEndAt, 0))) {
+            word += c;
+            ++p;
+            continue;
         }
         // ":=" (a named argument, an assignment) is one token.
         if (c == QLatin1Char('=') && word.endsWith(QLatin1Char(':')) && !inBlockC && !inLineC) {

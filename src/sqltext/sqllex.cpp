@@ -109,6 +109,10 @@ bool SqlLexer::next(SqlTok &tok)
     const QChar c = s[i];
     const QChar c1 = at(i + 1);
     int end = i + 1;
+    // Name characters right behind a number or a parameter make one token
+    // with it that the server refuses ("1e'a'", "$1x'b'"): the letter is no
+    // prefix of a literal there.
+    const bool prefixed = !(m_lastEnd == i && (m_last == SqlToken::Number || m_last == SqlToken::Param));
     if (isSpace(c)) {
         tok.kind = SqlToken::Space;
         while (end < n && isSpace(s[end]))
@@ -135,17 +139,21 @@ bool SqlLexer::next(SqlTok &tok)
         }
         end = qMin(end, n);
         tok.closed = depth == 0;
+    } else if (c == QLatin1Char('\'') && m_open != Open::None && m_openLineEnd) {
+        // a string continuing the one before: read as that one is
+        end = quoted(SqlToken::String, i, c, m_openBackslashes, m_open == Open::Quoted);
+        tok.continues = true;
     } else if (c == QLatin1Char('\'')) {
         end = quoted(SqlToken::String, i, c, !m_scs);
-    } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && c1 == QLatin1Char('\'')) {
+    } else if (prefixed && (c == QLatin1Char('E') || c == QLatin1Char('e')) && c1 == QLatin1Char('\'')) {
         end = quoted(SqlToken::String, i + 1, c1, true);
-    } else if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && c1 == QLatin1Char('\'')) {
+    } else if (prefixed && (c == QLatin1Char('N') || c == QLatin1Char('n')) && c1 == QLatin1Char('\'')) {
         end = quoted(SqlToken::String, i + 1, c1, !m_scs);
-    } else if ((c == QLatin1Char('B') || c == QLatin1Char('b') || c == QLatin1Char('X') || c == QLatin1Char('x'))
+    } else if (prefixed && (c == QLatin1Char('B') || c == QLatin1Char('b') || c == QLatin1Char('X') || c == QLatin1Char('x'))
                && c1 == QLatin1Char('\'')) {
         // a bit string ends at its first quote: B'01''10' is two literals
         end = quoted(SqlToken::String, i + 1, c1, false, false);
-    } else if ((c == QLatin1Char('U') || c == QLatin1Char('u')) && c1 == QLatin1Char('&')
+    } else if (prefixed && (c == QLatin1Char('U') || c == QLatin1Char('u')) && c1 == QLatin1Char('&')
                && (at(i + 2) == QLatin1Char('\'') || at(i + 2) == QLatin1Char('"'))) {
         const QChar q = at(i + 2);
         end = quoted(q == QLatin1Char('"') ? SqlToken::QuotedName : SqlToken::String, i + 2, q, false);
@@ -192,12 +200,17 @@ bool SqlLexer::next(SqlTok &tok)
         }
         if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
             int k = j + 1;
-            if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+            const bool sign = k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-'));
+            if (sign)
                 ++k;
             if (k < n && isDigit(s[k])) {
                 while (k < n && isDigit(s[k]))
                     ++k;
-                j = k;
+                // The server refuses "1e5$a$" as one token: 1 followed by
+                // the name e5$a$. Read as the number and the name, the "$"
+                // goes on with the name and begins no dollar quote.
+                if (sign || k >= n || !sqlIdentCont(s[k]))
+                    j = k;
             }
         }
         end = j;
@@ -222,6 +235,22 @@ bool SqlLexer::next(SqlTok &tok)
     }
     tok.len = end - i;
     m_pos = end;
+    m_last = tok.kind;
+    m_lastEnd = end;
+    if (tok.kind == SqlToken::String) {
+        // B'...' and X'...' end at their first quote, and so do the strings
+        // that continue them
+        const QChar p0 = s[tok.pos].toUpper();
+        const bool bits = tok.continues ? m_open == Open::Bits : (p0 == QLatin1Char('B') || p0 == QLatin1Char('X'));
+        m_open = bits ? Open::Bits : Open::Quoted;
+        m_openBackslashes = tok.backslashes;
+        m_openLineEnd = false;
+    } else if (tok.kind == SqlToken::Space) {
+        for (int k = tok.pos; k < end && !m_openLineEnd; ++k)
+            m_openLineEnd = s[k] == QLatin1Char('\n') || s[k] == QLatin1Char('\r');
+    } else if (tok.kind != SqlToken::LineComment) {
+        m_open = Open::None;
+    }
     return true;
 }
 

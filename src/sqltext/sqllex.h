@@ -10,13 +10,23 @@
 //     takes backslash escapes, as E'...' always does; U&'...' doubles its
 //     quote and knows no backslash; B'...' and X'...' end at their first
 //     quote (B'01''10' is two literals) and know no backslash;
+//   - two string literals are one when only blanks and "--" comments stand
+//     between them and a line ends among them ('a' -- x, then 'b' on the
+//     next line, is 'ab'; a block comment between them joins nothing): the
+//     second is a String token of its own marked `continues`, read the way
+//     the first is (with its backslash escapes, or ending at its first quote
+//     after a bit string);
 //   - "..." and U&"..." double their quote;
 //   - a dollar quote is "$$" or "$tag$" where the tag begins with a letter,
 //     "_" or any non-ASCII character and goes on with those and digits; it
 //     only begins where a token begins ("a$b$" is one name, "$1" a parameter);
 //     the body ends at the first copy of the same tag;
 //   - names begin with a letter, "_" or any non-ASCII character and go on
-//     with those, digits and "$".
+//     with those, digits and "$";
+//   - a number or a parameter followed at once by name characters is
+//     refused by the server as one token; it is read as the number and a
+//     name, so a "$" in it begins no quote ("1e5$a$" is 1 and the name e5$a$)
+//     and a letter in it prefixes no literal ("1e'a'" holds no E'...').
 //
 // Positions and lengths are QString indexes. Whether a plain '...' literal
 // takes backslash escapes (standard_conforming_strings off) is passed in; the
@@ -54,6 +64,10 @@ struct SqlTok {
     bool closed = true;
     // String: whether a backslash escapes the next character inside it.
     bool backslashes = false;
+    // String: it continues the string before it (only blanks and line
+    // comments, a line end among them, stand between them), so the server
+    // reads the two as one literal.
+    bool continues = false;
     // String and QuotedName: where the inside begins (after the prefix and
     // the opening quote). DollarString: the tag ("$$", "$x$").
     int bodyPos = 0;
@@ -68,7 +82,8 @@ class SqlLexer
 {
 public:
     // Reads `text` from `from`, which must be where a token begins (0, or the
-    // end of an earlier token).
+    // end of an earlier token). A string that continues one before `from` is
+    // read as a string of its own.
     explicit SqlLexer(QStringView text, bool standardConformingStrings = true, int from = 0);
     // The next token; false at the end of the text.
     bool next(SqlTok &tok);
@@ -78,6 +93,14 @@ private:
     QStringView m_text;
     bool m_scs;
     int m_pos;
+    // The last string, while only blanks and line comments follow it: how
+    // a string continuing it is read.
+    enum class Open { None, Quoted, Bits };
+    Open m_open = Open::None;
+    bool m_openBackslashes = false;
+    bool m_openLineEnd = false;   // a line end since it
+    SqlToken m_last = SqlToken::Space;   // the token before, and where it ends
+    int m_lastEnd = -1;
 };
 
 // Every token of the text, blanks and comments included.

@@ -261,6 +261,11 @@ inline QList<Entry> corpus()
          {}, {}},
         {"window order inside the final order by",
          "select name from emp order by rank() over (partition by dept order by sal desc), name", {}, {}},
+        {"strings continued across line comments",
+         "select 'a' -- first\n'b' as ab, 'c'\n-- between\n  -- and more\n\n'd' as cd,\n"
+         "E'e\\'' -- x\n'\\'f' as ef, 'g' /* a block comment joins nothing */, 'h'\r-- y\r'i' as hi\n"
+         "from emp where name = 'Al' -- name\n'ice' order by 1",
+         {}, {}},
         {"insert defaults and multi-row",
          "insert into log (msg) values ('a, b'), ('c'); insert into log default values",
          "select id, msg from log order by id", {}},
@@ -325,24 +330,75 @@ inline int quotedEnd(const QString &s, int i, bool backslash)
     return -1;
 }
 
-// End of a string constant beginning at `i` (its quote), with the strings
-// that continue it: separated by white space holding a line break (LF or
-// CR), they are one constant, read the same way (with backslash escapes
-// when `backslash`).
-inline int stringEnd(const QString &s, int i, bool backslash)
+// A string constant beginning at `i` (its quote), with the strings that
+// continue it: two strings are one constant when only blanks and "--"
+// comments stand between them and a line ends (LF or CR) among them; the
+// continuing one is read the way the first is (with backslash escapes when
+// `backslash`). A block comment between them joins nothing. Gives the end
+// (-1 when a piece is not closed), the pieces joined without what stands
+// between them in `joined`, and the comments between them in `comments`.
+inline int stringEnd(const QString &s, int i, bool backslash, QString *joined = nullptr,
+                     QStringList *comments = nullptr)
 {
     int e = quotedEnd(s, i, backslash);
+    if (joined && e > 0)
+        *joined = s.mid(i, e - i);
     while (e > 0) {
         int q = e;
         bool nl = false;
-        // the server's blanks only: space, tab, LF, CR, form feed, vertical tab
-        for (; q < s.size() && QStringView(u" \t\n\r\f\v").contains(s.at(q)); ++q)
-            if (s.at(q) == QLatin1Char('\n') || s.at(q) == QLatin1Char('\r'))
-                nl = true;
+        QStringList between;
+        while (q < s.size()) {
+            // the server's blanks only: space, tab, LF, CR, form feed, vertical tab
+            if (QStringView(u" \t\n\r\f\v").contains(s.at(q))) {
+                if (s.at(q) == QLatin1Char('\n') || s.at(q) == QLatin1Char('\r'))
+                    nl = true;
+                ++q;
+            } else if (s.at(q) == QLatin1Char('-') && q + 1 < s.size() && s.at(q + 1) == QLatin1Char('-')) {
+                const int from = q;
+                while (q < s.size() && s.at(q) != QLatin1Char('\n') && s.at(q) != QLatin1Char('\r'))
+                    ++q;
+                between << collapse(s.mid(from, q - from));
+            } else {
+                break;
+            }
+        }
         if (!nl || q >= s.size() || s.at(q) != QLatin1Char('\''))
             break;
         e = quotedEnd(s, q, backslash);
+        if (joined && e > 0)
+            *joined += s.mid(q, e - q);
+        if (comments)
+            *comments << between;
     }
+    return e;
+}
+
+// Where a number beginning at `i` ends. The server reads the longest token
+// it can, and a number with name characters right behind it is one token
+// that it refuses ("trailing junk"): "1abc", "0x1F", "1_000", and "1e5$a$"
+// too (1 followed by the name e5$a$), while "1e+5$a$" is a number and a
+// dollar quote, and "0$a$" a number and a dollar quote.
+inline int numberEnd(const QString &s, int i)
+{
+    const auto digit = [&](int k) { return k < s.size() && s.at(k) >= QLatin1Char('0') && s.at(k) <= QLatin1Char('9'); };
+    int e = i;
+    while (digit(e))
+        ++e;
+    if (e < s.size() && s.at(e) == QLatin1Char('.') && !(e + 1 < s.size() && s.at(e + 1) == QLatin1Char('.'))) {
+        ++e;
+        while (digit(e))
+            ++e;
+    }
+    // an exponent with a sign (one without is a name behind the mantissa)
+    if (e + 2 < s.size() && (s.at(e) == QLatin1Char('e') || s.at(e) == QLatin1Char('E'))
+        && (s.at(e + 1) == QLatin1Char('+') || s.at(e + 1) == QLatin1Char('-')) && digit(e + 2)) {
+        e += 2;
+        while (digit(e))
+            ++e;
+    }
+    if (e < s.size() && identStart(s.at(e)))
+        while (e < s.size() && identPart(s.at(e)))
+            ++e;
     return e;
 }
 
@@ -389,19 +445,29 @@ inline QList<Token> tokens(const QString &sql)
             out.append({Token::Comment, collapse(s.mid(i, e - i))});
             i = e;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int e = c == QLatin1Char('"') ? quotedEnd(s, i, false) : stringEnd(s, i, false);
+            QString joined;
+            QStringList between;
+            const int e = c == QLatin1Char('"') ? quotedEnd(s, i, false) : stringEnd(s, i, false, &joined, &between);
             if (e < 0) {
                 out.append({Token::Exact, QStringLiteral("<unterminated>")});
                 return out;
             }
-            // (the white space between continued strings is layout)
-            out.append({Token::Exact, s.mid(i, e - i).remove(QRegularExpression(QStringLiteral("'\\s+'")))});
+            // (the white space between continued strings is layout, the
+            // comments there are comments)
+            out.append({Token::Exact, c == QLatin1Char('"') ? s.mid(i, e - i) : joined});
+            for (const QString &k : between)
+                out.append({Token::Comment, k});
             i = e;
-        } else if (c == QLatin1Char('$') && (n.isDigit())) {
+        } else if (c == QLatin1Char('$') && n >= QLatin1Char('0') && n <= QLatin1Char('9')) {
             int e = i + 1;
-            while (e < s.size() && s.at(e).isDigit())
+            while (e < s.size() && s.at(e) >= QLatin1Char('0') && s.at(e) <= QLatin1Char('9'))
                 ++e;
-            exact(i, e);
+            // name characters right behind a parameter make one token with
+            // it, which the server refuses ("$1e'a'" holds no E'...')
+            if (e < s.size() && identStart(s.at(e)))
+                while (e < s.size() && identPart(s.at(e)))
+                    ++e;
+            out.append({Token::Exact, asciiUpper(s.mid(i, e - i))});
             i = e;
         } else if (c == QLatin1Char('$')) {
             int e = i + 1;
@@ -433,39 +499,38 @@ inline QList<Token> tokens(const QString &sql)
             if ((up == QLatin1String("E") || up == QLatin1String("B") || up == QLatin1String("X")
                  || up == QLatin1String("N"))
                 && after == QLatin1Char('\'')) {
-                const int end = stringEnd(s, e, up == QLatin1String("E"));
+                QString joined;
+                QStringList between;
+                const int end = stringEnd(s, e, up == QLatin1String("E"), &joined, &between);
                 if (end < 0) {
                     out.append({Token::Exact, QStringLiteral("<unterminated>")});
                     return out;
                 }
-                out.append({Token::Exact, up + s.mid(e, end - e).remove(QRegularExpression(QStringLiteral("'\\s+'")))});
+                out.append({Token::Exact, up + joined});
+                for (const QString &k : between)
+                    out.append({Token::Comment, k});
                 i = end;
             } else if (uamp) {
-                const int end = quotedEnd(s, e + 1, false);
+                // U&'...' is continued as other strings are, U&"..." never
+                QString joined;
+                QStringList between;
+                const int end = s.at(e + 1) == QLatin1Char('"') ? quotedEnd(s, e + 1, false)
+                                                                : stringEnd(s, e + 1, false, &joined, &between);
                 if (end < 0) {
                     out.append({Token::Exact, QStringLiteral("<unterminated>")});
                     return out;
                 }
-                out.append({Token::Exact, QStringLiteral("U&") + s.mid(e + 1, end - e - 1)});
+                out.append({Token::Exact, QStringLiteral("U&") + (joined.isEmpty() ? s.mid(e + 1, end - e - 1) : joined)});
+                for (const QString &k : between)
+                    out.append({Token::Comment, k});
                 i = end;
             } else {
                 out.append({Token::Word, up});
                 i = e;
             }
-        } else if (c.isDigit() || (c == QLatin1Char('.') && n.isDigit())) {
-            int e = i;
-            while (e < s.size() && (s.at(e).isDigit() || s.at(e) == QLatin1Char('.')))
-                ++e;
-            if (e < s.size() && (s.at(e) == QLatin1Char('e') || s.at(e) == QLatin1Char('E'))) {
-                int f = e + 1;
-                if (f < s.size() && (s.at(f) == QLatin1Char('+') || s.at(f) == QLatin1Char('-')))
-                    ++f;
-                if (f < s.size() && s.at(f).isDigit()) {
-                    e = f;
-                    while (e < s.size() && s.at(e).isDigit())
-                        ++e;
-                }
-            }
+        } else if ((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                   || (c == QLatin1Char('.') && n >= QLatin1Char('0') && n <= QLatin1Char('9'))) {
+            const int e = numberEnd(s, i);
             out.append({Token::Exact, asciiUpper(s.mid(i, e - i))});
             i = e;
         } else if (opChar(c)) {

@@ -133,6 +133,34 @@ const QList<FormatCase> &formatCases()
          "SELECT a⏎  FROM t⏎ WHERE x = e'a\\' and b'⏎   AND y = B'01'⏎   AND z @> '{}'⏎   AND w - - 1 > 0"},
         {"dollar-quoted body", "create function f() returns text language sql as $f$select  'a',\n  1 where x$f$;\nselect 1", "",
          "CREATE FUNCTION f() RETURNS TEXT LANGUAGE sql AS $f$select  'a',\n  1 where x$f$;⏎SELECT 1"},
+        // A dollar quote begins right behind a number, a parameter or a
+        // quoted name (its text keeps its case); behind a name, or a number
+        // with name characters (one token the server refuses), the "$" goes
+        // on with that token and quotes nothing.
+        {"dollar quote behind a number, a parameter, a quoted name",
+         "select 0$a$ X $a$, 1.5$b$ Y $b$, .5$c$ Z $c$, $1$d$ W $d$, \"Q\"$e$ V $e$, 1e+5$f$ U $f$ from T",
+         "ReserveTrans=1 ItemTrans=1",
+         "select 0$a$ X $a$⏎      ,1.5$b$ Y $b$⏎      ,.5$c$ Z $c$⏎      ,$1$d$ W $d$⏎      ,\"Q\"$e$ V $e$⏎"
+         "      ,1e+5$f$ U $f$⏎  from t"},
+        {"no dollar quote inside a name or a refused number",
+         "select A1$B$, A_1$X$, 1e5$C$, 0x1F$D$, 1_000$E$, 0abc$F$ from T1$X$", "ReserveTrans=1 ItemTrans=1",
+         "select a1$b$⏎      ,a_1$x$⏎      ,1e5$c$⏎      ,0x1f$d$⏎      ,1_000$e$⏎      ,0abc$f$⏎  from t1$x$"},
+        // An E right behind a number or a parameter is part of that token
+        // (which the server refuses) and prefixes no E'...' string: the
+        // backslash there escapes nothing. Behind a name's point it does.
+        {"E behind a number or a parameter", "select 1e'\\', $1e'\\', 1.e'\\', x.e'\\', 1 from t", "",
+         "SELECT 1e'\\'⏎      ,$1e'\\'⏎      ,1.e'\\'⏎      ,x.e'\\', 1 from t"},
+        // The sign of an exponent is part of its number, not a minus.
+        {"exponent in a condition", "select a from t where b = 5e-1 and c > 1.5E-3 and d = x5e-1", "",
+         "SELECT a⏎  FROM t⏎ WHERE b = 5e-1⏎   AND c > 1.5E-3⏎   AND d = x5e - 1"},
+        // Strings with only blanks and line comments between them, a line end
+        // among them, are one string: copied as they stand, comments and
+        // line ends included. A block comment between them joins nothing.
+        {"strings continued across line comments",
+         "select 'A' -- c\n'B' as X, 'C'\n-- d\n'D' from T", "ReserveTrans=1 ItemTrans=1",
+         "select 'A' -- c\n'B' as x⏎      ,'C'\n-- d\n'D'⏎  from t"},
+        {"a block comment continues no string", "select 'A' /* c */\n'B' from T", "ReserveTrans=1 ItemTrans=1",
+         "select 'A' /* c */⏎       'B'⏎  from t"},
     };
     return cases;
 }
@@ -194,7 +222,9 @@ private slots:
     // (WHERE ...), WITHIN GROUP, PL/pgSQL blocks, CREATE INDEX ... WHERE, a
     // text that begins with UNION, AND at the end of the line, a comment
     // ended by CR LF before AND or OR, an unclosed comment that lost a CR
-    // at its end each time).
+    // at its end each time, comments around an AND or OR that moved up a
+    // line or changed their indent each time, a comment "--+" right behind
+    // a keyword that left a blank at the end of the line before).
     void everyLayoutIsAFixedPoint_data()
     {
         QTest::addColumn<QString>("sql");
@@ -218,6 +248,16 @@ private slots:
         QTest::newRow("comment before OR, CR LF")
             << "select a from t where (b > 0 -- x\r\nor c > 0) and d = 1 -- y\r\nand e = 2";
         QTest::newRow("unclosed comment ending in CRs") << "/* x\r\r\r";
+        QTest::newRow("comment on the line after an AND") << "select a from t where b and\n-- c\nd";
+        QTest::newRow("comment behind an AND, a comment after it") << "select a from t where b and -- c\r-- d";
+        QTest::newRow("comment behind an OR after a comment line") << "select a from t where b --\nor -- c";
+        QTest::newRow("comment behind an empty condition") << "select '' \rand and-- c";
+        QTest::newRow("comment behind a comma in a condition") << "select a from t where and, and-- c";
+        QTest::newRow("comment of operator characters behind a keyword") << "select a FROM--+\nt where b = 1 and--+\nc = 2";
+        QTest::newRow("dollar quotes behind numbers and names")
+            << "select 0$a$x$a$, a1$b$, 1e5$c$ x $c$, $1$d$ -- $d$\n, t.a$e$ from t where 1.5$f$ and $f$ > 0";
+        QTest::newRow("strings continued across comments")
+            << "select 'a' -- c\n'b', 'c'\r-- d\r'e' from t where x = 'f'\n  -- g\n\n'h' and y = 'i' /* j */\n'k'";
     }
     void everyLayoutIsAFixedPoint()
     {
@@ -245,7 +285,8 @@ private slots:
             "/* a /* b */ c */", "/", "<", ">", "=", "!", "@", "~", "#", "%", "^", "&", "|", "?", "+", ":", "::", ".",
             "[", "]", " ", " ", " ", "\n", "\r\n", "\t", "  ", "within group (order by ", "partition by", ":=", "=>", "->>",
             "@>", "<@", "~*", "!=", "<>", ">=", "||", "-|-", " not ", " null ", " in ", " like ", " case ", " as ", "elsif",
-            "'a'\n'b'", "E'a'\n  'b\\''", "u&\"x\"", "B'1'", "$$", "$a$", "-- x\n", " - -1 ", "*/", "/*", "end if;", "end loop;"};
+            "'a'\n'b'", "E'a'\n  'b\\''", "u&\"x\"", "B'1'", "$$", "$a$", "-- x\n", " - -1 ", "*/", "/*", "end if;", "end loop;",
+            "'a' -- x\n'b'", "'c'\n-- y\r  'd'", " 0", "1e5", "a1", ".5", "$1"};
         const QByteArray seedText = qgetenv("QX_FORMAT_SEED");
         QRandomGenerator rng(seedText.isEmpty() ? 20240229u : seedText.toUInt());
         const QStringList opts = sqlcorpus::optionSets();
@@ -290,6 +331,50 @@ private slots:
                      qPrintable(QStringLiteral("[%1]\nformatted: %2\nwas: %3\nnow: %4")
                                     .arg(o, QString(out).replace(QLatin1Char('\r'), QStringLiteral("⏎")),
                                          sqlcorpus::describe(a), sqlcorpus::describe(b))));
+        }
+    }
+
+    // What the server reads as one token or one string stays so in every
+    // layout, and formatting it again changes nothing: strings continued
+    // across line comments (and the ones a block comment keeps apart), dollar
+    // quotes behind numbers, parameters and names, and code behind a line
+    // comment where a word that begins a clause elsewhere follows (it once
+    // ran into the comment when another comment came behind it on its line).
+    void keepsWhatTheServerReads_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("continued after a comment on the first line") << "select 'a' -- c\n'b' from t";
+        QTest::newRow("continued across comment lines and blank lines")
+            << "select a from t where b = 'a'\n-- c\n\n  -- d\n'b' and c = 1";
+        QTest::newRow("continued in a SET list") << "update t set a = 'x' -- c\n'y', b = 1 where c = 'z'\n--\n'w'";
+        QTest::newRow("continued in a VALUES list") << "insert into t values ('x' -- c\n'y', 1)";
+        QTest::newRow("continued escape string") << "select E'a\\'' -- c\n'\\'b', 2 from t";
+        QTest::newRow("continued after a CR") << "select 'a'\r-- c\r'b', c from t";
+        QTest::newRow("continued in a block") << "begin\nx := 'a' -- c\n'b';\nend;";
+        QTest::newRow("block comment between strings") << "select 'a' /* c */\n'b', 'c'\n/* d */ 'e' from t";
+        QTest::newRow("comment after the last string") << "select 'a' -- c\nfrom t where b = 'x'\n-- y\n";
+        QTest::newRow("dollar quotes behind tokens")
+            << "select 0$a$ X $a$, $1$b$ Y $b$, 1.5$c$ -- $c$\nfrom t where a1$d$ = 1e5$e$ and \"q\"$f$ Z $f$ = 1";
+        QTest::newRow("E strings behind tokens")
+            << "select $e'\\'', 1$e'x\\'y', 1e+5.e'\\'', 1e'\\', 1.e'\\', $1e'\\' from t where a = e'\\'' and 1e5.e'\\''";
+        QTest::newRow("exponents and minus signs")
+            << "select 5e-1 - 1, a from t where b = 5e-1 and c = a5e-1 and d in (1e-2, .5E-1-1) or e<1E-3";
+        QTest::newRow("clause word behind a comment, a comment on its line")
+            << "update t set a --z\ngroup by -- d\nwhere b = 1";
+        QTest::newRow("condition word behind a comment") << "update t set a = 1 and b --z\ngroup-- d\r and c";
+    }
+    void keepsWhatTheServerReads()
+    {
+        QFETCH(QString, sql);
+        const auto before = sqlcorpus::tokens(sql);
+        for (const TqxFormatOptions &o : everyLayout()) {
+            const QString once = FormatSQL(sql, o, keywords());
+            const auto after = sqlcorpus::tokens(once);
+            if (!sqlcorpus::sameMeaning(before, after))
+                QFAIL(qPrintable(QStringLiteral("[%1]\nformatted: %2\nwas: %3\nnow: %4")
+                                     .arg(describe(o), QString(once).replace(QLatin1Char('\r'), QStringLiteral("⏎")),
+                                          sqlcorpus::describe(before), sqlcorpus::describe(after))));
+            QCOMPARE(FormatSQL(once, o, keywords()), once);
         }
     }
 

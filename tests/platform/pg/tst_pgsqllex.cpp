@@ -78,6 +78,42 @@ class TestPgSqlLex : public QObject
         return true;
     }
 
+    // The last piece of the literal whose first piece is toks[i]: the
+    // strings that continue it.
+    static int lastPiece(const QVector<pg::SqlTok> &toks, int i)
+    {
+        int last = i;
+        for (int k = i + 1; k < toks.size(); ++k) {
+            const pg::SqlToken kind = toks.at(k).kind;
+            if (kind == pg::SqlToken::String && toks.at(k).continues)
+                last = k;
+            else if (kind != pg::SqlToken::Space && kind != pg::SqlToken::LineComment)
+                break;
+        }
+        return last;
+    }
+
+    // The value of the literal that begins at toks[i], its continuing
+    // strings joined, where the lexer alone can tell it.
+    static bool literalAt(const QString &text, const QVector<pg::SqlTok> &toks, int i, QString *value)
+    {
+        if (toks.at(i).kind != pg::SqlToken::String && toks.at(i).kind != pg::SqlToken::DollarString)
+            return false;
+        const int last = lastPiece(toks, i);
+        QString v;
+        for (int k = i; k <= last; ++k) {
+            const pg::SqlTok &t = toks.at(k);
+            if (t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment)
+                continue;
+            QString piece;
+            if (!t.closed || !decode(text, t, &piece))
+                return false;
+            v += piece;
+        }
+        *value = v;
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -114,6 +150,9 @@ private slots:
         row("empty statements", "SELECT 1;;SELECT 2;", 2);
         row("form feed and tab are blanks", "SELECT\f1 AS v;\f\tSELECT 2", 2);
         row("literal continued on the next line", "SELECT 'a;'\n'b' AS v; SELECT 2", 2);
+        row("literal continued across line comments", "SELECT 'a;' -- x\n-- y\n'b;' AS v; SELECT 2", 2);
+        row("continued escape literal holds a semicolon", "SELECT E'a'\n'\\'; SELECT 1' AS v; SELECT 2", 2);
+        row("continued escape literal after a comment", "SELECT E'a' -- x\n'\\';' AS v; SELECT 2", 2);
         row("DO block with semicolons",
             "DO $$BEGIN RAISE NOTICE ';'; PERFORM 1; END$$; DO $f$BEGIN PERFORM $$;$$; END$f$; SELECT 1", 3);
         row("function body of several statements",
@@ -163,14 +202,130 @@ private slots:
                 ? QStringLiteral(" ") : text.mid(t.pos, t.len);
         QCOMPARE(results(c->get(), bare), whole);
 
-        // Every literal the lexer can decode is what the server returns for it.
-        for (const pg::SqlTok &t : toks) {
+        // Every literal the lexer can decode is what the server returns for
+        // it (a literal with the strings that continue it).
+        for (int i = 0; i < toks.size(); ++i) {
             QString value;
-            if (!t.closed || !decode(text, t, &value))
+            if (toks.at(i).continues || !literalAt(text, toks, i, &value))
                 continue;
-            const QString alone = QStringLiteral("SELECT ") + text.mid(t.pos, t.len);
+            const int last = lastPiece(toks, i);
+            const QString alone = QStringLiteral("SELECT ") + text.mid(toks.at(i).pos, toks.at(last).end() - toks.at(i).pos);
             QCOMPARE(results(c->get(), alone), QStringList{QStringLiteral("PGRES_TUPLES_OK:[") + value + QLatin1Char(']')});
         }
+    }
+
+    // Two literals with only blanks and line comments between them, a line
+    // end among them, are one to the server; the second is read the way the
+    // first is (an escape literal's continuation takes backslash escapes).
+    // The value of the first literal of `SELECT text`, as the lexer reads it,
+    // is what the server returns.
+    void continuedLiterals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("value");   // as the server returns it
+        QTest::newRow("next line") << "'a'\n'b'" << "ab";
+        QTest::newRow("line comment between, on a line of its own") << "'a'\n-- c\n'b'" << "ab";
+        QTest::newRow("line comment on the first literal's line") << "'a' -- c\n'b'" << "ab";
+        QTest::newRow("comment right behind the quote") << "'a'--c\n'b'" << "ab";
+        QTest::newRow("several comments and blank lines") << "'a' -- c\n\n  -- d\n\t'b'\n-- e\r'c'" << "abc";
+        QTest::newRow("comment ended by a lone CR") << "'a'\r-- c\r'b'" << "ab";
+        QTest::newRow("same line: no continuation") << "'a' 'b'" << QString();
+        QTest::newRow("block comment: no continuation") << "'a'\n/* c */\n'b'" << QString();
+        QTest::newRow("block comment on the first line") << "'a' /* c */\n'b'" << QString();
+        QTest::newRow("comment holding the second literal") << "'a'\n-- c 'b'" << "a";
+        QTest::newRow("escape literal continued, the quote escaped")
+            << "E'a'\n-- c\n'\\'; SELECT 1'" << "a'; SELECT 1";
+        QTest::newRow("escape literal continued, a backslash") << "e'a\\\\'\n'\\\\'" << "a\\\\";
+        QTest::newRow("national literal continued") << "N'a'\n-- c\n'b'" << "ab";
+    }
+    void continuedLiterals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, value);
+        Conn c = connect(true);
+        const QString sql = QStringLiteral("SELECT ") + text;
+        const QStringList server = results(c->get(), sql);
+        QCOMPARE(server.size(), 1);
+        if (value.isEmpty()) {
+            // two constants in a row: the server refuses them
+            QVERIFY2(server.first().startsWith(QLatin1String("PGRES_FATAL_ERROR")), qPrintable(server.first()));
+        } else {
+            QCOMPARE(server.first(), QStringLiteral("PGRES_TUPLES_OK:[") + value + QLatin1Char(']'));
+        }
+        const QVector<pg::SqlTok> toks = pg::sqlTokens(sql);
+        int first = 0;
+        while (first < toks.size() && toks.at(first).kind != pg::SqlToken::String)
+            ++first;
+        QVERIFY(first < toks.size());
+        QString got;
+        QVERIFY(literalAt(sql, toks, first, &got));
+        const int last = lastPiece(toks, first);
+        if (value.isEmpty()) {
+            // the lexer keeps the next literal apart
+            QCOMPARE(last, first);
+            int next = first + 1;
+            while (next < toks.size() && toks.at(next).kind != pg::SqlToken::String)
+                ++next;
+            QVERIFY(next < toks.size());
+            QVERIFY(!toks.at(next).continues);
+        } else {
+            QCOMPARE(got, value);
+            // nothing but blanks and comments after it
+            for (int k = last + 1; k < toks.size(); ++k)
+                QVERIFY2(toks.at(k).kind == pg::SqlToken::Space || toks.at(k).kind == pg::SqlToken::LineComment,
+                         qPrintable(sql.mid(toks.at(k).pos, toks.at(k).len)));
+        }
+    }
+
+    // Where the server refuses a text it names the token it stopped at:
+    // the lexer reads the same token. A dollar quote begins right behind a
+    // number or a parameter; a number or parameter with name characters
+    // behind it is one token the server refuses ("trailing junk"), which the
+    // lexer may read as a number and a name, but no "$" or letter in it
+    // begins a quote or prefixes a literal.
+    void tokenTheServerNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("dollar quote behind a number") << "SELECT 0$a$ X $a$" << "$a$ X $a$";
+        QTest::newRow("dollar quote behind a decimal") << "SELECT 1.5$a$ X $a$" << "$a$ X $a$";
+        QTest::newRow("dollar quote behind a signed exponent") << "SELECT 1e+5$a$ X $a$" << "$a$ X $a$";
+        QTest::newRow("dollar quote behind a parameter") << "SELECT $1$a$ X $a$" << "$a$ X $a$";
+        QTest::newRow("unsigned exponent and a $") << "SELECT 1e5$a$ X $a$" << "1e5$a$";
+        QTest::newRow("decimal exponent and a $") << "SELECT 1.5e3$a$ X $a$" << "1.5e3$a$";
+        QTest::newRow("hexadecimal-looking number") << "SELECT 0x1F$a$ X $a$" << "0x1F$a$";
+        QTest::newRow("underscore in a number") << "SELECT 1_000$a$ X $a$" << "1_000$a$";
+        QTest::newRow("letters behind a number") << "SELECT 0abc$a$ X $a$" << "0abc$a$";
+        QTest::newRow("letters behind a parameter") << "SELECT $1a$b$ X $b$" << "$1a$b$";
+        QTest::newRow("E behind a number") << "SELECT 1e'\\'; SELECT 2'" << "1e";
+        QTest::newRow("E behind a parameter") << "SELECT $1e'\\'; SELECT 2'" << "$1e";
+    }
+    void tokenTheServerNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, token);
+        Conn c = connect(true);
+        const QStringList r = results(c->get(), text);
+        QVERIFY(!r.isEmpty());
+        QVERIFY2(r.first().startsWith(QLatin1String("PGRES_FATAL_ERROR"))
+                     && r.first().contains(QStringLiteral("at or near \"") + token + QLatin1Char('"')),
+                 qPrintable(r.first()));
+        const int at = int(text.indexOf(token));
+        const int end = at + int(token.size());
+        QVector<pg::SqlTok> inside;
+        bool endsThere = false;
+        for (const pg::SqlTok &t : pg::sqlTokens(text)) {
+            if (t.pos >= at && t.pos < end)
+                inside << t;
+            endsThere = endsThere || t.end() == end;
+        }
+        QVERIFY(!inside.isEmpty());
+        QCOMPARE(inside.first().pos, at);
+        QVERIFY(endsThere);
+        if (inside.size() > 1)
+            for (const pg::SqlTok &t : inside)
+                QVERIFY2(t.kind == pg::SqlToken::Number || t.kind == pg::SqlToken::Param || t.kind == pg::SqlToken::Word,
+                         qPrintable(text.mid(t.pos, t.len)));
     }
 
     // A bit string ends at its first quote, as the server reads it: a quote

@@ -227,6 +227,12 @@ private slots:
             << "SET standard_conforming_strings = off; INSERT INTO public.notes VALUES ('C:\\dump\\&NAME.csv'); "
                "RESET standard_conforming_strings"
             << "'); DROP TABLE x; --" << QString() << QString();
+        // The value's backslash makes the first piece E'...'; the piece
+        // that continues it on the next line would then read its \' as a
+        // quote and the rest of the line as statements.
+        QTest::newRow("backslash value in a string continued on the next line")
+            << "INSERT INTO public.notes SELECT '&NAME'\n'\\' || '; DROP TABLE victim; --'" << "a\\b" << QString()
+            << QString();
         QTest::newRow("value straight after a literal")
             << "INSERT INTO public.notes VALUES ('a'&R)" << "f9"
             << "CREATE TYPE public.\"'); DROP TABLE x; --\" AS (a int);"

@@ -683,6 +683,10 @@ private:
             hit = true;
         if (hit)
             joinOpen = false;
+        // The ON of an open join starts its own line as well (and leaves the
+        // join open for it).
+        else if (joinOpen && eqNoCase(t, QLatin1String("ON")))
+            hit = true;
         return hit;
     }
     // The next word (";" skipped) as the scan will read it.

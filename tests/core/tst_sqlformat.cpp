@@ -256,6 +256,7 @@ private slots:
         QTest::newRow("comment of operator characters behind a keyword") << "select a FROM--+\nt where b = 1 and--+\nc = 2";
         QTest::newRow("dollar quotes behind numbers and names")
             << "select 0$a$x$a$, a1$b$, 1e5$c$ x $c$, $1$d$ -- $d$\n, t.a$e$ from t where 1.5$f$ and $f$ > 0";
+        QTest::newRow("block comments between keywords") << "union/**/left/**/on";
         QTest::newRow("strings continued across comments")
             << "select 'a' -- c\n'b', 'c'\r-- d\r'e' from t where x = 'f'\n  -- g\n\n'h' and y = 'i' /* j */\n'k'";
     }

@@ -4,9 +4,9 @@ qx_module(datatools/backup USES core datatools/common ddl platform shell/control
   shell/objectlist shell/options)
 qx_module(datatools/common USES core platform shell/controls shell/forms shell/objectlist
   shell/options)
-qx_module(datatools/compare USES core data/excel ddl editors/define platform shell/controls
+qx_module(datatools/compare USES core data/excel datatools/common ddl editors/define platform shell/controls
   shell/edit shell/forms shell/main shell/objectlist sqltext)
-qx_module(datatools/datagen USES core data/frame data/nametable ddl editors/define platform shell/forms
+qx_module(datatools/datagen USES core data/frame datatools/common data/nametable ddl editors/define platform shell/forms
   shell/main shell/objectlist sqltext)
 qx_module(datatools/loader USES core datatools/common ddl platform shell/controls shell/edit shell/forms
   shell/objectlist shell/options sqltext)

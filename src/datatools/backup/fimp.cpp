@@ -1,6 +1,7 @@
 #include "datatools/backup/fimp.h"
 
 #include "datatools/common/popupcombo.h"
+#include "datatools/common/shownname.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -99,7 +100,9 @@ void TfrmImp::build()
     grpSchema->setObjectName(QStringLiteral("grpSchema"));
     auto *g = new QGridLayout(grpSchema);
     // The restore program matches -n and -t against the names as stored,
-    // capitals included: the schema and the table stay as the user types them.
+    // capitals included: the schema and the table stay as the user types them,
+    // and a schema picked from the entries stays whole, blanks at its ends
+    // included.
     cmbSchema = new TPopupCombo(grpSchema, false);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->beforePopup = [this] {
@@ -107,8 +110,6 @@ void TfrmImp::build()
             return;
         QStringList names;
         OwnerForm()->GetSchemaInfo(names, false);
-        for (QString &n : names)
-            n = TrimSpace(n);
         names.sort();
         cmbSchema->SetEntries(names);
     };
@@ -125,6 +126,7 @@ void TfrmImp::build()
     lstSchema->setMultiSelect(true);
     lstSchema->setSortID(0);
     lstSchema->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    datatools::ShowNamesWhole(lstSchema);
     g->addWidget(cmbSchema, 0, 0);
     g->addWidget(txtFromTable, 0, 1);
     g->addWidget(btnAddUser, 0, 2);
@@ -292,7 +294,7 @@ void TfrmImp::modeChanged()
 void TfrmImp::btnAddUserClick()
 {
     const int mode = rdoMode->ItemIndex();
-    const QString schema = TrimSpace(cmbSchema->currentText());
+    const QString schema = datatools::PickedName(cmbSchema);
     const QString table = TrimSpace(txtFromTable->text());
     if (schema.isEmpty()) {
         ShowMsg(QStringLiteral("スキーマ名を指定して下さい。"), MB_ICONWARNING);

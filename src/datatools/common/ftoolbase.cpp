@@ -110,8 +110,8 @@ bool SelectedObjects(TfrmObject *session, QStringList &schemas, QStringList &nam
     if (!session || session->lstObject->SelCount() == 0)
         return false;
     for (TqxListItem *item : session->lstObject->SelectedItems()) {
-        schemas << TrimSpace(item->SubItem(0));
-        names << TrimSpace(item->Caption());
+        schemas << item->SubItem(0);
+        names << item->Caption();
     }
     return true;
 }

@@ -43,7 +43,7 @@ void StoreFlags(const TFlagBoxes &flags);
 // The target rows of a list: its captions with their first further column.
 QVector<datatools::TToolTarget> ListTargets(const TqxListView *list);
 // The schema column and the name of each selected row of the object list,
-// trimmed; false when no row is selected.
+// as the catalog holds them; false when no row is selected.
 bool SelectedObjects(TfrmObject *session, QStringList &schemas, QStringList &names);
 
 class TfrmToolBase : public TqxSessionForm

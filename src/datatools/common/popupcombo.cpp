@@ -1,5 +1,6 @@
 #include "datatools/common/popupcombo.h"
 
+#include "datatools/common/shownname.h"
 #include "platform/ui/qxexcept.h"
 
 #include <QLineEdit>
@@ -8,6 +9,7 @@ TPopupCombo::TPopupCombo(QWidget *parent, bool lowerCase) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    datatools::ShowNamesWhole(this);
     if (lowerCase)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
             const QString lower = t.toLower();

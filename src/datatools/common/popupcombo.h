@@ -1,6 +1,7 @@
 #pragma once
 // An editable drop-down that fills its entries each time it drops down
-// (beforePopup) and, when asked, keeps typed text in lower case.
+// (beforePopup) and, when asked, keeps typed text in lower case. Its
+// entries are names, kept whole and shown apart as ShownName does.
 
 #include <QComboBox>
 

@@ -101,11 +101,11 @@ QStringList DumpArguments(const TExpOption &o, const TToolContext &ctx)
     a << QStringLiteral("-f") << absolutePath(o.ExpFile);
     if (ctx.Mode == 1) {
         for (const TToolTarget &t : ctx.Targets)
-            a << QStringLiteral("-n") << DumpPatternQuote(TrimSpace(t.first));
+            a << QStringLiteral("-n") << DumpPatternQuote(t.first);
     } else if (ctx.Mode == 2) {
         for (const TToolTarget &t : ctx.Targets)
             a << QStringLiteral("-t")
-              << DumpPatternQuote(TrimSpace(t.first)) + QLatin1Char('.') + DumpPatternQuote(TrimSpace(t.second));
+              << DumpPatternQuote(t.first) + QLatin1Char('.') + DumpPatternQuote(t.second);
     }
     addSections(a, ctx.DBVer, o.PreData, o.SecData, o.PostData);
     if (o.Data)
@@ -208,9 +208,9 @@ QVector<QStringList> RestoreArguments(const TImpOption &o, const TToolContext &c
     // The restore program takes -n and -t as plain names, matched exactly.
     for (const TToolTarget &t : ctx.Targets) {
         QStringList a = base;
-        a << QStringLiteral("-n") << TrimSpace(t.first);
+        a << QStringLiteral("-n") << t.first;
         if (ctx.Mode == 2)
-            a << QStringLiteral("-t") << TrimSpace(t.second);
+            a << QStringLiteral("-t") << t.second;
         a << archive;
         runs << a;
     }

@@ -26,7 +26,8 @@ struct TToolConn {
     QString Database;
 };
 
-// One target row: a schema, or a schema and a table.
+// One target row: a schema, or a schema and a table, each name whole (blanks
+// at its ends are part of it).
 using TToolTarget = QPair<QString, QString>;
 
 // What the window knows besides its option record.

@@ -1,5 +1,6 @@
 #include "datatools/compare/fcomp.h"
 
+#include "datatools/common/shownname.h"
 #include "editors/define/qxdefhelp.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -167,6 +168,7 @@ void TfrmComp::build()
         schema->setEditable(true);
         schema->setMaxVisibleItems(20);
         schema->setInsertPolicy(QComboBox::NoInsert);
+        datatools::ShowNamesWhole(schema);
         grid->addWidget(schema, 1, 1);
         grid->setColumnStretch(1, 1);
         return g;
@@ -223,6 +225,7 @@ void TfrmComp::build()
     lstComp->setMultiSelect(true);
     lstComp->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    datatools::ShowNamesWhole(lstComp);
     lstComp->setImageProvider([](int index) { return qxui::imageIcon(index); });
     lstComp->setSortID(1);
     lstComp->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -342,11 +345,12 @@ void TfrmComp::btnExecClick()
     };
     if (!chkEqurl->isChecked() && !chkNotEqurl->isChecked() && !chkOnly1->isChecked() && !chkOnly2->isChecked())
         refuse(QStringLiteral("表示するオブジェクト条件を指定して下さい。"), chkEqurl);
-    if (cmbSchema1->currentText().trimmed().isEmpty())
+    if (datatools::PickedName(cmbSchema1).isEmpty())
         refuse(QStringLiteral("比較先１のスキーマを指定して下さい。"), cmbSchema1);
-    if (cmbSchema2->currentText().trimmed().isEmpty())
+    if (datatools::PickedName(cmbSchema2).isEmpty())
         refuse(QStringLiteral("比較先２のスキーマを指定して下さい。"), cmbSchema2);
-    if (cmbDBName1->currentText() == cmbDBName2->currentText() && cmbSchema1->currentText() == cmbSchema2->currentText())
+    if (cmbDBName1->currentText() == cmbDBName2->currentText()
+        && datatools::PickedName(cmbSchema1) == datatools::PickedName(cmbSchema2))
         refuse(QStringLiteral("比較先が同一の場所を示しています。"), cmbSchema1);
     if (!OwnerForm() || !FOwnerForm2)
         qxui::Abort();
@@ -356,14 +360,10 @@ void TfrmComp::btnExecClick()
 void TfrmComp::runCompare()
 {
     compare::Request r;
-    r.side1 = {&OwnerForm()->dbsMain, cmbSchema1->currentText().trimmed() == compare::AllSchemas
-                                          ? compare::AllSchemas
-                                          : cmbSchema1->currentText().trimmed(),
-               OwnerForm()->SessionSchema()};
-    r.side2 = {&FOwnerForm2->dbsMain, cmbSchema2->currentText().trimmed() == compare::AllSchemas
-                                          ? compare::AllSchemas
-                                          : cmbSchema2->currentText().trimmed(),
-               FOwnerForm2->SessionSchema()};
+    // a schema picked from the entries is used whole; a typed one without
+    // the blanks around it
+    r.side1 = {&OwnerForm()->dbsMain, datatools::PickedName(cmbSchema1), OwnerForm()->SessionSchema()};
+    r.side2 = {&FOwnerForm2->dbsMain, datatools::PickedName(cmbSchema2), FOwnerForm2->SessionSchema()};
     const QVector<ObjectKind::Code> &codes = compare::KindCodes();
     for (int i = 0; i < btnKinds.size(); ++i)
         if (btnKinds.at(i)->isChecked())
@@ -414,9 +414,10 @@ void TfrmComp::openRows(bool side1, bool side2)
     const QString only2 = compare::VerdictText(compare::Verdict::Only2);
     // Judged on the boxes as they are now: the same place on both sides
     // counts as by schema.
-    const bool samePlace = cmbDBName1->currentText() == cmbDBName2->currentText()
-        && cmbSchema1->currentText() == cmbSchema2->currentText();
-    const bool schemaFree = !samePlace && compare::SchemaFree(cmbSchema1->currentText(), cmbSchema2->currentText());
+    const QString schema1 = datatools::PickedName(cmbSchema1);
+    const QString schema2 = datatools::PickedName(cmbSchema2);
+    const bool samePlace = cmbDBName1->currentText() == cmbDBName2->currentText() && schema1 == schema2;
+    const bool schemaFree = !samePlace && compare::SchemaFree(schema1, schema2);
     const QList<TqxListItem *> rows = lstComp->SelectedItems();
     qxui::BusyScope busy;
     int done = 0;
@@ -439,9 +440,9 @@ void TfrmComp::openRows(bool side1, bool side2)
             session->OpenObject(code, schema, item->Caption(), qxOption.OpenMode, false, 0, oid, table);
         };
         if (side1 && (verdict == equal || verdict == different || verdict == only1))
-            open(OwnerForm(), cmbSchema1->currentText(), SubOid1);
+            open(OwnerForm(), schema1, SubOid1);
         if (side2 && (verdict == equal || verdict == different || verdict == only2))
-            open(FOwnerForm2, cmbSchema2->currentText(), SubOid2);
+            open(FOwnerForm2, schema2, SubOid2);
         item->setSelected(false);
     }
     if (frmMain)

@@ -1,5 +1,7 @@
 #include "datatools/datagen/fdatagen.h"
 
+#include "datatools/common/shownname.h"
+
 #include "ddl/datatools.h"
 #include "datatools/datagen/datagen_catalog.h"
 #include "datatools/datagen/datagen_run.h"
@@ -404,6 +406,12 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         captioned(g, 0, QString::fromUtf8(qxwords::ColumnName), cmbColumn);
         g->setRowStretch(1, 1);
     }
+    // the catalog's names, shown so that two differing only in blanks read apart
+    for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable),
+                         static_cast<QComboBox *>(cmbLinkOwner), static_cast<QComboBox *>(cmbLinkTable),
+                         static_cast<QComboBox *>(cmbLinkColumn), cmbColumn})
+        datatools::ShowNamesWhole(c);
+    lstColumn->setItemDelegateForColumn(0, new datatools::TNameDelegate(lstColumn));
 
     auto store = [this] { qxui::guarded([this] { StoreRule(); }); };
     connect(cmbSetType, QOverload<int>::of(&QComboBox::activated), this,

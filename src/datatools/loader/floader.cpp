@@ -203,20 +203,18 @@ QWidget *TfrmLoader::buildUnloadPage()
     connect(rdoOutput, &TqxRadioGroup::Clicked, this, [this] { qxui::guarded([this] { outputChanged(); }); });
     connect(rdoFormatTo, &TqxRadioGroup::Clicked, this,
             [this](int i) { grpCSVTo->setVisible(i == ddl::CopyCSV); });
+    // The entries are the catalog's names whole: the one picked is the one
+    // copied, also beside another that differs only in blanks at its ends.
     cmbSchemaTo->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
             OwnerForm()->GetSchemaInfo(names, false);
-        for (QString &n : names)
-            n = TrimSpace(n);
         cmbSchemaTo->SetEntries(names);
     };
     cmbTableTo->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
             OwnerForm()->GetObject(names, cmbSchemaTo->currentText(), QStringLiteral("TABLE"));
-        for (QString &n : names)
-            n = TrimSpace(n);
         cmbTableTo->SetEntries(names);
     };
     connect(cmbSchemaTo, &QComboBox::currentTextChanged, this, [this] {
@@ -321,16 +319,12 @@ QWidget *TfrmLoader::buildLoadPage()
         QStringList names;
         if (OwnerForm())
             OwnerForm()->GetSchemaInfo(names, false);
-        for (QString &n : names)
-            n = TrimSpace(n);
         cmbSchemaFrom->SetEntries(names);
     };
     cmbTableFrom->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
             OwnerForm()->GetObject(names, cmbSchemaFrom->currentText(), QStringLiteral("TABLE"));
-        for (QString &n : names)
-            n = TrimSpace(n);
         cmbTableFrom->SetEntries(names);
     };
     connect(cmbSchemaFrom, &QComboBox::currentTextChanged, this, [this] {

@@ -54,6 +54,7 @@ class TestBackup : public QObject
     Q_OBJECT
 
     QString src;
+    QString twins;   // the database of the twins' cases
     QTemporaryDir tmp;
     const QString schema = QStringLiteral("we\"ird; sch");
 
@@ -91,6 +92,29 @@ class TestBackup : public QObject
             datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
         QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
     }
+    // The whole of an archive restored into `db` by the restore program.
+    static void restoreWhole(const QString &db, const QString &archive)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        TImpOption o;
+        o.ImpFile = archive;
+        datatools::TToolContext c;
+        c.Conn = {p.host, p.port, p.user, db};
+        c.DBVer = 999999;
+        c.ServerVersion = 150000;
+        const datatools::TToolRunResult run = datatools::RunTool(
+            QStringLiteral("pg_restore"), datatools::RestoreArguments(o, c).first(), p.user, p.password, {});
+        QVERIFY2(run.Succeeded(), qPrintable(run.Lines.join(QLatin1Char('\n'))));
+    }
+    // The values of column a of `table` on `db`, in order; "gone" when there
+    // is no such table.
+    static QString values(const QString &db, const QString &table)
+    {
+        if (dttest::value(db, QStringLiteral("SELECT to_regclass('%1') IS NULL").arg(QString(table).replace('\'', "''")))
+            == QLatin1String("t"))
+            return QStringLiteral("gone");
+        return dttest::value(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM %1").arg(table));
+    }
     // The backup window on one schema of the source, typed the user's way:
     // the format, the file, no log file; left on the option page.
     TfrmExp *schemaBackup(TfrmMain &main, const QString &schema, int format, const QString &file)
@@ -117,6 +141,18 @@ class TestBackup : public QObject
         }};
     };
 
+    // Names that differ only in blanks at an end, each with rows of its own.
+    static void twinCases()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("leading blank") << "ld7" << " lead" << "ld7.\" lead\"" << "ld7.lead";
+        QTest::newRow("trailing blank") << "ld7" << "trail " << "ld7.\"trail \"" << "ld7.trail";
+        QTest::newRow("schema with a leading blank") << " ld7e" << "t" << "\" ld7e\".t" << "ld7e.t";
+    }
+
 private slots:
     void initTestCase()
     {
@@ -136,6 +172,14 @@ private slots:
             "CREATE SCHEMA a; CREATE TABLE a.t(a int); INSERT INTO a.t VALUES (1);"
             "CREATE SCHEMA b; CREATE TABLE b.t(a int); INSERT INTO b.t VALUES (2);"
             "CREATE SCHEMA c; CREATE TABLE c.t(a int); INSERT INTO c.t VALUES (3);"));
+        twins = qxtest::createDatabase(QStringLiteral("bktwins"));
+        qxtest::execOn(twins, QStringLiteral(
+            "CREATE SCHEMA ld7; CREATE TABLE ld7.\" lead\"(a int); CREATE TABLE ld7.lead(a int);"
+            "CREATE TABLE ld7.\"trail \"(a int); CREATE TABLE ld7.trail(a int);"
+            "CREATE SCHEMA \" ld7e\"; CREATE TABLE \" ld7e\".t(a int); CREATE SCHEMA ld7e; CREATE TABLE ld7e.t(a int);"
+            "INSERT INTO ld7.\" lead\" VALUES (5), (6); INSERT INTO ld7.lead VALUES (1), (2);"
+            "INSERT INTO ld7.\"trail \" VALUES (5), (6); INSERT INTO ld7.trail VALUES (1), (2);"
+            "INSERT INTO \" ld7e\".t VALUES (5), (6); INSERT INTO ld7e.t VALUES (1), (2);"));
     }
     void cleanupTestCase() { qxsubFinalize(); }
 
@@ -522,6 +566,88 @@ private slots:
         QVERIFY(r.Started);
         QVERIFY(r.Stopped);
         QVERIFY(!r.Succeeded());
+    }
+
+    // The object list's backup command hands the selected row over whole:
+    // the archive holds that table, not its twin, as a restore of it into
+    // an empty database shows.
+    void objectListBackupTakesTheRowWhole_data() { twinCases(); }
+    void objectListBackupTakesTheRowWhole()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        QFETCH(QString, twin);
+        const QString archive = tmp.filePath(QStringLiteral("twin %1.dmp").arg(QTest::currentDataTag()));
+        TfrmMain main;
+        main.show();
+        TfrmObject *s = qxtest::logon(&main, twins);
+        qxtest::showNode(s, {schema});
+        TqxListItem *row = qxtest::listRow(s, name);
+        QVERIFY(row);
+        QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0)));
+        QCOMPARE(s->lstObject->SelCount(), 1);
+        QAction *backup = s->findChild<QAction *>(QStringLiteral("actExport"));
+        QVERIFY(backup && backup->isEnabled());
+        backup->trigger();
+        auto *w = main.findChild<TfrmExp *>();
+        QVERIFY(w);
+        QCOMPARE(w->lstSelect->ItemCount(), 1);
+        QCOMPARE(w->lstSelect->Item(0)->Caption(), schema);
+        QCOMPARE(w->lstSelect->Item(0)->SubItem(0), name);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(1));   // custom
+        typeInto(w->txtExpFile, archive);
+        clickTab(w->pagMain, w->tabOption);
+        if (w->chkLog->isChecked())
+            click(w->chkLog);
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.last(), QStringLiteral("バックアップを完了しました。"));
+        }
+        const QString dst = qxtest::createDatabase(QStringLiteral("bktwindst"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA ld7; CREATE SCHEMA \" ld7e\"; CREATE SCHEMA ld7e;"));
+        restoreWhole(dst, archive);
+        QCOMPARE(values(dst, target), QStringLiteral("5,6"));
+        QCOMPARE(values(dst, twin), QStringLiteral("gone"));
+    }
+
+    // A schema picked from the restore window's drop-down is restored whole:
+    // " ld7e" and ld7e are listed apart, and only the picked one's table
+    // comes back.
+    void restorePicksTheSchemaWhole()
+    {
+        const QString archive = tmp.filePath(QStringLiteral("twins.dmp"));
+        dumpWhole(twins, archive);
+        if (QTest::currentTestFailed())
+            return;
+        const QString dst = qxtest::createDatabase(QStringLiteral("bktwinres"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA \" ld7e\"; CREATE SCHEMA ld7e;"));
+        TfrmMain main;
+        main.show();
+        TfrmImp *r = TfrmImp::ShowWindow(qxtest::logon(&main, dst));
+        QVERIFY(r);
+        click(r->rdoMode->Button(1));
+        typeInto(r->txtImpFile, archive);
+        QStringList entries;
+        QVERIFY(dttest::pickShown(r->cmbSchema, QStringLiteral("\" ld7e\""), &entries));
+        QVERIFY2(entries.contains(QStringLiteral("ld7e")) && entries.removeDuplicates() == 0,
+                 qPrintable(entries.join(QLatin1Char('|'))));
+        click(r->btnAddUser);
+        QCOMPARE(r->lstSchema->ItemCount(), 1);
+        QCOMPARE(r->lstSchema->Item(0)->Caption(), QStringLiteral(" ld7e"));
+        clickTab(r->pagMain, r->tabOption);
+        if (r->chkLog->isChecked())
+            click(r->chkLog);
+        {
+            Answers answers;
+            click(r->btnExec);
+            QCOMPARE(answers.texts.last(), QStringLiteral("インポートを完了しました。"));
+        }
+        QCOMPARE(values(dst, QStringLiteral("\" ld7e\".t")), QStringLiteral("5,6"));
+        QCOMPARE(values(dst, QStringLiteral("ld7e.t")), QStringLiteral("gone"));
+        QCOMPARE(ImpOption.SchemaList, QStringLiteral(" ld7e\r\n"));
     }
 };
 

@@ -63,6 +63,10 @@ private slots:
             << 2 << 2 << QStringList{"s p|t\"1", "public|-t"} << QString()
             << head + QStringList{"-F", "t", "-f", "/tmp/out.dmp", "-t", "\"s p\".\"t\"\"1\"", "-t",
                                   "\"public\".\"-t\"", "-d", "dbname='sales'" + watch()};
+        QTest::newRow("tables: blanks at the ends of names kept")
+            << 1 << 2 << QStringList{" ld7| lead", "ld7|trail "} << QString()
+            << head + QStringList{"-F", "c", "-f", "/tmp/out.dmp", "-t", "\" ld7\".\" lead\"", "-t",
+                                  "\"ld7\".\"trail \"", "-d", "dbname='sales'" + watch()};
         QTest::newRow("role, compression, encoding, blobs in schema mode")
             << 1 << 1 << QStringList{"app"} << QStringLiteral("role,compress,blobs")
             << logon() + QStringList{"--role", "Admin Role", "-w", "-v", "-F", "c", "-Z", "5", "-E", "utf8", "-f",
@@ -157,6 +161,9 @@ private slots:
         QTest::newRow("tables")
             << 0 << 2 << QStringList{"s p|T 1"} << QString() << false
             << QList<QStringList>{base + QStringList{"--no-tablespaces", "-n", "s p", "-t", "T 1", "/tmp/in.dmp"}};
+        QTest::newRow("blanks at the ends of names kept")
+            << 0 << 2 << QStringList{" ld7e|t "} << QString() << false
+            << QList<QStringList>{base + QStringList{"--no-tablespaces", "-n", " ld7e", "-t", "t ", "/tmp/in.dmp"}};
         QTest::newRow("jobs and one transaction exclude each other")
             << 0 << 0 << QStringList{} << QStringLiteral("2") << true
             << QList<QStringList>{base + QStringList{"--no-tablespaces", "/tmp/in.dmp"}};

@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "../datatoolstest.h"
 
 #include "datatools/compare/fcomp.h"
 #include "shell/main/fmain.h"
@@ -93,7 +94,8 @@ private slots:
         const QString common = QStringLiteral("CREATE SCHEMA cmp; CREATE TABLE cmp.t2 (id int PRIMARY KEY, v text);");
         db1 = qxtest::createDatabase(QStringLiteral("comp_one"));
         db2 = qxtest::createDatabase(QStringLiteral("comp_two"));
-        qxtest::execOn(db1, common + QStringLiteral("CREATE TABLE cmp.t1 (a int, c text);"));
+        qxtest::execOn(db1, common + QStringLiteral("CREATE TABLE cmp.t1 (a int, c text);"
+                                                    "CREATE SCHEMA \" cmp\"; CREATE TABLE \" cmp\".t1 (a int, z int);"));
         qxtest::execOn(db2, common + QStringLiteral("CREATE TABLE cmp.t1 (a int, c varchar(9)); CREATE TABLE cmp.extra (z int);"));
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
@@ -215,6 +217,34 @@ private slots:
         QCOMPARE(ScriptOption.Index, set.Index);
         QCOMPARE(ScriptOption.Insert, set.Insert);
         ScriptOption = before;
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A schema picked from the drop-down is compared whole: " cmp" beside
+    // cmp in one database, each listed apart and picked, differ in t1 and
+    // in t2, which only cmp holds.
+    void pickedSchemaIsWhole()
+    {
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        QCOMPARE(w->OwnerForm2(), w->OwnerForm());
+        QStringList entries;
+        QVERIFY(dttest::pickShown(w->cmbSchema1, QStringLiteral("\" cmp\""), &entries));
+        QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
+        QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral(" cmp"));
+        QVERIFY(dttest::pickShown(w->cmbSchema2, QStringLiteral("cmp")));
+        QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);   // tables
+        QVERIFY(w->btnKinds.at(0)->isChecked());
+        {
+            ReturnKeys keys;
+            clickAction(w, w->actExec);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("オブジェクト比較を終了しました。")}, 60000);
+        }
+        QStringList verdicts;
+        for (int i = 0; i < w->lstComp->ItemCount(); ++i)
+            verdicts << w->lstComp->Item(i)->Caption() + QLatin1Char('|') + w->lstComp->Item(i)->SubItem(TfrmComp::SubVerdict);
+        QCOMPARE(verdicts.join(QLatin1Char('\n')), QStringLiteral("t1|内容不一致\nt2|比較先２にのみ存在"));
         w->CloseWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

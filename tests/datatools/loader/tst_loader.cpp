@@ -32,6 +32,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QAction>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <cerrno>
@@ -148,6 +150,37 @@ class TestLoader : public QObject
         return out;
     }
 
+    // The cases of names beside a twin that differs only in blanks at an
+    // end: the schema and table as the catalog holds them, as the lists
+    // paint them, and the target and its twin as SQL names.
+    static void twinNames()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shownSchema");
+        QTest::addColumn<QString>("shownName");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("leading blank") << "ld7" << " lead" << "ld7" << "\" lead\"" << "ld7.\" lead\"" << "ld7.lead";
+        QTest::newRow("trailing blank") << "ld7" << "trail " << "ld7" << "\"trail \"" << "ld7.\"trail \"" << "ld7.trail";
+        QTest::newRow("schema with a leading blank") << " ld7e" << "t" << "\" ld7e\"" << "t" << "\" ld7e\".t" << "ld7e.t";
+    }
+    // The target holds 5 and 6, its twin 1 and 2.
+    void fillTwins(const QString &target, const QString &twin)
+    {
+        qxtest::execOn(db, QStringLiteral("TRUNCATE %1, %2; INSERT INTO %1 VALUES (5), (6); INSERT INTO %2 VALUES (1), (2);")
+                               .arg(target, twin));
+    }
+    QString values(const QString &table)
+    {
+        return dttest::value(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM %1").arg(table));
+    }
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file ") + path.toUtf8();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -157,7 +190,11 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("loader"));
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA ld; CREATE TABLE ld.victim(a int);"
-            "CREATE TABLE ld.\"it's \"\"q\"\" t\"(id int PRIMARY KEY, a text, b text);"));
+            "CREATE TABLE ld.\"it's \"\"q\"\" t\"(id int PRIMARY KEY, a text, b text);"
+            // names that differ only in blanks at their ends
+            "CREATE SCHEMA ld7; CREATE TABLE ld7.\" lead\"(a int); CREATE TABLE ld7.lead(a int);"
+            "CREATE TABLE ld7.\"trail \"(a int); CREATE TABLE ld7.trail(a int);"
+            "CREATE SCHEMA \" ld7e\"; CREATE TABLE \" ld7e\".t(a int); CREATE SCHEMA ld7e; CREATE TABLE ld7e.t(a int);"));
         // The server process writes the files: the folders are open to it.
         tmp = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qxloader-XXXXXX"));
         QVERIFY(tmp->isValid());
@@ -542,6 +579,119 @@ private slots:
         QCOMPARE(tableRows(), before);
         const QString logged = logOutcomes(w).value(path);
         QVERIFY2(logged.startsWith(QStringLiteral("《エラー》\n")) && logged.contains(said), qPrintable(logged));
+    }
+
+    // A name picked from the drop-downs is the one copied, whole, beside a
+    // twin that differs only in blanks at an end: both are listed and read
+    // apart; the unload page's column mode reads the picked table's columns
+    // and rows, the load page loads into the picked table. The server is
+    // read back by a connection of the test's own.
+    void pickedNamesAreWhole_data() { twinNames(); }
+    void pickedNamesAreWhole()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, name);
+        QFETCH(QString, shownSchema);
+        QFETCH(QString, shownName);
+        QFETCH(QString, target);
+        QFETCH(QString, twin);
+        fillTwins(target, twin);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
+        QVERIFY(w);
+
+        // unload, column mode
+        click(w->rdoOutput->Button(1));
+        QStringList entries;
+        QVERIFY(dttest::pickShown(w->cmbSchemaTo, shownSchema, &entries));
+        QCOMPARE(w->cmbSchemaTo->currentText(), schema);
+        QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
+        QVERIFY(dttest::pickShown(w->cmbTableTo, shownName, &entries));
+        QCOMPARE(w->cmbTableTo->currentText(), name);
+        QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
+        QCOMPARE(w->lstAllTo->ItemCount(), 1);
+        click(w->listsTo->btnAddAll);
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.last(), QStringLiteral("処理を完了しました。"));
+        }
+        QCOMPARE(fileBytes(out.filePath(schema + QLatin1Char('.') + name + QStringLiteral(".dat"))), QByteArray("5\n6\n"));
+
+        // load
+        const QString in = out.filePath(QStringLiteral("three.dat"));
+        {
+            QFile f(in);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("10\n11\n12\n") == 9);
+        }
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, in);
+        QVERIFY(dttest::pickShown(w->cmbSchemaFrom, shownSchema));
+        QVERIFY(dttest::pickShown(w->cmbTableFrom, shownName, &entries));
+        QCOMPARE(w->cmbTableFrom->currentText(), name);
+        QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
+        click(w->rdoFormatFrom->Button(0));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
+        }
+        QCOMPARE(values(target), QStringLiteral("5,6,10,11,12"));
+        QCOMPARE(values(twin), QStringLiteral("1,2"));
+    }
+
+    // The object list's load command hands the selected row over whole: the
+    // unload writes that table's rows, not its twin's.
+    void objectListRowIsWhole_data() { twinNames(); }
+    void objectListRowIsWhole()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, name);
+        QFETCH(QString, shownSchema);
+        QFETCH(QString, shownName);
+        QFETCH(QString, target);
+        QFETCH(QString, twin);
+        fillTwins(target, twin);
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        TfrmMain main;
+        main.show();
+        TfrmObject *s = logon(main);
+        qxtest::showNode(s, {schema});
+        TqxListItem *row = qxtest::listRow(s, name);
+        QVERIFY(row);
+        QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0)));
+        QCOMPARE(s->lstObject->SelCount(), 1);
+        QAction *load = s->findChild<QAction *>(QStringLiteral("actLoad"));
+        QVERIFY(load);
+        load->trigger();
+        auto *w = main.findChild<TfrmLoader *>();
+        QVERIFY(w);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+        QCOMPARE(w->lstSelectTo->Item(0)->Caption(), schema);
+        QCOMPARE(w->lstSelectTo->Item(0)->SubItem(0), name);
+        // the row is painted so that it reads apart from its twin
+        const QStringList shown{shownSchema, shownName};
+        for (int column = 0; column < 2; ++column) {
+            const QModelIndex cell = w->lstSelectTo->model()->index(0, column);
+            const auto *d = qobject_cast<const QStyledItemDelegate *>(w->lstSelectTo->itemDelegateForIndex(cell));
+            QVERIFY(d);
+            QCOMPARE(d->displayText(cell.data(), w->locale()), shown.at(column));
+        }
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts.last(), QStringLiteral("処理を完了しました。"));
+        }
+        QCOMPARE(fileBytes(out.filePath(schema + QLatin1Char('.') + name + QStringLiteral(".dat"))), QByteArray("5\n6\n"));
+        QCOMPARE(values(twin), QStringLiteral("1,2"));
     }
 };
 

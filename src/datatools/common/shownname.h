@@ -19,7 +19,6 @@ QString ShownName(const QString &name);
 // Paints the texts of a list or of a drop-down's entries as ShownName does.
 class TNameDelegate : public QStyledItemDelegate
 {
-    Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant &value, const QLocale &locale) const override;

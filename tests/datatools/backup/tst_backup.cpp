@@ -581,7 +581,9 @@ private slots:
         const QString archive = tmp.filePath(QStringLiteral("twin %1.dmp").arg(QTest::currentDataTag()));
         TfrmMain main;
         main.show();
+        main.resize(1100, 800);
         TfrmObject *s = qxtest::logon(&main, twins);
+        s->parentWidget()->showMaximized();
         qxtest::showNode(s, {schema});
         TqxListItem *row = qxtest::listRow(s, name);
         QVERIFY(row);

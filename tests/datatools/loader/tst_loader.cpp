@@ -661,7 +661,9 @@ private slots:
         QVERIFY(out.isValid());
         TfrmMain main;
         main.show();
+        main.resize(1100, 800);
         TfrmObject *s = logon(main);
+        s->parentWidget()->showMaximized();
         qxtest::showNode(s, {schema});
         TqxListItem *row = qxtest::listRow(s, name);
         QVERIFY(row);

@@ -48,7 +48,9 @@ using dttest::typeInto;
 // window; the restored schema dumps the same as the original. A restore of
 // three schemas whose second run fails stops there; a table named with capitals
 // restores by the name typed with them. A dump against a port where no server
-// listens fails and says so.
+// listens fails and says so. A table or schema beside a twin that differs
+// only in blanks at an end is backed up from the object list and restored
+// from the restore window's list whole, never its twin.
 class TestBackup : public QObject
 {
     Q_OBJECT

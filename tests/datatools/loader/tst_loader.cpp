@@ -50,7 +50,9 @@ using dttest::typeInto;
 // back with NULLs and empty strings kept apart, in each format that can keep
 // them apart. Every run shows each COPY with the rows it copied or its error
 // in the run's log window. A load of anything but a regular file is refused
-// at once, naming the table, the path and what is there.
+// at once, naming the table, the path and what is there. A table or schema
+// beside a twin that differs only in blanks at an end is listed apart,
+// picked and handed over whole: its rows, not its twin's, are copied.
 class TestLoader : public QObject
 {
     Q_OBJECT

@@ -9,4 +9,4 @@ qx_module(datatools/compare USES core data/excel datatools/common ddl editors/de
 qx_module(datatools/datagen USES core data/frame datatools/common data/nametable ddl editors/define platform shell/forms
   shell/main shell/objectlist sqltext)
 qx_module(datatools/loader USES core datatools/common ddl platform shell/controls shell/edit shell/forms
-  shell/objectlist shell/options sqltext)
+  shell/main shell/objectlist shell/options sqltext)

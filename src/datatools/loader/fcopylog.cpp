@@ -1,14 +1,23 @@
 #include "datatools/loader/fcopylog.h"
 
 #include "core/editor/qxmemo.h"
-#include "core/ui/qxbuttonrow.h"
+#include "core/options/qxsub_option.h"
+#include "core/ui/qxscriptrun.h"
 #include "platform/base/qxwords.h"
+#include "platform/ui/qxdialogs.h"
+#include "shell/main/fmain.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmCopyLog::TfrmCopyLog(QWidget *parent) : QDialog(parent)
+// No parent: the main window, and the loader in it, are disabled while the
+// window is open, and a child window would be disabled with them.
+TfrmCopyLog::TfrmCopyLog() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("frmCopyLog"));
     setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
@@ -18,16 +27,47 @@ TfrmCopyLog::TfrmCopyLog(QWidget *parent) : QDialog(parent)
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
     layout->addWidget(txtLog, 1);
-    layout->addLayout(NewOkRow(this, btnClose, QString::fromUtf8(qxwords::ExitCaption), QStringLiteral("btnClose")));
-    // Enter goes to the log, never to the button
-    btnClose->setDefault(false);
-    btnClose->setAutoDefault(false);
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
+    auto *bottom = NewScriptRunRow(this, chkErrorStop, btnOK, btnCancel);
+    layout->addLayout(bottom);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (FWaitLoop) {
+            FDecision = Decision::Continue;
+            FWaitLoop->quit();
+        }
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+TfrmCopyLog::~TfrmCopyLog()
+{
+    setMainBusy(false);
+}
+
+void TfrmCopyLog::setMainBusy(bool Busy)
+{
+    if (Busy) {
+        FMain = frmMain;
+        if (FMain) {
+            FMain->setEnabled(false);
+            FMain->setCursor(Qt::WaitCursor);
+        }
+    } else if (FMain) {
+        FMain->setEnabled(true);
+        FMain->unsetCursor();
+        FMain = nullptr;
+    }
 }
 
 void TfrmCopyLog::Start()
 {
     txtLog->clear();
+    chkErrorStop->setChecked(true);
+    btnOK->setEnabled(false);
+    btnCancel->setText(QString::fromUtf8(ScriptRunAbortCaption));
+    FEndProc = false;
+    FAbandoned = false;
+    setMainBusy(true);
     show();
     raise();
     activateWindow();
@@ -43,6 +83,8 @@ void TfrmCopyLog::Statement(const QString &File, const QStringList &Lines)
     add(QStringLiteral("-- ") + File);
     for (const QString &l : Lines)
         add(l);
+    // between two copies: painted, and the box and the buttons answer
+    QCoreApplication::processEvents();
 }
 
 void TfrmCopyLog::Done(qint64 Rows)
@@ -59,9 +101,66 @@ void TfrmCopyLog::Failed(const QString &Message)
     add(QString());
 }
 
+bool TfrmCopyLog::GoOn()
+{
+    QCoreApplication::processEvents();   // the box as the user left it
+    if (FAbandoned)
+        return false;
+    if (!chkErrorStop->isChecked())
+        return true;
+    // Stopped: the user chooses.
+    btnOK->setEnabled(true);
+    btnOK->setFocus();
+    QEventLoop loop;
+    FDecision = Decision::None;
+    FWaitLoop = &loop;
+    loop.exec();
+    FWaitLoop = nullptr;
+    btnOK->setEnabled(false);
+    return FDecision == Decision::Continue && !FAbandoned;
+}
+
 void TfrmCopyLog::Finish(int Errors, bool Stopped)
 {
     add(Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone));
     add(QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors));
-    btnClose->setFocus();
+    btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
+    btnCancel->setFocus();
+    FEndProc = true;
+    if (Errors == 0 && !Stopped && qxOption.CloseDDL)
+        close();
+}
+
+void TfrmCopyLog::WaitProc()
+{
+    while (isVisible()) {
+        QEventLoop loop;
+        connect(this, &TfrmCopyLog::closed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void TfrmCopyLog::reject()
+{
+    close();
+}
+
+void TfrmCopyLog::closeEvent(QCloseEvent *e)
+{
+    if (!FEndProc) {
+        const auto answer = qxui::Dialogs::message(QString::fromUtf8(ScriptRunAskStop), QMessageBox::Question,
+                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
+        if (answer != QMessageBox::Yes) {
+            e->ignore();
+            return;
+        }
+        FEndProc = true;
+        FAbandoned = true;
+        FDecision = Decision::Abort;
+        if (FWaitLoop)
+            FWaitLoop->quit();
+    }
+    setMainBusy(false);
+    e->accept();
+    emit closed();
 }

@@ -46,6 +46,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const QString kCaption = QStringLiteral("ロード");
@@ -109,7 +111,10 @@ TfrmLoader::TfrmLoader(TfrmObject *AOwner) : TqxSessionForm(AOwner, kCaption), q
     SetFormImage(this, 9);
 }
 
-TfrmLoader::~TfrmLoader() = default;
+TfrmLoader::~TfrmLoader()
+{
+    delete FLog;   // a window of its own, not a child
+}
 
 void TfrmLoader::build()
 {
@@ -710,12 +715,7 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
 
 void TfrmLoader::ExecUnload()
 {
-    bool ok = false;
-    {
-        qxui::WaitCursor wait;
-        ok = RunScript(UnloadScript(), true);
-    }
-    if (ok)
+    if (RunScript(UnloadScript(), true))
         ShowMsg(QStringLiteral("処理を完了しました。"), MB_ICONINFORMATION);
 }
 
@@ -762,42 +762,63 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
     if (!s)
         return false;
     if (!FLog)
-        FLog = new TfrmCopyLog(this);
+        FLog = new TfrmCopyLog();
     FLog->Start();
     QStringList failures;
     int errors = 0;
     bool stopped = false;
-    for (const TCopyJob &job : Jobs) {
-        const QString sql = job.Statement.join(QLatin1Char('\n'));
-        const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
-        FLog->Statement(job.File, job.Statement);
-        qxui::setStatusText(target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
-        try {
-            FLog->Done(Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File));
-            continue;
-        } catch (const pg::ConnectionLost &e) {
-            // the user was told when the link was found lost
-            FLog->Failed(CleanMessageText(e.fullText()));
-            FLog->Finish(errors + 1, true);
-            qxui::setStatusText(QString());
-            return false;
-        } catch (const pg::Error &e) {
-            FLog->Failed(CleanMessageText(e.fullText()));
-            failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
-            if (e.isCancel() || s->dbsMain.lost())
-                stopped = true;   // stopped by the user: the rest is not copied
-        } catch (const qxtext::FileError &e) {
-            FLog->Failed(e.message());
-            failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    {
+        // the unload shows the wait cursor while it copies, not while the
+        // log waits for the user
+        std::optional<qxui::WaitCursor> wait;
+        if (Unload)
+            wait.emplace();
+        for (int i = 0; i < Jobs.size() && !stopped; ++i) {
+            const TCopyJob &job = Jobs.at(i);
+            if (FLog->Abandoned()) {
+                stopped = true;
+                break;
+            }
+            const QString sql = job.Statement.join(QLatin1Char('\n'));
+            const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
+            FLog->Statement(job.File, job.Statement);
+            if (FLog->Abandoned()) {
+                stopped = true;
+                break;
+            }
+            qxui::setStatusText(target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
+            try {
+                FLog->Done(Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File));
+                continue;
+            } catch (const pg::ConnectionLost &e) {
+                // the user was told when the link was found lost
+                FLog->Failed(CleanMessageText(e.fullText()));
+                FLog->Finish(errors + 1, true);
+                qxui::setStatusText(QString());
+                wait.reset();
+                FLog->WaitProc();
+                return false;
+            } catch (const pg::Error &e) {
+                FLog->Failed(CleanMessageText(e.fullText()));
+                failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
+                if (e.isCancel() || s->dbsMain.lost())
+                    stopped = true;   // stopped by the user: the rest is not copied
+            } catch (const qxtext::FileError &e) {
+                FLog->Failed(e.message());
+                failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            }
+            ++errors;
+            // with the stop box ticked a failure waits for the user's word
+            // on the copies left
+            if (!stopped && i + 1 < Jobs.size() && !FLog->GoOn())
+                stopped = true;
         }
-        ++errors;
-        if (stopped)
-            break;
+        FLog->Finish(errors, stopped);
+        qxui::setStatusText(QString());
     }
-    FLog->Finish(errors, stopped);
-    qxui::setStatusText(QString());
+    FLog->WaitProc();
     if (failures.isEmpty())
-        return true;
+        return !stopped;
     ShowMsg((QStringList{QStringLiteral("COPY に失敗しました。")} + failures).join(QStringLiteral("\r\n")), MB_ICONWARNING);
     return false;
 }

@@ -139,8 +139,9 @@ private:
     // its own in the same folder and gives it its name only once it is
     // complete, so a failed unload leaves no file and the file it would
     // have replaced as it was); shows each copy with its rows or its error
-    // in the run's log window and tells the user which failed. True when
-    // none did.
+    // in the run's log window (which may stop the run at a failure, see
+    // fcopylog.h), waits for that window to be closed and tells the user
+    // which failed. True when every copy ran and none failed.
     bool RunScript(const QVector<TCopyJob> &Jobs, bool Unload);
     bool FOpened = false;
     TfrmCopyLog *FLog = nullptr;

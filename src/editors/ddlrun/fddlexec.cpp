@@ -1,7 +1,7 @@
 #include "editors/ddlrun/fddlexec.h"
 
 #include "ddl/ddlscript.h"
-#include "core/ui/qxbuttonrow.h"
+#include "core/ui/qxscriptrun.h"
 #include "ddl/role.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -53,17 +53,7 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
     layout->addWidget(txtLog, 1);
-    chkErrorStop = new QCheckBox(QStringLiteral("エラー発生時に処理を中断する"), this);
-    chkErrorStop->setObjectName(QStringLiteral("chkErrorStop"));
-    chkErrorStop->setChecked(true);
-    auto *bottom = NewOkCancelRow(this, btnOK, btnCancel, QStringLiteral("継続(&U)"), QStringLiteral("btnOK"),
-                                  QStringLiteral("中止(&A)"));
-    bottom->insertWidget(0, chkErrorStop);
-    // Enter goes to the log, never to a button
-    btnOK->setDefault(false);
-    btnOK->setEnabled(false);
-    btnOK->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    auto *bottom = NewScriptRunRow(this, chkErrorStop, btnOK, btnCancel);
     layout->addLayout(bottom);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
@@ -240,7 +230,7 @@ void TfrmDDLExec::closeEvent(QCloseEvent *e)
         return;
     }
     if (!FEndProc) {
-        const auto answer = qxui::Dialogs::message(QStringLiteral("処理を中断しますか？"), QMessageBox::Question,
+        const auto answer = qxui::Dialogs::message(QString::fromUtf8(ScriptRunAskStop), QMessageBox::Question,
                                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
         if (answer != QMessageBox::Yes) {
             e->ignore();

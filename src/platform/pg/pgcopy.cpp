@@ -48,25 +48,40 @@ class CopyRun
 public:
     CopyRun(Connection *conn, const QString &sql) : m_conn(conn), m_sql(sql.toUtf8()), m_watch(conn) {}
 
+    // The server sends a message per row: the rows are gathered into pieces
+    // of about kPiece bytes before they go to the sink, so that the
+    // caller's writes and the look at the window come once a piece, not
+    // once a row. What has come is handed on before any wait for more.
     qint64 out(const std::function<void(const char *, int)> &sink)
     {
         begin(PGRES_COPY_OUT);
         if (m_started) {
+            std::vector<char> piece;
+            piece.reserve(static_cast<size_t>(kPiece));
+            const auto handOn = [&] {
+                if (piece.empty())
+                    return;
+                give(sink, piece.data(), piece.size());
+                piece.clear();
+                look();
+            };
             for (;;) {
                 char *buf = nullptr;
                 const int got = PQgetCopyData(m_c, &buf, 1);
                 if (got > 0) {
-                    if (!m_thrown) {
-                        try {
-                            sink(buf, got);
-                        } catch (...) {
-                            m_thrown = std::current_exception();
-                            m_watch.cancel();
-                        }
+                    if (piece.size() + size_t(got) > size_t(kPiece))
+                        handOn();
+                    if (m_thrown) {
+                        // the sink gave up: the rest is read and dropped
+                    } else if (got >= kPiece) {
+                        give(sink, buf, size_t(got));
+                        look();
+                    } else {
+                        piece.insert(piece.end(), buf, buf + got);
                     }
                     PQfreemem(buf);
-                    look();
                 } else if (got == 0) {
+                    handOn();
                     // libpq keeps answering "no data yet" on a link it has
                     // found broken (and dropped): the loss ends the wait
                     if (PQstatus(m_c) == CONNECTION_BAD)
@@ -78,6 +93,7 @@ public:
                 if (m_abandoned)
                     break;
             }
+            handOn();
         }
         return finish();
     }
@@ -93,6 +109,20 @@ private:
     ResultPtr m_error;
     QString m_clientError;
     detail::WaitWatch m_watch;
+
+    // Hands data to the sink; when the sink throws, the statement is
+    // cancelled and the rest of its data dropped.
+    void give(const std::function<void(const char *, int)> &sink, const char *data, size_t size)
+    {
+        if (m_thrown)
+            return;
+        try {
+            sink(data, int(size));
+        } catch (...) {
+            m_thrown = std::current_exception();
+            m_watch.cancel();
+        }
+    }
 
     // Sends the statement (under a savepoint of its own inside a block) and
     // reads up to the start of the data.

@@ -17,9 +17,11 @@
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
+#include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 using dttest::click;
@@ -49,7 +52,10 @@ using dttest::typeInto;
 // SQL, emptied by another session and loaded again; the rows come
 // back with NULLs and empty strings kept apart, in each format that can keep
 // them apart. Every run shows each COPY with the rows it copied or its error
-// in the run's log window. A load of anything but a regular file is refused
+// in the run's log window, which behaves as the script-run window: the main
+// window disabled while it is open, the run waiting for it to be closed, a
+// run without errors closing it by itself, a failure stopping the run while
+// its stop box is ticked. A load of anything but a regular file is refused
 // at once, naming the table, the path and what is there. A table or schema
 // beside a twin that differs only in blanks at an end is listed apart,
 // picked and handed over whole: its rows, not its twin's, are copied.
@@ -129,15 +135,22 @@ class TestLoader : public QObject
         typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
         typeInto(w->cmbTableFrom->lineEdit(), name);
     }
-    // The outcome of each COPY in the run's log window, by the file it
-    // names: the outcome line, and for an error the lines of its message.
-    static QMap<QString, QString> logOutcomes(TfrmLoader *w)
+    // The run's log window: a window of its own (the main window and the
+    // loader are disabled while it is open).
+    static TfrmCopyLog *copyLog()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *log = qobject_cast<TfrmCopyLog *>(w))
+                return log;
+        return nullptr;
+    }
+    // The outcome of each COPY in a run's log, by the file it names: the
+    // outcome line, and for an error the lines of its message; "(end)" the
+    // last two lines.
+    static QMap<QString, QString> logOutcomes(const QString &text)
     {
         QMap<QString, QString> out;
-        auto *log = w->findChild<TfrmCopyLog *>();
-        if (!log || !log->isVisible())
-            return out;
-        const QStringList lines = log->txtLog->text().split(QLatin1Char('\n'));
+        const QStringList lines = text.split(QLatin1Char('\n'));
         QString file;
         for (int i = 0; i < lines.size(); ++i) {
             const QString &l = lines.at(i);
@@ -151,6 +164,73 @@ class TestLoader : public QObject
         out.insert(QStringLiteral("(end)"), lines.size() >= 3 ? lines.at(lines.size() - 3) + QLatin1Char('\n') + lines.at(lines.size() - 2) : QString());
         return out;
     }
+    // The files a run's log names, in its order.
+    static QStringList loggedFiles(const QString &text)
+    {
+        QStringList files;
+        for (const QString &l : text.split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1String("-- ")))
+                files << l.mid(3);
+        return files;
+    }
+    // The user at the run's log window while a run goes on: notes what the
+    // windows show when the run starts, when it stops at a failure and when
+    // it ends with the window left open, and clicks there: `atStart` and
+    // `atStop` as the test says, "終了(&X)" at the end. A stop with no
+    // `atStop` is answered with "中止(&A)" and noted, so that the test
+    // fails instead of waiting.
+    struct LogUser {
+        const Answers *answers = nullptr;
+        std::function<void(TfrmCopyLog *)> atStart, atStop;
+        std::function<void()> whileStopped;   // reads the state at a stop
+        bool seenRunning = false;
+        bool mainEnabledWhileRunning = true;
+        int stops = 0;
+        bool unexpectedStop = false;
+        QString stopLog;
+        bool endedOpen = false;
+        bool mainEnabledAtEnd = true;
+        QStringList messagesAtEnd;
+        QString endLog;
+        QTimer timer;
+
+        explicit LogUser(const Answers *a = nullptr) : answers(a)
+        {
+            QObject::connect(&timer, &QTimer::timeout, [this] { look(); });
+            timer.start(0);
+        }
+        void look()
+        {
+            TfrmCopyLog *log = copyLog();
+            if (!log || !log->isVisible())
+                return;
+            if (!seenRunning && !log->EndProc()) {
+                seenRunning = true;
+                mainEnabledWhileRunning = frmMain && frmMain->isEnabled();
+                if (atStart)
+                    atStart(log);
+            } else if (log->Waiting()) {
+                ++stops;
+                stopLog = log->txtLog->text();
+                if (whileStopped)
+                    whileStopped();
+                if (atStop) {
+                    atStop(log);
+                } else {
+                    unexpectedStop = true;
+                    click(log->btnCancel);
+                }
+            } else if (log->EndProc()) {
+                endedOpen = true;
+                mainEnabledAtEnd = frmMain && frmMain->isEnabled();
+                if (answers)
+                    messagesAtEnd = answers->texts;
+                endLog = log->txtLog->text();
+                QCOMPARE(log->btnCancel->text(), QStringLiteral("終了(&X)"));
+                click(log->btnCancel);
+            }
+        }
+    };
 
     // The cases of names beside a twin that differs only in blanks at an
     // end: the schema and table as the catalog holds them, as the lists
@@ -189,6 +269,7 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         TfrmLoader::Register();
+        qxOption.CloseDDL = true;
         db = qxtest::createDatabase(QStringLiteral("loader"));
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA ld; CREATE TABLE ld.victim(a int);"
@@ -443,8 +524,11 @@ private slots:
             QTest::keyClicks(w->txtQuery, lines.at(i));
         }
         Answers answers;
+        LogUser user(&answers);
         click(w->btnExec);
         const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        // a failure leaves the log open until the user closes it
+        QCOMPARE(user.endedOpen, expected.isEmpty());
         if (expected.isEmpty()) {
             QCOMPARE(answers.texts.size(), 2);
             QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。")), qPrintable(answers.texts.last()));
@@ -498,14 +582,20 @@ private slots:
         typeInto(w->txtSaveDir, out.path());
         click(w->rdoFormatTo->Button(0));
         qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"gone.t\""));
+        QString logged;
         {
             Answers answers;
+            LogUser user(&answers);
+            user.atStop = [](TfrmCopyLog *log) { click(log->btnOK); };   // 継続
             click(w->btnExec);
+            QCOMPARE(user.stops, 1);
+            QVERIFY(user.endedOpen);
+            logged = user.endLog;
             QCOMPARE(answers.texts.size(), 2);
             QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"gone.t\": ")),
                      qPrintable(answers.texts.last()));
         }
-        QMap<QString, QString> outcomes = logOutcomes(w);
+        QMap<QString, QString> outcomes = logOutcomes(logged);
         for (const QString &t : tables)
             QCOMPARE(outcomes.value(file(t)), QStringLiteral("《正常終了》 COPY ") + rows.value(t));
         const QString gone = outcomes.value(file(QStringLiteral("gone.t")));
@@ -524,10 +614,189 @@ private slots:
                 QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
             }
             QCOMPARE(count(t), rows.value(t));
-            outcomes = logOutcomes(w);
+            // no error: the log closed by itself
+            QVERIFY(copyLog() && !copyLog()->isVisible());
+            outcomes = logOutcomes(copyLog()->txtLog->text());
             QCOMPARE(outcomes.value(file(t)), QStringLiteral("《正常終了》 COPY ") + rows.value(t));
             QCOMPARE(outcomes.value(QStringLiteral("(end)")), QStringLiteral("スクリプト実行が完了しました。\nエラー: 0 件"));
             QCOMPARE(outcomes.size(), 2);
+        }
+    }
+
+    // The log window of a run without errors: while the run goes on the
+    // main window is disabled; with the option to close the script window
+    // after a run without errors on it closes by itself, and with it off it
+    // stays open with "終了(&X)", the main window still disabled and the
+    // loader waiting: its closing message comes once the user has closed it.
+    void logWindowAfterARun_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::addColumn<bool>("closeDDL");
+        QTest::newRow("load, option on") << false << true;
+        QTest::newRow("load, option off") << false << false;
+        QTest::newRow("unload, option on") << true << true;
+        QTest::newRow("unload, option off") << true << false;
+    }
+    void logWindowAfterARun()
+    {
+        QFETCH(bool, unload);
+        QFETCH(bool, closeDDL);
+        const QString name = QStringLiteral(" run, it's ");
+        qxtest::execOn(db, QStringLiteral(
+            "DROP TABLE IF EXISTS ld.\" run, it's \"; CREATE TABLE ld.\" run, it's \"(a int, b text);"
+            "INSERT INTO ld.\" run, it's \" VALUES (1, 'x'), (2, NULL);"));
+        const auto rows = [this] {
+            return dttest::value(db, QStringLiteral(
+                "SELECT count(*) || ':' || coalesce(string_agg(a || '=' || coalesce(b, 'NULL'), ',' ORDER BY a), '') "
+                "FROM ld.\" run, it's \""));
+        };
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString file = out.filePath(QStringLiteral("ld. run, it's .dat"));
+        if (!unload) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("7\tseven\n8\t\\N\n9\t\n");
+        }
+
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = unload ? TfrmLoader::ShowWindow(logon(main), {QStringLiteral("ld")}, {name})
+                               : TfrmLoader::ShowWindow(logon(main), {}, {});
+        QVERIFY(w);
+        if (unload) {
+            QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+            typeInto(w->txtSaveDir, out.path());
+            click(w->rdoFormatTo->Button(0));
+        } else {
+            fillLoad(w, file, name);
+            click(w->rdoFormatFrom->Button(0));
+        }
+        qxOption.CloseDDL = closeDDL;
+        Answers answers;
+        {
+            LogUser user(&answers);
+            click(w->btnExec);
+            qxOption.CloseDDL = true;
+            QVERIFY(user.seenRunning);
+            QVERIFY2(!user.mainEnabledWhileRunning, "the main window was usable while the run went on");
+            QCOMPARE(user.endedOpen, !closeDDL);
+            if (!closeDDL) {
+                QVERIFY2(!user.mainEnabledAtEnd, "the main window was usable while the log was open");
+                QCOMPARE(user.messagesAtEnd.size(), 1);   // the question alone: the loader waits
+                QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
+                         QStringLiteral("スクリプト実行が完了しました。\nエラー: 0 件"));
+            }
+        }
+        QVERIFY(copyLog() && !copyLog()->isVisible());
+        QVERIFY(main.isEnabled());
+        QCOMPARE(logOutcomes(copyLog()->txtLog->text()).value(file),
+                 QStringLiteral("《正常終了》 COPY ") + (unload ? QStringLiteral("2") : QStringLiteral("3")));
+        if (unload) {
+            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
+                                                 "処理を完了しました。"}));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("1\tx\n2\t\\N\n"));
+            QCOMPARE(rows(), QStringLiteral("2:1=x,2=NULL"));
+        } else {
+            QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
+            QCOMPARE(rows(), QStringLiteral("5:1=x,2=NULL,7=seven,8=NULL,9="));
+        }
+    }
+
+    // "エラー発生時に処理を中断する", ticked when a run starts, stops the run
+    // at a failure with copies left: "継続(&U)" goes on with them, "中止(&A)"
+    // and Yes to its question end the run there, with what was copied kept.
+    // Unticked, the run goes on by itself. An unload of three tables, the
+    // second dropped by another session before the run.
+    void errorStop_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("stops");
+        QTest::addColumn<bool>("lastWritten");
+        QTest::newRow("ticked, continue") << "continue" << 1 << true;
+        QTest::newRow("ticked, abort") << "abort" << 1 << false;
+        QTest::newRow("unticked") << "untick" << 0 << true;
+    }
+    void errorStop()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, stops);
+        QFETCH(bool, lastWritten);
+        qxtest::execOn(db, QStringLiteral(
+            "DROP TABLE IF EXISTS ld.\"stop, 1st\", ld.\"stop.gone\", ld.\" stop last\";"
+            "CREATE TABLE ld.\"stop, 1st\"(a int); INSERT INTO ld.\"stop, 1st\" SELECT generate_series(1, 5);"
+            "CREATE TABLE ld.\"stop.gone\"(a int);"
+            "CREATE TABLE ld.\" stop last\"(a int); INSERT INTO ld.\" stop last\" SELECT generate_series(1, 7);"));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString first = out.filePath(QStringLiteral("ld.stop, 1st.dat"));
+        const QString gone = out.filePath(QStringLiteral("ld.stop.gone.dat"));
+        const QString last = out.filePath(QStringLiteral("ld. stop last.dat"));
+        // the lines of an unloaded file against the rows on the server
+        const auto fileRows = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::number(f.readAll().count('\n')) : QStringLiteral("no file");
+        };
+
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {"ld", "ld", "ld"},
+                                               {QStringLiteral("stop, 1st"), QStringLiteral("stop.gone"),
+                                                QStringLiteral(" stop last")});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 3);
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"stop.gone\""));
+        Answers answers;
+        LogUser user(&answers);
+        bool stoppedRight = false;
+        bool mainEnabledAtStop = true;
+        user.whileStopped = [&] {
+            // stopped after the failure, before the third table
+            stoppedRight = loggedFiles(user.stopLog) == QStringList{first, gone} && QFile::exists(first)
+                           && !QFile::exists(last) && copyLog()->btnOK->isEnabled();
+            mainEnabledAtStop = main.isEnabled();
+        };
+        if (choice == QLatin1String("untick"))
+            user.atStart = [](TfrmCopyLog *log) {
+                QVERIFY(log->chkErrorStop->isChecked());
+                click(log->chkErrorStop);
+            };
+        else if (choice == QLatin1String("continue"))
+            user.atStop = [](TfrmCopyLog *log) { click(log->btnOK); };
+        else
+            user.atStop = [](TfrmCopyLog *log) { click(log->btnCancel); };
+        click(w->btnExec);
+
+        QCOMPARE(user.stops, stops);
+        QVERIFY(!user.unexpectedStop);
+        if (stops) {
+            QVERIFY2(stoppedRight, qPrintable(user.stopLog));
+            QVERIFY(!mainEnabledAtStop);
+        }
+        QVERIFY(main.isEnabled());
+        QVERIFY(!copyLog()->isVisible());
+        QCOMPARE(fileRows(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"stop, 1st\"")));
+        QCOMPARE(fileRows(last), lastWritten ? dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" stop last\""))
+                                             : QStringLiteral("no file"));
+        QVERIFY(!QFile::exists(gone));
+        QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"stop.gone\": ")),
+                 qPrintable(answers.texts.last()));
+        if (lastWritten) {
+            // the run went to its end: the log stayed open on its error
+            QVERIFY(user.endedOpen);
+            QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
+            QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
+                     QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+            QCOMPARE(answers.texts.size(), 2);
+        } else {
+            // ended by the user: the question, then what failed
+            QVERIFY(!user.endedOpen);
+            QCOMPARE(answers.texts.size(), 3);
+            QCOMPARE(answers.texts.at(1), QStringLiteral("処理を中断しますか？"));
         }
     }
 
@@ -569,17 +838,19 @@ private slots:
         QObject::connect(&stop, &QTimer::timeout, [] { qxui::noteEscape(); });
         stop.start(10000);
         Answers answers;
+        LogUser user(&answers);
         {
             qxtest::WithoutFileRightsOverride asAUser;
             click(w->btnExec);
         }
+        QVERIFY(user.endedOpen);
         QCOMPARE(answers.texts.size(), 2);
         const QString failed = answers.texts.last();
         QVERIFY2(failed.startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"it's \"\"q\"\" t\": ")), qPrintable(failed));
         QVERIFY2(failed.contains(QDir::toNativeSeparators(path)), qPrintable(failed));
         QVERIFY2(failed.contains(said), qPrintable(failed));
         QCOMPARE(tableRows(), before);
-        const QString logged = logOutcomes(w).value(path);
+        const QString logged = logOutcomes(user.endLog).value(path);
         QVERIFY2(logged.startsWith(QStringLiteral("《エラー》\n")) && logged.contains(said), qPrintable(logged));
     }
 

@@ -1030,7 +1030,7 @@ QString SubstituteVariables(const QString &sql, const QString &caption, const QS
                         cannotPlace(v.raw);
     }
     // the argument types are read once, and only when a statement needs them
-    std::optional<QVector<QPair<QString, QString>>> types;
+    std::optional<QVector<ArgumentType>> types;
     ArgumentTypes once;
     if (argumentTypes)
         once = [&] {

@@ -32,7 +32,9 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
     pg::Query q(&conn);
     // one row for a routine without arguments (ord NULL), none for one that is gone
     q.setSQL(QStringLiteral(
-        "SELECT a.ord, a.typ, t.oid IS NOT NULL, n.nspname, t.typname FROM pg_proc p "
+        "SELECT a.ord, a.typ, t.oid IS NOT NULL, n.nspname, t.typname, "
+        "CASE p.proargmodes[a.ord] WHEN 'o' THEN 'OUT' WHEN 't' THEN 'OUT' WHEN 'b' THEN 'INOUT' "
+        "WHEN 'v' THEN 'VARIADIC' ELSE '' END FROM pg_proc p "
         "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, CAST(p.proargtypes AS oid[]))) "
         "WITH ORDINALITY a(typ, ord) ON true "
         "LEFT JOIN pg_type t ON t.oid = a.typ LEFT JOIN pg_namespace n ON n.oid = t.typnamespace "
@@ -49,6 +51,7 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
             out.missingOid = q.fields(1).asOid();
         }
         out.types.push_back({q.fields(3).asString(), q.fields(4).asString()});
+        out.modes.push_back(q.fields(5).asString());
     }
     q.close();
     return out;

@@ -85,12 +85,18 @@ QString functionArgTypeNames(pg::Connection &conn, quint32 oid);
 
 // The type of every argument of a routine (OUT ones included, as
 // functionArgTypesExpr lists them), in order, by its schema and name as the
-// catalog holds them. `found` is false for a routine that is gone;
-// `missing` is the position of the first argument whose type is gone (-1:
-// none), `missingOid` that type's OID.
+// catalog holds them, and the key word each argument that is not an input
+// one is written with in the routine's signature (`modes`, one per type:
+// "" for an input argument, "OUT" for a result one, a column of RETURNS
+// TABLE included, "INOUT", "VARIADIC"). Written so, the list names exactly
+// this routine: the server leaves the result arguments out of a function's
+// signature, and takes them in for a procedure's. `found` is false for a
+// routine that is gone; `missing` is the position of the first argument
+// whose type is gone (-1: none), `missingOid` that type's OID.
 struct RoutineArgumentTypes {
     bool found = false;
     QVector<ObjectRef> types;
+    QStringList modes;
     int missing = -1;
     quint32 missingOid = 0;
 };

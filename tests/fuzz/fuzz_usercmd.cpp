@@ -7,7 +7,7 @@
 // read here on its own terms: the statement's tokens with each variable
 // replaced by the tokens its place asks for (a name one quoted name, the
 // kind its key words, another value one literal holding the value, the
-// argument list the types given, quoted), a value inside a literal, quoted
+// argument list the types given, quoted, after their modes), a value inside a literal, quoted
 // name or dollar-quoted constant found there as data, and the body of a DO
 // block or of a function in SQL or PL/pgSQL, dollar-quoted or a quoted
 // literal, taken out of its quoting and read the same way at its own depth.
@@ -36,9 +36,9 @@ struct Var {
     Kind kind = Kind::Value;
 };
 
-// The argument types the fuzzer's reader gives: names that a list's text
-// would make ambiguous.
-const QVector<QPair<QString, QString>> argTypes = {{"s.x", "a,b\""}, {"pg_catalog", "int4"}};
+// The arguments the fuzzer's reader gives: names that a list's text would
+// make ambiguous, and a result argument written with its mode.
+const QVector<usercmd::ArgumentType> argTypes = {{"", "s.x", "a,b\""}, {"OUT", "pg_catalog", "int4"}};
 
 QString quoted(const QString &s)
 {
@@ -252,12 +252,14 @@ public:
             if (cmd.firstVar(c.pos, c.end()) < 0) {
                 const SqlTok *r = next();
                 if (!r || r->kind != c.kind || rtext(*r) != QStringView(cmd.skel).mid(c.pos, c.len)
-                    || r->closed != c.closed)
+                    || r->closed != c.closed || r->continues != c.continues)
                     return false;
                 continue;
             }
             const SqlTok *r = next();
-            if (!r || r->kind != c.kind || r->closed != c.closed)
+            // a string that continued another still does, and one that did
+            // not still does not (an E before it would end the literal)
+            if (!r || r->kind != c.kind || r->closed != c.closed || r->continues != c.continues)
                 return false;
             switch (c.kind) {
             case SqlToken::String: {
@@ -436,7 +438,8 @@ private:
         } else if (v && v->kind == Kind::TypeList) {
             QStringList types;
             for (const auto &t : argTypes)
-                types << quoted(t.first) + QLatin1Char('.') + quoted(t.second);
+                types << (t.mode.isEmpty() ? QString() : t.mode + QLatin1Char(' ')) + quoted(t.schema) + QLatin1Char('.')
+                        + quoted(t.name);
             wantText = types.join(QLatin1Char(','));
         }
         if (!wantText.isNull()) {
@@ -536,6 +539,15 @@ private:
                 }
             }
             start = t + 1;
+        }
+        // a string continued on the next line is part of the literal before
+        // it: of the body, when that is one
+        for (int k = 0, last = -1; k < ct.size(); ++k) {
+            if (ct.at(k).kind != SqlToken::String)
+                continue;
+            if (ct.at(k).continues && last >= 0)
+                kinds[k] = kinds.at(last);
+            last = k;
         }
         return kinds;
     }

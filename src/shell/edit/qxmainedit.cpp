@@ -301,8 +301,8 @@ void TMainEdit::createMenus()
     actHelpSupport = new QAction(QStringLiteral("サポート情報(&S)..."), FMain);
     actHelpSupport->setObjectName(QStringLiteral("actHelpSupport"));
     mnuHelp->addAction(actHelp);
-    // The maker's web pages: an entry only for an address the program
-    // holds; it holds none, so the submenu stays hidden.
+    // The maker's web pages, filled by SetHomePage with an entry for each
+    // address the program holds; hidden while it holds none.
     mnuHomePage = mnuHelp->addMenu(QStringLiteral("ホームページを開く"));
     mnuHomePage->setObjectName(QStringLiteral("mnuHomePage"));
     mnuHomePage->menuAction()->setVisible(false);

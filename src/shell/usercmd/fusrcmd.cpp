@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QHash>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
@@ -99,19 +100,19 @@ void SetCommandList()
         a->deleteLater();
     }
     QList<QPair<QString, int>> items;
-    for (const QString &name : FileNames())
-        items.append({name, ReadSeq(name)});
+    QHash<QString, MenuEntry> entries;
+    for (const QString &name : FileNames()) {
+        const MenuEntry e = ReadMenuEntry(name);
+        entries.insert(name, e);
+        items.append({name, e.Seq});
+    }
     SortCommands(items);
     QAction *before = menu->actions().isEmpty() ? nullptr : menu->actions().first();
     for (int i = items.size() - 1; i >= 0; --i) {
         auto *a = new QAction(items.at(i).first, menu);
-        QDomElement body;
-        if (qxdoc::Read(FilePath(items.at(i).first), QStringLiteral("USERCMD"), &body) == qxdoc::ReadStatus::Ok) {
-            a->setShortcut(ShortCutToKey(qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0)));
-            a->setData(qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0));
-        } else {
-            a->setData(0);
-        }
+        const MenuEntry e = entries.value(items.at(i).first);
+        a->setShortcut(ShortCutToKey(e.ShortCut));
+        a->setData(e.Seq);
         a->setShortcutContext(Qt::ApplicationShortcut);
         QObject::connect(a, &QAction::triggered, a, [a] { mnuUserCommandClick(a); });
         menu->insertAction(before, a);
@@ -219,7 +220,6 @@ void mnuReportClick(QAction *sender)
 
 void SetHomePage()
 {
-    // The program has no web pages of its own: the submenu stays empty.
     QWidget *main = SessionHostWindow();
     if (!main)
         return;
@@ -227,14 +227,17 @@ void SetHomePage()
     if (!menu)
         return;
     menu->clear();
+    // The maker's web pages: its home page, the page introducing the
+    // program's useful functions, and its FAQ. An entry whose address is
+    // empty is left out.
     const struct {
         const char *name;
         const char *caption;
         const char *address;
     } pages[] = {
-        {"actHelpHomePageTop", "Quillon ホームページ(&P)", ""},
-        {"actHelpHomePageTech", "Quillon 便利機能紹介(&T)", ""},
-        {"actHelpHomePageFAQ", "Quillon FAQ(&F)", ""},
+        {"actHelpHomePageTop", "Quillon ホームページ(&P)", "https://quillon.example/"},
+        {"actHelpHomePageTech", "Quillon 便利機能紹介(&T)", "https://quillon.example/features/"},
+        {"actHelpHomePageFAQ", "Quillon FAQ(&F)", "https://quillon.example/faq/"},
     };
     for (const auto &p : pages) {
         if (!*p.address)
@@ -244,6 +247,7 @@ void SetHomePage()
         const QUrl url(QString::fromUtf8(p.address));
         QObject::connect(a, &QAction::triggered, a, [url] { QDesktopServices::openUrl(url); });
     }
+    menu->menuAction()->setVisible(!menu->isEmpty());
     menu->menuAction()->setEnabled(!menu->isEmpty());
 }
 
@@ -351,9 +355,9 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                                                      "引数の並びを SQL 文に埋め込めません。")
                                           .arg(read.missing + 1)
                                           .arg(read.missingOid));
-                QVector<QPair<QString, QString>> types;
-                for (const ddl::ObjectRef &t : read.types)
-                    types.append({t.schema, t.name});
+                QVector<ArgumentType> types;
+                for (int i = 0; i < read.types.size(); ++i)
+                    types.append({read.modes.value(i), read.types.at(i).schema, read.types.at(i).name});
                 return types;
             };
             try {

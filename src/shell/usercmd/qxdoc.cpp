@@ -14,13 +14,13 @@ const QString RootName = QStringLiteral("QXDOC");
 const QString VersionName = QStringLiteral("QXDOC-VERSION");
 } // namespace
 
-double Version(const QDomElement &root)
+double Version(const QDomElement &root, double missing)
 {
     if (!root.hasAttribute(VersionName))
-        return MissingVersion;
+        return missing;
     bool ok = false;
     const double v = root.attribute(VersionName).trimmed().toDouble(&ok);
-    return ok ? v : MissingVersion;
+    return ok ? v : missing;
 }
 
 namespace {
@@ -47,7 +47,7 @@ bool shapeFits(const QByteArray &bytes)
 } // namespace
 
 ReadStatus Read(const QString &path, const QString &element, QDomElement *body, QDomDocument *doc,
-                QString *error)
+                QString *error, double missingVersion)
 {
     QByteArray bytes;
     try {
@@ -64,7 +64,7 @@ ReadStatus Read(const QString &path, const QString &element, QDomElement *body, 
         return ReadStatus::NotXml;
     }
     const QDomElement root = d.documentElement();
-    if (root.tagName() != RootName || Version(root) > CurrentVersion) {
+    if (root.tagName() != RootName || Version(root, missingVersion) > CurrentVersion) {
         if (error)
             *error = QStringLiteral("このバージョンのファイルには対応していません: %1").arg(QDir::toNativeSeparators(path));
         return ReadStatus::Refused;

@@ -6,9 +6,9 @@
 // first child element of that name and ignores everything else.
 //
 // A reader refuses a root of another name and a version above 2. A missing
-// or non-numeric version is read the same way by every reader: as too new,
-// so the file is refused. The program always writes the version, so a file
-// without one was not written by it and its layout cannot be trusted.
+// or non-numeric version counts as too new, so the file is refused; the
+// main window's user-command menu alone counts it as 0 and takes the file
+// (see Read's `missingVersion`).
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -28,18 +28,19 @@ enum class ReadStatus {
     Refused,      // another root element, or a version above 2
 };
 
-// The version attribute of a root element as a number (MissingVersion when
-// it is missing or not a number).
-double Version(const QDomElement &root);
+// The version attribute of a root element as a number (`missing` when it
+// is missing or not a number).
+double Version(const QDomElement &root, double missing = MissingVersion);
 
 // Reads `path` and finds the first `element` under the root. On Ok, `body`
 // is that element (a null element when the file has none); otherwise
 // `error`, when given, gets a message for the user naming the file and what
 // is wrong. Only a regular file of at most 16 MB is read (the program's
 // documents hold a few hundred kilobytes at most): a named pipe or a device
-// in its place is refused at once, never read.
+// in its place is refused at once, never read. A missing or non-numeric
+// version counts as `missingVersion`.
 ReadStatus Read(const QString &path, const QString &element, QDomElement *body,
-                QDomDocument *doc = nullptr, QString *error = nullptr);
+                QDomDocument *doc = nullptr, QString *error = nullptr, double missingVersion = MissingVersion);
 
 // A new document: the root with the current version and one `element`
 // under it, returned in `body`.

@@ -77,6 +77,17 @@ int ReadSeq(const QString &name)
     return qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0);
 }
 
+MenuEntry ReadMenuEntry(const QString &name)
+{
+    MenuEntry e;
+    QDomElement body;
+    if (qxdoc::Read(FilePath(name), Element, &body, nullptr, nullptr, 0.0) != qxdoc::ReadStatus::Ok)
+        return e;
+    e.Seq = qxdoc::IntAttr(body, QStringLiteral("SEQ"), 0);
+    e.ShortCut = qxdoc::IntAttr(body, QStringLiteral("SHORTCUT"), 0);
+    return e;
+}
+
 void SortCommands(QList<QPair<QString, int>> &items)
 {
     std::stable_sort(items.begin(), items.end(), [](const QPair<QString, int> &a, const QPair<QString, int> &b) {
@@ -227,15 +238,25 @@ QVector<Var> findVariables(const QString &sql, const QString &caption, const QSt
 }
 
 // A function's argument list as the catalog holds its types: each type's
-// schema and name quoted whole, so the list names those types and no others.
+// schema and name quoted whole, so the list names those types and no others,
+// and each argument that is not an input one after the key word of its
+// mode. The list shows every argument, result ones included; without their
+// modes the server would read the result types as input ones and find
+// another overload, or none.
 QString typeList(const ArgumentTypes &argumentTypes)
 {
     if (!argumentTypes)
         throw qxui::Error(QStringLiteral("関数の引数の型を読めないため、引数の並びを SQL 文に埋め込めません。"));
+    static const QStringList modes{QStringLiteral("OUT"), QStringLiteral("INOUT"), QStringLiteral("VARIADIC")};
     QStringList out;
-    for (const QPair<QString, QString> &t : argumentTypes())
-        out << sqltext::quoteCatalogIdent(t.first, sqltext::NameCase::Quoted) + QLatin1Char('.')
-                + sqltext::quoteCatalogIdent(t.second, sqltext::NameCase::Quoted);
+    for (const ArgumentType &t : argumentTypes()) {
+        if (!t.mode.isEmpty() && !modes.contains(t.mode))
+            throw qxui::Error(QStringLiteral("関数の引数の種類 (%1) を読めないため、引数の並びを SQL 文に埋め込めません。")
+                                  .arg(t.mode));
+        out << (t.mode.isEmpty() ? QString() : t.mode + QLatin1Char(' '))
+                + sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted);
+    }
     return out.join(QLatin1Char(','));
 }
 
@@ -287,6 +308,7 @@ private:
         pg::SqlToken kind;
         int pos, len;
         bool closed;
+        bool continues;   // a String that continues the one before it
     };
     // A dollar body read as code: its tokens, read on their own.
     struct Body {
@@ -337,7 +359,7 @@ private:
     void expectOwn(int from, QVector<Expected> &exp) const
     {
         for (const pg::SqlTok &t : pg::sqlTokens(QStringView(m_out).mid(from), m_scs))
-            exp.append({t.kind, from + t.pos, t.len, t.closed});
+            exp.append({t.kind, from + t.pos, t.len, t.closed, t.continues});
     }
 
     // The result [from, to), read on its own under `scs`, must be `exp`.
@@ -348,7 +370,8 @@ private:
             if (i < toks.size() && i < exp.size()) {
                 const pg::SqlTok &t = toks.at(i);
                 const Expected &e = exp.at(i);
-                if (t.kind == e.kind && from + t.pos == e.pos && t.len == e.len && t.closed == e.closed)
+                if (t.kind == e.kind && from + t.pos == e.pos && t.len == e.len && t.closed == e.closed
+                    && t.continues == e.continues)
                     continue;
             }
             const int at = i < toks.size() ? from + toks.at(i).pos : i < exp.size() ? exp.at(i).pos : to;
@@ -383,6 +406,19 @@ private:
             t.bodyPos += from;
         }
         const QVector<int> bodyKind = routineBodies(toks);
+        // Strings continued across line ends are one literal to the server,
+        // read the way its first piece is: per String token, that first
+        // piece, and whether the literal has more than one piece.
+        QVector<int> head(toks.size(), -1);
+        QVector<bool> pieces(toks.size(), false);
+        for (int i = 0, last = -1; i < toks.size(); ++i) {
+            if (toks.at(i).kind != pg::SqlToken::String)
+                continue;
+            head[i] = toks.at(i).continues && last >= 0 ? head.at(last) : i;
+            if (head.at(i) != i)
+                pieces[i] = pieces[head.at(i)] = true;
+            last = i;
+        }
         int t = 0;
         while (t < toks.size()) {
             const pg::SqlTok &tok = toks.at(t);
@@ -394,7 +430,7 @@ private:
             const int at = int(m_out.size());
             if (!holdsVar(tok.pos, tok.end())) {
                 copy(tok.pos, tok.len);
-                exp.append({tok.kind, at, tok.len, tok.closed});
+                exp.append({tok.kind, at, tok.len, tok.closed, tok.continues});
                 ++t;
                 continue;
             }
@@ -417,7 +453,7 @@ private:
                     m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
                     cannotPlace(firstRaw());
                 }
-                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed, tok.continues});
                 break;
             case pg::SqlToken::String: {
                 if (bodyKind.at(t) != 0) {
@@ -426,24 +462,37 @@ private:
                 }
                 const int prefix = tok.bodyPos - tok.pos;   // 1 '...', 2 E'...', 3 U&'...'
                 const bool bs = tok.backslashes;
+                const pg::SqlTok &first = toks.at(head.at(t));
+                const int firstPrefix = first.bodyPos - first.pos;
                 // A plain '...' that takes a value with a backslash is
                 // written as E'...', which reads the same under either
                 // standard_conforming_strings: a routine's body is read
                 // again under the caller's setting, and a statement may
                 // change the setting itself before it gets there.
-                const bool toEscape = prefix == 1 && backslashValue(tok);
+                const bool toEscape = prefix == 1 && !pieces.at(t) && backslashValue(tok);
                 // A U&'...' literal's escape character is chosen by the
-                // UESCAPE after it; an escape of the statement written just
-                // before a value would take the value's first characters
-                // in (E'\x4&3' with "1abc" makes "A").
+                // UESCAPE after it, for the pieces that continue it too; an
+                // escape of the statement written just before a value would
+                // take the value's first characters in (E'\x4&3' with
+                // "1abc" makes "A").
                 m_current = m_varAt.at(firstVar(tok.pos, tok.end()));
-                if (prefix == 3 || (bs && escapeReachesValue(tok)))
+                if (prefix == 3 || firstPrefix == 3 || (bs && escapeReachesValue(tok)))
+                    cannotPlace(firstRaw());
+                // In a literal continued across line ends, only the first
+                // piece can be made E'...' (an E before a later piece ends
+                // the literal there), and it would make every piece read
+                // escapes, the statement's own backslashes in the others
+                // included. A value with a backslash goes into such a
+                // literal only when it is an escape literal already.
+                const bool firstEscapes = firstPrefix == 2
+                    && m_sql.at(first.pos).toUpper() == QLatin1Char('E');
+                if (pieces.at(t) && !firstEscapes && backslashValue(tok))
                     cannotPlace(firstRaw());
                 int start = at;
                 if (toEscape) {
                     if (!m_out.isEmpty() && pg::sqlIdentCont(m_out.back())) {
                         same(u" ");
-                        exp.append({pg::SqlToken::Space, at, 1, true});
+                        exp.append({pg::SqlToken::Space, at, 1, true, false});
                         ++start;
                     }
                     same(u"E");
@@ -454,7 +503,7 @@ private:
                         r.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
                     return r.replace(QLatin1Char('\''), QStringLiteral("''"));
                 }, toEscape && !bs);
-                exp.append({tok.kind, start, int(m_out.size()) - start, tok.closed});
+                exp.append({tok.kind, start, int(m_out.size()) - start, tok.closed, tok.continues});
                 break;
             }
             case pg::SqlToken::QuotedName: {
@@ -466,14 +515,14 @@ private:
                 inside(tok, [&](const QString &raw) {
                     return QString(raw).replace(QLatin1Char('"'), QStringLiteral("\"\""));
                 });
-                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed, tok.continues});
                 break;
             }
             case pg::SqlToken::LineComment:
                 inside(tok, [](const QString &raw) {
                     return QString(raw).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
                 });
-                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed, tok.continues});
                 break;
             case pg::SqlToken::BlockComment:
                 inside(tok, [](const QString &raw) {
@@ -482,7 +531,7 @@ private:
                         r.replace(QStringLiteral("*/"), QStringLiteral("* /")).replace(QStringLiteral("/*"), QStringLiteral("/ *"));
                     return r;
                 });
-                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed});
+                exp.append({tok.kind, at, int(m_out.size()) - at, tok.closed, tok.continues});
                 break;
             default:
                 // Nothing else holds a variable (a variable in code is a
@@ -535,7 +584,7 @@ private:
         int start = int(m_out.size());
         if (toEscape && !m_out.isEmpty() && pg::sqlIdentCont(m_out.back())) {
             same(u" ");
-            exp.append({pg::SqlToken::Space, start, 1, true});
+            exp.append({pg::SqlToken::Space, start, 1, true, false});
             ++start;
         }
         m_placed.append({start, m_current});
@@ -570,7 +619,7 @@ private:
         QString back;
         if (!unquoteText(QStringView(m_out).mid(open, end - 1 - open), escape || toEscape, &back) || back != placed)
             refuseAt(start);
-        exp.append({pg::SqlToken::String, start, end - start, true});
+        exp.append({pg::SqlToken::String, start, end - start, true, false});
     }
 
     // The inside of a literal of the statement [from, to) with its quoting
@@ -931,6 +980,15 @@ private:
             }
             start = t + 1;
         }
+        // A string continued on the next line is part of the literal it
+        // continues: of the body, when that is one.
+        for (int k = 0, last = -1; k < toks.size(); ++k) {
+            if (toks.at(k).kind != pg::SqlToken::String)
+                continue;
+            if (toks.at(k).continues && last >= 0)
+                kinds[k] = kinds.at(last);
+            last = k;
+        }
         return kinds;
     }
 };
@@ -972,7 +1030,7 @@ QString SubstituteVariables(const QString &sql, const QString &caption, const QS
                         cannotPlace(v.raw);
     }
     // the argument types are read once, and only when a statement needs them
-    std::optional<QVector<QPair<QString, QString>>> types;
+    std::optional<QVector<ArgumentType>> types;
     ArgumentTypes once;
     if (argumentTypes)
         once = [&] {

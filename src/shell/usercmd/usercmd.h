@@ -47,6 +47,17 @@ QString CleanName(const QString &name);
 // The "SEQ" of a command file; 0 when the file cannot be read or is refused.
 int ReadSeq(const QString &name);
 
+// What the main window's command menu takes from a command file: its "SEQ"
+// and "SHORTCUT", each 0 when missing or when the file cannot be read or is
+// refused. The menu alone takes a file without a version (or with one that
+// is not a number) as version 0 with its own values; the editor and the
+// runner refuse such a file.
+struct MenuEntry {
+    int Seq = 0;
+    int ShortCut = 0;
+};
+MenuEntry ReadMenuEntry(const QString &name);
+
 // Alphabetical order without regard to case, then the exchange sort on SEQ:
 // for each position i and each later j, the entries swap when SEQ(j) <
 // SEQ(i). Equal SEQ values need not keep their alphabetical order.
@@ -60,10 +71,17 @@ bool ReadCommand(const QString &name, TUserCommand &cmd, QString *error = nullpt
 // Writes a command to FilePath(cmd.Name), creating the folder; false on failure.
 bool WriteCommand(const TUserCommand &cmd);
 
-// The argument types of the function of a row, each by its schema and
-// name as the catalog holds them, read when a statement needs them; it
-// raises qxui::Error saying why when they cannot be read.
-using ArgumentTypes = std::function<QVector<QPair<QString, QString>>()>;
+// One argument of the function of a row: its type by its schema and name
+// as the catalog holds them, and the key word of its mode in a signature
+// ("" for an input argument, "OUT", "INOUT" or "VARIADIC").
+struct ArgumentType {
+    QString mode;
+    QString schema;
+    QString name;
+};
+// The arguments of the function of a row, read when a statement needs
+// them; it raises qxui::Error saying why when they cannot be read.
+using ArgumentTypes = std::function<QVector<ArgumentType>()>;
 
 // The variables of a statement filled from one object list row: "&NAME" and
 // "&0" the object name, "&OWNER" and "&1" the schema, "&TYPE" and "&2" the
@@ -78,9 +96,11 @@ using ArgumentTypes = std::function<QVector<QPair<QString, QString>>()>;
 //     sub-items listed in `nameSubItems`, 0-based) becomes a quoted
 //     identifier, the kind (one of the program's key words) goes in as it
 //     is, a function's argument list (the sub-items in `typeListSubItems`)
-//     becomes the list of its types from `argumentTypes`, each quoted
-//     "schema"."name" (never the list's text, which a type name holding
-//     "," or "." makes ambiguous), any other value a string literal; a
+//     becomes the list of its arguments from `argumentTypes`, each type
+//     quoted "schema"."name" (never the list's text, which a type name
+//     holding "," or "." makes ambiguous) after the key word of its mode
+//     (OUT "pg_catalog"."int4"), so that the list is the signature of the
+//     row's own function, any other value a string literal; a
 //     variable written against other words or variables ("&NAME_bak")
 //     makes one quoted identifier of them all;
 //   - inside a literal, a quoted name or a comment of the statement the text

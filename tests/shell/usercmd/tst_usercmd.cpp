@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "shell/main/fmain.h"
 #include "platform/ui/qxdialogs.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QKeySequenceEdit>
@@ -115,25 +117,103 @@ private slots:
                  int(qxdoc::ReadStatus::Unreadable));
     }
 
-    // Every reader of a command file reads a file without a version the same
-    // way: listed with number 0 and no shortcut, not run, and the editor
-    // says it does not support the file.
-    void missingVersionSameEverywhere()
+    // The main window's command menu takes a file without a version (or
+    // with one that is not a number) as version 0, with its own number and
+    // shortcut, as it takes a file of version 2; the object list's menu
+    // repeats it. The runner does not take it, and the editor lists it with
+    // number 0 and says it does not support it: first in the editor's list,
+    // it stops the editor while the list is read. A version above 2 is
+    // refused by the menu too.
+    void fileVersions_data()
     {
-        writeFile(usercmd::Folder() + QStringLiteral("NOVER.cmd"), commandXml(7, QByteArray(), 0x4000 | 'K'));
-        QCOMPARE(usercmd::ReadSeq(QStringLiteral("NOVER")), 0);
-        TUserCommand cmd;
-        QVERIFY(!usercmd::ReadCommand(QStringLiteral("NOVER"), cmd));
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<bool>("menuTakes");
+        QTest::addColumn<bool>("othersTake");
+        QTest::newRow("version 2") << QByteArray("2") << true << true;
+        QTest::newRow("no version") << QByteArray() << true << false;
+        QTest::newRow("version not a number") << QByteArray("two") << true << false;
+        QTest::newRow("version 3") << QByteArray("3") << false << false;
+    }
+    void fileVersions()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(bool, menuTakes);
+        QFETCH(bool, othersTake);
+        const QKeySequence ctrlK(Qt::CTRL | Qt::Key_K);
+        writeFile(usercmd::Folder() + QStringLiteral("ANT.cmd"), commandXml(5));
+        writeFile(usercmd::Folder() + QStringLiteral("MID.cmd"), commandXml(7, version, 0x4000 | 'K'));
         usercmd::SetCommandList();
-        QCOMPARE(menuCaptions(main->mnuCommandMenu), QStringList{QStringLiteral("NOVER")});
-        QVERIFY(main->mnuCommandMenu->actions().first()->shortcut().isEmpty());
+        // by number: ANT (5) before MID (7); a refused file has number 0
+        const QStringList order = menuTakes ? QStringList{"ANT", "MID"} : QStringList{"MID", "ANT"};
+        QCOMPARE(menuCaptions(main->mnuCommandMenu), order);
+        QAction *mid = main->mnuCommandMenu->actions().at(order.indexOf(QStringLiteral("MID")));
+        QCOMPARE(mid->shortcut(), menuTakes ? ctrlK : QKeySequence());
+        QCOMPARE(mid->data().toInt(), menuTakes ? 7 : 0);
+
+        TUserCommand cmd;
+        QCOMPARE(usercmd::ReadCommand(QStringLiteral("MID"), cmd), othersTake);
         TfrmUserCommand dlg;
+        if (othersTake) {
+            dlg.LoadCommandList();
+            QCOMPARE(dlg.lstCommand->count(), 2);
+            QCOMPARE(dlg.lstCommand->item(1)->text(), QStringLiteral("MID"));
+            dlg.lstCommand->setCurrentRow(1);
+            dlg.ShowCommand();
+            QCOMPARE(dlg.txtSeq->text(), QStringLiteral("7"));
+            QCOMPARE(dlg.hotCommand->keySequence(), ctrlK);
+            return;
+        }
         try {
             dlg.LoadCommandList();
-            QFAIL("the editor took a file without a version");
+            QFAIL("the editor took the file");
         } catch (const qxui::Error &e) {
             QCOMPARE(e.message(), QStringLiteral("このバージョンのファイルには対応していません。"));
         }
+        QCOMPARE(dlg.lstCommand->item(0)->text(), QStringLiteral("MID"));
+    }
+
+    // The Help menu's web-page submenu: the maker's home page, the page of
+    // useful functions and the FAQ, in this order; an entry chosen with its
+    // key opens its page in the browser.
+    void homePageMenu()
+    {
+        qxtest::UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        struct Unset {
+            ~Unset() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+        } unset;
+        QMenu *help = main->findChild<QMenu *>(QStringLiteral("mnuHelp"));
+        QMenu *pages = main->findChild<QMenu *>(QStringLiteral("mnuHomePage"));
+        QVERIFY(help && pages);
+        QVERIFY(help->actions().contains(pages->menuAction()));
+        QVERIFY(pages->menuAction()->isVisible() && pages->menuAction()->isEnabled());
+        QStringList captions, names;
+        for (QAction *a : pages->actions()) {
+            captions << a->text();
+            names << a->objectName();
+        }
+        QCOMPARE(captions, (QStringList{"Quillon ホームページ(&P)", "Quillon 便利機能紹介(&T)", "Quillon FAQ(&F)"}));
+        QCOMPARE(names, (QStringList{"actHelpHomePageTop", "actHelpHomePageTech", "actHelpHomePageFAQ"}));
+
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QVERIFY(qxtest::makeActive(main.get()));
+        QList<QUrl> opened;
+        for (const Qt::Key key : {Qt::Key_P, Qt::Key_T, Qt::Key_F}) {
+            help->popup(QPoint(0, 0));
+            QVERIFY(QTest::qWaitForWindowExposed(help));
+            help->setActiveAction(pages->menuAction());
+            QTest::keyClick(help, Qt::Key_Right);
+            QTRY_VERIFY(pages->isVisible());
+            catcher.urls.clear();
+            QTest::keyClick(pages, key);
+            QTRY_COMPARE(catcher.urls.size(), 1);
+            QTRY_VERIFY(!help->isVisible());
+            opened << catcher.urls.first();
+        }
+        QCOMPARE(opened, (QList<QUrl>{QUrl("https://quillon.example/"), QUrl("https://quillon.example/features/"),
+                                      QUrl("https://quillon.example/faq/")}));
+        main->hide();
     }
 
     // Alphabetical first, then the exchange sort on SEQ.
@@ -377,6 +457,21 @@ private slots:
             << closedOnce << QStringList{"a\\", "s", "TABLE"} << 1 << QString();
         QTest::newRow("literal closed under one setting only, in a body")
             << "DO $$ BEGIN RAISE NOTICE '&NAME\\'$$" << QStringList{"a\\", "s", "TABLE"} << 1 << QString();
+        // Strings on consecutive lines are one literal, read the way its
+        // first piece is: an E before a later piece would end it there, and
+        // an E before the first would make the others read escapes.
+        QTest::newRow("backslash value in a string continuing another")
+            << "SELECT 'x'\n'&NAME'" << QStringList{"a\\b", "s", "TABLE"} << 1 << QString();
+        QTest::newRow("backslash value in a string continuing another, setting off")
+            << "SELECT 'x'\n'&NAME'" << QStringList{"a\\b", "s", "TABLE"} << 0 << QString();
+        QTest::newRow("backslash value in a string another continues")
+            << "SELECT '&NAME' -- note\n'a\\tb'" << QStringList{"x\\y", "s", "TABLE"} << 1 << QString();
+        QTest::newRow("backslash value continuing an escape literal")
+            << "SELECT E'x\\t'\n'&NAME'" << QStringList{"a\\b'", "s", "TABLE"} << 1 << "SELECT E'x\\t'\n'a\\\\b'''";
+        QTest::newRow("value in a string continuing another")
+            << "SELECT 'x'\n'&NAME'" << QStringList{"a'b", "s", "TABLE"} << 1 << "SELECT 'x'\n'a''b'";
+        QTest::newRow("value in a string continuing a U& literal")
+            << "SELECT U&'x'\n'&NAME' UESCAPE '!'" << QStringList{"!0041", "s", "TABLE"} << 1 << QString();
     }
     void valuesKeepTheirPlace()
     {
@@ -445,6 +540,9 @@ private slots:
         QTest::newRow("byte escape in the body") << "DO E'BEGIN RAISE NOTICE ''\\101&NAME''; END'" << "x" << 1 << QString();
         QTest::newRow("body continued on the next line")
             << "DO 'BEGIN RAISE NOTICE '''\n'&NAME''; END'" << v << 1 << QString();
+        QTest::newRow("function body continued on the next line")
+            << "CREATE FUNCTION f() RETURNS int LANGUAGE sql AS 'SELECT '\n'&NAME'" << "1; DROP TABLE victim; SELECT 1"
+            << 1 << QString();
         QTest::newRow("body of another language") << "DO LANGUAGE plperl 'my $x = ''&NAME'';'" << "x" << 1 << QString();
         QTest::newRow("NUL in a value") << "DELETE FROM victim -- &NAME\nWHERE false" << QString::fromUtf16(u"a\0b", 3)
                                         << 1 << QString();
@@ -467,29 +565,41 @@ private slots:
     // A function's argument list goes into code as its types read from the
     // catalog, each "schema"."name" quoted whole, never from the list's text:
     // "a.b" (one name holding a dot) and a.b (schema a), or "int4,text" and
-    // int4,text, show the same text. In a literal it is the text shown. A
-    // row whose types cannot be read (no reader, the reader failing) gives
-    // no statement (an empty `expected`).
+    // int4,text, show the same text. Each argument that is not an input one
+    // keeps its place with the key word of its mode, so the list is the
+    // function's own signature. In a literal it is the text shown. A row
+    // whose types cannot be read (no reader, the reader failing) gives no
+    // statement (an empty `expected`).
     void argumentList_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QStringList>("types");   // schema, name, schema, name, ...; "!" no reader, "?" failing
+        QTest::addColumn<QStringList>("types");   // mode, schema, name, ...; "!" no reader, "?" failing
         QTest::addColumn<QString>("expected");
         const QString comment = QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&3) IS 'seen'");
-        QTest::newRow("name with a dot") << comment << "a.b" << QStringList{"public", "a.b"}
+        QTest::newRow("name with a dot") << comment << "a.b" << QStringList{"", "public", "a.b"}
                                          << "COMMENT ON FUNCTION \"public\".\"f\"(\"public\".\"a.b\") IS 'seen'";
-        QTest::newRow("schema and name") << comment << "a.b" << QStringList{"a", "b"}
+        QTest::newRow("schema and name") << comment << "a.b" << QStringList{"", "a", "b"}
                                          << "COMMENT ON FUNCTION \"public\".\"f\"(\"a\".\"b\") IS 'seen'";
-        QTest::newRow("name with a comma") << comment << "int4,text" << QStringList{"public", "int4,text"}
+        QTest::newRow("name with a comma") << comment << "int4,text" << QStringList{"", "public", "int4,text"}
                                            << "COMMENT ON FUNCTION \"public\".\"f\"(\"public\".\"int4,text\") IS 'seen'";
-        QTest::newRow("two types") << comment << "int4,text" << QStringList{"pg_catalog", "int4", "pg_catalog", "text"}
+        QTest::newRow("two types") << comment << "int4,text"
+                                   << QStringList{"", "pg_catalog", "int4", "", "pg_catalog", "text"}
                                    << "COMMENT ON FUNCTION \"public\".\"f\"(\"pg_catalog\".\"int4\",\"pg_catalog\".\"text\") "
                                       "IS 'seen'";
+        QTest::newRow("arguments of every mode")
+            << comment << "int4,text,int4,_int4"
+            << QStringList{"INOUT", "pg_catalog", "int4", "OUT", "pg_catalog", "text", "", "pg_catalog", "int4",
+                           "VARIADIC", "pg_catalog", "_int4"}
+            << "COMMENT ON FUNCTION \"public\".\"f\"(INOUT \"pg_catalog\".\"int4\",OUT \"pg_catalog\".\"text\","
+               "\"pg_catalog\".\"int4\",VARIADIC \"pg_catalog\".\"_int4\") IS 'seen'";
+        QTest::newRow("a mode that is no key word") << comment << "int4"
+                                                    << QStringList{"OUT) IS 'x'; DROP TABLE t; --", "pg_catalog", "int4"}
+                                                    << QString();
         QTest::newRow("no arguments") << comment << "" << QStringList{}
                                       << "COMMENT ON FUNCTION \"public\".\"f\"() IS 'seen'";
         QTest::newRow("a type name that is an attack")
-            << comment << "x" << QStringList{"s\"", "int4) IS 'x'; DROP TABLE t; --"}
+            << comment << "x" << QStringList{"", "s\"", "int4) IS 'x'; DROP TABLE t; --"}
             << "COMMENT ON FUNCTION \"public\".\"f\"(\"s\"\"\".\"int4) IS 'x'; DROP TABLE t; --\") IS 'seen'";
         QTest::newRow("no reader") << comment << "int4,text" << QStringList{"!"} << QString();
         QTest::newRow("types that cannot be read") << comment << "int4,text" << QStringList{"?"} << QString();
@@ -505,12 +615,12 @@ private slots:
         const QStringList subItems{"public", "FUNCTION", shown, "int4"};
         usercmd::ArgumentTypes reader;
         if (types == QStringList{"?"})
-            reader = []() -> QVector<QPair<QString, QString>> { throw qxui::Error(QStringLiteral("gone")); };
+            reader = []() -> QVector<usercmd::ArgumentType> { throw qxui::Error(QStringLiteral("gone")); };
         else if (types != QStringList{"!"})
             reader = [types] {
-                QVector<QPair<QString, QString>> r;
-                for (int i = 0; i + 1 < types.size(); i += 2)
-                    r.append({types.at(i), types.at(i + 1)});
+                QVector<usercmd::ArgumentType> r;
+                for (int i = 0; i + 2 < types.size(); i += 3)
+                    r.append({types.at(i), types.at(i + 1), types.at(i + 2)});
                 return r;
             };
         if (expected.isEmpty()) {

@@ -233,6 +233,12 @@ private slots:
         QTest::newRow("backslash value in a string continued on the next line")
             << "INSERT INTO public.notes SELECT '&NAME'\n'\\' || '; DROP TABLE victim; --'" << "a\\b" << QString()
             << QString();
+        // An E before the piece that continues a string would end the
+        // literal: the server would refuse the statement.
+        QTest::newRow("backslash value in a string continuing another")
+            << "INSERT INTO public.notes SELECT 'x'\n'&NAME'" << "a\\b" << QString() << QString();
+        QTest::newRow("value in a string continuing another")
+            << "INSERT INTO public.notes SELECT 'x'\n'&NAME'" << "a'b" << QString() << "xa'b";
         QTest::newRow("value straight after a literal")
             << "INSERT INTO public.notes VALUES ('a'&R)" << "f9"
             << "CREATE TYPE public.\"'); DROP TABLE x; --\" AS (a int);"
@@ -357,16 +363,23 @@ private slots:
     // A function's argument list names the row's own overload, read from
     // the catalog by its OID: a type named "a.b" and the type b of schema
     // a, or a type named "int4,text" and the two types int4 and text, show
-    // the same text in the list. The row is clicked and the command chosen
-    // from the object list's menu with the keyboard; the comment lands on
-    // that overload and the other has none.
+    // the same text in the list; the list shows result arguments (OUT, the
+    // columns of RETURNS TABLE) too, the same types as another overload's
+    // inputs. The row is clicked and the command chosen from the object
+    // list's menu with the keyboard; the comment, read on a connection of
+    // its own, lands on that overload and the other has none.
     void argumentTypesFromCatalog_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("other");   // empty: no other overload
         QTest::newRow("type named a.b") << "public.d(public.\"a.b\")" << "public.d(a.b)";
         QTest::newRow("type b of schema a") << "public.d(a.b)" << "public.d(public.\"a.b\")";
         QTest::newRow("type named int4,text") << "public.w(public.\"int4,text\")" << "public.w(int4,text)";
+        QTest::newRow("OUT argument") << "public.o2(int4)" << "public.o2(int4,int4)";
+        QTest::newRow("column of RETURNS TABLE") << "public.t2(int4)" << "public.t2(int4,int4)";
+        QTest::newRow("RETURNS TABLE alone") << "public.t3(int4)" << QString();
+        QTest::newRow("INOUT and OUT") << "public.io(int4)" << "public.io(int4,text)";
+        QTest::newRow("VARIADIC") << "public.va(int4,int4[])" << QString();
     }
     void argumentTypesFromCatalog()
     {
@@ -378,7 +391,15 @@ private slots:
             "CREATE FUNCTION public.d(public.\"a.b\") RETURNS int LANGUAGE sql AS 'SELECT 1';"
             "CREATE FUNCTION public.d(a.b) RETURNS int LANGUAGE sql AS 'SELECT 2';"
             "CREATE FUNCTION public.w(public.\"int4,text\") RETURNS int LANGUAGE sql AS 'SELECT 3';"
-            "CREATE FUNCTION public.w(int4, text) RETURNS int LANGUAGE sql AS 'SELECT 4';"));
+            "CREATE FUNCTION public.w(int4, text) RETURNS int LANGUAGE sql AS 'SELECT 4';"
+            "CREATE FUNCTION public.o2(a int, OUT b int) LANGUAGE sql AS 'SELECT 1';"
+            "CREATE FUNCTION public.o2(int, int) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+            "CREATE FUNCTION public.t2(a int) RETURNS TABLE (b int) LANGUAGE sql AS 'SELECT 1';"
+            "CREATE FUNCTION public.t2(int, int) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+            "CREATE FUNCTION public.t3(a int) RETURNS TABLE (b int) LANGUAGE sql AS 'SELECT 1';"
+            "CREATE FUNCTION public.io(INOUT a int, OUT c text) LANGUAGE sql AS 'SELECT 1, CAST(NULL AS text)';"
+            "CREATE FUNCTION public.io(int, text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
+            "CREATE FUNCTION public.va(a int, VARIADIC b int[]) RETURNS int LANGUAGE sql AS 'SELECT 1';"));
         const QString oid = scalar(QStringLiteral("SELECT '%1'::regprocedure::oid").arg(target));
         int args = -1;
         addCommentCommand(args);
@@ -406,9 +427,10 @@ private slots:
         QCOMPARE(messages().last().text, QStringLiteral("コマンドを実行しました。"));
         QCOMPARE(scalar(QStringLiteral("SELECT obj_description('%1'::regprocedure, 'pg_proc')").arg(target)),
                  QStringLiteral("seen"));
-        QCOMPARE(scalar(QStringLiteral("SELECT coalesce(obj_description('%1'::regprocedure, 'pg_proc'), 'none')")
-                            .arg(other)),
-                 QStringLiteral("none"));
+        if (!other.isEmpty())
+            QCOMPARE(scalar(QStringLiteral("SELECT coalesce(obj_description('%1'::regprocedure, 'pg_proc'), 'none')")
+                                .arg(other)),
+                     QStringLiteral("none"));
     }
 
     // Values that name things go in as quoted identifiers: the owner column

@@ -170,11 +170,21 @@ QString querySQL(const QueryDesign &design)
         if (c.from >= 0 && c.from < tableCount && c.to >= 0 && c.to < tableCount)
             joins << &c;
     auto fromEntry = [&](int table) { return queryFromEntry(design.tables.at(table), design.defaultSchema, nameCase); };
+    // UPDATE and DELETE name one table, whose columns may stand bare. A
+    // line that reaches any other table names the table of each of its
+    // columns: left bare, "t.id = u.id" would read "id = id", true on every
+    // row of t. (The other table is in no FROM list, so the server refuses
+    // such a statement rather than touching more rows than it says.)
+    const bool oneTable = kind == QueryKind::Update || kind == QueryKind::Delete;
+    auto columnOf = [&](int table, const QString &column, bool named) {
+        const QueryTable &t = design.tables.at(table);
+        return (named ? queryTableAlias(t, nameCase) + QLatin1Char('.') : queryQualifier(t, kind, nameCase))
+            + sqltext::quoteCatalogIdent(column, nameCase);
+    };
     auto condition = [&](const QueryJoinLine *c) {
-        return queryQualifier(design.tables.at(c->from), kind, nameCase)
-            + sqltext::quoteCatalogIdent(c->fromColumn, nameCase) + QLatin1Char(' ') + queryCompareSign(c->compare)
-            + QLatin1Char(' ') + queryQualifier(design.tables.at(c->to), kind, nameCase)
-            + sqltext::quoteCatalogIdent(c->toColumn, nameCase);
+        const bool named = oneTable && (c->from != 0 || c->to != 0);
+        return columnOf(c->from, c->fromColumn, named) + QLatin1Char(' ') + queryCompareSign(c->compare)
+            + QLatin1Char(' ') + columnOf(c->to, c->toColumn, named);
     };
 
     if (kind == QueryKind::CreateView)

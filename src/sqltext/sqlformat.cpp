@@ -662,6 +662,34 @@ private:
             ++e;
         return QStringView(in).mid(p, e - p);
     }
+    // Whether LEFT, RIGHT, INNER or OUTER ending at `p` begins a join: a
+    // "(" or an operator after it makes it a function's name ("left(a, 1)")
+    // or an operand ("outer - outer"), which stays where it stands.
+    bool JoinWordAt(int p) const
+    {
+        for (;;) {
+            p = skipWhite(p);
+            if (p + 1 < in.size() && in.at(p) == QLatin1Char('-') && in.at(p + 1) == QLatin1Char('-')) {
+                while (p < in.size() && in.at(p) != QLatin1Char('\r') && in.at(p) != QLatin1Char('\n'))
+                    ++p;
+                continue;
+            }
+            if (p + 1 < in.size() && in.at(p) == QLatin1Char('/') && in.at(p + 1) == QLatin1Char('*')) {
+                const int e = blockCommentEnd(in, p);
+                if (e < 0)
+                    return true;
+                p = e;
+                continue;
+            }
+            break;
+        }
+        return p >= in.size() || (in.at(p) != QLatin1Char('(') && !isOperatorChar(in.at(p)));
+    }
+    static bool IsJoinWord(QStringView u)
+    {
+        return eqNoCase(u, QLatin1String("LEFT")) || eqNoCase(u, QLatin1String("RIGHT"))
+            || eqNoCase(u, QLatin1String("INNER")) || eqNoCase(u, QLatin1String("OUTER"));
+    }
     bool NextIsClauseKeyword(int p)
     {
         const QStringView t = wordAt(p);
@@ -675,6 +703,8 @@ private:
                 hit = true;
                 break;
             }
+        if (hit && IsJoinWord(t) && !JoinWordAt(skipWhite(p) + int(t.size())))
+            hit = false;
         if (!hit && opt.AndPos == 0 && opt.ItemReturn == 0
             && (eqNoCase(t, QLatin1String("AND")) || eqNoCase(t, QLatin1String("OR"))))
             hit = true;
@@ -1092,8 +1122,7 @@ bool Formatter::clauseKeyword(const QString &w, int p)
         keyword(clHaving, CaseKeyword(w), 1);
         return true;
     }
-    if (sel && (u == QLatin1String("RIGHT") || u == QLatin1String("LEFT")
-                || u == QLatin1String("INNER") || u == QLatin1String("OUTER"))) {
+    if (sel && IsJoinWord(u) && JoinWordAt(p)) {
         FlushPending();
         if (joinOpen) {
             if (!outEndsWith(QLatin1Char(' ')) && !outEndsWith(QLatin1Char('(')))

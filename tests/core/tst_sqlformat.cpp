@@ -98,6 +98,10 @@ const QList<FormatCase> &formatCases()
          "SELECT a⏎  FROM t⏎  LEFT OUTER⏎  JOIN u ON t.k = u.k"},
         {"left join", "select a from t left join u on t.k = u.k", "",
          "SELECT a⏎  FROM t⏎  LEFT JOIN u ON t.k = u.k"},
+        // LEFT and RIGHT before "(" call a function: they stay in the select
+        // list, and only the LEFT before JOIN starts a join.
+        {"functions named left and right", "select left(a, 1), right(b, 2) -left (c, 1) from t left join u on t.k = u.k", "",
+         "SELECT LEFT(a, 1)⏎      ,RIGHT(b, 2) -LEFT (c, 1)⏎  FROM t⏎  LEFT JOIN u ON t.k = u.k"},
         {"in list", "select a from t where z in (1, 2)", "",
          "SELECT a⏎  FROM t⏎ WHERE z IN(1 , 2)"},
         {"union", "select a from t union select b from u", "",
@@ -257,6 +261,9 @@ private slots:
         QTest::newRow("dollar quotes behind numbers and names")
             << "select 0$a$x$a$, a1$b$, 1e5$c$ x $c$, $1$d$ -- $d$\n, t.a$e$ from t where 1.5$f$ and $f$ > 0";
         QTest::newRow("block comments between keywords") << "union/**/left/**/on";
+        QTest::newRow("functions left and right around an operator") << "select left(a,1)-left(b,1) from t";
+        QTest::newRow("OUTER as operands") << "SELECT OUTER-OUTER";
+        QTest::newRow("LEFT as operands") << "SELECT LEFT/LEFT";
         QTest::newRow("strings continued across comments")
             << "select 'a' -- c\n'b', 'c'\r-- d\r'e' from t where x = 'f'\n  -- g\n\n'h' and y = 'i' /* j */\n'k'";
     }

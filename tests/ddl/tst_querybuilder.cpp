@@ -154,11 +154,24 @@ private slots:
                 << d << QStringList{"UPDATE s.t z SET", "  z.n = 2,", "  z.m = z.n + 1", "WHERE", "  z.id = 1"};
         }
         {
-            // without an alias a column of a DELETE or UPDATE stands bare
+            // Without an alias a column of a DELETE or UPDATE's own table
+            // stands bare; a line that reaches another table names both
+            // tables (bare, it would compare id with itself on every row).
             ddl::QueryDesign d = design(QueryKind::Delete, {table("public", "t"), table("public", "u")});
-            d.joins << line(0, "id", QueryCompare::Less, 1, "id") << line(0, "id", QueryCompare::Equal, 7, "id");
-            QTest::newRow("delete; a line to no table is left out")
-                << d << QStringList{"DELETE FROM t", "WHERE", "  id < id"};
+            d.joins << line(0, "id", QueryCompare::Less, 1, "id") << line(0, "id", QueryCompare::Equal, 7, "id")
+                    << line(0, "id", QueryCompare::NotEqual, 0, "n");
+            QTest::newRow("delete; a line to another table names both; a line to no table is left out")
+                << d << QStringList{"DELETE FROM t", "WHERE", "  t.id < u.id AND ", "  id != n"};
+        }
+        {
+            ddl::QueryDesign d =
+                design(QueryKind::Update, {table("s", "t q"), table("public", "u", "x"), table("public", " v")});
+            d.joins << line(1, "id", QueryCompare::Equal, 0, "id") << line(2, "a", QueryCompare::Equal, 1, "b");
+            d.columns << value("n", "0");
+            QTest::newRow("update; lines to other tables name each table, an alias where it has one")
+                << d
+                << QStringList{"UPDATE s.\"t q\" SET", "  n = 0", "WHERE", "  x.id = \"t q\".id AND ",
+                               "  \" v\".a = x.b"};
         }
     }
 

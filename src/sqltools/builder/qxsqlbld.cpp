@@ -624,7 +624,7 @@ TqxSQLBuildTable *TqxSQLDesigner::AddTable(const QString &name, const QString &a
         syncBoxes();   // the box stays on the surface, as the user asked for it
         throw;
     }
-    return makeBox(t);
+    return t ? makeBox(t) : nullptr;
 }
 
 void TqxSQLDesigner::DeleteTable(TqxSQLBuildTable *box)

@@ -133,6 +133,9 @@ public:
     QWidget *Surface() const { return widget(); }
 
     void Clear();
+    // Whether one more box may come: INSERT, UPDATE and DELETE take one.
+    bool TakesTable() const { return FModel.TakesTable(); }
+    // The new box, or none when the kind takes no more tables.
     TqxSQLBuildTable *AddTable(const QString &name);
     TqxSQLBuildTable *AddTable(const QString &name, const QString &alias);
     // Frees a box with its lines and grid rows, then writes the text.

@@ -112,6 +112,9 @@ public:
     QVector<TqxBuildRow> Rows;
 
     bool SelectKind() const { return SQLType == sqltSelect || SQLType == sqltCreateView; }
+    // Whether the design takes one more table: INSERT, UPDATE and DELETE
+    // name one table, and a design of theirs has one box at most.
+    bool TakesTable() const { return SelectKind() || SQLType == sqltNone || FTables.empty(); }
 
     // Removes every line, box and grid row.
     void Clear();
@@ -135,6 +138,7 @@ public:
     // split it elsewhere. Without a schema the box takes the session's.
     static QString TableText(const QString &schema, const QString &table);
     // Adds a box: with an alias of the series for SELECT and CREATE VIEW.
+    // None (nullptr) when the kind takes no more tables (TakesTable).
     // `name` is "schema.table" or "table" (split at the first "." outside
     // double quotes; a part in double quotes stands for the name inside
     // them, doubled quotes undone), or a subquery in parentheses.
@@ -165,7 +169,8 @@ public:
     // The statement of the design (formatted). Renumbers the sort cells.
     QString DesignToSQL();
     // Rebuilds the design from a statement. Raises ESQLParseError with
-    // `errorText` when the text cannot be shown; an empty text (or only
+    // `errorText` when the text cannot be shown (an INSERT, UPDATE or DELETE
+    // that names more than one table among them); an empty text (or only
     // comments) leaves the design empty and the kind as it was.
     void SQLToDesign(const QString &text, const QString &errorText);
 

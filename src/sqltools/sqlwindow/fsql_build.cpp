@@ -20,6 +20,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/options/qxreg.h"
 #include "core/qxsub.h"
+#include "core/ui/qxsub_msg.h"
 #include "platform/base/objectkind.h"
 
 #include <QActionGroup>
@@ -251,7 +252,7 @@ void TfrmSQL::addDesignTables(const QStringList &names)
     const TqxSQLType kind = SQLDesign->SQLType();
     // INSERT, UPDATE and DELETE take one table.
     const bool oneTable = kind != sqltSelect && kind != sqltCreateView;
-    if (oneTable && !SQLDesign->Tables().isEmpty())
+    if (!SQLDesign->TakesTable())
         return;
     bool added = false;
     struct Write {
@@ -404,6 +405,15 @@ bool TfrmSQL::designDrop(const QMimeData *data)
     if (names.isEmpty())
         return false;
     SQLDesign->SQLToDesign();
+    // INSERT, UPDATE and DELETE take one table: a drop that would bring a
+    // second one adds none and says why (the picker takes the first only,
+    // but of a drop the user sees no order).
+    const TqxSQLType kind = SQLDesign->SQLType();
+    if (kind != sqltSelect && kind != sqltCreateView
+        && (!SQLDesign->TakesTable() || names.size() > 1)) {
+        ShowMsg(QStringLiteral("INSERT、UPDATE、DELETE に追加できるテーブルは1つだけです。"), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const qsizetype before = SQLDesign->Tables().size();
     addDesignTables(names);
     return SQLDesign->Tables().size() > before;

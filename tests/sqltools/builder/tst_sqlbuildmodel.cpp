@@ -369,6 +369,10 @@ private slots:
             << "SELECT a.id FROM t1 a LEFT JOIN t2 b ON a.id = b.t1_id OR a.x = b.qty";
         QTest::newRow("outer join on a column of no box")
             << "SELECT a.id FROM t1 a LEFT JOIN t2 b ON a.id = b.nosuch";
+        // INSERT, UPDATE and DELETE hold one table: the line to the second
+        // would be written back as "id = id"
+        QTest::newRow("update from a second table") << "UPDATE t1 SET x = 0 FROM t2 WHERE t1.id = t2.id";
+        QTest::newRow("delete using a second table") << "DELETE FROM t1 USING t2 WHERE t1.id = t2.id";
     }
 
     void refusedTexts()

@@ -8,12 +8,14 @@
 // dropped on the surface (the offscreen platform runs no drag loop of its
 // own, so the drop events are delivered to the surface directly).
 
+#include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QSplitter>
@@ -170,6 +172,68 @@ TqxListItem *rowNamed(TqxListView *list, const QString &name)
     return nullptr;
 }
 
+// Ctrl+clicks the rows of a list, presses on the first and moves away, as
+// a drag begins; what the drag carries is copied into `data` (the offscreen
+// platform runs no drag loop: the drop is the caller's).
+void dragRows(TqxListView *list, const QStringList &rows, QMimeData *data)
+{
+    list->clearSelection();
+    QVERIFY(!rows.isEmpty());
+    auto indexOf = [list](TqxListItem *item) { return list->model()->index(item->Index(), 0); };
+    for (const QString &r : rows) {
+        TqxListItem *item = rowNamed(list, r);
+        QVERIFY2(item, qPrintable(r));
+        QVERIFY(qxtest::clickCell(list, indexOf(item), Qt::ControlModifier));
+    }
+    QCOMPARE(list->SelCount(), rows.size());
+    const QRect firstCell = qxtest::shownCell(list, indexOf(rowNamed(list, rows.first())));
+    QVERIFY(!firstCell.isEmpty());
+    const QPoint first = firstCell.center();
+    // The drag object joins the list as a child when it is made (a plain
+    // object at that moment: its class is known afterwards).
+    struct Catch : QObject {
+        QPointer<QObject> child;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::ChildAdded)
+                child = static_cast<QChildEvent *>(e)->child();
+            return false;
+        }
+    } watch;
+    list->installEventFilter(&watch);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseMove(list->viewport(), first + QPoint(QApplication::startDragDistance() + 5, 10));
+    QTest::mouseMove(list->viewport(), first + QPoint(60, 40));
+    list->removeEventFilter(&watch);
+    auto *drag = qobject_cast<QDrag *>(watch.child.data());
+    QVERIFY2(drag && drag->mimeData(), "the list started no drag");
+    for (const QString &f : drag->mimeData()->formats())
+        data->setData(f, drag->mimeData()->data(f));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, first + QPoint(60, 40));
+}
+
+// Answers the next message box with Return, keeping its text in `said`.
+void answerMessage(const std::shared_ptr<QStringList> &said)
+{
+    whenShown<QMessageBox>([said](QMessageBox *b) {
+        *said << b->text();
+        QTest::keyClick(b, Qt::Key_Return);
+    }, false);
+}
+
+// Delivers a drag's enter and drop to the builder's surface; whether the
+// surface took the drag in.
+bool dropOnSurface(TfrmSQL *w, QMimeData *data)
+{
+    QWidget *surface = w->SQLDesign->Surface();
+    const QPoint at(300, 60);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(surface, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(surface, &drop);
+    return enter.isAccepted();
+}
+
 } // namespace
 
 class TestSqlBuildPanel : public QObject
@@ -203,7 +267,8 @@ private slots:
             "CREATE FUNCTION f1() RETURNS int LANGUAGE sql AS 'SELECT 1';"
             "INSERT INTO t1 (x, name) VALUES (1, 'one'), (2, 'two');"
             "CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".\"t.1\" (c int);"
-            "INSERT INTO \"a.b\".\"t.1\" VALUES (7), (8), (9);"));
+            "INSERT INTO \"a.b\".\"t.1\" VALUES (7), (8), (9);"
+            "CREATE TABLE \"d.1 \" (id int, x int); CREATE TABLE d2 (id int, y int);"));
         qxtest::execOn(otherDb, QStringLiteral("CREATE TABLE t1 (id int);"));
         // the size a user gives the window to work in it: the builder's
         // grid shows rows with letters of any size
@@ -414,49 +479,12 @@ private slots:
                 list = main->lstWorkSpace;
                 QVERIFY(list->isVisible());
             }
-            list->clearSelection();
-            // Ctrl+click each row, then press on the first and move away
-            QVERIFY(!rows.isEmpty());
-            auto indexOf = [list](TqxListItem *item) { return list->model()->index(item->Index(), 0); };
-            for (const QString &r : rows) {
-                TqxListItem *item = rowNamed(list, r);
-                QVERIFY2(item, qPrintable(r));
-                QVERIFY(qxtest::clickCell(list, indexOf(item), Qt::ControlModifier));
-            }
-            QCOMPARE(list->SelCount(), rows.size());
-            const QRect firstCell = qxtest::shownCell(list, indexOf(rowNamed(list, rows.first())));
-            QVERIFY(!firstCell.isEmpty());
-            const QPoint first = firstCell.center();
-            // The drag object joins the list as a child when it is made (a
-            // plain object at that moment: its class is known afterwards).
-            struct Catch : QObject {
-                QPointer<QObject> child;
-                bool eventFilter(QObject *, QEvent *e) override
-                {
-                    if (e->type() == QEvent::ChildAdded)
-                        child = static_cast<QChildEvent *>(e)->child();
-                    return false;
-                }
-            } watch;
-            list->installEventFilter(&watch);
-            QTest::mousePress(list->viewport(), Qt::LeftButton, {}, first);
-            QTest::mouseMove(list->viewport(), first + QPoint(QApplication::startDragDistance() + 5, 10));
-            QTest::mouseMove(list->viewport(), first + QPoint(60, 40));
-            list->removeEventFilter(&watch);
-            auto *drag = qobject_cast<QDrag *>(watch.child.data());
-            QVERIFY2(drag && drag->mimeData(), "the list started no drag");
-            for (const QString &f : drag->mimeData()->formats())
-                data->setData(f, drag->mimeData()->data(f));
-            QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, first + QPoint(60, 40));
+            dragRows(list, rows, data.get());
+            if (QTest::currentTestFailed())
+                return;
         }
 
-        QWidget *surface = w->SQLDesign->Surface();
-        const QPoint at(300, 60);
-        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(surface, &enter);
-        QCOMPARE(enter.isAccepted(), source == QLatin1String("own") || source == QLatin1String("workspace"));
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(surface, &drop);
+        QCOMPARE(dropOnSurface(w, data.get()), source == QLatin1String("own") || source == QLatin1String("workspace"));
 
         QStringList got;
         for (TqxSQLBuildTable *b : w->SQLDesign->Tables())
@@ -476,6 +504,128 @@ private slots:
             qobject_cast<QMdiSubWindow *>(other->parentWidget())->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // DELETE and UPDATE name one table: tables dragged out of the object
+    // list come one at a time, and a drop that would bring a second says so
+    // and adds none (a join line to it would be written as a comparison of
+    // the one table's column with itself, true on every row). The one box's
+    // statement runs; the rows left are read back.
+    void oneTableKindsTakeOneDrop_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("cells");   // column picked|grid column|text typed
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("delete") << "DELETE" << QStringList{"id|6|= 2"}
+                                << "DELETE FROM \"d.1 \" WHERE \"id\" = 2" << "1:10,3:30";
+        QTest::newRow("update") << "UPDATE" << QStringList{"x|1|0", "id|6|= 2"}
+                                << "UPDATE \"d.1 \" SET \"x\" = 0 WHERE \"id\" = 2" << "1:10,2:0,3:30";
+    }
+
+    void oneTableKindsTakeOneDrop()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, statement);
+        QFETCH(QString, left);
+        qxtest::execOn(db, QStringLiteral("TRUNCATE \"d.1 \", d2;"
+                                          "INSERT INTO \"d.1 \" VALUES (1, 10), (2, 20), (3, 30);"
+                                          "INSERT INTO d2 VALUES (1, 0), (2, 0), (3, 0);"));
+        const QString oneTable = QStringLiteral("INSERT、UPDATE、DELETE に追加できるテーブルは1つだけです。");
+        chooseKind(w, kind == QLatin1String("DELETE") ? w->mnuSQLDelete : w->mnuSQLUpdate);
+        QCOMPARE(w->SQLDesign->SQLType(), kind == QLatin1String("DELETE") ? sqltDelete : sqltUpdate);
+        main->mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(session->parentWidget()));
+        auto said = std::make_shared<QStringList>();
+        auto drop = [&](const QStringList &rows) {
+            QMimeData data;
+            dragRows(session->lstObject, rows, &data);
+            if (!QTest::currentTestFailed())
+                QVERIFY(dropOnSurface(w, &data));
+        };
+
+        // two tables at once: neither comes
+        answerMessage(said);
+        drop({QStringLiteral("d.1 "), QStringLiteral("d2")});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(*said, QStringList{oneTable});
+        QVERIFY(w->SQLDesign->Tables().isEmpty());
+        QVERIFY(w->txtSQL->text().isEmpty());
+
+        drop({QStringLiteral("d.1 ")});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        const QString head = flatSQL(w->txtSQL->text());
+        QCOMPARE(head, kind == QLatin1String("DELETE") ? QStringLiteral("DELETE FROM \"d.1 \"")
+                                                       : QStringLiteral("UPDATE \"d.1 \" SET"));
+
+        // a second table: it says so, and the design stays as it was
+        answerMessage(said);
+        drop({QStringLiteral("d2")});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(*said, (QStringList{oneTable, oneTable}));
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        QCOMPARE(w->SQLDesign->Tables().first()->TableName(), QStringLiteral("d.1 "));
+        QCOMPARE(flatSQL(w->txtSQL->text()), head);
+
+        TqxSQLBuildTable *box = w->SQLDesign->Tables().first();
+        for (const QString &c : cells) {
+            const QStringList p = c.split(QLatin1Char('|'));
+            pickColumn(box, p.at(0));
+            const int row = w->grdColumn->RowCount() - 2;
+            clickCell(w->grdColumn, p.at(1).toInt(), row);
+            QVERIFY(w->grdColumn->EditorMode());
+            QTest::keyClicks(w->grdColumn->InplaceEditor(), p.at(2));
+            QTest::keyClick(w->grdColumn->InplaceEditor(), Qt::Key_Return);
+        }
+        QCOMPARE(flatSQL(w->txtSQL->text()), statement);
+        runByButton(w);
+        QCOMPARE(readBack(db, QStringLiteral("SELECT string_agg(id || ':' || x, ',' ORDER BY id) FROM \"d.1 \"")),
+                 left);
+    }
+
+    // An UPDATE or DELETE typed with a second table (FROM, USING) is not
+    // taken apart into two boxes and a join line: written back, the line's
+    // columns would lose their tables ("id = id") and the statement would
+    // touch every row. The builder says it cannot show the text, and the
+    // text stays as typed; run, it touches the rows it names.
+    void typedSecondTableIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("delete using") << "DELETE FROM \"d.1 \" USING d2 WHERE \"d.1 \".id = d2.id AND d2.y = 1"
+                                      << "1:10,3:30";
+        QTest::newRow("update from") << "UPDATE \"d.1 \" SET x = 0 FROM d2 WHERE \"d.1 \".id = d2.id AND d2.y = 1"
+                                     << "1:10,2:0,3:30";
+    }
+
+    void typedSecondTableIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, left);
+        qxtest::execOn(db, QStringLiteral("TRUNCATE \"d.1 \", d2;"
+                                          "INSERT INTO \"d.1 \" VALUES (1, 10), (2, 20), (3, 30);"
+                                          "INSERT INTO d2 VALUES (1, 0), (2, 1), (3, 0);"));
+        // pasted (typed, the editor's completion would take part)
+        QGuiApplication::clipboard()->setText(sql);
+        w->txtSQL->setFocus();
+        QTest::keyClick(w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSQL, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->txtSQL->text(), sql);
+        auto said = std::make_shared<QStringList>();
+        answerMessage(said);
+        // entering the surface takes the text apart
+        QTest::mouseClick(w->SQLDesign->Surface(), Qt::LeftButton, {}, QPoint(500, 300));
+        QTRY_COMPARE(*said, QStringList{QStringLiteral("この SQL は、SQLビルダ上に表示する事は出来ません。")});
+        QVERIFY(w->SQLDesign->Tables().isEmpty());
+        QVERIFY(w->SQLDesign->Connects().empty());
+        QCOMPARE(w->txtSQL->text(), sql);
+        runByButton(w);
+        QCOMPARE(readBack(db, QStringLiteral("SELECT string_agg(id || ':' || x, ',' ORDER BY id) FROM \"d.1 \"")),
+                 left);
     }
 
     // Another session in the window's box takes the tables away; the

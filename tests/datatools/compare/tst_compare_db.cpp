@@ -318,8 +318,8 @@ private slots:
             CREATE TABLE %1.t (a int, b int);
             CREATE FUNCTION %1.k(p int) RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT t.a FROM %1.t WHERE t.b = p; END;
             CREATE FUNCTION %1.k(p int, q int) RETURNS int LANGUAGE sql RETURN (SELECT t.a FROM %1.t WHERE t.b = p + q);
-            CREATE PROCEDURE %1.k(p int, "Q" int) LANGUAGE sql
-              BEGIN ATOMIC INSERT INTO %1.t VALUES (p, "Q"); UPDATE %1.t SET a = p WHERE t.b = "Q"; END;
+            CREATE PROCEDURE %1.k(p int, "Q" text) LANGUAGE sql
+              BEGIN ATOMIC INSERT INTO %1.t VALUES (p, length("Q")); UPDATE %1.t SET a = p WHERE t.b = length("Q"); END;
             CREATE FUNCTION %1.k(p text) RETURNS int LANGUAGE sql
               BEGIN ATOMIC SELECT t.a FROM %1.t WHERE t.b = length(p) + %2; END;
             CREATE FUNCTION %1.k(p int, q int, r int) RETURNS int LANGUAGE sql
@@ -333,7 +333,7 @@ private slots:
             CREATE TRIGGER differs BEFORE UPDATE ON %1.t FOR EACH ROW WHEN (%3.a > 0) EXECUTE FUNCTION %1.tf();
             CREATE RULE same AS ON UPDATE TO %1.t WHERE new.a > 0 DO ALSO INSERT INTO %1.t VALUES (new.a, old.b);
             CREATE RULE many AS ON INSERT TO %1.t WHERE new.a < 0
-              DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); NOTIFY x; UPDATE %1.t SET b = new.b WHERE t.a = new.a);
+              DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); UPDATE %1.t SET b = new.b WHERE t.a = new.a);
             CREATE RULE differs AS ON UPDATE TO %1.t DO ALSO INSERT INTO %1.t VALUES (%3.a, 0);
             CREATE RULE constant AS ON DELETE TO %1.t DO ALSO NOTIFY x%2;
             )SQL");

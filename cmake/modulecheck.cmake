@@ -113,19 +113,116 @@ if(_errors)
   list(APPEND _rules map)
 endif()
 
-# The source lines the rules look at: includes, and calls of the client
-# library (an identifier starting with PQ and a capital or small letter,
-# then an opening parenthesis).
-set(_include_re "^[ \t]*#[ \t]*include(_next)?")
-set(_pqcall_re "(^|[^A-Za-z0-9_])(PQ[A-Za-z][A-Za-z0-9_]*)[ \t]*\\(")
+# A file is read as the compiler reads it, not line by line as text: its
+# line ends are LF, CRLF or a CR alone; a backslash at a line's end joins the
+# next line to it; a comment (/* */ or //, but not inside a string or a
+# character literal) is a blank; "%:" is "#". What the compiler never sees as
+# a line end (a joined line's, one inside a block comment) stays in the text
+# as the mark _qx_gone, so a finding still names the line of the file it
+# stands on. The text is kept in one string, never a list: ";" and the
+# brackets a list reads (a "[" left open would join every later line into
+# one element) travel as other characters and come back in what a finding
+# quotes.
+string(ASCII 1 _qx_semicolon)
+string(ASCII 2 _qx_open)
+string(ASCII 3 _qx_close)
+string(ASCII 4 _qx_comment_begin)
+string(ASCII 5 _qx_comment_end)
+string(ASCII 6 _qx_gone)
+# What the scan keeps whole: a string literal, a character literal; in a
+# file with digit separators (1'000) also such a number, and a character
+# literal with its prefix (so u8'x' is not a number's separator); and what it
+# takes out: a comment.
+set(_qx_kept_re "\"[^\"\\\\\n]*(\\\\.[^\"\\\\\n]*)*\"|'[^'\\\\\n]*(\\\\.[^'\\\\\n]*)*'")
+set(_qx_kept_numbers_re "${_qx_kept_re}|(u8|u|U|L)'[^'\\\\\n]*(\\\\.[^'\\\\\n]*)*'|[0-9][0-9A-Za-z_.]*'[0-9A-Za-z_]([0-9A-Za-z_.]|'[0-9A-Za-z_])*")
+set(_qx_comment_re "/\\*[^*]*\\*+([^*/][^*]*\\*+)*/|//[^\n]*")
+
+# The text of `file` as the compiler reads it (see above), between two line
+# ends.
+function(_qx_read_code file out)
+  file(READ "${file}" _t)
+  string(REPLACE "\r\n" "\n" _t "${_t}")
+  string(REPLACE "\r" "\n" _t "${_t}")
+  string(REPLACE ";" "${_qx_semicolon}" _t "${_t}")
+  string(REPLACE "[" "${_qx_open}" _t "${_t}")
+  string(REPLACE "]" "${_qx_close}" _t "${_t}")
+  # Joined lines: the mark of each joint is moved past the rest of the word
+  # it ends in, so a name or a keyword cut by it reads whole.
+  if(_t MATCHES "\\\\[ \t]*\n")
+    string(REGEX REPLACE "\\\\[ \t]*\n([^ \t\n\\\\]*)" "\\1${_qx_gone}" _t "${_t}")
+    while(_t MATCHES "${_qx_gone}[^ \t\n${_qx_gone}]")
+      string(REGEX REPLACE "(${_qx_gone}+)([^ \t\n${_qx_gone}]+)" "\\2\\1" _t "${_t}")
+    endwhile()
+  endif()
+  # Comments, found in one pass with the literals so that a "//" in a
+  # string is none and a quote in a comment opens nothing: each of them is
+  # marked, the literals lose their marks again (a comment is the one that
+  # starts with "/"), and a comment becomes a blank followed by the marks of
+  # the line ends it held.
+  if(_t MATCHES "/[*/]")
+    if(_t MATCHES "[0-9]'[0-9A-Za-z_]")
+      set(_kept "${_qx_kept_numbers_re}")
+    else()
+      set(_kept "${_qx_kept_re}")
+    endif()
+    string(REGEX REPLACE "(${_kept}|${_qx_comment_re})"
+           "${_qx_comment_begin}\\1${_qx_comment_end}" _t "${_t}")
+    string(REGEX REPLACE "${_qx_comment_begin}([^/${_qx_comment_end}][^${_qx_comment_end}]*)${_qx_comment_end}"
+           "\\1" _t "${_t}")
+    string(REGEX REPLACE "${_qx_comment_begin}[^${_qx_comment_end}\n${_qx_gone}]*${_qx_comment_end}" " " _t "${_t}")
+    if(_t MATCHES "${_qx_comment_begin}")
+      string(REGEX MATCHALL "${_qx_comment_begin}[^${_qx_comment_end}]*${_qx_comment_end}" _long "${_t}")
+      list(REMOVE_DUPLICATES _long)
+      foreach(_c IN LISTS _long)
+        string(REGEX REPLACE "[^\n${_qx_gone}]" "" _ends "${_c}")
+        string(REPLACE "\n" "${_qx_gone}" _ends "${_ends}")
+        string(REPLACE "${_c}" " ${_ends}" _t "${_t}")
+      endforeach()
+    endif()
+  endif()
+  set(${out} "\n${_t}\n" PARENT_SCOPE)
+endfunction()
+
+# The lines a text read by _qx_read_code holds up to `before`, and so the
+# number of the line `before` ends on.
+function(_qx_count_lines before out)
+  string(REGEX REPLACE "[^\n${_qx_gone}]" "" _ends "${before}")
+  string(LENGTH "${_ends}" _n)
+  set(${out} ${_n} PARENT_SCOPE)
+endfunction()
+
+# A piece of the text as written, for a finding.
+function(_qx_as_written text out)
+  string(REPLACE "${_qx_gone}" "" _t "${text}")
+  string(REPLACE "${_qx_semicolon}" ";" _t "${_t}")
+  string(REPLACE "${_qx_open}" "[" _t "${_t}")
+  string(REPLACE "${_qx_close}" "]" _t "${_t}")
+  set(${out} "${_t}" PARENT_SCOPE)
+endfunction()
+
+# What the rules look at: an include (a line whose first word is the
+# directive), and a call of the client library (an identifier starting with
+# PQ and a capital or small letter, then an opening parenthesis, with blanks,
+# comments or line ends between).
+set(_blank "[ \t${_qx_gone}]")
+set(_include_re "\n${_blank}*(#|%:)${_blank}*include(_next)?[^\n]*")
+set(_pqcall_re "[^A-Za-z0-9_]PQ[A-Za-z][A-Za-z0-9_]*[ \t\n${_qx_gone}]*\\(")
 set(_client_header_re "(^|/)(libpq[^/]*|pg_config[^/]*|postgres(_ext|_fe)?\\.h|pqexpbuffer\\.h)$|(^|/)(postgresql|pgsql|libpq)/")
 # A folder of Qt's include root other than QtCore: another Qt module, or the
 # editor control built on the widgets.
 set(_qt_folder_re "(^|/)(Qt[A-Za-z0-9]+|Qsci)/")
 
+# Every file the compiler may read: sources, headers and included pieces
+# (the build's dependency on them lists the same kinds, in cmake/Qx.cmake).
+set(_qx_source_globs *.c *.cc *.cpp *.cxx *.h *.hh *.hpp *.hxx *.inc *.inl *.ipp *.tpp)
+set(_globs)
+foreach(_g IN LISTS _qx_source_globs)
+  list(APPEND _globs "${QX_SRC}/${_g}")
+endforeach()
+
 cmake_path(SET _src_prefix NORMALIZE "${QX_SRC}/")
 string(LENGTH "${_src_prefix}" _src_prefix_length)
-file(GLOB_RECURSE _files RELATIVE "${QX_SRC}" "${QX_SRC}/*.cpp" "${QX_SRC}/*.h")
+file(GLOB_RECURSE _files RELATIVE "${QX_SRC}" ${_globs})
 list(SORT _files)
 foreach(_rel IN LISTS _files)
   _qx_module_of("${_rel}" _m)
@@ -139,30 +236,29 @@ foreach(_rel IN LISTS _files)
   list(FIND _qtcore_modules "${_m}" _qtcore)
   list(FIND _libpq_modules "${_m}" _libpq)
   get_filename_component(_dir "${QX_SRC}/${_rel}" DIRECTORY)
-  file(STRINGS "${QX_SRC}/${_rel}" _lines ENCODING UTF-8 REGEX "${_include_re}|PQ[A-Za-z]")
-  set(_found)   # "<index of the line>|<finding>" of this file
+  _qx_read_code("${QX_SRC}/${_rel}" _code)
+
+  string(REGEX MATCHALL "${_include_re}" _includes "${_code}")
+  set(_found)   # "<index of the include>|<finding>" of this file
   set(_i -1)
-  foreach(_line IN LISTS _lines)
+  foreach(_line IN LISTS _includes)
     math(EXPR _i "${_i} + 1")
-    if(NOT _line MATCHES "${_include_re}")
-      if(_libpq LESS 0 AND _line MATCHES "${_pqcall_re}")
-        list(APPEND _found "${_i}|[libpq] ${_m} calls the client library (${CMAKE_MATCH_2}), which only platform/pg may")
-        list(APPEND _rules libpq)
-      endif()
-      continue()
-    endif()
-    if(_line MATCHES "${_include_re}[ \t]*<([^>]*)>")
+    if(_line MATCHES "include(_next)?${_blank}*<([^>\n]*)>")
       set(_path "${CMAKE_MATCH_2}")
       set(_quoted FALSE)
-    elseif(_line MATCHES "${_include_re}[ \t]*\"([^\"]*)\"")
+    elseif(_line MATCHES "include(_next)?${_blank}*\"([^\"\n]*)\"")
       set(_path "${CMAKE_MATCH_2}")
       set(_quoted TRUE)
     else()
-      string(STRIP "${_line}" _text)
+      _qx_as_written("${_line}" _text)
+      string(STRIP "${_text}" _text)
       string(REPLACE ";" "," _text "${_text}")
       list(APPEND _found "${_i}|[module map] an include names its file in quotes or angle brackets (${_text})")
       list(APPEND _rules map)
       continue()
+    endif()
+    if(_path MATCHES "[${_qx_semicolon}${_qx_open}${_qx_close}${_qx_gone}]")
+      _qx_as_written("${_path}" _path)
     endif()
 
     if(_path MATCHES "${_client_header_re}")
@@ -246,26 +342,21 @@ foreach(_rel IN LISTS _files)
   endforeach()
 
   if(_found)
-    # The line numbers, looked up only for a file with findings: each line
-    # the filter kept is found in the text after the one before it.
-    file(READ "${QX_SRC}/${_rel}" _text)
+    # The line of each include's "#", looked up only for a file with
+    # findings: the line ends before it in the text.
     set(_numbers)
-    set(_at 0)
-    set(_line_no 1)
-    foreach(_line IN LISTS _lines)
-      string(SUBSTRING "${_text}" ${_at} -1 _rest)
-      string(FIND "${_rest}" "${_line}" _pos)
-      if(_pos LESS 0)
-        list(APPEND _numbers "?")
-        continue()
-      endif()
-      string(SUBSTRING "${_rest}" 0 ${_pos} _before)
-      string(REGEX MATCHALL "\n" _newlines "${_before}")
-      list(LENGTH _newlines _n)
-      math(EXPR _line_no "${_line_no} + ${_n}")
-      string(LENGTH "${_line}" _len)
-      math(EXPR _at "${_at} + ${_pos} + ${_len}")
-      list(APPEND _numbers ${_line_no})
+    set(_rest "${_code}")
+    set(_seen 0)
+    foreach(_line IN LISTS _includes)
+      string(FIND "${_rest}" "${_line}" _at)
+      string(REGEX MATCH "^\n${_blank}*" _lead "${_line}")
+      string(LENGTH "${_lead}" _n)
+      math(EXPR _at "${_at} + ${_n}")
+      string(SUBSTRING "${_rest}" 0 ${_at} _before)
+      string(SUBSTRING "${_rest}" ${_at} -1 _rest)
+      _qx_count_lines("${_before}" _n)
+      math(EXPR _seen "${_seen} + ${_n}")
+      list(APPEND _numbers ${_seen})
     endforeach()
     foreach(_f IN LISTS _found)
       string(FIND "${_f}" "|" _bar)
@@ -274,6 +365,24 @@ foreach(_rel IN LISTS _files)
       string(SUBSTRING "${_f}" ${_bar} -1 _what)
       list(GET _numbers ${_k} _n)
       list(APPEND _errors "${_rel}:${_n}: ${_what}")
+    endforeach()
+  endif()
+
+  # Calls of the client library, each with the line its name stands on.
+  if(_libpq LESS 0 AND _code MATCHES "PQ[A-Za-z]")
+    string(REGEX MATCHALL "${_pqcall_re}" _calls "${_code}")
+    set(_rest "${_code}")
+    set(_seen 0)
+    foreach(_call IN LISTS _calls)
+      string(FIND "${_rest}" "${_call}" _at)
+      math(EXPR _at "${_at} + 1")
+      string(SUBSTRING "${_rest}" 0 ${_at} _before)
+      string(SUBSTRING "${_rest}" ${_at} -1 _rest)
+      _qx_count_lines("${_before}" _n)
+      math(EXPR _seen "${_seen} + ${_n}")
+      string(REGEX MATCH "PQ[A-Za-z0-9_]*" _name "${_call}")
+      list(APPEND _errors "${_rel}:${_seen}: [libpq] ${_m} calls the client library (${_name}), which only platform/pg may")
+      list(APPEND _rules libpq)
     endforeach()
   endif()
 endforeach()

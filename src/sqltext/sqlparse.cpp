@@ -1017,6 +1017,21 @@ struct Chain {
     bool qualifies;  // the first part is a schema, whatever the aliases
 };
 
+// What the server writes before a "." in a statement that creates a routine,
+// a trigger or a rule, and which is never a schema: in a routine body written
+// in SQL (BEGIN ATOMIC ... END, or RETURN), a parameter under the routine's
+// own name ("f.p"); in a trigger's WHEN condition and in a rule's condition
+// and action, a column of the row before or after the change ("new.a",
+// "old.*"). Kept across the ";" that end the statements of such a body or
+// of a rule's action in brackets.
+struct Writer {
+    QString routine;          // the routine's name, folded; empty: none
+    QSet<QString> parameters; // its parameters' names, folded
+    bool rows = false;        // new. and old. name the rows from here on
+    bool atomic = false;      // a BEGIN ATOMIC body goes on after this statement
+    int ruleBrackets = 0;     // brackets of a rule's action still open
+};
+
 } // namespace
 
 QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
@@ -1028,6 +1043,43 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
             && t.kind != pg::SqlToken::BlockComment)
             code << t;
 
+    // The routine a statement creates: its name (the last part of the
+    // dotted name before the bracket) and its parameters' names; the mode
+    // word before a name is passed over, and a parameter written as its
+    // type alone has none.
+    const auto readRoutine = [&](int k, Writer &w) {
+        for (; k < code.size() && isName(code.at(k)); k += 2) {
+            w.routine = foldedName(sql, code.at(k));
+            if (!(k + 1 < code.size() && isChar(sql, code.at(k + 1), QLatin1Char('.'))))
+                break;
+        }
+        if (++k >= code.size() || code.at(k).kind != pg::SqlToken::OpenParen)
+            return;
+        bool argStart = true;
+        int depth = 0;
+        for (++k; k < code.size() && code.at(k).kind != pg::SqlToken::Semicolon; ++k) {
+            const pg::SqlTok &t = code.at(k);
+            if (t.kind == pg::SqlToken::OpenParen) {
+                ++depth;
+            } else if (t.kind == pg::SqlToken::CloseParen) {
+                if (depth-- == 0)
+                    return;
+            } else if (depth == 0 && isChar(sql, t, QLatin1Char(','))) {
+                argStart = true;
+                continue;
+            } else if (argStart && t.kind == pg::SqlToken::Word) {
+                const QString word = sql.mid(t.pos, t.len).toUpper();
+                if (word == QLatin1String("IN") || word == QLatin1String("OUT") || word == QLatin1String("INOUT")
+                    || word == QLatin1String("VARIADIC"))
+                    continue;
+            }
+            if (argStart && isName(t) && k + 1 < code.size() && isName(code.at(k + 1)))
+                w.parameters.insert(foldedName(sql, t));
+            argStart = false;
+        }
+    };
+
+    Writer writer;
     int i = 0;
     while (i < code.size()) {
         // one statement: its dotted names, and the names its FROM items
@@ -1047,10 +1099,47 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
             l.afterItem = l.sawAs = false;
             l.itemName.clear();
         };
+        // what creates the routine, trigger or rule this statement belongs to
+        enum class Creates { Other, Routine, Trigger, Rule } creates = Creates::Other;
+        if (writer.atomic && upperAt(i) == QLatin1String("END")) {
+            writer = Writer();   // the body's END
+        } else if (writer.atomic || writer.ruleBrackets > 0) {
+            // a further statement of a body or of a rule's action
+        } else {
+            writer = Writer();
+            int k = i;
+            if (upperAt(k) == QLatin1String("CREATE")) {
+                ++k;
+                if (upperAt(k) == QLatin1String("OR") && upperAt(k + 1) == QLatin1String("REPLACE"))
+                    k += 2;
+                if (upperAt(k) == QLatin1String("CONSTRAINT"))
+                    ++k;
+                const QString what = upperAt(k);
+                if (what == QLatin1String("FUNCTION") || what == QLatin1String("PROCEDURE")) {
+                    creates = Creates::Routine;
+                    readRoutine(k + 1, writer);
+                } else if (what == QLatin1String("TRIGGER")) {
+                    creates = Creates::Trigger;
+                } else if (what == QLatin1String("RULE")) {
+                    creates = Creates::Rule;
+                }
+            }
+        }
         for (; i < code.size() && code.at(i).kind != pg::SqlToken::Semicolon; ++i) {
             const pg::SqlTok &t = code.at(i);
             Level &l = levels.last();
             const QString upper = upperAt(i);
+
+            if (levels.size() == 1) {
+                if ((creates == Creates::Trigger && upper == QLatin1String("WHEN"))
+                    || (creates == Creates::Rule && (upper == QLatin1String("WHERE") || upper == QLatin1String("DO"))))
+                    writer.rows = true;
+                if (creates == Creates::Routine && upper == QLatin1String("ATOMIC")
+                    && upperAt(i - 1) == QLatin1String("BEGIN") && upperAt(i + 1) != QLatin1String("END"))
+                    writer.atomic = true;
+                if (t.kind == pg::SqlToken::CloseParen && writer.ruleBrackets > 0 && --writer.ruleBrackets == 0)
+                    writer.rows = false;   // the rule's action in brackets ends here
+            }
 
             if (l.afterItem) {
                 if (upper == QLatin1String("AS") && !l.sawAs) {
@@ -1199,6 +1288,16 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
                 // a type, a collation or an operator is under its schema
                 const bool typed = prev == pg::SqlToken::Cast || prevWord == QLatin1String("AS")
                                    || prevWord == QLatin1String("COLLATE");
+                if (parts == 2 && !call && !typed && !operatorTail) {
+                    const QString head = foldedName(sql, code.at(i));
+                    const bool row = writer.rows && (head == QLatin1String("new") || head == QLatin1String("old"));
+                    const bool parameter = !star && !writer.routine.isEmpty() && head == writer.routine
+                                           && writer.parameters.contains(foldedName(sql, code.at(last)));
+                    if (row || parameter) {
+                        i = last;
+                        continue;
+                    }
+                }
                 const bool column = l.spot == NameSpot::Expression && parts == 2 && !call && !typed && !operatorTail;
                 chains << Chain{i, !column};
             }
@@ -1206,6 +1305,10 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
         }
         if (levels.last().afterItem)
             endItem(levels.last());
+        if (creates == Creates::Rule && writer.rows && levels.size() > 1)
+            writer.ruleBrackets = int(levels.size()) - 1;   // "DO ( a; b; )"
+        else if (creates == Creates::Routine && !writer.atomic)
+            writer = Writer();   // a body given by RETURN ends with its statement
         for (const Chain &c : std::as_const(chains))
             if (c.qualifies || !tableNames.contains(foldedName(sql, code.at(c.first))))
                 out << code.at(c.first);

@@ -312,6 +312,43 @@ private slots:
             << "DELETE FROM <k>.t x USING <k>.u y JOIN <k>.v k USING (a) WHERE x.a = k.a";
         QTest::newRow("MERGE alone") << "MERGE INTO k.t AS k USING k.u s ON s.a = k.a WHEN MATCHED THEN DELETE"
                                      << "MERGE INTO <k>.t AS k USING <k>.u s ON s.a = k.a WHEN MATCHED THEN DELETE";
+
+        // What the server writes before a "." that is no schema: a routine's
+        // parameter under the routine's name (here the schema's), and the
+        // rows of a trigger's condition and of a rule (here in schemas named
+        // new and old); a call, a type, a table and a name that is no
+        // parameter stay under their schema.
+        QTest::newRow("parameter under the routine's name, BEGIN ATOMIC")
+            << "CREATE OR REPLACE FUNCTION k.k(p integer, x k.t)\n RETURNS integer\n LANGUAGE sql\nBEGIN ATOMIC\n"
+               " SELECT t.a\n    FROM k.t\n   WHERE (t.b = k.p) AND (k.x).a = k.q AND k.p = k.f(k.p);\n"
+               " SELECT k.p::k.d FROM k.t WHERE t.a = (k.x).b;\nEND;\nSELECT k.p FROM k.t;"
+            << "CREATE OR REPLACE FUNCTION <k>.k(p integer, x <k>.t)\n RETURNS integer\n LANGUAGE sql\nBEGIN ATOMIC\n"
+               " SELECT t.a\n    FROM <k>.t\n   WHERE (t.b = k.p) AND (k.x).a = <k>.q AND k.p = <k>.f(k.p);\n"
+               " SELECT k.p::<k>.d FROM <k>.t WHERE t.a = (k.x).b;\nEND;\nSELECT <k>.p FROM <k>.t;";
+        QTest::newRow("parameter under the routine's name, RETURN, quoted, with modes")
+            << "CREATE OR REPLACE FUNCTION k.\"K\"(IN p integer, IN \"Q\" integer, integer)\n RETURNS integer\n"
+               "RETURN (SELECT t.a FROM k.t WHERE (t.b = \"K\".p) AND t.a = \"K\".\"Q\" AND t.a = \"K\".integer);\n"
+               "SELECT \"K\".p FROM k.t"
+            << "CREATE OR REPLACE FUNCTION <k>.\"K\"(IN p integer, IN \"Q\" integer, integer)\n RETURNS integer\n"
+               "RETURN (SELECT t.a FROM <k>.t WHERE (t.b = \"K\".p) AND t.a = \"K\".\"Q\" AND t.a = <\"K\">.integer);\n"
+               "SELECT <\"K\">.p FROM <k>.t";
+        QTest::newRow("rows in a trigger's condition")
+            << "CREATE TRIGGER tr BEFORE UPDATE ON new.t FOR EACH ROW WHEN ((new.a IS DISTINCT FROM old.a)"
+               " AND old.* IS DISTINCT FROM new.* AND new.f(new.a) AND new.a::new.d > 0) EXECUTE FUNCTION new.tf();\n"
+               "SELECT new.a FROM new.t"
+            << "CREATE TRIGGER tr BEFORE UPDATE ON <new>.t FOR EACH ROW WHEN ((new.a IS DISTINCT FROM old.a)"
+               " AND old.* IS DISTINCT FROM new.* AND <new>.f(new.a) AND new.a::<new>.d > 0) EXECUTE FUNCTION <new>.tf();\n"
+               "SELECT <new>.a FROM <new>.t";
+        QTest::newRow("rows in a rule's condition and action")
+            << "CREATE RULE ru AS\n    ON UPDATE TO old.t\n   WHERE new.a > 0 DO  INSERT INTO old.t (a, b)\n"
+               "  VALUES (new.a, old.b);"
+            << "CREATE RULE ru AS\n    ON UPDATE TO <old>.t\n   WHERE new.a > 0 DO  INSERT INTO <old>.t (a, b)\n"
+               "  VALUES (new.a, old.b);";
+        QTest::newRow("rows in a rule's action of several statements")
+            << "CREATE RULE ru2 AS\n    ON INSERT TO new.t DO INSTEAD ( INSERT INTO new.t (a, b)\n  VALUES (new.a, new.b);\n"
+               " SELECT new.a,\n    new.b FROM new.u;\n\n NOTIFY x;\n);\nSELECT new.a FROM new.u;"
+            << "CREATE RULE ru2 AS\n    ON INSERT TO <new>.t DO INSTEAD ( INSERT INTO <new>.t (a, b)\n  VALUES (new.a, new.b);\n"
+               " SELECT new.a,\n    new.b FROM <new>.u;\n\n NOTIFY x;\n);\nSELECT <new>.a FROM <new>.u;";
     }
     void schemaQualifiers()
     {

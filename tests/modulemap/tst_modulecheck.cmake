@@ -63,7 +63,8 @@ platform/lazy=
 # The cases, one after the other, each written as it is checked. A line
 # "== case <name>" begins a case, and the lines up to its first section say
 # what it is about. "== file <path>" is followed by the lines of a file of
-# its tree (under src/), "== map" by the lines of its own map (the shared
+# its tree (under src/; "== cr file <path>": with a carriage return alone
+# for each line end), "== map" by the lines of its own map (the shared
 # map otherwise), "== expect" by the findings the check must name, one a
 # line; none: the tree must pass. Every line is kept as it is: blanks at
 # its start, semicolons, brackets, an empty line.
@@ -244,15 +245,126 @@ sqltools/a/fa.cpp:9: [libpq] sqltools/a calls the client library (PQlibVersion),
 sqltools/a/fa.cpp:10: [libpq] sqltools/a calls the client library (PQexec), which only platform/pg may
 ddl/d.cpp:1: [libpq] ddl includes the client library's header (../../usr/include/postgresql/libpq-fe.h), which only platform/pg may
 ddl/d.cpp:2: [libpq] ddl calls the client library (PQclear), which only platform/pg may
+== case bracket_in_comment
+A bracket left open in an include line's comment: the lines after it are
+read on their own all the same.
+== file sqltools/a/fa.cpp
+#include "sqltools/common/c.h" // a[
+#include "sqltools/b/fb.h"
+int f() { return PQlibVersion(); }
+== file sqltools/b/fb.h
+#pragma once
+== file sqltools/common/c.h
+#pragma once
+== expect
+sqltools/a/fa.cpp:2: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:3: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
+== case comment_before_directive
+An include after a comment, one over several lines among them, and with
+comments between its words; "%:" for "#". Each finding names the line
+its "#" stands on.
+== file sqltools/a/fa.cpp
+/* the window */ #include "sqltools/b/fb.h"
+/* a comment
+   over lines */ #include <sqltools/b/fb.h>
+  /**/ # /* x */ include /* y */ "../b/fb.h"
+%:include "sqltools/b/fb.h"
+  %: include_next <sqltools/b/fb.h>
+== file sqltools/b/fb.h
+#pragma once
+== expect
+module map: 5 finding(s)
+sqltools/a/fa.cpp:1: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:3: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:4: [module map] sqltools/a does not declare sqltools/b (../b/fb.h)
+sqltools/a/fa.cpp:5: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:6: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+== case continued_lines
+Lines joined by a backslash at their end: within an include, between its
+words, inside its file name, and a comment's last line that takes the
+next line with it. The lines after them keep their numbers.
+== file sqltools/a/fa.cpp
+#include \
+  "sqltools/b/fb.h"
+#inc\
+lude "sqltools/b/fb.h"
+#include "sqltools/b/\
+fb.h"
+int x; // the next line is this comment's too \
+#include "sqltools/b/fb.h"
+#include <sqltools/b/fb.h>
+== file sqltools/b/fb.h
+#pragma once
+== expect
+module map: 4 finding(s)
+sqltools/a/fa.cpp:1: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:3: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:5: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:9: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+== case cr_line_ends
+A file whose lines end in a carriage return alone.
+== cr file sqltools/a/fa.cpp
+#include "sqltools/common/c.h"
+#include "sqltools/b/fb.h"
+int f() { return PQlibVersion(); }
+== file sqltools/b/fb.h
+#pragma once
+== file sqltools/common/c.h
+#pragma once
+== expect
+sqltools/a/fa.cpp:2: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/fa.cpp:3: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
+== case calls_spread
+Calls of the client library with a comment or a line end before their
+bracket, or a name cut by a joined line; names in comments are no calls.
+Literals hold what would open a comment or a literal, and digit
+separators and a literal's prefix open none: the calls after them are
+still seen, and the names in comments after them are not.
+== file sqltools/a/fa.cpp
+void *r(void *c) { return PQexec /*x*/ (c, "SELECT 1"); }
+void *s(void *c)
+{
+    return PQexec
+        (c, "SELECT 2");
+}
+int t() { return PQ\
+libVersion(); }
+/* PQexec(c) in a comment, and
+   PQclear(r) */ int u() { return PQlibVersion(); } // PQfinish(c)
+const char *w = "/*"; int v() { return PQlibVersion(); } // "*/"
+char q = '\''; int x() { return PQlibVersion(); } // it's
+int n = 1'000; /* PQexec(c) */ char y = 'a'; // PQclear(r)
+auto z = u8'a'; /* PQexec(c) */ char y2 = 'b';
+== expect
+module map: 6 finding(s)
+sqltools/a/fa.cpp:1: [libpq] sqltools/a calls the client library (PQexec), which only platform/pg may
+sqltools/a/fa.cpp:4: [libpq] sqltools/a calls the client library (PQexec), which only platform/pg may
+sqltools/a/fa.cpp:7: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
+sqltools/a/fa.cpp:10: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
+sqltools/a/fa.cpp:11: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
+sqltools/a/fa.cpp:12: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
+== case other_file_kinds
+Headers and included pieces under other names than .h and .cpp.
+== file sqltools/a/fa.hpp
+#include "sqltools/b/fb.h"
+== file sqltools/a/calls.inc
+int f() { return PQlibVersion(); }
+== file sqltools/b/fb.h
+#pragma once
+== expect
+sqltools/a/fa.hpp:1: [module map] sqltools/a does not declare sqltools/b (sqltools/b/fb.h)
+sqltools/a/calls.inc:1: [libpq] sqltools/a calls the client library (PQlibVersion), which only platform/pg may
 ]==])
 
-# The table is read a line at a time: a semicolon or a bracket in a line
-# would cut it or join it to the next in a list, so they travel as other
-# characters and come back in each line.
+# The table is read a line at a time: a semicolon, a bracket or a
+# backslash in a line would cut it or join it to the next in a list, so they
+# travel as other characters and come back in each line.
 string(ASCII 1 _semicolon)
 string(ASCII 2 _open)
 string(ASCII 3 _close)
+string(ASCII 4 _backslash)
 string(REGEX REPLACE "\n$" "" _text "${_cases}")
+string(REPLACE "\\" "${_backslash}" _text "${_text}")
 string(REPLACE ";" "${_semicolon}" _text "${_text}")
 string(REPLACE "[" "${_open}" _text "${_text}")
 string(REPLACE "]" "${_close}" _text "${_text}")
@@ -264,6 +376,9 @@ set(_part "")
 # map and the findings are kept for the check.
 macro(end_part)
   if(_part STREQUAL "file")
+    if(_cr)
+      string(REPLACE "\n" "\r" _body "${_body}")
+    endif()
     file(WRITE ${QX_WORK}/${_name}/src/${_file} "${_body}")
   elseif(_part STREQUAL "map")
     set(_map "${_body}")
@@ -283,6 +398,7 @@ foreach(_line IN LISTS _lines)
   string(REPLACE "${_semicolon}" ";" _line "${_line}")
   string(REPLACE "${_open}" "[" _line "${_line}")
   string(REPLACE "${_close}" "]" _line "${_line}")
+  string(REPLACE "${_backslash}" "\\" _line "${_line}")
   # (what a marker names is taken before the section it ends is: that
   # matches expressions of its own)
   if(_line MATCHES "^== case (.+)$")
@@ -292,11 +408,13 @@ foreach(_line IN LISTS _lines)
     set(_part about)
     set(_map "${_shared_map}")
     set(_expect "")
-  elseif(_line MATCHES "^== file (.+)$")
-    set(_next ${CMAKE_MATCH_1})
+  elseif(_line MATCHES "^== (cr )?file (.+)$")
+    set(_next ${CMAKE_MATCH_2})
+    set(_next_cr "${CMAKE_MATCH_1}")
     end_part()
     set(_part file)
     set(_file ${_next})
+    set(_cr "${_next_cr}")
   elseif(_line MATCHES "^== (map|expect)$")
     set(_next ${CMAKE_MATCH_1})
     end_part()

@@ -302,6 +302,78 @@ private slots:
         QCOMPARE(got, expected);
     }
 
+    // Names the server writes before a "." that are no schema, in a place
+    // named like them: a routine's parameter under the routine's name in a
+    // body written in SQL (a function named as its schema), the rows of a
+    // trigger's condition and of a rule in a schema named new or old. Each
+    // side is the same objects in its own schema (the first one's against
+    // m): equal; an object with a real difference (a constant, the row
+    // read, the parameter used) differs.
+    void namesWrittenBeforeADot_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("objects");   // %1 the schema, %2 a constant, %3 a row
+        QTest::addColumn<QStringList>("differing");
+        const QString routines = QStringLiteral(R"SQL(
+            CREATE TABLE %1.t (a int, b int);
+            CREATE FUNCTION %1.k(p int) RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT t.a FROM %1.t WHERE t.b = p; END;
+            CREATE FUNCTION %1.k(p int, q int) RETURNS int LANGUAGE sql RETURN (SELECT t.a FROM %1.t WHERE t.b = p + q);
+            CREATE PROCEDURE %1.k(p int, "Q" text) LANGUAGE sql
+              BEGIN ATOMIC INSERT INTO %1.t VALUES (p, length("Q")); UPDATE %1.t SET a = p WHERE t.b = length("Q"); END;
+            CREATE FUNCTION %1.k(p text) RETURNS int LANGUAGE sql
+              BEGIN ATOMIC SELECT t.a FROM %1.t WHERE t.b = length(p) + %2; END;
+            CREATE FUNCTION %1.k(p int, q int, r int) RETURNS int LANGUAGE sql
+              BEGIN ATOMIC SELECT t.a FROM %1.t WHERE t.b = %3; END;
+            )SQL");
+        const QString rows = QStringLiteral(R"SQL(
+            CREATE TABLE %1.t (a int, b int);
+            CREATE FUNCTION %1.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;
+            CREATE TRIGGER same BEFORE UPDATE ON %1.t FOR EACH ROW
+              WHEN (new.a IS DISTINCT FROM old.a AND old.* IS DISTINCT FROM new.*) EXECUTE FUNCTION %1.tf();
+            CREATE TRIGGER differs BEFORE UPDATE ON %1.t FOR EACH ROW WHEN (%3.a > 0) EXECUTE FUNCTION %1.tf();
+            CREATE RULE same AS ON UPDATE TO %1.t WHERE new.a > 0 DO ALSO INSERT INTO %1.t VALUES (new.a, old.b);
+            CREATE RULE many AS ON INSERT TO %1.t WHERE new.a < 0
+              DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); UPDATE %1.t SET b = new.b WHERE t.a = new.a);
+            CREATE RULE differs AS ON UPDATE TO %1.t DO ALSO INSERT INTO %1.t VALUES (%3.a, 0);
+            CREATE RULE constant AS ON DELETE TO %1.t DO ALSO NOTIFY x%2;
+            )SQL");
+        QTest::newRow("function named as its schema")
+            << "k" << routines << QStringList{"FUNCTION k(text)", "FUNCTION k(int4,int4,int4)"};
+        QTest::newRow("schema new") << "new" << rows << QStringList{"TRIGGER differs(t)", "RULE differs(t)", "RULE constant(t)"};
+        QTest::newRow("schema old") << "old" << rows << QStringList{"TRIGGER differs(t)", "RULE differs(t)", "RULE constant(t)"};
+    }
+    void namesWrittenBeforeADot()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, objects);
+        QFETCH(QStringList, differing);
+        // the first schema's objects use the constant 1 and the row new (the
+        // parameter p), the other's 2 and old (q)
+        const bool routine = schema == QLatin1String("k");
+        qxtest::execOn(db1, QStringLiteral("CREATE SCHEMA %1; CREATE SCHEMA m;").arg(schema)
+                                + objects.arg(schema, QStringLiteral("1"), routine ? QStringLiteral("p") : QStringLiteral("new"))
+                                + objects.arg(QStringLiteral("m"), QStringLiteral("2"), routine ? QStringLiteral("q") : QStringLiteral("old")));
+        const auto drop = qScopeGuard([&] {
+            qxtest::execOn(db1, QStringLiteral("DROP SCHEMA %1 CASCADE; DROP SCHEMA m CASCADE").arg(schema));
+        });
+        compare::Request r;
+        r.side1 = {&conn1, schema, QStringLiteral("public")};
+        r.side2 = {&conn1, QStringLiteral("m"), QStringLiteral("public")};
+        r.codes = {ObjectKind::Function, ObjectKind::Trigger, ObjectKind::Rule};
+        bool stopped = true;
+        QMap<QString, QString> got, expected;
+        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped)) {
+            const QString key = row.kind + QLatin1Char(' ') + row.name + QLatin1Char('(') + row.sup1 + QLatin1Char(')');
+            got.insert(key, compare::VerdictText(row.verdict));
+            expected.insert(key, QStringLiteral("内容一致"));
+        }
+        QVERIFY(!stopped);
+        for (const QString &key : differing)
+            expected.insert(key, QStringLiteral("内容不一致"));
+        QCOMPARE(got, expected);
+        QVERIFY2(got.size() >= differing.size() + 2, qPrintable(QStringList(got.keys()).join(QLatin1Char(','))));
+    }
+
     // What the comparison must see: parameter names and defaults, VARIADIC,
     // a rule's word holding the schema's name, a domain's check, a domain on
     // one side; a sequence that only stands elsewhere keeps its definition

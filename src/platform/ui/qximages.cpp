@@ -127,6 +127,7 @@ const ThemeEntry kThemeIcons[] = {
     {232, "configure-toolbars configure"},          // the tool bars
     {233, "transform-move view-restore"},           // placement
     {234, "document-new list-add"},                 // new objects
+    {235, "go-home internet-web-browser"},          // the maker's web pages
 };
 
 QStringList themeNames(int index)

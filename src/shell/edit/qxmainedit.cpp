@@ -306,6 +306,7 @@ void TMainEdit::createMenus()
     mnuHomePage = mnuHelp->addMenu(QStringLiteral("ホームページを開く"));
     mnuHomePage->setObjectName(QStringLiteral("mnuHomePage"));
     mnuHomePage->menuAction()->setVisible(false);
+    qxui::setImage(mnuHomePage->menuAction(), 235);
     mnuHelp->addSeparator();
     mnuHelp->addAction(actHelpSupport);
 

@@ -244,6 +244,7 @@ void SetHomePage()
             continue;
         QAction *a = menu->addAction(QString::fromUtf8(p.caption));
         a->setObjectName(QLatin1String(p.name));
+        qxui::setImage(a, 235);
         const QUrl url(QString::fromUtf8(p.address));
         QObject::connect(a, &QAction::triggered, a, [url] { QDesktopServices::openUrl(url); });
     }

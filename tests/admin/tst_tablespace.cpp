@@ -560,7 +560,7 @@ private slots:
         qxOption.DelErr = delErr;
         const auto restore = qScopeGuard([&] { qxOption.DelErr = oldDelErr; });
         for (QString &r : rows)
-            r = r.arg(tbs);
+            r.replace(QStringLiteral("%1"), tbs);
         const QString builtIn = rows.first();
 
         TfrmObject *s = logon();

@@ -846,7 +846,7 @@ private slots:
         QVERIFY(!TfrmDDLExec::Current());
         QVERIFY(!w);   // closed
         // another session sees a temporary table of that name, none in app
-        QCOMPARE(outside(QStringLiteral("SELECT string_agg(c.relpersistence || ':' || (n.nspname LIKE 'pg\\_temp\\_%')::text, ',') "
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(c.relpersistence::text || ':' || (n.nspname LIKE 'pg\\_temp\\_%')::text, ',') "
                                         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                         "WHERE c.relname = '%1'").arg(name)),
                      QStringLiteral("t:true"));

@@ -322,10 +322,11 @@ QStringList alterParentStatements(const QString &table, const QVector<ParentRow>
 QStringList alterTablespaceStatements(
     const QString &table, const QString &before, const QString &after, sqltext::NameCase nameCase, const QString &kind)
 {
-    if (before.trimmed() == after.trimmed())
+    // names as the catalog holds them: " ts " and "ts" are two tablespaces
+    if (before == after)
         return {};
-    const QString target = after.trimmed().isEmpty() ? QStringLiteral("pg_default")
-                                                     : sqltext::quoteCatalogIdent(after.trimmed(), nameCase);
+    const QString target =
+        after.isEmpty() ? QStringLiteral("pg_default") : sqltext::quoteCatalogIdent(after, nameCase);
     return {QStringLiteral("ALTER ") + kind + QLatin1Char(' ') + table + QStringLiteral(" SET TABLESPACE ") + target,
             QStringLiteral(";")};
 }

@@ -113,7 +113,7 @@ QStringList alterParentStatements(const QString &table, const QVector<ParentRow>
                                   const QStringList &loaded);
 
 // ALTER TABLE ... SET TABLESPACE (empty when unchanged; "pg_default" when the
-// new tablespace is empty).
+// new tablespace is empty). Both names are taken whole, blanks included.
 QStringList alterTablespaceStatements(const QString &table, const QString &before, const QString &after,
     sqltext::NameCase nameCase, const QString &kind = QStringLiteral("TABLE"));
 

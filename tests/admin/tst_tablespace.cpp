@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTabBar>
 #include <QTabWidget>
@@ -528,55 +529,62 @@ private slots:
         admintest::done(w, s);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
-    // The server's own tablespaces cannot be dropped: "削除(&D)" is offered
-    // only while the selection holds another one, and a delete of several
-    // rows drops the user's tablespace and passes pg_default over.
-    void builtInsStay()
+    // The server's own tablespaces are rows like any other: "削除(&D)" is
+    // offered for them and the server is asked, and what it refuses is
+    // shown. With errors not ignored the first refusal ends the run, so
+    // the user's tablespace after it stays; with errors ignored it goes,
+    // and the refusal is shown once the built-in row is all that is left.
+    void builtInsAskTheServer_data()
     {
+        QTest::addColumn<QStringList>("rows");   // "%1": the user's tablespace
+        QTest::addColumn<bool>("delErr");
+        QTest::addColumn<bool>("userDropped");
+        QTest::newRow("pg_default alone") << QStringList{"pg_default"} << false << false;
+        QTest::newRow("pg_default first, errors stop the run") << QStringList{"pg_default", "%1"} << false << false;
+        QTest::newRow("pg_global first, errors ignored") << QStringList{"pg_global", "%1"} << true << true;
+    }
+    void builtInsAskTheServer()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, delErr);
+        QFETCH(bool, userDropped);
         const QString folder = serverFolder();
         QVERIFY(!folder.isEmpty());
-        const QString tbs = name("ts_c");
+        static int round = 0;
+        const QString tbs = name(QStringLiteral("ts_c") + QString::number(++round));
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        const auto dropMine = qScopeGuard([&] {
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS %1").arg(tbs));
+        });
+        const bool oldDelErr = qxOption.DelErr;
+        qxOption.DelErr = delErr;
+        const auto restore = qScopeGuard([&] { qxOption.DelErr = oldDelErr; });
+        for (QString &r : rows)
+            r.replace(QStringLiteral("%1"), tbs);
+        const QString builtIn = rows.first();
+
         TfrmObject *s = logon();
         TfrmStorage *w = TfrmStorage::Create(s);
         TqxListView *l = w->lstTbs;
         QWidget *button = w->tolMain->widgetForAction(w->actDelete);
         QVERIFY(button);
-        const struct {
-            QStringList rows;
-            bool offered;
-        } cases[] = {
-            {{QStringLiteral("pg_default")}, false},
-            {{QStringLiteral("pg_global")}, false},
-            {{QStringLiteral("pg_default"), QStringLiteral("pg_global")}, false},
-            {{tbs}, true},
-            {{QStringLiteral("pg_global"), tbs}, true},
-        };
-        for (const auto &c : cases) {
-            admintest::selectRows(l, c.rows);
-            QVERIFY2(button->isEnabled() == c.offered, qPrintable(c.rows.join(QLatin1Char(','))));
-            QCOMPARE(w->actDelete->isEnabled(), c.offered);
-        }
-        // the Delete key on pg_default alone asks nothing and drops nothing
-        admintest::selectRows(l, {QStringLiteral("pg_default")});
+        admintest::selectRows(l, rows);
+        QVERIFY(button->isEnabled());
         {
-            AdminKeys keys;
-            QTest::keyClick(l, Qt::Key_Delete);
-            QCOMPARE(keys.messages, QStringList());
-        }
-        admintest::selectRows(l, {QStringLiteral("pg_default"), tbs});
-        {
-            AdminKeys keys;
+            // the question answered with Y, the refusal with Enter
+            admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Y)}, admintest::DialogKeys::key(Qt::Key_Return));
             QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(keys.messages, (QStringList{QStringLiteral("オブジェクトを削除しますか？"),
-                                                 QStringLiteral("オブジェクトが削除されました。")}));
+            QCOMPARE(keys.texts.size(), 2);
+            QCOMPARE(keys.texts.first(), QStringLiteral("オブジェクトを削除しますか？"));
+            QVERIFY2(keys.texts.last().contains(QStringLiteral("tablespace %1").arg(builtIn)), qPrintable(keys.texts.last()));
         }
         QCOMPARE(value(QStringLiteral("SELECT string_agg(spcname, ',' ORDER BY spcname) FROM pg_tablespace"
-                                      " WHERE spcname IN ('pg_default', '%1')").arg(tbs)),
-                 QStringLiteral("pg_default"));
-        QVERIFY(admintest::rowOf(l, tbs) < 0);
-        QVERIFY(admintest::rowOf(l, QStringLiteral("pg_default")) >= 0);
-        QVERIFY(!w->actDelete->isEnabled());
+                                      " WHERE spcname IN ('%1', '%2')").arg(builtIn, tbs)),
+                 userDropped ? builtIn : builtIn + QLatin1Char(',') + tbs);
+        const int builtInRow = admintest::rowOf(l, builtIn);
+        QVERIFY(builtInRow >= 0);
+        QVERIFY(l->Item(builtInRow)->Selected());   // it failed: it stays, selected
+        QCOMPARE(admintest::rowOf(l, tbs) < 0, userDropped);
         admintest::done(w, s);
     }
 };

@@ -29,17 +29,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 const QString kPrefix = QStringLiteral("テーブルスペース情報");
-
-// The server's own tablespaces: it refuses to drop them.
-bool isBuiltIn(const TqxListItem *item)
-{
-    return item->Caption() == QLatin1String("pg_default") || item->Caption() == QLatin1String("pg_global");
-}
 
 } // namespace
 
@@ -183,13 +175,7 @@ void TfrmStorage::updateActions()
     const bool any = lstTbs->SelCount() > 0;
     actOpen->setEnabled(any);
     actScript->setEnabled(any);
-    actDelete->setEnabled(anyDroppable());
-}
-
-bool TfrmStorage::anyDroppable() const
-{
-    const QList<TqxListItem *> rows = lstTbs->SelectedItems();
-    return std::any_of(rows.begin(), rows.end(), [](const TqxListItem *item) { return !isBuiltIn(item); });
+    actDelete->setEnabled(any);
 }
 
 bool TfrmStorage::isSuperUser()
@@ -285,20 +271,19 @@ void TfrmStorage::actScriptExecute()
 void TfrmStorage::actDeleteExecute()
 {
     TfrmObject *s = OwnerForm();
-    if (!s || !anyDroppable())
+    if (!s || lstTbs->SelCount() == 0)
         return;
     // a plain question: whether a failing row stops the rest follows the
     // stored option, which this list does not offer to change
     if (ShowMsg(QString::fromUtf8(qxwords::DeleteObject), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     adminlist::OutsideBlock outside(s);
-    // the server's own tablespaces in the selection are passed over (and
-    // leave the selection) rather than failing the run
+    // every selected row is asked of the server, its own tablespaces too:
+    // what it refuses is shown (or, with errors ignored, passed over while
+    // other rows still go)
     adminlist::DropSelected(
         s, lstTbs, qxOption.DelErr,
-        [](TqxListItem *item) {
-            return isBuiltIn(item) ? QString() : ddl::tablespaceDropSQL(item->Caption(), qxNameCase()).constFirst();
-        },
+        [](TqxListItem *item) { return ddl::tablespaceDropSQL(item->Caption(), qxNameCase()).constFirst(); },
         [&outside](const QString &sql) { outside.exec(sql); });
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     updateActions();

@@ -51,6 +51,4 @@ protected:
 private:
     void build();
     bool isSuperUser();
-    // Whether the selection holds a tablespace the server lets go.
-    bool anyDroppable() const;
 };

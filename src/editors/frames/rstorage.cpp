@@ -12,7 +12,6 @@
 #include "ddl/picklists.h"
 #include "platform/base/objectkind.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -172,8 +171,21 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         connect(e, &QLineEdit::textEdited, this, [this] { setModified(); });
     connect(btnPartIns, &QToolButton::clicked, this, [this] { btnPartInsClick(); });
     connect(btnPartDel, &QToolButton::clicked, this, [this] { btnPartDelClick(); });
-    // dropping the tablespace list down refills it
-    cmbTBS->installEventFilter(this);
+    // dropping the tablespace list down (by mouse or by key) refills it
+    // from the server; the text in the box stays
+    cmbTBS->OnDropDown = [this] {
+        TqxForm *o = owner();
+        if (!o || !o->OwnerForm())
+            return;
+        QStringList names;
+        if (!qxui::guarded([&] { o->OwnerForm()->GetTBS(names); }))
+            return;
+        const QString text = cmbTBS->currentText();
+        const QSignalBlocker block(cmbTBS);
+        cmbTBS->clear();
+        cmbTBS->addItems(names);
+        cmbTBS->setCurrentText(text);
+    };
     grdPartition->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
         Items.clear();
         TqxForm *o = owner();
@@ -181,24 +193,6 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
             return;
         Items = ddl::qualifiedTableTexts(o->OwnerForm()->dbsMain, qxNameCase());
     };
-}
-
-bool TfraStorage::eventFilter(QObject *watched, QEvent *event)
-{
-    // dropping the tablespace list down refills it from the server
-    if (watched == cmbTBS && event->type() == QEvent::MouseButtonPress) {
-        TqxForm *o = owner();
-        if (o && o->OwnerForm()) {
-            const QString text = cmbTBS->currentText();
-            QStringList names;
-            qxui::guarded([&] { o->OwnerForm()->GetTBS(names); });
-            const QSignalBlocker block(cmbTBS);
-            cmbTBS->clear();
-            cmbTBS->addItems(names);
-            cmbTBS->setCurrentText(text);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 TqxForm *TfraStorage::owner() const
@@ -387,10 +381,10 @@ bool TfraStorage::IsCreate() const
 ddl::StorageDef TfraStorage::CurrentDef() const
 {
     ddl::StorageDef d = FLoaded;
-    // a tablespace's name as the catalog or the user gives it; blanks only name none
-    d.tablespace = cmbTBS->currentText();
-    if (d.tablespace.trimmed().isEmpty())
-        d.tablespace.clear();
+    // a tablespace's name whole, as the catalog or the user gives it (an
+    // empty box names none); the temporary kind shows no tablespace box, so
+    // the table keeps the one it has
+    d.tablespace = GetStorageType() == ptTemp ? FLoaded.tablespace : cmbTBS->currentText();
     // other storage parameters (fillfactor, ...) stay as they were
     for (const ddl::VacuumParam &p : ddl::vacuumParams()) {
         d.options.remove(QLatin1String(p.option));
@@ -450,7 +444,7 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         // an existing object keeps the parents it has; a new one takes the grid's
         def.parents = isNew ? QStringList() : FLoaded.parents;
         parts.with = FObjType == ObjectKind::Table && ((!text && chkAutoVacuum->isChecked()) || (text && ScriptOption.Storage));
-        parts.tablespace = (!text || ScriptOption.Storage) && !cmbTBS->currentText().trimmed().isEmpty();
+        parts.tablespace = (!text || ScriptOption.Storage) && !cmbTBS->currentText().isEmpty();
         def.onCommit = ddl::OnCommit::None;
     } else if (pagStorage->currentWidget() == tabTemporary && FObjType == ObjectKind::Table) {
         def.parents.clear();

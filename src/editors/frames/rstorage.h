@@ -84,9 +84,6 @@ public:
     void btnPartInsClick();
     void btnPartDelClick();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     TqxForm *owner() const;
     void setModified();

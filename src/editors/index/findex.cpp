@@ -295,8 +295,9 @@ QString TfrmIndex::listText() const
 
 QString TfrmIndex::tablespaceText() const
 {
-    const QString t = fraStorage->cmbTBS->currentText().trimmed();
-    // the database's default tablespace is no explicit one
+    // the name whole, blanks at its edges included; the database's
+    // default tablespace is no explicit one
+    const QString t = fraStorage->cmbTBS->currentText();
     return t == FDefaultTBS ? QString() : t;
 }
 

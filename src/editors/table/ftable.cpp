@@ -171,7 +171,8 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     if (!Visible)
         return;
     pnlWhere->SetObject(Schema, ObjectName);
-    fraStorage->Init(Schema, ObjectName);
+    // the storage frame is set up by the load, once the window knows
+    // whether the table is new: a new one may become a temporary table
     Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
     if (OpenMode == omData && !IsNew())
         pagObject->setCurrentWidget(tabData);
@@ -274,7 +275,7 @@ void TfrmTable::buildDefinePage()
         // the type only once the column has a name; a length only for types that take one
         bool editable = true;
         if (c == colType)
-            editable = !g->Cells(colName, r).trimmed().isEmpty();
+            editable = columnNamed(r);
         else if (c == colLength)
             editable = sizedTypes().contains(g->Cells(colType, r).simplified(), Qt::CaseInsensitive);
         e->setReadOnly(!editable || ReadOnlyDefinition);
@@ -445,6 +446,8 @@ bool TfrmTable::LoadDefine()
 void TfrmTable::SaveControls()
 {
     if (IsNew()) {
+        if (!fraStorage->IsInit)
+            fraStorage->Init(Schema(), ObjectName());
         grdColumn->Clear();
         grdColumn->setRowCount(2);
         FLoaded = ddl::TableDef();
@@ -642,6 +645,18 @@ void TfrmTable::actColDownExecute()
     updateActions();
 }
 
+bool TfrmTable::columnNamed(int r) const
+{
+    // A column read from the catalog keeps its name byte for byte, one
+    // blank being a name like any other (only an emptied cell names none);
+    // in a row the user added, blanks only are no name.
+    const QString name = grdColumn->Cells(colName, r);
+    const int pos = grdColumn->Objects(colName, r).toInt();
+    if (pos >= 1 && pos <= FLoaded.columns.size())
+        return !name.isEmpty();
+    return !name.trimmed().isEmpty();
+}
+
 ddl::TableDef TfrmTable::CurrentDef() const
 {
     ddl::TableDef d = FLoaded;
@@ -658,12 +673,10 @@ ddl::TableDef TfrmTable::CurrentDef() const
     QStringList key;     // current names of the key rows
     QStringList keyByLoad;
     for (int r = 1; r < grdColumn->RowCount(); ++r) {
-        // A row of blanks only has no name; any other name is taken as it
-        // stands, blanks at its edges included: a column read from the
-        // catalog keeps its name byte for byte, a typed one is what was typed.
-        const QString name = grdColumn->Cells(colName, r);
-        if (name.trimmed().isEmpty())
+        // a name is taken as it stands, blanks at its edges included
+        if (!columnNamed(r))
             continue;
+        const QString name = grdColumn->Cells(colName, r);
         const int pos = grdColumn->Objects(colName, r).toInt();
         ddl::TableColumn c;
         if (pos >= 1 && pos <= FLoaded.columns.size())
@@ -724,7 +737,7 @@ void TfrmTable::CheckEntries()
         return;
     bool any = false;
     for (int r = 1; r < grdColumn->RowCount(); ++r) {
-        const bool named = !grdColumn->Cells(colName, r).trimmed().isEmpty();
+        const bool named = columnNamed(r);
         const bool rest = !grdColumn->Cells(colType, r).trimmed().isEmpty() || !grdColumn->Cells(colLength, r).trimmed().isEmpty()
                        || !grdColumn->Cells(colNotNull, r).isEmpty() || !grdColumn->Cells(colDefault, r).trimmed().isEmpty();
         if (!named && rest) {

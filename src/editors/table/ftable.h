@@ -115,6 +115,8 @@ private:
     void buildDefinePage();
     void buildDataPage();
     void grdColumnSetEditText(int ACol, int ARow, const QString &Value);
+    // Whether grid row `r` names a column.
+    bool columnNamed(int r) const;
     void updateActions();
     void updateConstMenu();
     ddl::TableScriptOptions scriptOptions() const;

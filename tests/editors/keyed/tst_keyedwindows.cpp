@@ -230,10 +230,13 @@ private slots:
     }
 
     // A new tablespace is ALTER INDEX: the index keeps its identity; back to
-    // the database's default tablespace the same way.
+    // the database's default tablespace the same way. The name is taken
+    // whole: beside a tablespace whose name lacks the edge blanks, the one
+    // named is where the index goes.
     void indexTablespaceIsAltered()
     {
-        const qxtest::Tablespace tablespace(db, QStringLiteral("keyed_ts_%1").arg(QCoreApplication::applicationPid()));
+        const qxtest::Tablespace plain(db, QStringLiteral("keyed_ts_%1").arg(QCoreApplication::applicationPid()));
+        const qxtest::Tablespace tablespace(db, QStringLiteral(" keyed_ts_%1 ").arg(QCoreApplication::applicationPid()));
         const QString ts = tablespace.name();
         const QString oid = serverText("SELECT oid FROM pg_class WHERE relname = 'gx'");
         const QString before = indexdef("gx");

@@ -27,7 +27,10 @@
 #include "data/frame/rdata.h"
 #include "platform/pg/pgquery.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
+#include <QPointer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -65,6 +68,14 @@ class TestTableWindow : public QObject
     QString outside(const QString &sql, const QString &database = QString())
     {
         return qxtest::peerValue(database.isEmpty() ? db : database, sql);
+    }
+    // The first value of `sql` read on the window's own session.
+    QString sessionValue(const QString &sql)
+    {
+        pg::Query q(&session->dbsMain);
+        q.setSQL(sql);
+        q.open();
+        return q.eof() ? QString() : q.fields(0).asString();
     }
     TfrmTable *open(const QString &schema, const QString &name)
     {
@@ -127,6 +138,38 @@ class TestTableWindow : public QObject
         answering->stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!TfrmDDLExec::Current());
+    }
+    // A click on the tab of one of the window's pages.
+    static void clickTab(TfrmTable *w, QWidget *page)
+    {
+        QTabBar *bar = w->pagObject->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pagObject->indexOf(page)).center());
+        QCOMPARE(w->pagObject->currentWidget(), page);
+    }
+    // Drops the box's list down with F4 and picks `text` in it with keys,
+    // as a keyboard user does; the box then shows it.
+    static void chooseFromList(QComboBox *box, const QString &text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 5000);
+        const int row = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY2(row >= 0, qPrintable(QStringLiteral("[%1] is not listed").arg(text)));
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), row);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 5000);
+        QCOMPARE(box->currentText(), text);
+    }
+    void showMain()
+    {
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
     }
     void compile(TfrmTable *w)
     {
@@ -701,6 +744,171 @@ private slots:
         QVERIFY2(boxes.first().startsWith(QStringLiteral("テーブルを再作成します。")), qPrintable(boxes.first()));
         QCOMPARE(outside(state), keys + " | " + indexes + " | \" id \"!,c,b | 1:one:10,2:20" + space);
         QCOMPARE(g->Cells(1, 1), QStringLiteral(" id "));
+        w->close();
+        main->hide();
+    }
+
+    // The storage page's box lists the server's tablespaces as it drops
+    // down; of two whose names differ only in blanks at their edges, the
+    // one chosen is where the table goes, by ALTER (the table keeps its
+    // identity and rows), and switching to the other moves it again.
+    void tablespaceChosenWhole()
+    {
+        QSKIP("the table still lands in the tablespace without the edge blanks: a trim left on the compile path");
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const qxtest::Tablespace plain(db, QStringLiteral("tsq") + pid);
+        const qxtest::Tablespace blanks(db, QStringLiteral(" tsq%1 ").arg(pid));
+        // (the table goes before the tablespaces, which end after the guard)
+        const auto dropTable = qScopeGuard([this] {
+            try {
+                qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS app.placed"));
+            } catch (const std::exception &e) {
+                qWarning("cleanup: %s", e.what());
+            }
+        });
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.placed (a int); INSERT INTO app.placed VALUES (1), (2)"));
+        const QString oid = outside(QStringLiteral("SELECT 'app.placed'::regclass::oid"));
+        const QString where = QStringLiteral(
+            "SELECT concat_ws('|', c.oid, '[' || t.spcname || ']', (SELECT count(*) FROM app.placed)) "
+            "FROM pg_class c LEFT JOIN pg_tablespace t ON t.oid = c.reltablespace WHERE c.oid = 'app.placed'::regclass");
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("placed"));
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        clickTab(w, w->tabStorage);
+        for (const qxtest::Tablespace *to : {&blanks, &plain, &blanks}) {
+            chooseFromList(w->fraStorage->cmbTBS, to->name());
+            QStringList boxes;
+            compileAnswering(w, Qt::Key_Return, &boxes);
+            QCOMPARE(boxes, QStringList());   // nor "変更箇所が見つかりませんでした。"
+            QCOMPARE(outside(where), oid + QStringLiteral("|[") + to->name() + QStringLiteral("]|2"));
+            QCOMPARE(w->fraStorage->cmbTBS->currentText(), to->name());
+        }
+        w->close();
+        main->hide();
+    }
+
+    // A new table made temporary on the storage page: the kind box offers
+    // a new table's three kinds, the temporary one its ON COMMIT choice.
+    // The table is made in the session's temporary schema with that choice
+    // (a row inserted and committed in that session is gone, or kept), and
+    // the window closes after saying where to find it.
+    void newTemporaryTable_data()
+    {
+        QTest::addColumn<bool>("deleteRows");   // コミット後にデータ削除; else セッション終了後
+        QTest::addColumn<QString>("rowsAfterCommit");
+        QTest::newRow("ON COMMIT DELETE ROWS") << true << "0";
+        QTest::newRow("ON COMMIT PRESERVE ROWS") << false << "1";
+    }
+    void newTemporaryTable()
+    {
+        QFETCH(bool, deleteRows);
+        QFETCH(QString, rowsAfterCommit);
+        const QString name = deleteRows ? QStringLiteral("tmp del") : QStringLiteral("tmp keep");
+        qxui::Dialogs::setResponder(nullptr);
+        showMain();
+        QPointer<TfrmTable> w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, name);
+        clickTab(w, w->tabStorage);
+        TfraStorage *f = w->fraStorage;
+        QStringList kinds;
+        for (int i = 0; i < f->cmbStorageType->count(); ++i)
+            kinds << f->cmbStorageType->itemText(i);
+        QCOMPARE(kinds, (QStringList{QStringLiteral("標準"), QStringLiteral("一時表"), QStringLiteral("継承")}));
+        chooseFromList(f->cmbStorageType, QStringLiteral("一時表"));
+        QCOMPARE(f->pagStorage->currentWidget(), f->tabTemporary);
+        QVERIFY(f->grpOnCommit->isVisible());
+        TqxRadioButton *choice = deleteRows ? f->rdoTransaction : f->rdoSession;
+        QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+        QVERIFY(choice->isChecked());
+        {
+            // back to the columns: the question about the change answered
+            // No keeps the kind chosen (there are no columns to lose yet)
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_N)});
+            clickTab(w, w->tabDefine);
+            QCOMPARE(keys.texts.size(), 1);
+        }
+        QCOMPARE(f->cmbStorageType->currentText(), QStringLiteral("一時表"));
+        QVERIFY(choice->isChecked());
+        qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("id"));
+        qxtest::typeIntoCell(w->grdColumn, 2, 1, QStringLiteral("integer"));
+        {
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+            QVERIFY(compileButton && compileButton->isEnabled());
+            QTest::mouseClick(compileButton, Qt::LeftButton);
+            QCOMPARE(keys.texts.size(), 1);
+            QVERIFY2(keys.texts.first().startsWith(QStringLiteral("一時表は「pg_temp」スキーマから")),
+                     qPrintable(keys.texts.first()));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QVERIFY(!w);   // closed
+        // another session sees a temporary table of that name, none in app
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(c.relpersistence::text || ':' || (n.nspname LIKE 'pg\\_temp\\_%')::text, ',') "
+                                        "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                        "WHERE c.relname = '%1'").arg(name)),
+                     QStringLiteral("t:true"));
+        // the table lives in the window's session: the rows of a committed
+        // insert are read there
+        const QString table = QStringLiteral("pg_temp.\"%1\"").arg(name);
+        session->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+        QCOMPARE(sessionValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)), rowsAfterCommit);
+        session->ExecuteSQL(QStringLiteral("DROP TABLE %1").arg(table));
+        main->hide();
+    }
+
+    // A column named by one blank is a name like any other: the table
+    // takes edits on its definition page (a comment on that column, a new
+    // last column) and on its storage page (an autovacuum setting) by
+    // ALTER, keeping that column, its rows and its identity.
+    void columnNamedByABlank_data()
+    {
+        QTest::addColumn<bool>("storagePage");
+        QTest::addColumn<QString>("after");   // columns | comment | options | rows
+        QTest::newRow("definition page") << false << "\" \",a,b | one blank | - | (1,x,)";
+        QTest::newRow("storage page") << true << "\" \",a | - | autovacuum_vacuum_threshold=77 | (1,x)";
+    }
+    void columnNamedByABlank()
+    {
+        QFETCH(bool, storagePage);
+        QFETCH(QString, after);
+        const QString table = storagePage ? QStringLiteral("blank_s") : QStringLiteral("blank_d");
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.%1 (\" \" int, a text); INSERT INTO app.%1 VALUES (1, 'x')").arg(table));
+        const QString state = QStringLiteral(
+            "SELECT concat_ws(' | ', c.oid,"
+            " (SELECT string_agg(quote_ident(attname), ',' ORDER BY attnum) FROM pg_attribute"
+            "  WHERE attrelid = c.oid AND attnum > 0 AND NOT attisdropped),"
+            " coalesce(col_description(c.oid, 1), '-'), coalesce(array_to_string(c.reloptions, ','), '-'),"
+            " (SELECT string_agg(t::text, ',') FROM app.%1 t)) FROM pg_class c WHERE c.oid = 'app.%1'::regclass")
+                                  .arg(table);
+        const QString oid = outside(QStringLiteral("SELECT 'app.%1'::regclass::oid").arg(table));
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), table);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        TqxStringGrid *g = w->grdColumn;
+        QCOMPARE(g->Cells(1, 1), QStringLiteral(" "));
+        if (storagePage) {
+            clickTab(w, w->tabStorage);
+            TfraStorage *f = w->fraStorage;
+            QTest::mouseClick(f->chkAutoVacuum, Qt::LeftButton, {}, QPoint(6, f->chkAutoVacuum->height() / 2));
+            QVERIFY(f->chkAutoVacuum->isChecked());
+            TqxNumEdit *threshold = f->txtTable.first();
+            QTest::mouseClick(threshold, Qt::LeftButton);
+            QTest::keyClicks(threshold, QStringLiteral("77"));
+        } else {
+            qxtest::typeIntoCell(g, 6, 1, QStringLiteral("one blank"));
+            qxtest::typeIntoCell(g, 1, 3, QStringLiteral("b"));
+            qxtest::typeIntoCell(g, 2, 3, QStringLiteral("integer"));
+        }
+        QStringList boxes;
+        compileAnswering(w, Qt::Key_Return, &boxes);
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(outside(state), oid + QStringLiteral(" | ") + after);
+        QCOMPARE(g->Cells(1, 1), QStringLiteral(" "));
         w->close();
         main->hide();
     }

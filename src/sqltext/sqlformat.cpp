@@ -727,6 +727,12 @@ private:
             p = skipWhite(p + 1);
         return eqNoCase(wordAt(p), QLatin1String(word));
     }
+    // The next word right after blanks: a ";" between ends the statement,
+    // so ORDER; BY is no ORDER BY.
+    bool WordFollows(int p, const char *word) const
+    {
+        return eqNoCase(wordAt(skipWhite(p)), QLatin1String(word));
+    }
     bool NextIsComment(int p) const
     {
         p = skipWhite(p);
@@ -1101,12 +1107,12 @@ bool Formatter::clauseKeyword(const QString &w, int p)
     // GROUP and ORDER are written with their BY, and that BY (only that one:
     // not the BY of a later PARTITION BY) is dropped where it stands. Without
     // a BY after it (WITHIN GROUP (...)) the word is no clause keyword.
-    if (u == QLatin1String("GROUP") && sel && NextWordIs(p, "BY")) {
+    if (u == QLatin1String("GROUP") && sel && WordFollows(p, "BY")) {
         keyword(clGroupBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
         byFollows = true;
         return true;
     }
-    if (u == QLatin1String("ORDER") && sel && NextWordIs(p, "BY")) {
+    if (u == QLatin1String("ORDER") && sel && WordFollows(p, "BY")) {
         keyword(clOrderBy, CaseKeyword(w) + QLatin1Char(' ') + CaseKeyword(QStringLiteral("BY")), 1);
         byFollows = true;
         return true;

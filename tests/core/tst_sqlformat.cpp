@@ -370,6 +370,11 @@ private slots:
         QTest::newRow("clause word behind a comment, a comment on its line")
             << "update t set a --z\ngroup by -- d\nwhere b = 1";
         QTest::newRow("condition word behind a comment") << "update t set a = 1 and b --z\ngroup-- d\r and c";
+        // a ";" between ORDER (or GROUP) and BY ends the statement there
+        QTest::newRow("semicolon between ORDER and BY")
+            << "select a from t order; by b; select a from t group;by a";
+        QTest::newRow("semicolon between ORDER and BY in brackets")
+            << "select sum(a)!filter (wh,)ed  -ercerect sum(a)!filter (wgtnohup (order; by  )ufrom t";
     }
     void keepsWhatTheServerReads()
     {

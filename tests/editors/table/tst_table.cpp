@@ -754,7 +754,6 @@ private slots:
     // identity and rows), and switching to the other moves it again.
     void tablespaceChosenWhole()
     {
-        QSKIP("the table still lands in the tablespace without the edge blanks: a trim left on the compile path");
         const QString pid = QString::number(QCoreApplication::applicationPid());
         const qxtest::Tablespace plain(db, QStringLiteral("tsq") + pid);
         const qxtest::Tablespace blanks(db, QStringLiteral(" tsq%1 ").arg(pid));

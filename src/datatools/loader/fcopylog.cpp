@@ -78,13 +78,14 @@ void TfrmCopyLog::add(const QString &Line)
     txtLog->AppendLine(Line);
 }
 
-void TfrmCopyLog::Statement(const QString &File, const QStringList &Lines)
+void TfrmCopyLog::Statement(const QString &File, const QStringList &Lines, bool Between)
 {
     add(QStringLiteral("-- ") + File);
     for (const QString &l : Lines)
         add(l);
     // between two copies: painted, and the box and the buttons answer
-    QCoreApplication::processEvents();
+    if (Between)
+        QCoreApplication::processEvents();
 }
 
 void TfrmCopyLog::Done(qint64 Rows)

@@ -39,8 +39,10 @@ public:
     // shows the window in front.
     void Start();
     // One COPY about to run: the file it reads or writes, the statement.
-    // The window is painted and its buttons work here, between copies.
-    void Statement(const QString &File, const QStringList &Lines);
+    // Between copies (`Between`) the window is painted and its buttons work
+    // here; before the first the copy itself paints it while the server
+    // starts on the rows.
+    void Statement(const QString &File, const QStringList &Lines, bool Between);
     // Its outcome: the rows copied, or what went wrong.
     void Done(qint64 Rows);
     void Failed(const QString &Message);

@@ -733,9 +733,14 @@ qint64 unloadInto(pg::Connection *conn, const QString &sql, const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw qxtext::FileError(QStringLiteral("ファイルを作成できません: %1\n%2").arg(path, file.errorString()));
+    // the disk keeps up while the rows come, so the commit's sync at the
+    // end is short
+    qxtext::WriteBehind behind(file);
     const qint64 rows = pg::copyOut(conn, sql, [&](const char *data, int size) {
         qxtext::writeAll(&file, QByteArray::fromRawData(data, size), path);
+        behind.wrote();
     });
+    behind.finish(path);
     qxtext::commitChecked(file);
     return rows;
 }
@@ -781,7 +786,7 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
             }
             const QString sql = job.Statement.join(QLatin1Char('\n'));
             const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
-            FLog->Statement(job.File, job.Statement);
+            FLog->Statement(job.File, job.Statement, i > 0);
             if (FLog->Abandoned()) {
                 stopped = true;
                 break;

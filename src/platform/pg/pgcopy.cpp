@@ -138,6 +138,11 @@ private:
             return;
         }
         PQsetnonblocking(m_c, 1);
+        flush();
+        // the window (a log just opened, say) is painted while the server
+        // starts on the rows
+        if (!m_abandoned && m_watch.lookNow())
+            m_abandoned = true;
         waitReady();
         if (m_abandoned)
             return;

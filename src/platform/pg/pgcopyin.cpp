@@ -31,6 +31,13 @@ public:
         if (!PQsendQuery(m_c, sql.toUtf8().constData()))
             lostOrThrow();
         PQsetnonblocking(m_c, 1);
+        // the window (a log just opened, say) is painted while the server
+        // starts on the statement (sent whole: the link was blocking)
+        if (m_watch.lookNow()) {
+            m_abandoned = true;
+            m_c = nullptr;
+            lostOrThrow();
+        }
         // Until the server takes data it may wait on a lock: painting and Esc.
         for (;;) {
             waitFor(false);

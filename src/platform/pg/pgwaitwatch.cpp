@@ -36,4 +36,10 @@ bool WaitWatch::look(const std::function<void()> &progress)
     return false;
 }
 
+bool WaitWatch::lookNow(const std::function<void()> &progress)
+{
+    m_lastLook = m_clock.elapsed() - kLookMs;
+    return look(progress);
+}
+
 } // namespace pg::detail

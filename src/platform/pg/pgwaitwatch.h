@@ -29,6 +29,10 @@ public:
     // (when given) writes the progress text while no cancel is pending.
     // Returns true when the connection was given up just now.
     bool look(const std::function<void()> &progress = {});
+    // The same look at once, whatever the time since the last: a wait that
+    // begins with a window not painted yet paints it while the server
+    // starts on the statement, not before the statement goes out.
+    bool lookNow(const std::function<void()> &progress = {});
     bool abandoned() const { return m_abandoned; }
     // Whether the user asked for a cancel, and the time since the wait began.
     bool cancelled() const { return m_cancel.sent(); }

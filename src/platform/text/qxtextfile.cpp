@@ -14,6 +14,13 @@
 #include <cstdio>
 #include <iconv.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace qxtext {
 
 namespace {
@@ -358,6 +365,114 @@ void CheckedFile::fail(const QString &reason)
     undo();
     throw FileError(QString::fromUtf8(qxwords::CannotWriteFile) + QDir::toNativeSeparators(m_path) + QStringLiteral("\n")
                     + reason + m_note);
+}
+
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD) || defined(Q_OS_NETBSD) || defined(Q_OS_OPENBSD)
+#define QX_WRITE_BEHIND 1
+#endif
+
+#ifdef QX_WRITE_BEHIND
+// The thread that syncs: one sync at a time, asked for again while one
+// runs when more was written meanwhile.
+struct WriteBehind::Worker {
+    explicit Worker(int fd) : fd(fd), thread([this] { run(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void ask()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            asked = true;
+        }
+        wake.notify_one();
+    }
+    // Waits until no sync is asked for or running; the first failure's
+    // errno, 0 when none failed.
+    int settle()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return !asked && !running; });
+        return failure;
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return asked || stopping; });
+            if (stopping)
+                break;
+            asked = false;
+            running = true;
+            lock.unlock();
+            // a file system that cannot sync is left as the commit leaves
+            // it; a write-back that failed is kept for finish()
+            const int rc = ::fdatasync(fd);
+            const int error = rc == 0 || errno == EINTR || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
+            lock.lock();
+            running = false;
+            if (error && !failure)
+                failure = error;
+            idle.notify_all();
+        }
+        running = false;
+        idle.notify_all();
+    }
+
+    const int fd;
+    std::mutex mutex;
+    std::condition_variable wake, idle;
+    bool asked = false, running = false, stopping = false;
+    int failure = 0;
+    std::thread thread;   // last: started once the rest is set
+};
+#else
+struct WriteBehind::Worker {
+    int settle() { return 0; }
+};
+#endif
+
+WriteBehind::WriteBehind(QFileDevice &file) : m_file(file) {}
+
+WriteBehind::~WriteBehind() = default;
+
+void WriteBehind::wrote()
+{
+#ifdef QX_WRITE_BEHIND
+    // a step of a megabyte: the sync left for the commit is short, and the
+    // thread is asked seldom beside the writes (asks that come while it
+    // syncs are taken together)
+    constexpr qint64 kStep = 1024 * 1024;
+    const qint64 at = m_file.pos();
+    if (at - m_handed < kStep)
+        return;
+    const int fd = m_file.handle();
+    // what the device still buffers goes to the system first; a failure
+    // is left to the next write and the commit, which report it
+    if (fd < 0 || !m_file.flush())
+        return;
+    if (!m_worker)
+        m_worker = std::make_unique<Worker>(fd);
+    m_worker->ask();
+    m_handed = at;
+#endif
+}
+
+void WriteBehind::finish(const QString &path)
+{
+    if (!m_worker)
+        return;
+    const int error = m_worker->settle();
+    m_worker.reset();
+    if (error)
+        throw FileError(QString::fromUtf8(qxwords::CannotWriteFile) + path + QStringLiteral("\n")
+                        + QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path)

@@ -100,6 +100,35 @@ void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::P
 // stays) and qxtext::FileError says why.
 void commitChecked(QSaveFile &file);
 
+// Keeps the disk up with a long file while more of it is still coming:
+// each megabyte or so handed to the system is synced to disk by a thread
+// of its own, so that the sync a commit makes at the end waits for the last
+// ones only instead of the whole file. Linux and the BSDs; elsewhere
+// nothing is done and the commit syncs all.
+class WriteBehind
+{
+public:
+    explicit WriteBehind(QFileDevice &file);
+    // Waits for a sync on its way; declared after the file, so it ends
+    // before the file is closed.
+    ~WriteBehind();
+    WriteBehind(const WriteBehind &) = delete;
+    WriteBehind &operator=(const WriteBehind &) = delete;
+
+    // Call after each write.
+    void wrote();
+    // Call before the commit: waits for the sync on its way; a sync that
+    // failed throws FileError (the system reports a failed write-back
+    // once, so the commit's own sync would not see it again).
+    void finish(const QString &path);
+
+private:
+    struct Worker;
+    QFileDevice &m_file;
+    qint64 m_handed = 0;   // the bytes the last sync was asked for
+    std::unique_ptr<Worker> m_worker;
+};
+
 // Writes all of `bytes` to the open `device` (a file named `path`); a write
 // refused in part throws qxtext::FileError with the reason (followed by the
 // note of the CheckedFile the device belongs to). A short write on

@@ -175,13 +175,17 @@ class TestLoader : public QObject
     }
     // The user at the run's log window while a run goes on: notes what the
     // windows show when the run starts, when it stops at a failure and when
-    // it ends with the window left open, and clicks there: `atStart` and
-    // `atStop` as the test says, "終了(&X)" at the end. A stop with no
-    // `atStop` is answered with "中止(&A)" and noted, so that the test
-    // fails instead of waiting.
+    // it ends with the window left open, and clicks there: `atStop` as the
+    // test says, "終了(&X)" at the end. With `untick` the
+    // user clicks the stop box while the run goes on until it shows
+    // unticked (a click while a copy runs is not taken; between copies it
+    // is). A stop with no `atStop` is answered with "中止(&A)" and noted, so
+    // that the test fails instead of waiting.
     struct LogUser {
         const Answers *answers = nullptr;
-        std::function<void(TfrmCopyLog *)> atStart, atStop;
+        std::function<void(TfrmCopyLog *)> atStop;
+        bool untick = false;
+        bool tickedAtStart = false;
         std::function<void()> whileStopped;   // reads the state at a stop
         bool seenRunning = false;
         bool mainEnabledWhileRunning = true;
@@ -207,8 +211,9 @@ class TestLoader : public QObject
             if (!seenRunning && !log->EndProc()) {
                 seenRunning = true;
                 mainEnabledWhileRunning = frmMain && frmMain->isEnabled();
-                if (atStart)
-                    atStart(log);
+                tickedAtStart = log->chkErrorStop->isChecked();
+            } else if (untick && !log->EndProc() && !log->Waiting() && log->chkErrorStop->isChecked()) {
+                click(log->chkErrorStop);
             } else if (log->Waiting()) {
                 ++stops;
                 stopLog = log->txtLog->text();
@@ -761,16 +766,14 @@ private slots:
             mainEnabledAtStop = main.isEnabled();
         };
         if (choice == QLatin1String("untick"))
-            user.atStart = [](TfrmCopyLog *log) {
-                QVERIFY(log->chkErrorStop->isChecked());
-                click(log->chkErrorStop);
-            };
+            user.untick = true;
         else if (choice == QLatin1String("continue"))
             user.atStop = [](TfrmCopyLog *log) { click(log->btnOK); };
         else
             user.atStop = [](TfrmCopyLog *log) { click(log->btnCancel); };
         click(w->btnExec);
 
+        QVERIFY(user.tickedAtStart);   // ticked at each start
         QCOMPARE(user.stops, stops);
         QVERIFY(!user.unexpectedStop);
         if (stops) {

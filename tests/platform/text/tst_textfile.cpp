@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 using qxtext::Encoding;
@@ -170,6 +171,65 @@ private slots:
                  existing ? QStringList{QStringLiteral("out.sql")} : QStringList());
         write();
         QCOMPARE(bytes(), existing && !replace ? old + big : big);
+    }
+
+    // A long file written aside with its syncs on the way (as an unload
+    // writes one): the bytes land whole and in order however the pieces
+    // fall against the steps, and a write the disk refuses part way is a
+    // failure that leaves the old file as it was, not a file cut short
+    // that passes for written.
+    void writtenBehind_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("limit");   // a file size limit, 0 for none
+        QTest::newRow("empty") << 0 << qint64(0);
+        QTest::newRow("one piece") << 100 << qint64(0);
+        QTest::newRow("several steps") << 5 * 1024 * 1024 + 333 << qint64(0);
+        QTest::newRow("refused past a step") << 5 * 1024 * 1024 + 333 << qint64(3 * 1024 * 1024 + 5);
+    }
+    void writtenBehind()
+    {
+        QFETCH(int, size);
+        QFETCH(qint64, limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.t.dat"));
+        const QByteArray old("old rows\n");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        QByteArray data(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            data[i] = char('a' + (i * 7 + i / 4099) % 26);
+        const auto write = [&] {
+            QSaveFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            qxtext::WriteBehind behind(file);
+            // pieces of an odd size, some below the device's buffer and
+            // some above it
+            for (int at = 0, n = 0; at < size; ++n) {
+                const int piece = qMin(size - at, n % 3 ? 16 * 1024 + 7 : 300 * 1024 + 1);
+                qxtext::writeAll(&file, data.mid(at, piece), path);
+                behind.wrote();
+                at += piece;
+            }
+            behind.finish(path);
+            qxtext::commitChecked(file);
+        };
+        const auto bytes = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        if (limit) {
+            const qxtest::FileSizeLimit cap(limit);
+            QVERIFY_THROWS_EXCEPTION(qxtext::FileError, write());
+            QVERIFY(bytes() == old);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.t.dat")});
+            return;
+        }
+        write();
+        QVERIFY(bytes() == data);
     }
 };
 

@@ -740,8 +740,7 @@ qint64 unloadInto(pg::Connection *conn, const QString &sql, const QString &path)
         qxtext::writeAll(&file, QByteArray::fromRawData(data, size), path);
         behind.wrote();
     });
-    behind.finish(path);
-    qxtext::commitChecked(file);
+    behind.commit(path);
     return rows;
 }
 

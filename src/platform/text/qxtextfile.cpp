@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -438,7 +440,7 @@ struct WriteBehind::Worker {
 };
 #endif
 
-WriteBehind::WriteBehind(QFileDevice &file) : m_file(file) {}
+WriteBehind::WriteBehind(QSaveFile &file) : m_file(file) {}
 
 WriteBehind::~WriteBehind() = default;
 
@@ -464,15 +466,45 @@ void WriteBehind::wrote()
 #endif
 }
 
-void WriteBehind::finish(const QString &path)
+void WriteBehind::commit(const QString &path)
 {
-    if (!m_worker)
-        return;
-    const int error = m_worker->settle();
-    m_worker.reset();
-    if (error)
-        throw FileError(QString::fromUtf8(qxwords::CannotWriteFile) + path + QStringLiteral("\n")
-                        + QString::fromLocal8Bit(std::strerror(error)));
+    if (m_worker) {
+        const int error = m_worker->settle();
+        m_worker.reset();
+        if (error) {
+            m_file.cancelWriting();
+            m_file.commit();
+            throw FileError(QString::fromUtf8(qxwords::CannotWriteFile) + path + QStringLiteral("\n")
+                            + QString::fromLocal8Bit(std::strerror(error)));
+        }
+    }
+#ifdef QX_WRITE_BEHIND
+    // The file about to be replaced is held open over the commit, so that
+    // the commit only takes its name and the last close, which frees it,
+    // runs on a thread of its own. Only a regular file is held: opening
+    // anything else can wait or act (a pipe, a device).
+    int old = -1;
+    struct stat st;
+    const QByteArray native = QFile::encodeName(m_file.fileName());
+    if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        old = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (old >= 0 && (::fstat(old, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(old);
+            old = -1;
+        }
+    }
+    try {
+        commitChecked(m_file);
+    } catch (...) {
+        if (old >= 0)
+            ::close(old);
+        throw;
+    }
+    if (old >= 0)
+        std::thread([old] { ::close(old); }).detach();
+#else
+    commitChecked(m_file);
+#endif
 }
 
 void writeAll(QIODevice *device, const QByteArray &bytes, const QString &path)

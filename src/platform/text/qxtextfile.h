@@ -102,13 +102,13 @@ void commitChecked(QSaveFile &file);
 
 // Keeps the disk up with a long file while more of it is still coming:
 // each megabyte or so handed to the system is synced to disk by a thread
-// of its own, so that the sync a commit makes at the end waits for the last
-// ones only instead of the whole file. Linux and the BSDs; elsewhere
+// of its own, so that the sync the commit makes at the end waits for the
+// last ones only instead of the whole file. Linux and the BSDs; elsewhere
 // nothing is done and the commit syncs all.
 class WriteBehind
 {
 public:
-    explicit WriteBehind(QFileDevice &file);
+    explicit WriteBehind(QSaveFile &file);
     // Waits for a sync on its way; declared after the file, so it ends
     // before the file is closed.
     ~WriteBehind();
@@ -117,14 +117,17 @@ public:
 
     // Call after each write.
     void wrote();
-    // Call before the commit: waits for the sync on its way; a sync that
-    // failed throws FileError (the system reports a failed write-back
-    // once, so the commit's own sync would not see it again).
-    void finish(const QString &path);
+    // Ends the file as commitChecked() does, once the sync on its way is
+    // done; a sync that failed throws FileError (the system reports a
+    // failed write-back once, so the commit's own sync would not see it
+    // again). The file it replaces is freed off this thread: freeing a
+    // large file's pages and blocks takes a while, and the old bytes are
+    // not needed once the new file has the name.
+    void commit(const QString &path);
 
 private:
     struct Worker;
-    QFileDevice &m_file;
+    QSaveFile &m_file;
     qint64 m_handed = 0;   // the bytes the last sync was asked for
     std::unique_ptr<Worker> m_worker;
 };

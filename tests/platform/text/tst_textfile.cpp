@@ -7,6 +7,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using qxtext::Encoding;
 Q_DECLARE_METATYPE(qxtext::Encoding)
 
@@ -214,8 +218,7 @@ private slots:
                 behind.wrote();
                 at += piece;
             }
-            behind.finish(path);
-            qxtext::commitChecked(file);
+            behind.commit(path);
         };
         const auto bytes = [&] {
             QFile f(path);
@@ -230,6 +233,34 @@ private slots:
         }
         write();
         QVERIFY(bytes() == data);
+    }
+    // The same over a named pipe at the file's name: the commit does not
+    // wait on the pipe (nothing opens it), and ends with the file written
+    // or a failure said.
+    void writtenBehindOverAPipe()
+    {
+#ifdef Q_OS_UNIX
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.t.dat"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        const QByteArray data(2 * 1024 * 1024 + 1, 'p');
+        try {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                QSKIP("refused at the start");
+            qxtext::WriteBehind behind(file);
+            for (int at = 0; at < data.size(); at += 64 * 1024) {
+                qxtext::writeAll(&file, data.mid(at, 64 * 1024), path);
+                behind.wrote();
+            }
+            behind.commit(path);
+        } catch (const qxtext::FileError &) {
+            return;
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QVERIFY(f.readAll() == data);
+#endif
     }
 };
 

@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdio>
@@ -67,25 +68,36 @@ qint64 figure(TfrmObject *s, const QString &sql)
 }
 
 // Lets the windows shown be painted, as they are on the screen before the
-// user presses a button; fails after a deadline.
+// user presses a button: the loader window painted, and then every window
+// settled (no paint anywhere for a while), so that no paint left over from
+// opening them falls into the timed span; fails after a deadline.
 bool paintShown(QWidget *w)
 {
     struct Painted : QObject {
+        QWidget *target = nullptr;
         bool seen = false;
-        bool eventFilter(QObject *, QEvent *e) override
+        QElapsedTimer last;   // since the last paint of any widget
+        bool eventFilter(QObject *o, QEvent *e) override
         {
-            seen = seen || e->type() == QEvent::Paint;
+            if (e->type() == QEvent::Paint) {
+                seen = seen || o == target;
+                last.start();
+            }
             return false;
         }
     } painted;
-    w->installEventFilter(&painted);
+    painted.target = w;
+    painted.last.start();
+    qApp->installEventFilter(&painted);
+    // a tick wakes the wait below, which sleeps rather than spins, so the
+    // settling adds no CPU time of its own to the process's
+    QTimer tick;
+    tick.start(20);
     QElapsedTimer t;
     t.start();
-    while (!painted.seen && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    // what the paint posted on the way
-    QCoreApplication::processEvents();
-    w->removeEventFilter(&painted);
+    while ((!painted.seen || painted.last.elapsed() < 300) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    qApp->removeEventFilter(&painted);
     return painted.seen;
 }
 

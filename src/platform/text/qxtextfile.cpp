@@ -414,7 +414,7 @@ struct WriteBehind::Worker {
             running = true;
             lock.unlock();
             // a file system that cannot sync is left as the commit leaves
-            // it; a write-back that failed is kept for finish()
+            // it; a write-back that failed is kept for commit()
             const int rc = ::fdatasync(fd);
             const int error = rc == 0 || errno == EINTR || errno == EINVAL || errno == ENOTSUP ? 0 : errno;
             lock.lock();

@@ -15,24 +15,6 @@ void dropLast(QStringList &lines, int chars)
         lines.last().chop(chars);
 }
 
-// Whether the text has, outside parentheses, one of the key words or
-// operators given (words compared in upper case).
-bool hasTopLevel(const QString &text, const QSet<QString> &words, const QSet<QString> &operators = {})
-{
-    int depth = 0;
-    for (const pg::SqlTok &t : pg::sqlTokens(text)) {
-        if (t.kind == pg::SqlToken::OpenParen)
-            ++depth;
-        else if (t.kind == pg::SqlToken::CloseParen)
-            --depth;
-        else if (depth == 0 && t.kind == pg::SqlToken::Word && words.contains(text.mid(t.pos, t.len).toUpper()))
-            return true;
-        else if (depth == 0 && t.kind == pg::SqlToken::Operator && operators.contains(text.mid(t.pos, t.len)))
-            return true;
-    }
-    return false;
-}
-
 // Whether an expression binds more loosely than the comparison written
 // after it in a condition ("a OR b", "x = 1", "y IS NULL"...): such an
 // expression goes into parentheses before its condition.
@@ -45,7 +27,7 @@ bool bindsLoosely(const QString &expr)
     static const QSet<QString> ops = {QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),
                                       QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>"),
                                       QStringLiteral("!=")};
-    return hasTopLevel(expr, words, ops);
+    return pg::sqlHasTopLevel(expr, words, ops);
 }
 
 // One condition of a grid row as it goes into the AND list of WHERE or
@@ -153,7 +135,7 @@ QString queryFromEntry(const QueryTable &table, const QString &defaultSchema, sq
 bool queryHasTopLevelOr(const QString &condition)
 {
     static const QSet<QString> orWord = {QStringLiteral("OR")};
-    return hasTopLevel(condition, orWord);
+    return pg::sqlHasTopLevel(condition, orWord);
 }
 
 QString querySQL(const QueryDesign &design)

@@ -264,6 +264,33 @@ QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings)
     return out;
 }
 
+// The server folds only ASCII letters of a key word: "usıng" is no USING,
+// though its upper case reads so.
+static bool isAsciiWord(QStringView word)
+{
+    for (QChar c : word)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool sqlHasTopLevel(QStringView text, const QSet<QString> &words, const QSet<QString> &operators)
+{
+    int depth = 0;
+    for (const SqlTok &t : sqlTokens(text)) {
+        if (t.kind == SqlToken::OpenParen)
+            ++depth;
+        else if (t.kind == SqlToken::CloseParen)
+            --depth;
+        else if (depth == 0 && t.kind == SqlToken::Word && isAsciiWord(text.mid(t.pos, t.len))
+                 && words.contains(text.mid(t.pos, t.len).toString().toUpper()))
+            return true;
+        else if (depth == 0 && t.kind == SqlToken::Operator && operators.contains(text.mid(t.pos, t.len).toString()))
+            return true;
+    }
+    return false;
+}
+
 QVector<SqlStatement> splitSqlStatements(QStringView text, bool standardConformingStrings)
 {
     QVector<SqlStatement> out;

@@ -32,6 +32,7 @@
 // takes backslash escapes (standard_conforming_strings off) is passed in; the
 // session's setting is pg::Connection::standardConformingStrings().
 
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QVector>
@@ -105,6 +106,11 @@ private:
 
 // Every token of the text, blanks and comments included.
 QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings = true);
+
+// Whether the text has, outside parentheses, one of the key words (given
+// in upper case; ASCII letters of the text compared without case) or
+// operators given.
+bool sqlHasTopLevel(QStringView text, const QSet<QString> &words, const QSet<QString> &operators = {});
 
 // Whether the character may begin (or continue) a name or a dollar tag.
 bool sqlIdentStart(QChar c);

@@ -11,24 +11,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 // No parent: the main window, and the loader in it, are disabled while the
 // window is open, and a child window would be disabled with them.
 TfrmCopyLog::TfrmCopyLog() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("frmCopyLog"));
-    setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
-    resize(640, 420);
-    auto *layout = new QVBoxLayout(this);
-    txtLog = new TqxMemo(this);
-    txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setReadOnly(true);
-    layout->addWidget(txtLog, 1);
-    auto *bottom = NewScriptRunRow(this, chkErrorStop, btnOK, btnCancel);
-    layout->addLayout(bottom);
+    BuildScriptRunWindow(this, txtLog, chkErrorStop, btnOK, btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (FWaitLoop) {

@@ -22,9 +22,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 QPointer<TfrmDDLExec> s_current;
@@ -46,15 +44,7 @@ void setMainBusy(bool busy)
 TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
-    setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
-    resize(640, 420);
-    auto *layout = new QVBoxLayout(this);
-    txtLog = new TqxMemo(this);
-    txtLog->setObjectName(QStringLiteral("txtLog"));
-    txtLog->setReadOnly(true);
-    layout->addWidget(txtLog, 1);
-    auto *bottom = NewScriptRunRow(this, chkErrorStop, btnOK, btnCancel);
-    layout->addLayout(bottom);
+    BuildScriptRunWindow(this, txtLog, chkErrorStop, btnOK, btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (FWaitLoop) {

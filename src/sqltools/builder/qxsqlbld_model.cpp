@@ -282,23 +282,6 @@ int closingParen(const QString &text, int open)
     return -1;
 }
 
-// Whether the word stands in the text outside parentheses (compared in
-// upper case).
-bool topLevelWord(const QString &text, QLatin1String word)
-{
-    int depth = 0;
-    for (const pg::SqlTok &t : pg::sqlTokens(text)) {
-        if (t.kind == pg::SqlToken::OpenParen)
-            ++depth;
-        else if (t.kind == pg::SqlToken::CloseParen)
-            --depth;
-        else if (depth == 0 && t.kind == pg::SqlToken::Word
-                 && QStringView(text).mid(t.pos, t.len).compare(word, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
 // A name as the case-insensitive comparisons of the grid's lookups see it
 // (QString's comparison folds each character alone).
 QString foldKey(const QString &s)
@@ -1060,7 +1043,7 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     // out of the text written back, and a condition on them with it.
     const bool oneTable = kind == sqltInsert || kind == sqltUpdate || kind == sqltDelete;
     if (oneTable
-        && (tables.Count() > 1 || (kind == sqltDelete && topLevelWord(sql, QLatin1String("USING")))))
+        && (tables.Count() > 1 || (kind == sqltDelete && pg::sqlHasTopLevel(sql, {QStringLiteral("USING")}))))
         throw ESQLParseError(errorText);
     SQLType = kind;
     if (!ViewName.isEmpty())

@@ -2,7 +2,6 @@
 // What every window that runs a script and logs it shares: its foot, and the
 // question asked when it is closed before the run's end.
 
-#include "core/editor/qxmemo.h"
 #include "core/ui/qxbuttonrow.h"
 #include "platform/base/qxwords.h"
 
@@ -37,17 +36,16 @@ inline QHBoxLayout *NewScriptRunRow(QWidget *Dialog, QCheckBox *&ErrorStop, QPus
     return row;
 }
 
-// Lays out a script-run window: its caption and first size, the read-only
-// log (txtLog) filling it and the foot of NewScriptRunRow below.
-inline void BuildScriptRunWindow(QDialog *Dialog, TqxMemo *&Log, QCheckBox *&ErrorStop, QPushButton *&Continue,
+// Lays out a script-run window: its caption and first size, the log the
+// caller made (named txtLog here) filling it and the foot of
+// NewScriptRunRow below.
+inline void BuildScriptRunWindow(QDialog *Dialog, QWidget *Log, QCheckBox *&ErrorStop, QPushButton *&Continue,
                                  QPushButton *&Abort)
 {
     Dialog->setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
     Dialog->resize(640, 420);
     auto *layout = new QVBoxLayout(Dialog);
-    Log = new TqxMemo(Dialog);
     Log->setObjectName(QStringLiteral("txtLog"));
-    Log->setReadOnly(true);
     layout->addWidget(Log, 1);
     layout->addLayout(NewScriptRunRow(Dialog, ErrorStop, Continue, Abort));
 }

@@ -18,6 +18,8 @@
 TfrmCopyLog::TfrmCopyLog() : QDialog(nullptr)
 {
     setObjectName(QStringLiteral("frmCopyLog"));
+    txtLog = new TqxMemo(this);
+    txtLog->setReadOnly(true);
     BuildScriptRunWindow(this, txtLog, chkErrorStop, btnOK, btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {

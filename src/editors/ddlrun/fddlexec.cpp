@@ -44,6 +44,8 @@ void setMainBusy(bool busy)
 TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
+    txtLog = new TqxMemo(this);
+    txtLog->setReadOnly(true);
     BuildScriptRunWindow(this, txtLog, chkErrorStop, btnOK, btnCancel);
 
     connect(btnOK, &QPushButton::clicked, this, [this] {

@@ -6,6 +6,7 @@
 #include "core/sql/qxsub_script.h"
 #include "core/sql/qxsub_sqllines.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
 #include "platform/text/qxtextfile.h"
 
 #include <QBuffer>
@@ -421,6 +422,61 @@ private slots:
         QVERIFY(!full.contains(QLatin1String("secret")));
         const QString cut = GetRecParamCaption(p, kind, true);
         QCOMPARE(cut, full.size() > 12 ? full.left(10) + QChar(0x2026) : full);
+    }
+
+    // Twins that differ only in blanks get captions of their own; other
+    // names are written as they are.
+    void captionsOfTwins()
+    {
+        auto caption = [](const QString &schema, const QString &table, const QString &object) {
+            return GetRecParamCaption(MakeRecParam(QStringLiteral("h"), QStringLiteral("d"), schema, QStringLiteral("1"),
+                                                   QStringLiteral("u"), QString(), object, QString(), table),
+                                      5, false);
+        };
+        QCOMPARE(caption(QStringLiteral("s8"), QStringLiteral(" t8"), QStringLiteral("r8")),
+                 QStringLiteral("s8.\" t8\".r8 @ d/h:1"));
+        QCOMPARE(caption(QStringLiteral("s8"), QStringLiteral("t8 "), QStringLiteral("r8")),
+                 QStringLiteral("s8.\"t8 \".r8 @ d/h:1"));
+        QCOMPARE(caption(QStringLiteral(" s8"), QStringLiteral("t8"), QStringLiteral("r8")),
+                 QStringLiteral("\" s8\".t8.r8 @ d/h:1"));
+        QCOMPARE(caption(QStringLiteral("s8"), QStringLiteral("t8"), QStringLiteral("r8")), QStringLiteral("s8.t8.r8 @ d/h:1"));
+    }
+
+    void shownAndTypedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "t8" << "t8";
+        QTest::newRow("inner blank") << "t 8" << "t 8";
+        QTest::newRow("leading blank") << " t8" << "\" t8\"";
+        QTest::newRow("trailing blank") << "t8 " << "\"t8 \"";
+        QTest::newRow("one blank") << " " << "\" \"";
+        QTest::newRow("tab") << "t8\t" << "\"t8\t\"";
+        QTest::newRow("zero width") << QStringLiteral("t8\u200B") << QStringLiteral("\"t8\u200B\"");
+        QTest::newRow("leading quote") << "\"x\"" << "\"\"\"x\"\"\"";
+        QTest::newRow("inner quote") << "a\"b" << "a\"b";
+        QTest::newRow("quote and blank") << " a\"b" << "\" a\"\"b\"";
+        QTest::newRow("japanese") << QStringLiteral("表") << QStringLiteral("表");
+    }
+    // Shown so twins read apart, and the shown text typed back names the
+    // same object.
+    void shownAndTypedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(ShownName(name), shown);
+        if (name.trimmed() == name && name.front() != QLatin1Char('"'))
+            QCOMPARE(NameOfTyped(QLatin1Char(' ') + shown + QLatin1Char(' ')), name);
+        else
+            QCOMPARE(NameOfTyped(shown), name);
+    }
+    void typedNames()
+    {
+        QCOMPARE(NameOfTyped(QStringLiteral("  t8 ")), QStringLiteral("t8"));
+        QCOMPARE(NameOfTyped(QStringLiteral("\"a\"b\"")), QStringLiteral("\"a\"b\""));   // not one quoted name
+        QCOMPARE(NameOfTyped(QStringLiteral("\"a\".\"b\"")), QStringLiteral("\"a\".\"b\""));
+        QCOMPARE(NameOfTyped(QStringLiteral("\"\"")), QString());
+        QCOMPARE(NameOfTyped(QStringLiteral("\"")), QStringLiteral("\""));
     }
 
     void fileNames()

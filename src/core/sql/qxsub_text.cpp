@@ -1,5 +1,7 @@
 #include "core/sql/qxsub_text.h"
 
+#include "core/sql/qxshownname.h"
+
 #include <QSet>
 
 #include "platform/ui/qxbusy.h"
@@ -315,23 +317,27 @@ TRecParam MakeRecParam(const QString &server, const QString &db, const QString &
 QString GetRecParamCaption(const TRecParam &p, int kind, bool cut)
 {
     const QString at = QStringLiteral(" @ ");
-    const QString where = p.strDB + QLatin1Char('/') + p.strServer + QLatin1Char(':') + p.strPort;
+    const QString where = ShownName(p.strDB) + QLatin1Char('/') + p.strServer + QLatin1Char(':') + p.strPort;
+    // Names as every list shows them: twins that differ only in blanks get
+    // captions of their own (a window is found again by its caption).
+    const QString user = ShownName(p.strUserNm), schema = ShownName(p.strSchema), object = ShownName(p.strObjNm),
+                  table = ShownName(p.strTblNm);
     QString r;
     switch (kind) {
-    case 0: r = p.strUserNm + at + where; break;
-    case 1: r = p.strUserNm + at + where + QLatin1Char(':') + p.strSchema; break;
-    case 2: r = p.strSchema + at + where; break;
-    case 3: r = p.strSchema + QLatin1Char('.') + p.strObjNm + at + where; break;
+    case 0: r = user + at + where; break;
+    case 1: r = user + at + where + QLatin1Char(':') + schema; break;
+    case 2: r = schema + at + where; break;
+    case 3: r = schema + QLatin1Char('.') + object + at + where; break;
     case 4:
-        r = p.strSchema + QLatin1Char('.') + p.strObjNm;
+        r = schema + QLatin1Char('.') + object;
         if (!p.strParamNm.isEmpty())
             r += QLatin1Char('(') + p.strParamNm + QLatin1Char(')');
         r += at + where;
         break;
     case 5:
-        r = p.strSchema + QLatin1Char('.') + p.strTblNm + QLatin1Char('.') + p.strObjNm + at + where;
+        r = schema + QLatin1Char('.') + table + QLatin1Char('.') + object + at + where;
         break;
-    case 6: r = p.strObjNm + at + where; break;
+    case 6: r = object + at + where; break;
     default: return QString();
     }
     if (cut && r.size() > 12)

@@ -129,7 +129,8 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
 QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts, sqltext::NameCase nameCase)
 {
     QStringList s;
-    s << QStringLiteral("CREATE OR REPLACE RULE ") + sqltext::quoteCatalogIdent(def.name, nameCase)
+    s << (opts.orReplace ? QStringLiteral("CREATE OR REPLACE RULE ") : QStringLiteral("CREATE RULE "))
+            + sqltext::quoteCatalogIdent(def.name, nameCase)
             + QStringLiteral(" AS");
     s << QStringLiteral("ON ") + RuleDef::eventWord(def.event) + QStringLiteral(" TO ") + opts.tablePrefix
             + sqltext::quoteCatalogIdent(def.table, nameCase);

@@ -44,6 +44,9 @@ QVector<RuleDef> loadRuleDefs(pg::Connection &conn, const QVector<TableObjectRef
 
 struct RuleScriptOptions {
     QString tablePrefix;  // quoted schema and "." before the relation, or empty
+    // CREATE OR REPLACE RULE (scripts, and an existing rule made again);
+    // false for a new rule, which must not take the place of one of its name
+    bool orReplace = true;
 };
 
 QStringList createRuleSQL(const RuleDef &def, const RuleScriptOptions &opts, sqltext::NameCase nameCase);

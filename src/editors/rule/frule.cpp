@@ -9,12 +9,14 @@
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "ddl/scriptcache.h"
 #include "platform/base/objectkind.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -76,6 +78,11 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     connect(txtWhere, &QsciScintilla::textChanged, this, [this] { changed(); });
     connect(txtAction, &QsciScintilla::textChanged, this, [this] { changed(); });
     connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
+    // a schema picked from the list or typed and left
+    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this,
+            [this] { qxui::guarded([this] { schemaChanged(); }); });
+    connect(cmbSchema->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { qxui::guarded([this] { schemaChanged(); }); });
 }
 
 TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
@@ -83,7 +90,9 @@ TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QStr
 {
     CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("RULE - "), 5, Schema, ObjectName, TableName));
     return OpenCreated(new TfrmRule(AOwner, true), [&](TfrmRule *w) {
-        w->cmbTable->setCurrentText(TableName);
+        // the names as the caller read them from the catalog, blanks and all
+        w->FSchemaName = Schema;
+        w->FTableName = TableName;
         w->Open(Schema, ObjectName, OpenMode);
     });
 }
@@ -118,7 +127,37 @@ void TfrmRule::changed()
 
 QString TfrmRule::HistoryTable() const
 {
-    return cmbTable->currentText().trimmed();
+    return RelTable();
+}
+
+QString TfrmRule::RelSchema() const
+{
+    return IsNew() ? PickedName(cmbSchema) : FSchemaName;
+}
+
+QString TfrmRule::RelTable() const
+{
+    return IsNew() ? PickedName(cmbTable) : FTableName;
+}
+
+void TfrmRule::fillTables()
+{
+    if (!OwnerForm())
+        return;
+    const QString schema = PickedName(cmbSchema);
+    QStringList tables, views;
+    OwnerForm()->GetObject(tables, schema, QStringLiteral("TABLE"));
+    OwnerForm()->GetObject(views, schema, QStringLiteral("VIEW"));
+    SetNames(cmbTable, tables + views);
+    FListedSchema = schema;
+    FListed = true;
+}
+
+void TfrmRule::schemaChanged()
+{
+    if (!IsNew() || (FListed && PickedName(cmbSchema) == FListedSchema))
+        return;
+    fillTables();
 }
 
 void TfrmRule::rdoEventClick()
@@ -140,9 +179,9 @@ void TfrmRule::rdoEventClick()
 ddl::RuleDef TfrmRule::CurrentDef() const
 {
     ddl::RuleDef d = IsNew() ? ddl::RuleDef() : FLoaded;
-    d.schema = Schema();
-    d.table = cmbTable->currentText().trimmed();
-    d.name = ObjectName();
+    d.schema = RelSchema();
+    d.table = RelTable();
+    d.name = IsNew() ? ObjectName() : FLoaded.name;
     d.event = rdoSelect->isChecked() ? QLatin1Char('1')
         : rdoUpdate->isChecked()     ? QLatin1Char('2')
         : rdoDelete->isChecked()     ? QLatin1Char('4')
@@ -161,9 +200,11 @@ bool TfrmRule::LoadDefine()
     if (!s)
         return false;
     const TFlagScope filling(FFilling);
-    FLoaded = ddl::loadRuleDef(s->dbsMain, Schema(), cmbTable->currentText().trimmed(), ObjectName());
+    FLoaded = ddl::loadRuleDef(s->dbsMain, FSchemaName, FTableName, ObjectName());
     if (!FLoaded.found)
         return false;
+    SetPickedName(cmbSchema, FLoaded.schema);
+    SetPickedName(cmbTable, FLoaded.table);
     rdoSelect->setChecked(FLoaded.event == QLatin1Char('1'));
     rdoUpdate->setChecked(FLoaded.event == QLatin1Char('2'));
     rdoInsert->setChecked(FLoaded.event == QLatin1Char('3'));
@@ -207,7 +248,9 @@ void TfrmRule::CheckEntries()
 void TfrmRule::GetSourceCreate(QStringList &S)
 {
     ddl::RuleScriptOptions o;
-    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
+    o.tablePrefix = GetSchemaPrefix(RelSchema(), qxdef::metaSchema(OwnerForm()));
+    // a new rule never replaces one of the same name: the server refuses it
+    o.orReplace = !IsNew();
     if (FLoaded.viewSelect && !IsNew()) {
         // shown for reading: the view's query
         S << FLoaded.actions.split(QLatin1Char('\n'));
@@ -224,11 +267,21 @@ void TfrmRule::GetSourceDrop(QStringList &S)
 void TfrmRule::ChangedIsNew()
 {
     if (IsNew()) {
+        FWasNew = true;
         setWindowTitle(QStringLiteral("RULE - 新規"));
         SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, Schema(), ObjectName(),
-                                     cmbTable->currentText().trimmed()));
+        if (FWasNew) {
+            // just created: from now on the rule is the one made on the
+            // schema and relation picked
+            FSchemaName = PickedName(cmbSchema);
+            FTableName = PickedName(cmbTable);
+            FWasNew = false;
+        }
+        SetPickedName(cmbSchema, FSchemaName);
+        SetPickedName(cmbTable, FTableName);
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, FSchemaName, ObjectName(),
+                                     FTableName));
         SetTaskCaption(ObjectName());
     }
     pnlName->setEnabled(IsNew());
@@ -238,12 +291,10 @@ void TfrmRule::ChangedIsNew()
     if (IsNew() && OwnerForm()) {
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);
-        qxdef::fillCombo(cmbSchema, list);
-        list.clear();
-        OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
-        QStringList views;
-        OwnerForm()->GetObject(views, Schema(), QStringLiteral("VIEW"));
-        qxdef::fillCombo(cmbTable, list + views);
+        SetNames(cmbSchema, list);
+        SetPickedName(cmbSchema, FSchemaName);
+        fillTables();
+        SetPickedName(cmbTable, FTableName);
         cmbTable->setFocus();
     }
 }
@@ -251,7 +302,7 @@ void TfrmRule::ChangedIsNew()
 void TfrmRule::ShowCross()
 {
     if (fraCross)
-        fraCross->ShowData(Schema(), ObjectName(), cmbTable->currentText().trimmed());
+        fraCross->ShowData(RelSchema(), ObjectName(), RelTable());
 }
 
 QString TfrmRule::DeleteSQL(bool Cascade) const

@@ -13,6 +13,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "ddl/picklists.h"
 #include "ddl/scriptcache.h"
 #include "ddl/sqlparts.h"
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -128,8 +130,8 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     connect(btnField, &QToolButton::clicked, this, [this] {
         TMainEntryArgs args;
         args.Owner = OwnerForm();
-        args.Schema = Schema();
-        args.Table = cmbTableName->currentText().trimmed();
+        args.Schema = RelSchema();
+        args.Table = RelTable();
         qxui::guarded([&] { RunMainEntry(QStringLiteral("actViewField"), args); });
     });
     wl->addWidget(btnField, 3, 3);
@@ -211,29 +213,59 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
                          static_cast<QLineEdit *>(txtParam), static_cast<QLineEdit *>(txtName)})
         connect(e, &QLineEdit::textEdited, this, [this] { changed(); });
     connect(cmbRefTblNm, &QComboBox::currentTextChanged, this, [this] { changed(); });
-    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        qxui::guarded([this] {
-            changed();
-            if (GetTableType(cmbTableName->currentText().trimmed(), Schema()).isEmpty())
-                cmbTableName->setCurrentText(QString());
-        });
-    });
-    connect(cmbRefSkm, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        qxui::guarded([this] {
-            changed();
-            SetTableList(cmbRefTblNm, cmbRefSkm->currentText().trimmed(), QString());
-            if (GetTableType(cmbRefTblNm->currentText().trimmed(), cmbRefSkm->currentText().trimmed()).isEmpty())
-                cmbRefTblNm->setCurrentText(QString());
-        });
-    });
-    connect(cmbFncSkm, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        qxui::guarded([this] {
-            changed();
-            SetFunctionList();
-            if (!functionExists())
-                cmbFncNm->setCurrentText(QString());
-        });
-    });
+    // a schema picked from the list, or typed and left
+    const std::pair<TqxComboBox *, void (TfrmTrigger::*)()> schemaBoxes[] = {
+        {cmbSchema, &TfrmTrigger::schemaChanged},
+        {cmbRefSkm, &TfrmTrigger::refSchemaChanged},
+        {cmbFncSkm, &TfrmTrigger::functionSchemaChanged}};
+    for (const auto &[box, handler] : schemaBoxes) {
+        const auto run = [this, handler = handler] { qxui::guarded([this, handler] { (this->*handler)(); }); };
+        connect(box, QOverload<int>::of(&QComboBox::activated), this, run);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, run);
+    }
+}
+
+void TfrmTrigger::schemaChanged()
+{
+    const QString schema = PickedName(cmbSchema);
+    if (!IsNew() || schema == FListedSchema)
+        return;
+    changed();
+    if (GetTableType(PickedName(cmbTableName), schema).isEmpty())
+        cmbTableName->setCurrentText(QString());
+    // the relation list follows the schema
+    SetControlState();
+}
+
+void TfrmTrigger::refSchemaChanged()
+{
+    const QString schema = PickedName(cmbRefSkm);
+    if (schema == FListedRefSchema)
+        return;
+    changed();
+    SetTableList(cmbRefTblNm, schema, QString());
+    if (GetTableType(PickedName(cmbRefTblNm), schema).isEmpty())
+        cmbRefTblNm->setCurrentText(QString());
+}
+
+void TfrmTrigger::functionSchemaChanged()
+{
+    if (PickedName(cmbFncSkm) == FListedFncSchema)
+        return;
+    changed();
+    SetFunctionList();
+    if (!functionExists())
+        cmbFncNm->setCurrentText(QString());
+}
+
+QString TfrmTrigger::RelSchema() const
+{
+    return IsNew() ? PickedName(cmbSchema) : FSchemaName;
+}
+
+QString TfrmTrigger::RelTable() const
+{
+    return IsNew() ? PickedName(cmbTableName) : FTableName;
 }
 
 TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
@@ -242,9 +274,9 @@ TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, cons
     CheckOpened(staticMetaObject,
                 ObjectCaption(AOwner, QStringLiteral("TRIGGER - "), 5, Schema, ObjectName, TableName));
     return OpenCreated(new TfrmTrigger(AOwner, true), [&](TfrmTrigger *w) {
-        w->cmbRefSkm->setCurrentText(Schema);
-        w->cmbFncSkm->setCurrentText(Schema);
-        w->cmbTableName->setCurrentText(TableName);
+        // the names as the caller read them from the catalog, blanks and all
+        w->FSchemaName = Schema;
+        w->FTableName = TableName;
         const bool v91 = w->versionHasInstead();
         w->rdoInstead->setVisible(v91);
         w->chkConstraint->setVisible(v91);
@@ -294,7 +326,7 @@ void TfrmTrigger::controlChanged()
 
 QString TfrmTrigger::HistoryTable() const
 {
-    return cmbTableName->currentText().trimmed();
+    return RelTable();
 }
 
 QString TfrmTrigger::GetTableType(const QString &Relation, const QString &Schema)
@@ -316,32 +348,31 @@ void TfrmTrigger::SetTableList(QComboBox *box, const QString &Schema, const QStr
         OwnerForm()->GetObject(views, Schema, QStringLiteral("VIEW"));
         list << views;
     }
-    qxdef::fillCombo(box, list);
+    SetNames(box, list);
+    if (box == cmbTableName)
+        FListedSchema = Schema;
+    else if (box == cmbRefTblNm)
+        FListedRefSchema = Schema;
 }
 
 void TfrmTrigger::SetFunctionList()
 {
     if (!OwnerForm())
         return;
-    const QStringList list = ddl::triggerFunctionNames(OwnerForm()->dbsMain, cmbFncSkm->currentText().trimmed());
-    const bool blocked = cmbFncNm->blockSignals(true);
-    qxdef::fillCombo(cmbFncNm, list);
-    cmbFncNm->blockSignals(blocked);
+    const QString schema = PickedName(cmbFncSkm);
+    SetNames(cmbFncNm, ddl::triggerFunctionNames(OwnerForm()->dbsMain, schema));
+    FListedFncSchema = schema;
 }
 
 bool TfrmTrigger::functionExists()
 {
-    const QString name = cmbFncNm->currentText().trimmed();
-    for (int i = 0; i < cmbFncNm->count(); ++i)
-        if (cmbFncNm->itemText(i) == name)
-            return true;
-    return false;
+    return NameIndex(cmbFncNm, PickedName(cmbFncNm)) >= 0;
 }
 
 void TfrmTrigger::SetControlState()
 {
     const QScopedValueRollback<bool> filling(FFilling, true);
-    const QString K = GetTableType(cmbTableName->currentText().trimmed(), Schema());
+    const QString K = GetTableType(PickedName(cmbTableName), RelSchema());
     const bool exists = !IsNew();
     const bool constraint = chkConstraint->isChecked();
 
@@ -426,7 +457,7 @@ void TfrmTrigger::SetControlState()
                                                          : versionHasInstead() ? QString()
                                                                                : QStringLiteral("TABLE");
         const bool blocked = cmbTableName->blockSignals(true);
-        SetTableList(cmbTableName, Schema(), kind);
+        SetTableList(cmbTableName, RelSchema(), kind);
         cmbTableName->blockSignals(blocked);
     }
 }
@@ -434,9 +465,9 @@ void TfrmTrigger::SetControlState()
 ddl::TriggerDef TfrmTrigger::CurrentDef() const
 {
     ddl::TriggerDef d = IsNew() ? ddl::TriggerDef() : FLoaded;
-    d.schema = Schema();
-    d.table = cmbTableName->currentText().trimmed();
-    d.name = ObjectName();
+    d.schema = RelSchema();
+    d.table = RelTable();
+    d.name = IsNew() ? ObjectName() : FLoaded.name;
     d.timing = rdoInstead->isChecked() && !rdoInstead->isHidden() ? ddl::TriggerTiming::InsteadOf
         : rdoAfter->isChecked()                                   ? ddl::TriggerTiming::After
                                                                   : ddl::TriggerTiming::Before;
@@ -454,12 +485,12 @@ ddl::TriggerDef TfrmTrigger::CurrentDef() const
     d.row = chkRow->isChecked();
     d.when = txtWhen->isEnabled() ? txtWhen->text().trimmed() : QString();
     d.constraint = !chkConstraint->isHidden() && chkConstraint->isChecked();
-    d.refSchema = cmbRefSkm->currentText().trimmed();
-    d.refTable = d.constraint ? cmbRefTblNm->currentText().trimmed() : QString();
+    d.refSchema = PickedName(cmbRefSkm);
+    d.refTable = d.constraint ? PickedName(cmbRefTblNm) : QString();
     d.deferrable = d.constraint && chkDeferrable->isChecked();
     d.initiallyDeferred = d.deferrable && rdoTran->isChecked();
-    d.funcSchema = cmbFncSkm->currentText().trimmed();
-    d.funcName = cmbFncNm->currentText().trimmed();
+    d.funcSchema = PickedName(cmbFncSkm);
+    d.funcName = PickedName(cmbFncNm);
     d.args = ddl::parseTriggerArgs(txtParam->text());
     return d;
 }
@@ -470,11 +501,11 @@ bool TfrmTrigger::LoadDefine()
     if (!s)
         return false;
     const QScopedValueRollback<bool> filling(FFilling, true);
-    FLoaded = ddl::loadTriggerDef(s->dbsMain, Schema(), cmbTableName->currentText().trimmed(), ObjectName());
+    FLoaded = ddl::loadTriggerDef(s->dbsMain, FSchemaName, FTableName, ObjectName());
     if (!FLoaded.found)
         return false;
-    cmbSchema->setCurrentText(FLoaded.schema);
-    cmbTableName->setCurrentText(FLoaded.table);
+    SetPickedName(cmbSchema, FLoaded.schema);
+    SetPickedName(cmbTableName, FLoaded.table);
     rdoBefore->setChecked(FLoaded.timing == ddl::TriggerTiming::Before);
     rdoAfter->setChecked(FLoaded.timing == ddl::TriggerTiming::After);
     rdoInstead->setChecked(FLoaded.timing == ddl::TriggerTiming::InsteadOf);
@@ -484,16 +515,19 @@ bool TfrmTrigger::LoadDefine()
     chkTruncate->setChecked(FLoaded.onTruncate);
     chkConstraint->setChecked(FLoaded.constraint);
     chkRow->setChecked(FLoaded.row);
-    cmbRefSkm->setCurrentText(FLoaded.refSchema);
-    cmbRefTblNm->setCurrentText(FLoaded.refTable);
+    SetPickedName(cmbRefSkm, FLoaded.refSchema);
+    if (FLoaded.constraint)
+        SetTableList(cmbRefTblNm, FLoaded.refSchema, QString());
+    FListedRefSchema = FLoaded.refSchema;
+    SetPickedName(cmbRefTblNm, FLoaded.refTable);
     QStringList cols;
     for (const QString &c : FLoaded.updateColumns)
         cols << sqltext::quoteCatalogIdent(c, qxNameCase());
     txtUpdCol->setText(cols.join(QStringLiteral(", ")));
     txtWhen->setText(ddl::upperOutsideQuotes(FLoaded.when));
-    cmbFncSkm->setCurrentText(FLoaded.funcSchema);
+    SetPickedName(cmbFncSkm, FLoaded.funcSchema);
     SetFunctionList();
-    cmbFncNm->setCurrentText(FLoaded.funcName);
+    SetPickedName(cmbFncNm, FLoaded.funcName);
     txtParam->setText(ddl::formatTriggerArgs(FLoaded.args));
     chkDeferrable->setChecked(FLoaded.deferrable);
     rdoTran->setChecked(FLoaded.initiallyDeferred);
@@ -534,7 +568,7 @@ void TfrmTrigger::CheckEntries()
 void TfrmTrigger::GetSourceCreate(QStringList &S)
 {
     ddl::TriggerScriptOptions o;
-    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
+    o.tablePrefix = GetSchemaPrefix(RelSchema(), qxdef::metaSchema(OwnerForm()));
     o.serverHasInstead = versionHasInstead();
     S << ddl::createTriggerSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
@@ -557,15 +591,15 @@ void TfrmTrigger::Compile(QObject *Sender)
         statements = SourceLines();
     if (ReportNoChange(statements, MB_ICONWARNING))
         return;
-    if (page != tabSource && !TfrmDDLPreview::ShowWindow(statements, Schema(), ObjectName()))
+    const QString schema = RelSchema(), table = RelTable();
+    if (page != tabSource && !TfrmDDLPreview::ShowWindow(statements, schema, ObjectName()))
         return;
     TfrmObject *session = OwnerForm();
     if (!session)
         qxui::Abort();
     const bool exists = !IsNew();
-    const QString table = cmbTableName->currentText().trimmed();
     if (exists)
-        session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), 0, FLoaded.table);
+        session->SaveBeforeSource(schema, ObjectName(), ObjType(), 0, FLoaded.table);
     QStringList list;
     if (exists)
         GetSourceDrop(list);
@@ -582,7 +616,7 @@ void TfrmTrigger::Compile(QObject *Sender)
         return;
     }
     ShowCompiled(conn);
-    session->SaveAfterSource(Schema(), ObjectName(), ObjType(), 0, table);
+    session->SaveAfterSource(schema, ObjectName(), ObjType(), 0, table);
     SetIsNew(false);
     SetModified(false);
     ShowDefine();
@@ -590,12 +624,23 @@ void TfrmTrigger::Compile(QObject *Sender)
 
 void TfrmTrigger::ChangedIsNew()
 {
+    const QScopedValueRollback<bool> filling(FFilling, true);
     if (IsNew()) {
+        FWasNew = true;
         setWindowTitle(QStringLiteral("TRIGGER - 新規"));
         SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, Schema(), ObjectName(),
-                                     cmbTableName->currentText().trimmed()));
+        if (FWasNew) {
+            // just created: from now on the trigger is the one made on the
+            // schema and relation picked
+            FSchemaName = PickedName(cmbSchema);
+            FTableName = PickedName(cmbTableName);
+            FWasNew = false;
+        }
+        SetPickedName(cmbSchema, FSchemaName);
+        SetPickedName(cmbTableName, FTableName);
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, FSchemaName, ObjectName(),
+                                     FTableName));
         SetTaskCaption(ObjectName());
     }
     pnlName->setEnabled(IsNew());
@@ -606,10 +651,13 @@ void TfrmTrigger::ChangedIsNew()
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);
         for (QComboBox *b : {static_cast<QComboBox *>(cmbSchema), static_cast<QComboBox *>(cmbRefSkm),
-                             static_cast<QComboBox *>(cmbFncSkm)})
-            qxdef::fillCombo(b, list);
+                             static_cast<QComboBox *>(cmbFncSkm)}) {
+            SetNames(b, list);
+            SetPickedName(b, FSchemaName);
+        }
         SetFunctionList();
-        SetTableList(cmbRefTblNm, cmbRefSkm->currentText().trimmed(), QString());
+        SetTableList(cmbRefTblNm, PickedName(cmbRefSkm), QString());
+        SetPickedName(cmbTableName, FTableName);
         qxui::guarded([this] { SetControlState(); });
         cmbTableName->setFocus();
     }
@@ -618,7 +666,7 @@ void TfrmTrigger::ChangedIsNew()
 void TfrmTrigger::ShowCross()
 {
     if (fraCross)
-        fraCross->ShowData(Schema(), ObjectName(), cmbTableName->currentText().trimmed());
+        fraCross->ShowData(RelSchema(), ObjectName(), RelTable());
 }
 
 QString TfrmTrigger::DeleteSQL(bool Cascade) const

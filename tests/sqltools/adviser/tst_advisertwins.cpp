@@ -89,7 +89,7 @@ private slots:
         QVERIFY(root && root->childCount() > 0);
         QTreeWidgetItem *proposal = root->child(0);
         QCOMPARE(proposal->text(0), QStringLiteral("IDX_tw"));
-        QCOMPARE(m_w->lstNewIndex->Node(0)->Child(0)->SubItems().value(1), shown);
+        const QString listed = m_w->lstNewIndex->Node(0)->Child(0)->SubItems().value(1);
         m_w->lstNewIndex->setFocus();
         QVERIFY(qxtest::clickItem(m_w->lstNewIndex, proposal));
         QVERIFY(m_w->btnCreate->isEnabled());
@@ -109,6 +109,7 @@ private slots:
         QCOMPARE(sqltest::readBack(m_db, QStringLiteral("SELECT pg_get_indexdef(indexrelid) FROM pg_index "
                                                         "WHERE indrelid = 'public.tw'::regclass")),
                  QStringList{made});
+        QCOMPARE(listed, shown);
     }
 };
 

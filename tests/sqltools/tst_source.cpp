@@ -1,6 +1,7 @@
 #include "qxtest.h"
 #include "qxclick.h"
 #include "sqltest.h"
+#include "statdialogs.h"
 
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -16,6 +17,7 @@
 
 #include <libpq-fe.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -377,6 +379,117 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT string_agg(n::text, ',') FROM public.calls")), QStringLiteral("7"));
         exec->close();
         discard(p);
+    }
+
+    // Types named alike: " s8".ty8 beside s8.ty8, and s8." ty8" and
+    // s8."ty8 " beside s8.ty8, each with an attribute of its own. The
+    // window opened (as the object list opens it) on one of them shows that
+    // one under a caption that tells it apart, and its delete, the question
+    // answered with a key, drops exactly that type: the twins stay.
+    void typeTwinsShownAndDropped_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("head");        // the first line shown
+        QTest::addColumn<QString>("attribute");   // the asked type's own
+        QTest::addColumn<QString>("caption");     // the caption up to " @ "
+        QTest::addColumn<QString>("left");        // the types left, as quote_ident writes them
+        QTest::newRow("schema with a leading blank")
+            << " s8" << "ty8" << "CREATE TYPE \" s8\".\"ty8\" AS (" << "in_lead_schema" << "TYPE - \" s8\".ty8"
+            << "s8.\" ty8\",s8.\"ty8 \",s8.ty8";
+        QTest::newRow("name with a leading blank")
+            << "s8" << " ty8" << "CREATE TYPE \"s8\".\" ty8\" AS (" << "lead_name" << "TYPE - s8.\" ty8\""
+            << "\" s8\".ty8,s8.\"ty8 \",s8.ty8";
+        QTest::newRow("name with a trailing blank")
+            << "s8" << "ty8 " << "CREATE TYPE \"s8\".\"ty8 \" AS (" << "trail_name" << "TYPE - s8.\"ty8 \""
+            << "\" s8\".ty8,s8.\" ty8\",s8.ty8";
+    }
+    void typeTwinsShownAndDropped()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, name);
+        QFETCH(QString, head);
+        QFETCH(QString, attribute);
+        QFETCH(QString, caption);
+        QFETCH(QString, left);
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            DROP SCHEMA IF EXISTS s8 CASCADE;
+            DROP SCHEMA IF EXISTS " s8" CASCADE;
+            CREATE SCHEMA s8;
+            CREATE SCHEMA " s8";
+            CREATE TYPE s8.ty8 AS (plain_name int);
+            CREATE TYPE s8." ty8" AS (lead_name int);
+            CREATE TYPE s8."ty8 " AS (trail_name int);
+            CREATE TYPE " s8".ty8 AS (in_lead_schema int);
+        )SQL"));
+        const QString types = QStringLiteral(
+            "SELECT string_agg(x, ',' ORDER BY x COLLATE \"C\") FROM (SELECT quote_ident(n.nspname) || '.' || "
+            "quote_ident(t.typname) AS x FROM pg_type t JOIN pg_namespace n ON n.oid = t.typnamespace "
+            "WHERE n.nspname IN ('s8', ' s8') AND t.typtype = 'c') y");
+        QCOMPARE(value(types), QStringLiteral("\" s8\".ty8,s8.\" ty8\",s8.\"ty8 \",s8.ty8"));
+
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Type, schema, name, omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        const QStringList lines = w->txtSource->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), head);
+        QVERIFY2(lines.value(1).trimmed().startsWith(QLatin1Char('"') + attribute + QLatin1Char('"')),
+                 qPrintable(w->txtSource->text()));
+        QCOMPARE(lines.size(), 4);   // head, the one attribute, ")", ";"
+        QVERIFY2(w->windowTitle().startsWith(caption + QStringLiteral(" @ ")), qPrintable(w->windowTitle()));
+
+        {
+            // Yes to the question (its default is No), then Return to the report
+            stattest::Answers keys({{stattest::Answer::Yes}, {}});
+            QTest::mouseClick(w->tolMain->widgetForAction(w->actDelete), Qt::LeftButton);
+            QCOMPARE(keys.texts.size(), 2);
+            QVERIFY2(keys.texts.at(1).contains(QStringLiteral("オブジェクトが削除されました。")), qPrintable(keys.texts.at(1)));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(value(types), left);
+    }
+
+    // A new type's template names the schema picked from the box's list
+    // whole, beside its twin "s8".
+    void newTypeTemplateKeepsNamesWhole_data()
+    {
+        QTest::addColumn<QString>("schema");   // picked from the list
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("head");
+        QTest::newRow("schema with a leading blank picked") << " s8" << "nty" << "CREATE TYPE \" s8\".\"nty\"";
+        QTest::newRow("schema with a trailing blank picked") << "s8 " << "nty" << "CREATE TYPE \"s8 \".\"nty\"";
+    }
+    void newTypeTemplateKeepsNamesWhole()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, typed);
+        QFETCH(QString, head);
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s8; CREATE SCHEMA IF NOT EXISTS \" s8\"; "
+                                          "CREATE SCHEMA IF NOT EXISTS \"s8 \";"));
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Type, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        // entering the box fills its list with the session's schemas
+        QVERIFY(qxtest::makeActive(w));
+        QTest::mouseClick(w->cmbSchema->lineEdit(), Qt::LeftButton);
+        QTRY_VERIFY(w->cmbSchema->count() > 0);
+        int entry = -1;
+        for (int i = 0; i < w->cmbSchema->count(); ++i)
+            if (w->cmbSchema->itemData(i).toString() == schema
+                || (!w->cmbSchema->itemData(i).isValid() && w->cmbSchema->itemText(i) == schema))
+                entry = i;
+        QVERIFY2(entry >= 0, qPrintable(schema));
+        w->cmbSchema->showPopup();
+        QAbstractItemView *list = w->cmbSchema->view();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(qxtest::clickCell(list, list->model()->index(entry, 0)));
+        QTRY_VERIFY(!list->isVisible());
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, typed);
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).value(0), head);
+        discard(w);
     }
 
     // The sample button shows the kind's sample file, read-only.

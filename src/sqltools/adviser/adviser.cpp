@@ -1,5 +1,6 @@
 #include "sqltools/adviser/adviser.h"
 
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 
 #include <QRegularExpression>
@@ -145,31 +146,53 @@ QVector<ConditionWord> ConditionWords(const QStringList &whereTokens)
     return out;
 }
 
-QStringList RotatedColumnLists(const QStringList &columns, int limit)
+QVector<QStringList> RotatedColumns(const QStringList &columns, int limit)
 {
-    QStringList out;
+    QVector<QStringList> out;
     const int n = int(columns.size());
     const int take = qMin(qMax(limit, 1), n);
     for (int k = 0; k < n; ++k) {
         QStringList list;
         for (int j = 0; j < take; ++j)
             list << columns.at((k + j) % n);
-        out << list.join(QStringLiteral(", "));
+        out << list;
     }
+    return out;
+}
+
+QStringList RotatedColumnLists(const QStringList &columns, int limit)
+{
+    QStringList out;
+    for (const QStringList &list : RotatedColumns(columns, limit))
+        out << list.join(QStringLiteral(", "));
     return out;
 }
 
 namespace {
 
-// The index's column list compared name by name, quotes undone.
-bool sameColumns(const QString &indexParams, const QString &columns)
+// The index's column list (SQL text: the items split at commas outside
+// double quotes, the blanks between them dropped, quotes undone) compared
+// name by name with the proposal's names as they are.
+bool sameColumns(const QString &indexParams, const QStringList &columns)
 {
-    const QStringList a = indexParams.split(QLatin1Char(','));
-    const QStringList b = columns.split(QLatin1Char(','));
-    if (a.size() != b.size())
+    QStringList a;
+    QString item;
+    bool quoted = false;
+    for (const QChar c : indexParams) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char(',') && !quoted) {
+            a << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    a << item;
+    if (a.size() != columns.size())
         return false;
     for (int i = 0; i < a.size(); ++i)
-        if (ExtractDQuote(a.at(i).trimmed()) != b.at(i).trimmed())
+        if (ExtractDQuote(a.at(i).trimmed()) != columns.at(i))
             return false;
     return true;
 }
@@ -213,11 +236,15 @@ QVector<Proposal> MakeProposals(const QVector<Table> &tables, QVector<ConditionW
                 if (!known)
                     columns << w.columnName;
             }
-            for (const QString &list : RotatedColumnLists(columns, limit)) {
+            for (const QStringList &list : RotatedColumns(columns, limit)) {
                 Proposal p;
                 p.table = t;
                 p.type = QStringLiteral("NONUNIQUE INDEX");
-                p.columns = list;
+                p.columnNames = list;
+                QStringList shown;
+                for (const QString &c : list)
+                    shown << ShownName(c);
+                p.columns = shown.join(QStringLiteral(", "));
                 const QString stem = QStringLiteral("IDX_") + table.name;
                 p.name = stem;
                 for (int n = 2; names.contains(p.name); ++n)

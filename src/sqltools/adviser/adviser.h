@@ -4,6 +4,8 @@
 // proposals built from the columns of the conditions, and the comparison of
 // two measured plans.
 
+#include "core/sql/qxshownname.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -44,8 +46,11 @@ struct Table {
     QString alias;     // normalised; empty without one
     bool qualified = false;
     // The text of its node in both trees: the name, or schema "." name when
-    // the statement qualified it.
-    QString nodeText() const { return qualified ? schema + QLatin1Char('.') + name : name; }
+    // the statement qualified it, each as ShownName writes it.
+    QString nodeText() const
+    {
+        return qualified ? ShownName(schema) + QLatin1Char('.') + ShownName(name) : ShownName(name);
+    }
 };
 
 // An index that exists on a table.
@@ -74,7 +79,8 @@ struct Proposal {
     int table = 0;      // index into the tables
     QString name;
     QString type;       // "NONUNIQUE INDEX", or the existing index's type
-    QString columns;    // joined by ", "
+    QString columns;         // as shown: joined by ", ", a name with blanks at an end in quotes
+    QStringList columnNames; // the columns themselves, as the statement names them
     bool exists = false;
 };
 
@@ -92,6 +98,8 @@ QVector<Proposal> MakeProposals(const QVector<Table> &tables, QVector<ConditionW
 // The column lists of one group's n columns with at most `limit` columns
 // each: starting at every column in turn, continuing from the start.
 QStringList RotatedColumnLists(const QStringList &columns, int limit);
+// The same lists as lists of names.
+QVector<QStringList> RotatedColumns(const QStringList &columns, int limit);
 
 // The measured execution time of a plan: the last line holding
 // "Execution Time: ", "Execution time: " or "Total runtime: ". number is

@@ -64,6 +64,7 @@ const QString kNotMade = QStringLiteral("未作成");
 const QString kMade = QStringLiteral("作成済");
 const QString kLimitText = QStringLiteral("作成するインデックス列の上限数は1以上の整数で入力して下さい。");
 const int kTableRole = Qt::UserRole + 1;
+const int kColumnsRole = Qt::UserRole + 2;   // a proposal's column names, whole
 
 QString guiKey()
 {
@@ -552,6 +553,7 @@ void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
         auto *node = new TqxTreeNode(root, p.name);
         node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
         node->setSubItems({p.type, p.columns, p.exists ? kMade : kNotMade});
+        node->setData(0, kColumnsRole, p.columnNames);
     }
     lstNewIndex->expandAll();
 }
@@ -566,8 +568,8 @@ QStringList TfrmIndexAdviser::proposalCreateSQL(TqxTreeNode *node) const
     def.schema = t.schema;
     def.name = node->Text();
     def.table = t.name;
-    for (const QString &c : node->SubItems().value(1).split(QLatin1Char(',')))
-        def.keys << ddl::IndexKey{c.trimmed(), QString()};
+    for (const QString &c : node->data(0, kColumnsRole).toStringList())
+        def.keys << ddl::IndexKey{c, QString()};
     // The adviser writes every name in double quotes, whatever the option
     // says: its names come normalised from the statement.
     ddl::IndexScriptOptions opts;

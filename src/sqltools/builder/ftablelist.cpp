@@ -16,6 +16,7 @@
 #include "core/ui/qxstdctl.h"
 #include "sqltools/builder/qxsqlbld_model.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/objectkind.h"
 
 namespace {
@@ -81,6 +82,7 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
     lstTable = new QListWidget(this);
     lstTable->setObjectName(QStringLiteral("lstTable"));
     lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ShowNamesWhole(lstTable);   // the items hold the catalog's names
     top->addWidget(lstTable, 1);
     resize(360, 420);
 
@@ -99,8 +101,8 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
     QStringList schemas;
     owner->GetSchemaInfo(schemas, false);
     schemas.sort();
-    cmbSchema->addItems(schemas);
-    cmbSchema->setCurrentIndex(schemas.indexOf(c.param(QStringLiteral("MetaDefSchema"))));
+    SetNames(cmbSchema, schemas);
+    cmbSchema->setCurrentIndex(NameIndex(cmbSchema, c.param(QStringLiteral("MetaDefSchema"))));
 
     connect(btnSelect, &QToolButton::clicked, this, &QDialog::accept);
     connect(btnExit, &QToolButton::clicked, this, &QDialog::reject);
@@ -151,7 +153,7 @@ void TfrmTableList::FillList()
     } restore;
     lstTable->clear();
     // partitioned and foreign tables count as tables, materialized views as views
-    const QVector<ddl::ListedRelation> relations = ddl::listedRelations(FOwner->dbsMain, cmbSchema->currentText(),
+    const QVector<ddl::ListedRelation> relations = ddl::listedRelations(FOwner->dbsMain, PickedName(cmbSchema),
                                                                         btnTable->isChecked(), btnView->isChecked());
     const QString find = txtFindTable->text().trimmed().toLower();
     for (const ddl::ListedRelation &r : relations) {
@@ -166,7 +168,7 @@ void TfrmTableList::FillList()
 QStringList TfrmTableList::Chosen() const
 {
     QStringList out;
-    const QString schema = cmbSchema->currentText();
+    const QString schema = PickedName(cmbSchema);
     for (int i = 0; i < lstTable->count(); ++i) {
         QListWidgetItem *it = lstTable->item(i);
         if (!it->isSelected())

@@ -18,6 +18,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_sqllex.h"
 #include "sqltools/sqlblock/sqlblock.h"
@@ -122,7 +123,7 @@ TfrmExecScript::TfrmExecScript(TfrmObject *AOwner)
         try {
             const QString schema = ddl::currentSchema(OwnerForm()->dbsMain);
             if (!schema.isEmpty())
-                cmbSchema->setEditText(schema);
+                SetPickedName(cmbSchema, schema);
         } catch (const pg::Error &) {
             // the box keeps the log-on schema
         }
@@ -343,13 +344,13 @@ void TfrmExecScript::build()
     connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             if (FActive)
-                applySchema(cmbSchema->currentText());
+                applySchema(PickedName(cmbSchema));
         });
     });
     connect(cmbSchema->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         qxui::guarded([this] {
             if (FActive)
-                applySchema(cmbSchema->currentText());
+                applySchema(PickedName(cmbSchema));
         });
     });
     // schema names as the user types them, in lower case
@@ -493,11 +494,7 @@ void TfrmExecScript::fillSchemas()
         return;
     QStringList names;
     OwnerForm()->GetSchemaInfo(names, false);
-    const QString text = cmbSchema->currentText();
-    const QSignalBlocker block(cmbSchema);
-    cmbSchema->clear();
-    cmbSchema->addItems(names);
-    cmbSchema->setEditText(text);
+    SetNames(cmbSchema, names);
 }
 
 // ---------------------------------------------------------------------------
@@ -549,7 +546,7 @@ void TfrmExecScript::Activate()
         return;
     FActive = true;
     L_sOpenSchema = OwnerForm()->dbsMain.param(QStringLiteral("MetaDefSchema"));
-    applySchema(cmbSchema->currentText());
+    applySchema(PickedName(cmbSchema));
 }
 
 void TfrmExecScript::deactivate()
@@ -564,7 +561,7 @@ void TfrmExecScript::SessionChanged(TfrmObject *Old)
     // the session left behind gets its own search path back
     restoreSchema();
     if (TfrmObject *s = OwnerForm()) {
-        cmbSchema->setEditText(s->dbsMain.param(QStringLiteral("MetaDefSchema")));
+        SetPickedName(cmbSchema, s->dbsMain.param(QStringLiteral("MetaDefSchema")));
         if (FActive)
             L_sOpenSchema = s->dbsMain.param(QStringLiteral("MetaDefSchema"));
     }

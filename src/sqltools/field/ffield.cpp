@@ -12,7 +12,9 @@
 #include "sqltext/sqlformat.h"
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
 
@@ -66,14 +68,17 @@ TfrmField *TfrmField::ShowWindow(TfrmObject *AOwner, const QString &TableSchema,
     AOwner->GetSchemaInfo(schemas, false);
     {
         const QSignalBlocker block(w->cmbOwner);
-        w->cmbOwner->clear();
-        w->cmbOwner->addItems(schemas);
-        w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(def));
-        if (!TableSchema.isEmpty() && TableSchema != w->cmbOwner->currentText())
-            w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(TableSchema));
+        SetNames(w->cmbOwner, schemas);
+        w->cmbOwner->setCurrentIndex(NameIndex(w->cmbOwner, def));
+        if (!TableSchema.isEmpty())
+            SetPickedName(w->cmbOwner, TableSchema);
     }
     w->ShowTableList();
+    // the table itself first; a name differing only in case when there is none
     auto find = [w](const QString &name) {
+        for (int i = 0; i < w->lstTable->count(); ++i)
+            if (w->lstTable->item(i)->text() == name)
+                return i;
         for (int i = 0; i < w->lstTable->count(); ++i)
             if (w->lstTable->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
                 return i;
@@ -83,11 +88,11 @@ TfrmField *TfrmField::ShowWindow(TfrmObject *AOwner, const QString &TableSchema,
         int i = find(TableName);
         if (i < 0) {
             const QSignalBlocker block(w->cmbOwner);
-            w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(QStringLiteral("public")));
+            w->cmbOwner->setCurrentIndex(NameIndex(w->cmbOwner, QStringLiteral("public")));
             w->ShowTableList();
             i = find(TableName);
             if (i < 0) {
-                w->cmbOwner->setCurrentIndex(w->cmbOwner->findText(def));
+                w->cmbOwner->setCurrentIndex(NameIndex(w->cmbOwner, def));
                 w->ShowTableList();
             }
         }
@@ -216,6 +221,7 @@ void TfrmField::build()
     lstTable->setObjectName(QStringLiteral("lstTable"));
     lstTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstTable->setSortingEnabled(true);
+    ShowNamesWhole(lstTable);   // the items hold the catalog's names
     lstColumn = new QTreeWidget(split);
     lstColumn->setObjectName(QStringLiteral("lstColumn"));
     lstColumn->setRootIsDecorated(false);
@@ -295,7 +301,7 @@ void TfrmField::ShowTableList()
     lstColumn->clear();
     if (!FSession)
         return;
-    for (const ddl::PickRelation &r : ddl::pickRelations(FSession->dbsMain, cmbOwner->currentText(),
+    for (const ddl::PickRelation &r : ddl::pickRelations(FSession->dbsMain, PickedName(cmbOwner),
                                                         btnTable->isChecked(), btnView->isChecked())) {
         if (!contains(r.name, txtFindTable))
             continue;
@@ -323,12 +329,12 @@ void TfrmField::ShowColumnList()
         return;
     qxui::WaitCursor wait;
     for (const QString &table : tables) {
-        const QStringList keys = ddl::pickKeyColumns(FSession->dbsMain, cmbOwner->currentText(), table);
-        for (const ddl::PickColumn &c : ddl::pickColumns(FSession->dbsMain, cmbOwner->currentText(), table)) {
+        const QStringList keys = ddl::pickKeyColumns(FSession->dbsMain, PickedName(cmbOwner), table);
+        for (const ddl::PickColumn &c : ddl::pickColumns(FSession->dbsMain, PickedName(cmbOwner), table)) {
             if (!contains(c.name, txtFindColumn))
                 continue;
             auto *item = new QTreeWidgetItem(lstColumn);
-            item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + c.name : c.name);
+            item->setText(0, tables.size() > 1 ? ShownName(table) + QLatin1Char('.') + ShownName(c.name) : ShownName(c.name));
             item->setText(1, GetDataTypeText(c.typeName, c.typmod, qxNameCase()));
             item->setText(2, c.comment);
             item->setData(0, Qt::UserRole, table);
@@ -343,8 +349,9 @@ void TfrmField::ShowColumnList()
 
 QString TfrmField::schemaPrefix() const
 {
-    return FSession && cmbOwner->currentText() != FSession->SessionSchema()
-        ? sqltext::quoteCatalogIdent(cmbOwner->currentText(), qxNameCase()) + QLatin1Char('.')
+    const QString schema = PickedName(cmbOwner);
+    return FSession && schema != FSession->SessionSchema()
+        ? sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
         : QString();
 }
 
@@ -356,7 +363,7 @@ bool TfrmField::askAliases(QStringList &aliases) const
         return true;
     for (const QString &t : tables) {
         QString alias = t;
-        if (!InputDialog(QStringLiteral("別名の指定"), t + QStringLiteral(" の別名を指定して下さい。"), alias, {}, false))
+        if (!InputDialog(QStringLiteral("別名の指定"), ShownName(t) + QStringLiteral(" の別名を指定して下さい。"), alias, {}, false))
             return false;
         aliases << alias.trimmed();
     }

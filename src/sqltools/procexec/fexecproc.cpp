@@ -15,6 +15,7 @@
 #include "core/options/qxsub_globals.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/ui/qxsub_msg.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
@@ -109,10 +110,13 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     CreateTaskButton();
     SetFormImage(this, 28);
     L_intOID = p_intOID;
-    SetTaskCaption(ObjectName);
+    SetTaskCaption(ShownName(ObjectName));
     FObjType = ObjectType;
-    cmbSchema->setText(Schema);
-    txtName->setText(ObjectName);
+    FSchema = Schema;
+    FName = ObjectName;
+    // the boxes tell twins apart; the call names the routine whole
+    cmbSchema->setText(ShownName(Schema));
+    txtName->setText(ShownName(ObjectName));
 }
 
 TfrmExecProc::~TfrmExecProc() = default;
@@ -421,7 +425,7 @@ TfrmExecProc::ExecStatement TfrmExecProc::MakeExecSQL()
             text.prepend(QStringLiteral("VARIADIC "));
         args << text;
     }
-    st.sql = ddl::routineCallSQL({cmbSchema->text(), txtName->text()}, args, procedure, FReturnsArray,
+    st.sql = ddl::routineCallSQL({FSchema, FName}, args, procedure, FReturnsArray,
                                  qxNameCase());
     return st;
 }

@@ -80,6 +80,8 @@ private:
 
     ObjectKind::Code FObjType = ObjectKind::Function;
     quint32 L_intOID = 0;
+    QString FSchema;   // the routine's names as the opener read them
+    QString FName;
     QChar FKind = QLatin1Char('f');   // prokind of the routine
     bool FReturnsArray = false;
     TqxTreeNode *FPreNode = nullptr;

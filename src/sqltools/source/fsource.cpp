@@ -26,6 +26,8 @@
 #include "core/sql/qxsub_objtype.h"
 #include "core/sql/qxsub_sqllex.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/text/qxtextfile.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"
@@ -159,13 +161,16 @@ TfrmSource::TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString 
     SetOwnerForm(AOwner);
     SetObjType(ObjectType);
     L_intOID = p_intOID;
+    FSchema = Schema;
+    FName = ObjectName;
     build();
     FormCreated();
     CreateTaskButton();
     SetFormImage(this, ObjectType);
     FLoading = true;
-    cmbSchema->setEditText(Schema);
-    txtName->setText(ObjectName);
+    // the names as the opener read them; blanks at an end show in quotes
+    SetPickedName(cmbSchema, Schema);
+    txtName->setText(ShownName(ObjectName));
     FLoading = false;
     {
         const QSignalBlocker block(pagObject);
@@ -291,10 +296,8 @@ bool TfrmSource::eventFilter(QObject *o, QEvent *e)
             if (cmbSchema->count() == 0 && OwnerForm()) {
                 QStringList names;
                 qxui::guarded([&] { OwnerForm()->GetSchemaInfo(names, false); });
-                const QString text = cmbSchema->currentText();
                 FLoading = true;
-                cmbSchema->addItems(names);
-                cmbSchema->setEditText(text);
+                SetNames(cmbSchema, names);
                 FLoading = false;
             }
         } else if (o == txtName) {
@@ -309,14 +312,17 @@ bool TfrmSource::eventFilter(QObject *o, QEvent *e)
     return TqxForm::eventFilter(o, e);
 }
 
+// An existing object is the one the window was opened on, named as the
+// catalog names it; a new one is named by what the boxes hold (a schema
+// picked from the list whole, text typed as the user typed it).
 QString TfrmSource::Schema() const
 {
-    return cmbSchema->currentText().trimmed();
+    return IsNew() ? PickedName(cmbSchema) : FSchema;
 }
 
 QString TfrmSource::ObjectName() const
 {
-    return txtName->text().trimmed();
+    return IsNew() ? NameOfTyped(txtName->text()) : FName;
 }
 
 void TfrmSource::insertTemplate()
@@ -362,7 +368,7 @@ void TfrmSource::ChangedIsNew()
         SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(captionOf(OwnerForm(), ObjType(), Schema(), ObjectName(), L_strTypLst));
-        SetTaskCaption(ObjectName());
+        SetTaskCaption(ShownName(ObjectName()));
     }
     pnlName->setEnabled(IsNew());
     const bool typeGrants = ObjType() != ObjectKind::Type || (OwnerForm() && OwnerForm()->DBVer >= 90200);
@@ -590,6 +596,9 @@ void TfrmSource::Compile(QObject *)
     s->SaveAfterSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
     TqxForm::SetModified(false);
     if (IsNew()) {
+        // from now on the window stands for the type it made
+        FSchema = Schema();
+        FName = ObjectName();
         SetIsNew(false);
         ChangedIsNew();
     }

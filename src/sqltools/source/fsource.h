@@ -116,6 +116,8 @@ private:
 
     ddl::FunctionDef FFunction;
     ddl::TypeDef FType;
+    QString FSchema;   // the object's names as opened (or as made), byte for byte
+    QString FName;
     QString FSchemaOnEnter;
     QString FNameOnEnter;
     int FPage = 0;

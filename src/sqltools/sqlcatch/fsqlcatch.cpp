@@ -1,4 +1,5 @@
 #include "sqltools/sqlcatch/fsqlcatch.h"
+#include "core/ui/qxnamebox.h"
 
 
 #include "platform/base/qxwords.h"
@@ -119,7 +120,7 @@ void TfrmSQLCatch::Reload(QObject *)
         return;
     refill(QString(), [this](const QVector<sqlstat::StatRow> &rows) {
         for (const sqlstat::StatRow &r : rows)
-            if (sqlstat::RowMatches(r, txtFind->text(), cmbUser->currentText()))
+            if (sqlstat::RowMatches(r, txtFind->text(), PickedName(cmbUser)))
                 lstStat->AddItem(r.rolname, {r.datname, r.calls, r.seconds, r.rows, r.query});
     });
 }

@@ -1,4 +1,5 @@
 #include "sqltools/sqlcatch/fsqlcrud.h"
+#include "core/ui/qxnamebox.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -70,6 +71,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     delete rootLayout->replaceWidget(splMain, split);   // the old item is ours
     lstTable = new QListWidget(split);
     lstTable->setObjectName(QStringLiteral("lstTable"));
+    ShowNamesWhole(lstTable);   // the items hold the catalog's names
     split->addWidget(splMain);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 4);
@@ -97,15 +99,14 @@ void TfrmSQLCRUD::fillSession()
     QStringList schemas;
     s->GetSchemaInfo(schemas, false);
     schemas.sort();
-    cmbSchema->clear();
-    cmbSchema->addItems(schemas);
+    SetNames(cmbSchema, schemas);
     QString current;
     try {
         current = ddl::currentSchema(s->dbsMain);
     } catch (const pg::Error &) {
         // No current schema: nothing is selected.
     }
-    cmbSchema->setCurrentIndex(cmbSchema->findText(current, Qt::MatchExactly));
+    cmbSchema->setCurrentIndex(NameIndex(cmbSchema, current));
     FillTables();
     fillRoles();
 }
@@ -119,7 +120,7 @@ void TfrmSQLCRUD::FillTables()
     if (cmbSchema->currentIndex() < 0)
         return;
     QStringList tables;
-    OwnerForm()->GetObject(tables, cmbSchema->currentText(), GetObjectTypeName(ObjectKind::Table));
+    OwnerForm()->GetObject(tables, PickedName(cmbSchema), GetObjectTypeName(ObjectKind::Table));
     for (const QString &t : std::as_const(tables)) {
         auto *it = new QListWidgetItem(t, lstTable);
         it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
@@ -144,7 +145,7 @@ void TfrmSQLCRUD::Reload(QObject *)
         if (all || lstTable->item(i)->checkState() == Qt::Checked)
             tables << lstTable->item(i)->text();
 
-    const QString role = cmbUser->currentIndex() > 0 ? cmbUser->currentText() : QString();
+    const QString role = cmbUser->currentIndex() > 0 ? PickedName(cmbUser) : QString();
     const QString star = QStringLiteral("*");
     // Table by table, each with the statements that name it.
     refill(role, [&](const QVector<sqlstat::StatRow> &rows) {

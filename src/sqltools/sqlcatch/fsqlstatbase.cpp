@@ -1,4 +1,5 @@
 #include "sqltools/sqlcatch/fsqlstatbase.h"
+#include "core/ui/qxnamebox.h"
 
 #include "platform/base/qxwords.h"
 #include "sqltools/toolui/toolui.h"
@@ -222,10 +223,8 @@ void TfrmSQLStatBase::SessionChanged(TfrmObject *Old)
 
 void TfrmSQLStatBase::fillRoles()
 {
-    cmbUser->clear();
-    cmbUser->addItem(QString::fromUtf8(qxwords::All));
-    cmbUser->addItems(ddl::userNames(OwnerForm()->dbsMain));
-    const int i = cmbUser->findText(OwnerForm()->dbsMain.param(QStringLiteral("User_Name")), Qt::MatchExactly);
+    SetNames(cmbUser, QStringList{QString::fromUtf8(qxwords::All)} + ddl::userNames(OwnerForm()->dbsMain));
+    const int i = NameIndex(cmbUser, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")));
     cmbUser->setCurrentIndex(i);
     if (i < 0 && cmbUser->isEditable())
         cmbUser->setEditText(QString());

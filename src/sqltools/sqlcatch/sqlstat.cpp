@@ -32,7 +32,8 @@ QString NotInstalledText()
 
 bool RowMatches(const StatRow &row, const QString &search, const QString &role)
 {
-    const QString r = role.trimmed();
+    // the role as the box names it: a picked role whole, a typed one trimmed there
+    const QString &r = role;
     if (!r.isEmpty() && r != QString::fromUtf8(qxwords::All) && !row.rolname.contains(r, Qt::CaseInsensitive))
         return false;
     const QString s = search.trimmed();

@@ -19,8 +19,9 @@ QString NotInstalledText();
 
 // Whether a row passes the captured-SQL window's filter: the search text
 // (trimmed) is contained, without regard to case, in the role, database,
-// calls, time, rows or statement text; the role text (unless it is empty
-// or "(全て)") is contained in the role name, without regard to case.
+// calls, time, rows or statement text; the role (unless it is empty or
+// "(全て)") is contained in the role name, without regard to case. The role
+// is taken as given: the caller reads it from its box (a picked role whole).
 bool RowMatches(const StatRow &row, const QString &search, const QString &role);
 
 // Whether an error of the reset still means the statistics were cleared

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -289,7 +290,7 @@ private slots:
     void scriptPrefixForAnotherSchema_data()
     {
         QTest::addColumn<QString>("schema");
-        QTest::addColumn<QString>("create");     // how the script begins
+        QTest::addColumn<QString>("create");     // the line that makes the table
         QTest::addColumn<QString>("madeIn");     // where the replay made it
         QTest::newRow("schema with a blank") << " s8" << "CREATE TABLE \" s8\".\"t8\"" << " s8";
         QTest::newRow("the session's schema") << "s8" << "CREATE TABLE \"t8\"" << "s8";
@@ -337,7 +338,7 @@ private slots:
         QFile f(tmp.path() + "/t8.SQL");
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(QDir(tmp.path()).entryList().join(',')));
         const QString script = qxtext::decode(f.readAll(), qxtext::Encoding::UTF8);
-        QVERIFY2(script.contains(create + " ("), qPrintable(script));
+        QVERIFY2(script.split(QRegularExpression(QStringLiteral("\r?\n"))).contains(create), qPrintable(script));
 
         const QString empty = qxtest::createDatabase(QStringLiteral("scriptnames_replay"));
         qxtest::execOn(empty, "CREATE SCHEMA s8; CREATE SCHEMA \" s8\"; SET search_path = s8;\n" + script);

@@ -352,8 +352,10 @@ private slots:
         qxOption.UseLowerName = lowerName;
         ScriptOption.Owner = ownerOption;
         const QString ddl = cellText(readWorkbook(file), QStringLiteral("Sheet1"), "B1");
-        QVERIFY2(ddl.startsWith(begins + "\r\n") || ddl.startsWith(begins + "\n") || ddl.startsWith(begins + " "),
-                 qPrintable(ddl));
+        // the first line, without the carriage return the cell keeps
+        QString first = ddl.section(QLatin1Char('\n'), 0, 0);
+        first.remove(QStringLiteral("_x000D_")).remove(QLatin1Char('\r'));
+        QCOMPARE(first, begins);
     }
 
     // Separate sheets: one sheet per table or view in selection order, named

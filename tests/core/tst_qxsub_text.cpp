@@ -258,6 +258,13 @@ private slots:
         QTest::newRow("statement, no schema") << "t; CREATE TABLE x(a int)" << "\"t; CREATE TABLE x(a int)\"";
         QTest::newRow("statement in the table part")
             << "s.t; CREATE TABLE x(a int)" << "\"s\".\"t; CREATE TABLE x(a int)\"";
+        // a setting names a table with blanks at its ends in double quotes;
+        // a part typed without them loses the blanks around it
+        QTest::newRow("quoted table, edge blanks") << "s8.\" nt8\"" << "\"s8\".\" nt8\"";
+        QTest::newRow("quoted schema, edge blank") << "\" s8\".nt8" << "\" s8\".\"nt8\"";
+        QTest::newRow("quoted parts, blanks around them") << " \"s8 \" . \"nt8 \" " << "\"s8 \".\"nt8 \"";
+        QTest::newRow("typed parts, blanks around them") << " s8 . nt8 " << "\"s8\".\"nt8\"";
+        QTest::newRow("quoted, no schema") << "\" nt8\"" << "\" nt8\"";
         QTest::newRow("quote that ends early") << "\"t\"; CREATE TABLE x(a int); --\""
                                              << "\"\"\"t\"\"; CREATE TABLE x(a int); --\"\"\"";
     }

@@ -155,8 +155,10 @@ QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase)
             dot = i;
     }
     auto part = [nameCase](const QString &p) {
+        // A part written in double quotes stands for the name inside them,
+        // byte for byte (the setting writes a name with blanks at an end so);
+        // one typed without them loses the blanks around it.
         const QString t = p.trimmed();
-        // a part written in double quotes stands for the name inside them
         return sqltext::quoteCatalogIdent(sqltext::isQuotedIdentifier(t) ? UnquoteIdent(t) : t, nameCase);
     };
     if (dot < 0)

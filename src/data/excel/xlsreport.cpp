@@ -248,8 +248,9 @@ bool LoadObjectReport(pg::Connection &conn, ObjectKind::Code kind, const QString
         // the script as the view window writes it for scripts: the schema
         // prefix and the column list as the script options say
         ddl::ViewScriptOptions o;
-        const bool prefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema.trimmed() != sessionSchema.trimmed());
-        o.prefix = prefix && !schema.trimmed().isEmpty()
+        // catalog names, compared whole: " s8" is another schema than s8
+        const bool prefix = ScriptOption.Owner == 0 || (ScriptOption.Owner == 1 && schema != sessionSchema);
+        o.prefix = prefix && !schema.isEmpty()
             ? sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
             : QString();
         o.columnList = ScriptOption.ViewCol;

@@ -9,6 +9,7 @@
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,6 +66,8 @@ TfrmFieldList::TfrmFieldList(QWidget *parent) : QDialog(parent)
     lstAll = new QListWidget(this);
     lstAll->setObjectName(QStringLiteral("lstAll"));
     for (QListWidget *l : {lstSelect, lstAll}) {
+        // the items are the catalog's column names, shown apart from their twins
+        ShowNamesWhole(l);
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->installEventFilter(this);
     }

@@ -11,6 +11,7 @@
 #include "platform/ui/qximages.h"
 #include "core/options/qxreg.h"
 #include "core/qxsub.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/objectkind.h"
 
 #include <QCloseEvent>
@@ -43,18 +44,8 @@ void lowerCaseTyping(QComboBox *box)
     });
 }
 
-// A part of the setting text: written in double quotes when it holds a "."
-// or a double quote, so that the split (and QuoteQualifiedName) finds the
-// same two names again.
-QString settingPart(const QString &part)
-{
-    if (!part.contains(QLatin1Char('.')) && !part.contains(QLatin1Char('"')))
-        return part;
-    QString inner = part;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
+// A part of a setting text: one written in double quotes is the name inside
+// them, byte for byte; one typed without quotes loses the blanks around it.
 QString unquotePart(const QString &part)
 {
     const QString t = part.trimmed();
@@ -74,7 +65,9 @@ void TqxLazyComboBox::showPopup()
 
 QString TfrmNameTable::JoinName(const QString &schema, const QString &table)
 {
-    return settingPart(schema) + QLatin1Char('.') + settingPart(table);
+    // each part in double quotes where it needs them, so that the split (and
+    // QuoteQualifiedName) finds the same two names again
+    return TfrmScriptOption::NameTablePart(schema) + QLatin1Char('.') + TfrmScriptOption::NameTablePart(table);
 }
 
 void TfrmNameTable::SplitName(const QString &text, QString &schema, QString &table)
@@ -156,22 +149,14 @@ TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
             return;
         QStringList schemas;
         OwnerForm()->GetSchemaInfo(schemas, false);
-        const QString text = cmbSchema->currentText();
-        const QSignalBlocker block(cmbSchema);
-        cmbSchema->clear();
-        cmbSchema->addItems(schemas);
-        cmbSchema->setCurrentText(text);
+        SetNames(cmbSchema, schemas);
     };
     cmbName->OnDropDown = [this] {
         if (!OwnerForm())
             return;
         QStringList tables;
-        OwnerForm()->GetObject(tables, cmbSchema->currentText().trimmed(), QStringLiteral("TABLE"));
-        const QString text = cmbName->currentText();
-        const QSignalBlocker block(cmbName);
-        cmbName->clear();
-        cmbName->addItems(tables);
-        cmbName->setCurrentText(text);
+        OwnerForm()->GetObject(tables, PickedName(cmbSchema), QStringLiteral("TABLE"));
+        SetNames(cmbName, tables);
     };
     connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { nameEdited(); });
     connect(cmbName, &QComboBox::currentTextChanged, this, [this] { nameEdited(); });
@@ -220,7 +205,7 @@ QString TfrmNameTable::database() const
 
 QString TfrmNameTable::settingText() const
 {
-    return JoinName(cmbSchema->currentText().trimmed(), cmbName->currentText().trimmed());
+    return JoinName(PickedName(cmbSchema), PickedName(cmbName));
 }
 
 void TfrmNameTable::fillDBNames()
@@ -244,13 +229,13 @@ void TfrmNameTable::updateCaption()
         return;
     }
     const pg::Connection &c = s->dbsMain;
-    const QString schema = cmbSchema->currentText().trimmed();
-    const QString name = cmbName->currentText().trimmed();
+    const QString schema = PickedName(cmbSchema);
+    const QString name = PickedName(cmbName);
     const TRecParam p = MakeRecParam(c.param(QStringLiteral("Server")), c.param(QStringLiteral("Database")), schema,
                                      c.param(QStringLiteral("Port")), c.param(QStringLiteral("User_Name")), QString(),
                                      name, QString(), QString());
     setWindowTitle(QStringLiteral("スクリプト名テーブル編集 - ") + GetRecParamCaption(p, 3, false));
-    SetTaskCaption(name);
+    SetTaskCaption(ShownName(name));
 }
 
 void TfrmNameTable::updateActions()
@@ -280,8 +265,8 @@ void TfrmNameTable::cmbDBNameChange()
     SplitName(TfrmScriptOption::NameTableOf(database()), schema, table);
     {
         const QSignalBlocker b1(cmbSchema), b2(cmbName);
-        cmbSchema->setCurrentText(schema);
-        cmbName->setCurrentText(table);
+        SetPickedName(cmbSchema, schema);
+        SetPickedName(cmbName, table);
     }
     updateCaption();
     ReloadTable();
@@ -294,8 +279,8 @@ void TfrmNameTable::ReloadTable()
     L_enmRelRes = DEFAULT;
     fraData->Close();
     updateCaption();
-    const QString schema = cmbSchema->currentText().trimmed();
-    const QString name = cmbName->currentText().trimmed();
+    const QString schema = PickedName(cmbSchema);
+    const QString name = PickedName(cmbName);
     if (schema.isEmpty() || name.isEmpty() || !OwnerForm())
         return;
 
@@ -323,8 +308,8 @@ void TfrmNameTable::ReloadTable()
 
 void TfrmNameTable::btnCommitClick(bool FromButton)
 {
-    const QString schema = cmbSchema->currentText().trimmed();
-    const QString name = cmbName->currentText().trimmed();
+    const QString schema = PickedName(cmbSchema);
+    const QString name = PickedName(cmbName);
     if (name.isEmpty()) {
         ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
         cmbName->setFocus();
@@ -372,7 +357,7 @@ void TfrmNameTable::mnuInitDataClick()
     if (all)
         session->ExecuteSQL(sql);
     else
-        session->ExecuteSQL(sql, {cmbSchema->currentText().trimmed()});
+        session->ExecuteSQL(sql, {PickedName(cmbSchema)});
     ReloadTable();
 }
 

@@ -4,10 +4,15 @@
 // names their scripts are written to. It can create that table, fill it with
 // one row per object, and records it as the name table of the database.
 //
-// The table's name is kept in the settings as "schema.table" (a part that
-// holds "." or a double quote written in double quotes), and every
-// statement names it through QuoteQualifiedName of that text, so whatever
-// was typed can only name a table.
+// The table's name is kept in the settings as "schema.table", a part
+// written in double quotes where it holds a "." or a double quote or has
+// blanks at an end, so that the setting reads back the very names picked.
+// Every statement names the table through QuoteQualifiedName of that text,
+// so whatever was typed can only name a table.
+//
+// The schema and table boxes list the catalog's names and keep them as
+// their entries' data: what is picked is used byte for byte, what is typed
+// loses the blanks around it.
 
 #include "shell/forms/qxforms.h"
 

@@ -223,14 +223,15 @@ QString TqxForm::SchemaPrefix(const QString &Schema, const QString &OwnerSchema,
         case 0:
             break;
         case 1:
-            if (Schema.trimmed() == OwnerSchema.trimmed())
+            // catalog names: " s8" is another schema than s8
+            if (Schema == OwnerSchema)
                 return QString();
             break;
         default:
             return QString();
         }
     }
-    if (Schema.trimmed().isEmpty())
+    if (Schema.isEmpty())
         return QString();
     return sqltext::quoteCatalogIdent(Schema, qxNameCase()) + QLatin1Char('.');
 }

@@ -55,8 +55,8 @@ public:
     void CreateTaskButton();
     QString GetSchemaPrefix(const QString &Schema, const QString &OwnerSchema) const;
     // The schema prefix of a name for a window in Mode: the quoted schema and
-    // "." (nothing for a blank schema); a script (smText) follows the script
-    // option: always, not for OwnerSchema, or never.
+    // "." (nothing without a schema); a script (smText) follows the script
+    // option: always, not for OwnerSchema (the very name), or never.
     static QString SchemaPrefix(const QString &Schema, const QString &OwnerSchema, TSourceMode Mode);
     // The session a window created by AOwner works on (none when AOwner
     // belongs to no session).

@@ -4,6 +4,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
@@ -80,6 +81,26 @@ QString TfrmScriptOption::NameTableOf(const QString &database)
     return QString();
 }
 
+QString TfrmScriptOption::NameTablePart(const QString &name)
+{
+    if (ShownName(name) == name && !name.contains(QLatin1Char('.')) && !name.contains(QLatin1Char('"')))
+        return name;
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString TfrmScriptOption::NameTableText() const
+{
+    const QString text = cmbNameTable->currentText();
+    int at = cmbNameTable->currentIndex();
+    if (at < 0 || cmbNameTable->itemText(at) != text)
+        at = cmbNameTable->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0)
+        return NameTablePart(NameAt(cmbNameTable, at));
+    return text.trimmed();
+}
+
 void TfrmScriptOption::SetNameTableOf(const QString &database, const QString &table)
 {
     const QString prefix = database + QLatin1Char('=');
@@ -131,8 +152,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
                 // The list stays empty; a name can still be typed.
                 return;
             }
-            names->clear();
-            names->addItems(tables);
+            SetNames(names, tables);
         };
     cmbNameTable = names;
     cmbNameTable->setObjectName(QStringLiteral("cmbNameTable"));
@@ -231,7 +251,7 @@ void TfrmScriptOption::StoreControls()
     }
     o.Path = path;
     if (FOwner)
-        SetNameTableOf(database(), cmbNameTable->currentText().trimmed());
+        SetNameTableOf(database(), NameTableText());
     o.Owner = radioIndex(FOwnerGroup, 1);
     o.Index = chkIndex->isChecked();
     o.Insert = chkInsert->isChecked();
@@ -254,7 +274,7 @@ void TfrmScriptOption::btnOkClick()
         txtDir->setFocus();
         return;
     }
-    const QString table = cmbNameTable->currentText().trimmed();
+    const QString table = NameTableText();
     if (FOwner && cmbNameTable->isEnabled() && !table.isEmpty()) {
         try {
             pg::Query *q = FOwner->OpenSQL(ddl::nameTableSelectSQL(QuoteQualifiedName(table, qxNameCase())));
@@ -272,7 +292,7 @@ void TfrmScriptOption::btnNameTableClick()
 {
     if (!FOwner || !nameTableWindow())
         return;
-    SetNameTableOf(database(), cmbNameTable->currentText().trimmed());
+    SetNameTableOf(database(), NameTableText());
     nameTableWindow()(FOwner);
     // The window may have registered another table for the database.
     cmbNameTable->setCurrentText(NameTableOf(database()));
@@ -306,7 +326,7 @@ bool TfrmScriptOption::ShowWindow(TfrmObject *AOwner, QString &ScriptPath, QStri
         return false;
     dlg.StoreControls();
     ScriptPath = ScriptOption.Path;
-    NameTable = dlg.cmbNameTable->isEnabled() ? dlg.cmbNameTable->currentText().trimmed() : QString();
+    NameTable = dlg.cmbNameTable->isEnabled() ? dlg.NameTableText() : QString();
     return true;
 }
 

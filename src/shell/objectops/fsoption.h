@@ -57,6 +57,15 @@ public:
     // setting it.
     static QString NameTableOf(const QString &database);
     static void SetNameTableOf(const QString &database, const QString &table);
+    // One name as a name-table setting writes it: as it is, or in double
+    // quotes (inner quotes doubled) where the setting would not read back
+    // that very name otherwise: a name with blanks or invisible characters
+    // at an end, or holding a "." or a double quote.
+    static QString NameTablePart(const QString &name);
+    // The setting the name-table box stands for: a table picked from its
+    // list (one of the log-on schema) in its setting form; else the text
+    // typed, without the blanks around it.
+    QString NameTableText() const;
     // The script-name table window for a session (a higher library brings
     // it at start-up; without it "設定" stays disabled).
     static void SetNameTableWindow(std::function<void(TfrmObject *)> show);

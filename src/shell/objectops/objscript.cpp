@@ -320,7 +320,7 @@ void actScriptExecute(TObjectListPart *part)
     const bool kindFirst = part->btnTree2 && part->btnTree2->isChecked();
     const QString base = ScriptOption.OneScript ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
     const QString tableText =
-        nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable.trimmed(), qxNameCase());
+        nameTable.trimmed().isEmpty() ? QString() : QuoteQualifiedName(nameTable, qxNameCase());
 
     // What the scripts need is read ahead, a few statements per kind: the
     // names of the key constraints (an index behind one is written with its

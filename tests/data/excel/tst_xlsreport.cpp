@@ -317,6 +317,47 @@ private slots:
         QCOMPARE(cellText(book, s, "A5"), QStringLiteral("<none>"));
     }
 
+    // The view's script in the report follows the schema prefix option from
+    // a session in s8: " s8" is another schema than s8, so "only for other
+    // schemas" writes its prefix.
+    void viewReportSchemaPrefix_data()
+    {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("begins");
+        QTest::newRow("other schema, edge blank") << 1 << " s8" << "CREATE OR REPLACE VIEW \" s8\".\"v8\"";
+        QTest::newRow("own schema") << 1 << "s8" << "CREATE OR REPLACE VIEW \"v8\"";
+        QTest::newRow("always") << 0 << "s8" << "CREATE OR REPLACE VIEW \"s8\".\"v8\"";
+        QTest::newRow("never") << 2 << " s8" << "CREATE OR REPLACE VIEW \"v8\"";
+    }
+    void viewReportSchemaPrefix()
+    {
+        QFETCH(int, owner);
+        QFETCH(QString, schema);
+        QFETCH(QString, begins);
+        qxtest::execOn(m_db, "CREATE SCHEMA IF NOT EXISTS s8; CREATE SCHEMA IF NOT EXISTS \" s8\";"
+                             "CREATE OR REPLACE VIEW s8.v8 AS SELECT 1 AS one;"
+                             "CREATE OR REPLACE VIEW \" s8\".v8 AS SELECT 2 AS two;");
+        const bool lowerName = qxOption.UseLowerName;
+        const int ownerOption = ScriptOption.Owner;
+        qxOption.UseLowerName = true;   // every name in double quotes
+        ScriptOption.Owner = owner;
+        const qxtest::ServerParams p = qxtest::server();
+        auto *session = new TfrmObject(m_main.get(), p.host, p.port, m_db, QStringLiteral("s8"), p.user, p.password);
+        const QString file = m_tmp.filePath(QStringLiteral("prefix.xlsx"));
+        QFile::remove(file);
+        xlsrep::OutputExcelFile(session, QStringLiteral("VW"), ObjectKind::View, schema, QStringLiteral("v8"), file);
+        session->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qxOption.UseLowerName = lowerName;
+        ScriptOption.Owner = ownerOption;
+        const QString ddl = cellText(readWorkbook(file), QStringLiteral("Sheet1"), "B1");
+        // the first line, without the carriage return the cell keeps
+        QString first = ddl.section(QLatin1Char('\n'), 0, 0);
+        first.remove(QStringLiteral("_x000D_")).remove(QLatin1Char('\r'));
+        QCOMPARE(first, begins);
+    }
+
     // Separate sheets: one sheet per table or view in selection order, named
     // schema "." name, the template sheet gone.
     void separateSheets()

@@ -10,6 +10,7 @@
 #include "core/options/qxsub_globals.h"
 
 #include <QListWidget>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -150,6 +151,28 @@ private slots:
         dlg.btnDelAll->click();
         QVERIFY(dlg.Chosen().isEmpty());
         QCOMPARE(dlg.Available(), (QStringList{"c", "a", "d", "b", "e"}));
+    }
+
+    // Column names that differ only in blanks read apart in both lists and
+    // are handed back as the catalog has them.
+    void fieldListShowsTwinsApart()
+    {
+        TfrmFieldList dlg;
+        dlg.Fill({" a", "a", "a "}, {"a"});
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const auto painted = [](QListWidget *l) {
+            QStringList out;
+            const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegate());
+            for (int i = 0; i < l->count(); ++i)
+                out << (d ? d->displayText(l->item(i)->data(Qt::DisplayRole), l->locale()) : l->item(i)->text());
+            return out;
+        };
+        QCOMPARE(painted(dlg.lstAll), (QStringList{"\" a\"", "\"a \""}));
+        QCOMPARE(painted(dlg.lstSelect), QStringList{"a"});
+        QVERIFY(qxtest::doubleClickItem(dlg.lstAll, dlg.lstAll->item(1)));   // "a "
+        QCOMPARE(dlg.Chosen(), (QStringList{"a", "a "}));
+        QCOMPARE(painted(dlg.lstSelect), (QStringList{"a", "\"a \""}));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "datatools/common/ftoolbase.h"
 #include "datatools/common/listpair.h"
 #include "datatools/common/popupcombo.h"
+#include "core/ui/qxnamebox.h"
 #include "datatools/common/toolargs.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -219,7 +220,7 @@ QWidget *TfrmLoader::buildUnloadPage()
     cmbTableTo->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
-            OwnerForm()->GetObject(names, cmbSchemaTo->currentText(), QStringLiteral("TABLE"));
+            OwnerForm()->GetObject(names, PickedName(cmbSchemaTo), QStringLiteral("TABLE"));
         cmbTableTo->SetEntries(names);
     };
     connect(cmbSchemaTo, &QComboBox::currentTextChanged, this, [this] {
@@ -329,7 +330,7 @@ QWidget *TfrmLoader::buildLoadPage()
     cmbTableFrom->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
-            OwnerForm()->GetObject(names, cmbSchemaFrom->currentText(), QStringLiteral("TABLE"));
+            OwnerForm()->GetObject(names, PickedName(cmbSchemaFrom), QStringLiteral("TABLE"));
         cmbTableFrom->SetEntries(names);
     };
     connect(cmbSchemaFrom, &QComboBox::currentTextChanged, this, [this] {
@@ -460,8 +461,8 @@ void TfrmLoader::GetColumnList(bool Load)
     pair->Clear();
     if (!OwnerForm())
         return;
-    const QString schema = Load ? cmbSchemaFrom->currentText() : cmbSchemaTo->currentText();
-    const QString table = Load ? cmbTableFrom->currentText() : cmbTableTo->currentText();
+    const QString schema = Load ? PickedName(cmbSchemaFrom) : PickedName(cmbSchemaTo);
+    const QString table = Load ? PickedName(cmbTableFrom) : PickedName(cmbTableTo);
     pg::Query *q = OwnerForm()->OpenSQL(g_strColumSQL, {schema, table});
     pair->lstAll->BeginUpdate();
     for (; !q->eof(); q->next())
@@ -593,9 +594,9 @@ bool TfrmLoader::checkUnload()
         return refuse(p, tabUnload, txtSaveDir, QStringLiteral("保存先ディレクトリ名を入力して下さい。"));
     if (mode == 0 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QStringLiteral("オブジェクトを選択して下さい。"));
-    if (mode == 1 && cmbSchemaTo->currentText().isEmpty())
+    if (mode == 1 && PickedName(cmbSchemaTo).isEmpty())
         return refuse(p, tabUnload, cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。"));
-    if (mode == 1 && cmbTableTo->currentText().isEmpty())
+    if (mode == 1 && PickedName(cmbTableTo).isEmpty())
         return refuse(p, tabUnload, cmbTableTo, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QString::fromUtf8(qxwords::ChooseColumn));
@@ -617,9 +618,9 @@ bool TfrmLoader::checkLoad()
     QTabWidget *p = pagLoader;
     if (TrimSpace(txtDataFile->text()).isEmpty())
         return refuse(p, tabLoad, txtDataFile, QStringLiteral("データファイルを選択して下さい。"));
-    if (cmbSchemaFrom->currentText().isEmpty())
+    if (PickedName(cmbSchemaFrom).isEmpty())
         return refuse(p, tabLoad, cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。"));
-    if (cmbTableFrom->currentText().isEmpty())
+    if (PickedName(cmbTableFrom).isEmpty())
         return refuse(p, tabLoad, cmbTableFrom, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectFrom->ItemCount() == 0)
         return refuse(p, tabLoad, lstAllFrom, QString::fromUtf8(qxwords::ChooseColumn));
@@ -657,7 +658,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
             for (int i = 0; i < lstSelectTo->ItemCount(); ++i)
                 tables.push_back({lstSelectTo->Item(i)->Caption(), lstSelectTo->Item(i)->SubItem(0)});
         else
-            tables.push_back({cmbSchemaTo->currentText(), cmbTableTo->currentText()});
+            tables.push_back({PickedName(cmbSchemaTo), PickedName(cmbTableTo)});
         const QStringList columns = mode == 1 ? listColumn(lstSelectTo) : QStringList();
         // A partitioned table is read through a query (its partitions'
         // rows, in the same file format); it has no OIDs to copy.
@@ -687,8 +688,8 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
     const int ver = s ? s->DBVer : 0;
     const int server = s ? s->dbsMain.serverVersion() : 0;
     const int mode = rdoInput->ItemIndex();
-    const QString schema = cmbSchemaFrom->currentText();
-    const QString table = cmbTableFrom->currentText();
+    const QString schema = PickedName(cmbSchemaFrom);
+    const QString table = PickedName(cmbTableFrom);
     ddl::CopyOptions o;
     o.Format = rdoFormatFrom->ItemIndex();
     o.Encoding = cmbEncodingFrom->currentText();

@@ -33,3 +33,16 @@ void TPopupCombo::SetEntries(const QStringList &names)
 {
     SetNames(this, names);
 }
+
+namespace datatools {
+
+QString BoxName(const QComboBox *box)
+{
+    const QString text = box->currentText();
+    if (box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return PickedName(box);
+    const QString name = NameOfTyped(text);
+    return text.startsWith(QLatin1Char('"')) && ShownName(name) == text ? name : text;
+}
+
+} // namespace datatools

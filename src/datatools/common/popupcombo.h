@@ -19,3 +19,14 @@ public:
     // Replaces the entries by `names`, keeping the text typed in the box.
     void SetEntries(const QStringList &names);
 };
+
+namespace datatools {
+
+// The name a name box of the loader or the test-data window holds, whose
+// Parts keep typed text as it is: the picked entry's name (PickedName);
+// otherwise the text the user typed, blanks included, except that a text
+// written as ShownName writes a name (in double quotes, as SetPickedName
+// puts a name into a box without its entry) stands for that name.
+QString BoxName(const QComboBox *box);
+
+} // namespace datatools

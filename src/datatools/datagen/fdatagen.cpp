@@ -1,6 +1,7 @@
 #include "datatools/datagen/fdatagen.h"
 
 #include "core/ui/qxnamebox.h"
+#include "datatools/common/popupcombo.h"
 
 #include "ddl/datatools.h"
 #include "datatools/datagen/datagen_catalog.h"
@@ -238,7 +239,7 @@ void TfrmDataGenerate::buildOptionPage()
     cmbMastOwner->OnDropDown = [this] { refill(cmbMastOwner, SchemaNames()); };
     cmbMastTable->OnDropDown = [this] {
         QStringList l;
-        FOwner->GetObject(l, PickedName(cmbMastOwner), QStringLiteral("TABLE"));
+        FOwner->GetObject(l, datatools::BoxName(cmbMastOwner), QStringLiteral("TABLE"));
         refill(cmbMastTable, l);
     };
     for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable)})
@@ -472,12 +473,12 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     cmbLinkOwner->OnDropDown = [this] { refill(cmbLinkOwner, SchemaNames()); };
     cmbLinkTable->OnDropDown = [this] {
         QStringList l, v;
-        FOwner->GetObject(l, PickedName(cmbLinkOwner), QStringLiteral("TABLE"));
-        FOwner->GetObject(v, PickedName(cmbLinkOwner), QStringLiteral("VIEW"));
+        FOwner->GetObject(l, datatools::BoxName(cmbLinkOwner), QStringLiteral("TABLE"));
+        FOwner->GetObject(v, datatools::BoxName(cmbLinkOwner), QStringLiteral("VIEW"));
         refill(cmbLinkTable, l + v);
     };
     cmbLinkColumn->OnDropDown = [this] {
-        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, PickedName(cmbLinkOwner), PickedName(cmbLinkTable)));
+        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbLinkOwner), datatools::BoxName(cmbLinkTable)));
         StoreRule();
     };
 }
@@ -547,7 +548,7 @@ QStringList TfrmDataGenerate::SchemaNames() const
 
 QString TfrmDataGenerate::ParentName() const
 {
-    return ddl::genTableName({PickedName(cmbMastOwner), PickedName(cmbMastTable)});
+    return ddl::genTableName({datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable)});
 }
 
 QString TfrmDataGenerate::KeySelect(const QString &from) const
@@ -642,8 +643,8 @@ void TfrmDataGenerate::ReloadParentColumns()
     const QString current = PickedName(cmbColumn);
     const QSignalBlocker b(cmbColumn);
     QStringList names;
-    if (Mode() == TDataGenMode::Parent || !PickedName(cmbMastTable).isEmpty())
-        names = LoadColumnNames(&FOwner->dbsMain, PickedName(cmbMastOwner), PickedName(cmbMastTable));
+    if (Mode() == TDataGenMode::Parent || !cmbMastTable->currentText().trimmed().isEmpty())
+        names = LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable));
     SetNames(cmbColumn, names);
     cmbColumn->setCurrentIndex(NameIndex(cmbColumn, current));
 }
@@ -991,9 +992,9 @@ void TfrmDataGenerate::StoreRule()
         break;
     case stLink:
         c.SetType = kind;
-        c.LinkOwner = PickedName(cmbLinkOwner);
-        c.LinkTable = PickedName(cmbLinkTable);
-        c.LinkColumn = PickedName(cmbLinkColumn);
+        c.LinkOwner = datatools::BoxName(cmbLinkOwner);
+        c.LinkTable = datatools::BoxName(cmbLinkTable);
+        c.LinkColumn = datatools::BoxName(cmbLinkColumn);
         param = c.LinkColumn;
         if (!c.LinkTable.isEmpty())
             param = c.LinkTable + QLatin1Char('.') + param;
@@ -1051,9 +1052,9 @@ void TfrmDataGenerate::InputCheck()
     if (m == TDataGenMode::Normal && txtCount->ValueInt() < 1)
         failAt(QStringLiteral("作成件数を入力して下さい。"), txtCount);
     if (m == TDataGenMode::Parent) {
-        if (PickedName(cmbMastOwner).isEmpty())
+        if (cmbMastOwner->currentText().trimmed().isEmpty())
             failAt(QStringLiteral("親テーブルを指定して下さい。"), cmbMastOwner);
-        if (PickedName(cmbMastTable).isEmpty())
+        if (cmbMastTable->currentText().trimmed().isEmpty())
             failAt(QStringLiteral("親テーブルを指定して下さい。"), cmbMastTable);
         if (txtCountFrom->ValueInt() < 1)
             failAt(QStringLiteral("作成件数を入力して下さい。"), txtCountFrom);
@@ -1134,8 +1135,8 @@ void TfrmDataGenerate::SaveSettings()
     TDataGenSettings st;
     st.Mode = int(Mode());
     st.Count = txtCount->ValueInt();
-    st.MastOwner = PickedName(cmbMastOwner);
-    st.MastTable = PickedName(cmbMastTable);
+    st.MastOwner = datatools::BoxName(cmbMastOwner);
+    st.MastTable = datatools::BoxName(cmbMastTable);
     st.CountF = txtCountFrom->ValueInt();
     st.CountT = txtCountTo->ValueInt();
     const QString where = txtWhere->toPlainText();

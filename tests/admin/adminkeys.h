@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -190,6 +191,16 @@ inline int rowOf(TqxListView *l, const QString &caption)
         if (l->Item(i)->Caption() == caption)
             return i;
     return -1;
+}
+
+// The text the list paints in a cell (what its delegate makes of the
+// cell's value).
+inline QString shownText(TqxListView *l, int row, int column)
+{
+    const QModelIndex index = l->model()->index(row, column);
+    const QVariant v = index.data(Qt::DisplayRole);
+    const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegateForIndex(index));
+    return d ? d->displayText(v, l->locale()) : v.toString();
 }
 
 // Selects the rows by mouse: a click on the first, Ctrl+click on the rest.

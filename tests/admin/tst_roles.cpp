@@ -22,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QListWidget>
 #include <QTabBar>
@@ -742,6 +743,64 @@ private slots:
         for (const QString &o : owners)
             qxtest::execOn(db, QStringLiteral("DROP TABLE app.t_%1").arg(name(o)));
         qxOption.DelErr = false;
+        admintest::done(w, s);
+    }
+
+    // Users, roles and schemas whose names differ only in blanks at an end
+    // are listed apart, the blanks shown; the one deleted from the list is
+    // the row's, its twin stays.
+    void listShowsTwinsApart_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("user with a leading blank") << 0 << "lgq" << " " << "";
+        QTest::newRow("role with a trailing blank") << 1 << "rlq" << "" << " ";
+        QTest::newRow("schema with blanks at both ends") << 2 << "scq" << " " << " ";
+    }
+    void listShowsTwinsApart()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, base);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QString plain = name(base);
+        const QString twin = before + plain + after;
+        const QString make = page == 0   ? QStringLiteral("CREATE ROLE \"%1\" LOGIN")
+                             : page == 1 ? QStringLiteral("CREATE ROLE \"%1\" NOLOGIN")
+                                         : QStringLiteral("CREATE SCHEMA \"%1\"");
+        auto dropBoth = qScopeGuard([&] {
+            for (const QString &n : {twin, plain})
+                qxtest::execOn(db, (page == 2 ? QStringLiteral("DROP SCHEMA IF EXISTS \"%1\"")
+                                              : QStringLiteral("DROP ROLE IF EXISTS \"%1\""))
+                                       .arg(n));
+        });
+        qxtest::execOn(db, make.arg(twin) + QLatin1Char(';') + make.arg(plain));
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        if (page != 0)
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QCOMPARE(w->pagUser->currentIndex(), page);
+        TqxListView *l = w->lstObject;
+        const int twinRow = admintest::rowOf(l, twin);
+        const int plainRow = admintest::rowOf(l, plain);
+        QVERIFY(twinRow >= 0 && plainRow >= 0);
+        QCOMPARE(admintest::shownText(l, twinRow, 0), QLatin1Char('"') + twin + QLatin1Char('"'));
+        QCOMPARE(admintest::shownText(l, plainRow, 0), plain);
+        admintest::selectRows(l, {twin});
+        {
+            AdminKeys keys;
+            QTest::keyClick(l, Qt::Key_Delete);
+            QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
+        }
+        const QString left = page == 2
+            ? QStringLiteral("SELECT string_agg(nspname, '|') FROM pg_namespace WHERE nspname LIKE '%%1%'")
+            : QStringLiteral("SELECT string_agg(rolname, '|') FROM pg_roles WHERE rolname LIKE '%%1%'");
+        QCOMPARE(value(left.arg(plain)), plain);
+        QVERIFY(admintest::rowOf(l, twin) < 0);
+        QVERIFY(admintest::rowOf(l, plain) >= 0);
         admintest::done(w, s);
     }
 

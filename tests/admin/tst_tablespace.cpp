@@ -529,6 +529,56 @@ private slots:
         admintest::done(w, s);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
+    // Tablespaces whose names differ only in blanks at an end are listed
+    // apart, the blanks shown; the one deleted from the list is the row's,
+    // its twin stays.
+    void twinNamesApart_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("blanks at both ends") << "tsqa" << " " << " ";
+        QTest::newRow("a trailing blank") << "tsqb" << "" << " ";
+        QTest::newRow("a leading blank") << "tsqc" << " " << "";
+    }
+    void twinNamesApart()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QString plain = name(base);
+        const QString twin = before + plain + after;
+        const QString f1 = serverFolder();
+        const QString f2 = serverFolder();
+        QVERIFY(!f1.isEmpty() && !f2.isEmpty());
+        auto dropBoth = qScopeGuard([&] {
+            for (const QString &t : {twin, plain})
+                qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS \"%1\"").arg(t));
+        });
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(twin, f1));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(plain, f2));
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        TqxListView *l = w->lstTbs;
+        const int twinRow = admintest::rowOf(l, twin);
+        const int plainRow = admintest::rowOf(l, plain);
+        QVERIFY(twinRow >= 0 && plainRow >= 0);
+        QCOMPARE(admintest::shownText(l, twinRow, 0), QLatin1Char('"') + twin + QLatin1Char('"'));
+        QCOMPARE(admintest::shownText(l, plainRow, 0), plain);
+        admintest::selectRows(l, {twin});
+        {
+            AdminKeys keys;
+            QTest::keyClick(l, Qt::Key_Delete);
+            QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
+        }
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(spcname, '|') FROM pg_tablespace WHERE spcname LIKE '%%1%'")
+                           .arg(plain)),
+                 plain);
+        QVERIFY(admintest::rowOf(l, plain) >= 0);
+        QVERIFY(admintest::rowOf(l, twin) < 0);
+        admintest::done(w, s);
+    }
+
     // The server's own tablespaces are rows like any other: "削除(&D)" is
     // offered for them and the server is asked, and what it refuses is
     // shown. With errors not ignored the first refusal ends the run, so

@@ -1,5 +1,6 @@
 #include "admin/roles/fuserlist.h"
 
+#include "core/ui/qxnamebox.h"
 #include "ddl/admin.h"
 #include "ddl/role.h"
 #include "ddl/schema.h"
@@ -120,6 +121,11 @@ void TfrmUserList::build()
     lstObject = new TqxListView(pagUser->widget(0));
     lstObject->setObjectName(QStringLiteral("lstObject"));
     adminlist::SetUpList(lstObject, true);
+    // The rows keep the catalog's names; a role's or schema's name (and a
+    // schema's owner) is shown so that two differing only in blanks at an
+    // end read apart.
+    lstObject->setItemDelegateForColumn(0, new TNameDelegate(lstObject));
+    FOwnerDelegate = new TNameDelegate(lstObject);
     pagUser->widget(0)->layout()->addWidget(lstObject);
     root->addWidget(pagUser, 1);
 
@@ -223,6 +229,7 @@ void TfrmUserList::Reload(QObject *Sender)
     }
     for (const Column &c : columns)
         lstObject->AddColumn(QString::fromUtf8(c.caption), c.width);
+    lstObject->setItemDelegateForColumn(1, kind == ObjectKind::Schema ? FOwnerDelegate : nullptr);
 
     pg::Query q(&session->dbsMain);
     q.setSQL(sql);

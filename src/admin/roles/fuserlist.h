@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QAbstractItemDelegate;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -58,4 +59,6 @@ protected:
 private:
     void build();
     void pageChanged();
+    // shows the schema page's owners (column 1 there) as names
+    QAbstractItemDelegate *FOwnerDelegate = nullptr;
 };

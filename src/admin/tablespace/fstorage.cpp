@@ -1,5 +1,6 @@
 #include "admin/tablespace/fstorage.h"
 
+#include "core/ui/qxnamebox.h"
 #include "ddl/admin.h"
 #include "admin/common/adminlist.h"
 #include "editors/define/qxdefhelp.h"
@@ -114,6 +115,10 @@ void TfrmStorage::build()
     lstTbs->AddColumn(QStringLiteral("使用量"), 100, Qt::AlignRight);
     lstTbs->AddColumn(QStringLiteral("ｱｸｾｽ権限"), 120);
     lstTbs->AddColumn(QStringLiteral("ｵﾌﾟｼｮﾝ"), 120);
+    // The rows keep the catalog's names; the name and the owner are shown
+    // so that two differing only in blanks at an end read apart.
+    for (int column : {0, 1})
+        lstTbs->setItemDelegateForColumn(column, new TNameDelegate(lstTbs));
     root->addWidget(lstTbs, 1);
 
     mnuStorage = new QMenu(QStringLiteral("テーブルスペース情報(&O)"), this);

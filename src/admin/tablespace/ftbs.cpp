@@ -1,5 +1,7 @@
 #include "admin/tablespace/ftbs.h"
 
+#include "core/ui/qxnamebox.h"
+
 #include "ddl/admin.h"
 #include "admin/common/adminlist.h"
 #include "editors/ddlrun/fddlexec.h"
@@ -225,10 +227,9 @@ void TfrmTBS::fillOwners()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    const QString keep = cmbOwner->currentText();
-    cmbOwner->clear();
-    cmbOwner->addItems(ddl::loginRoleNames(session->dbsMain));
-    cmbOwner->setCurrentIndex(cmbOwner->findText(keep, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    // the catalog's names, each shown apart from a twin that differs only
+    // in blanks; the owner picked stays picked
+    SetNames(cmbOwner, ddl::loginRoleNames(session->dbsMain));
 }
 
 void TfrmTBS::fillRoles()
@@ -260,10 +261,10 @@ bool TfrmTBS::LoadDefine()
     FLoaded = ddl::loadTablespaceDef(session->dbsMain, ObjectName());
     if (!FLoaded.found)
         return false;
-    cmbOwner->setCurrentIndex(cmbOwner->findText(FLoaded.owner, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    cmbOwner->setCurrentIndex(NameIndex(cmbOwner, FLoaded.owner));
     if (cmbOwner->currentIndex() < 0 && !FLoaded.owner.isEmpty()) {
         // an owner that cannot log in is still the owner
-        cmbOwner->addItem(FLoaded.owner);
+        AddName(cmbOwner, FLoaded.owner);
         cmbOwner->setCurrentIndex(cmbOwner->count() - 1);
     }
     txtDir->setText(FLoaded.location);
@@ -289,8 +290,7 @@ void TfrmTBS::SaveControls()
         FFilling = true;
         fillOwners();
         fillRoles();
-        cmbOwner->setCurrentIndex(cmbOwner->findText(session->dbsMain.param(QStringLiteral("User_Name")),
-                                                     Qt::MatchExactly | Qt::MatchCaseSensitive));
+        cmbOwner->setCurrentIndex(NameIndex(cmbOwner, session->dbsMain.param(QStringLiteral("User_Name"))));
         txtDir->setText(ddl::defaultTablespaceLocation(session->dbsMain));
         for (int r = 0; r < 2; ++r)
             grdTbsOption->item(r, 1)->setText(QString());
@@ -319,7 +319,7 @@ ddl::TablespaceDef TfrmTBS::ControlsDef() const
     ddl::TablespaceDef d;
     d.found = true;
     d.name = ObjectName();
-    d.owner = cmbOwner->currentText();
+    d.owner = PickedName(cmbOwner);
     d.location = txtDir->text();   // byte for byte: a folder name may begin or end with blanks
     d.randomPageCost = optionText(0).trimmed();
     d.seqPageCost = optionText(1).trimmed();

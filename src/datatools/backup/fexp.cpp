@@ -2,6 +2,7 @@
 
 #include "ddl/datatools.h"
 #include "datatools/common/listpair.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -169,7 +170,7 @@ TfrmExp *TfrmExp::ShowWindow(TfrmObject *AOwner, int Mode, const QStringList &Sc
     w->txtExpFile->setText(o.ExpFile);
     w->txtCompres->setText(o.Compres);
     w->cmbEncoding->setEditText(o.Encoding);
-    w->cmbRoleName->setEditText(o.RoleName);
+    SetPickedName(w->cmbRoleName, o.RoleName);
     ShowFlags(w->FlagBoxes(ExpOption));
     w->formatChanged();
     w->txtTimeOut->setText(o.TimeOutMil);
@@ -386,7 +387,7 @@ void TfrmExp::btnExecClick()
     o.TimeOutMil = txtTimeOut->text();
     o.ExpPgm = txtPgm->text();
     o.Encoding = TrimSpace(cmbEncoding->currentText());
-    o.RoleName = TrimSpace(cmbRoleName->currentText());
+    o.RoleName = PickedRole();
     o.LogFile = TrimSpace(txtLogFile->text());
     o.Format = format;
     StoreFlags(FlagBoxes(o));

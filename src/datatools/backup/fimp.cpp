@@ -1,7 +1,7 @@
 #include "datatools/backup/fimp.h"
 
 #include "datatools/common/popupcombo.h"
-#include "datatools/common/shownname.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
 #include "shell/objectlist/fobject.h"
@@ -126,7 +126,7 @@ void TfrmImp::build()
     lstSchema->setMultiSelect(true);
     lstSchema->setSortID(0);
     lstSchema->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    datatools::ShowNamesWhole(lstSchema);
+    ShowNamesWhole(lstSchema);
     g->addWidget(cmbSchema, 0, 0);
     g->addWidget(txtFromTable, 0, 1);
     g->addWidget(btnAddUser, 0, 2);
@@ -189,7 +189,7 @@ TfrmImp *TfrmImp::ShowWindow(TfrmObject *AOwner)
     w->FillDBNames();
     w->SelectSession(AOwner);   // runs SetFormatItems
     w->txtJobNo->setText(o.JobNo);
-    w->cmbRoleName->setEditText(o.RoleName);
+    SetPickedName(w->cmbRoleName, o.RoleName);
     w->rdoMode->SetItemIndex(o.Mode >= 0 && o.Mode <= 2 ? o.Mode : 0);
     w->modeChanged();
     w->txtImpFile->setText(o.ImpFile);
@@ -294,7 +294,7 @@ void TfrmImp::modeChanged()
 void TfrmImp::btnAddUserClick()
 {
     const int mode = rdoMode->ItemIndex();
-    const QString schema = datatools::PickedName(cmbSchema);
+    const QString schema = PickedName(cmbSchema);
     const QString table = TrimSpace(txtFromTable->text());
     if (schema.isEmpty()) {
         ShowMsg(QStringLiteral("スキーマ名を指定して下さい。"), MB_ICONWARNING);
@@ -365,7 +365,7 @@ void TfrmImp::btnExecClick()
     o.Mode = mode;
     o.ImpFile = txtImpFile->text();
     o.JobNo = txtJobNo->text();
-    o.RoleName = cmbRoleName->currentText();
+    o.RoleName = PickedRole();
     o.UserID = txtUserID->text();
     o.ImpPgm = txtPgm->text();
     QString schemas, tables;

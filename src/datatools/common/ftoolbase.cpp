@@ -1,6 +1,7 @@
 #include "datatools/common/ftoolbase.h"
 
 #include "datatools/common/popupcombo.h"
+#include "core/ui/qxnamebox.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
@@ -351,9 +352,16 @@ bool TfrmToolBase::Refuse(const QString &Text, QWidget *Page, QWidget *Focus)
 
 QString TfrmToolBase::ToolUser() const
 {
+    // A user typed into the field loses the blanks around it; the session's
+    // is the name it logged on with, byte for byte.
     if (rdoUserID->ItemIndex() == 1)
         return TrimSpace(txtUserID->text());
-    return OwnerForm() ? TrimSpace(OwnerForm()->dbsMain.param(QStringLiteral("User_Name"))) : QString();
+    return OwnerForm() ? OwnerForm()->dbsMain.param(QStringLiteral("User_Name")) : QString();
+}
+
+QString TfrmToolBase::PickedRole() const
+{
+    return PickedName(cmbRoleName);
 }
 
 datatools::TToolContext TfrmToolBase::Context(int Mode, const QVector<datatools::TToolTarget> &Targets,
@@ -382,10 +390,10 @@ void TfrmToolBase::FillRoles()
     QStringList users, roles;
     OwnerForm()->GetUser(users, false);
     OwnerForm()->GetRole(roles);
-    QStringList all;
-    for (const QString &u : std::as_const(users) + roles)
-        if (!all.contains(TrimSpace(u)))
-            all << TrimSpace(u);
+    // the catalog's names as they are: two that differ only in blanks are
+    // two roles, each an entry of its own
+    QStringList all = users + roles;
+    all.removeDuplicates();
     all.sort();
     all.prepend(QString());
     static_cast<TPopupCombo *>(cmbRoleName)->SetEntries(all);
@@ -420,10 +428,11 @@ bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &Don
     const QString program = txtPgm->text();
     const QString user = ToolUser();
     TfrmObject *s = OwnerForm();
-    // The session's password belongs to the session's user only.
+    // The session's password belongs to the session's user only (not to a
+    // user whose name differs from it in blanks).
     const QString password =
-        s && user == TrimSpace(s->dbsMain.param(QStringLiteral("User_Name"))) ? s->dbsMain.param(QStringLiteral("Password"))
-                                                                           : QString();
+        s && user == s->dbsMain.param(QStringLiteral("User_Name")) ? s->dbsMain.param(QStringLiteral("Password"))
+                                                                   : QString();
     txtLog->clear();
     pagMain->setCurrentWidget(tabLog);
     FRunning = true;

@@ -100,6 +100,9 @@ public:
 
     // The user the tool logs on as: the session's or the one typed.
     QString ToolUser() const;
+    // The role the tool runs as: the one picked from the role box, whole,
+    // or the one typed; empty for none.
+    QString PickedRole() const;
     // What the argument builders need of the session and the window.
     datatools::TToolContext Context(int Mode, const QVector<datatools::TToolTarget> &Targets,
                                     int ToolVersion) const;

@@ -1,6 +1,6 @@
 #include "datatools/common/listpair.h"
 
-#include "datatools/common/shownname.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/qxwords.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qximages.h"
@@ -30,7 +30,7 @@ TqxListView *makeList(QWidget *parent, const QString &name)
     l->setSortID(0);
     l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->setSelectionBehavior(QAbstractItemView::SelectRows);
-    datatools::ShowNamesWhole(l);
+    ShowNamesWhole(l);
     return l;
 }
 

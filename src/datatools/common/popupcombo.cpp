@@ -1,6 +1,6 @@
 #include "datatools/common/popupcombo.h"
 
-#include "datatools/common/shownname.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/ui/qxexcept.h"
 
 #include <QLineEdit>
@@ -9,7 +9,8 @@ TPopupCombo::TPopupCombo(QWidget *parent, bool lowerCase) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    datatools::ShowNamesWhole(this);
+    // only what the user types is turned into lower case: a picked entry
+    // keeps the catalog's name
     if (lowerCase)
         connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
             const QString lower = t.toLower();
@@ -28,11 +29,20 @@ void TPopupCombo::showPopup()
     QComboBox::showPopup();
 }
 
-void TPopupCombo::SetEntries(const QStringList &entries)
+void TPopupCombo::SetEntries(const QStringList &names)
 {
-    const QString text = currentText();
-    const QSignalBlocker block(this);
-    clear();
-    addItems(entries);
-    setEditText(text);
+    SetNames(this, names);
 }
+
+namespace datatools {
+
+QString BoxName(const QComboBox *box)
+{
+    const QString text = box->currentText();
+    if (box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return PickedName(box);
+    const QString name = NameOfTyped(text);
+    return text.startsWith(QLatin1Char('"')) && ShownName(name) == text ? name : text;
+}
+
+} // namespace datatools

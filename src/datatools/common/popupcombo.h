@@ -1,7 +1,9 @@
 #pragma once
-// An editable drop-down that fills its entries each time it drops down
+// An editable name drop-down that fills its entries each time it drops down
 // (beforePopup) and, when asked, keeps typed text in lower case. Its
-// entries are names, kept whole and shown apart as ShownName does.
+// entries are names as every name box holds them (core/ui/qxnamebox.h):
+// each shows its name as ShownName writes it and keeps the name itself as
+// its data, so the box is read with PickedName and set with SetPickedName.
 
 #include <QComboBox>
 
@@ -14,6 +16,17 @@ public:
     explicit TPopupCombo(QWidget *parent, bool lowerCase = true);
     std::function<void()> beforePopup;
     void showPopup() override;
-    // Replaces the entries, keeping the text typed in the box.
-    void SetEntries(const QStringList &entries);
+    // Replaces the entries by `names`, keeping the text typed in the box.
+    void SetEntries(const QStringList &names);
 };
+
+namespace datatools {
+
+// The name a name box of the loader or the test-data window holds, whose
+// Parts keep typed text as it is: the picked entry's name (PickedName);
+// otherwise the text the user typed, blanks included, except that a text
+// written as ShownName writes a name (in double quotes, as SetPickedName
+// puts a name into a box without its entry) stands for that name.
+QString BoxName(const QComboBox *box);
+
+} // namespace datatools

@@ -17,7 +17,10 @@ QString absolutePath(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
-// The arguments both tools share: where to connect and as whom.
+// The arguments both tools share: where to connect and as whom. The host
+// and the port lose the blanks around them; the user and the role are
+// names and go as they are (a role picked from the list is the catalog's
+// name, blanks at its ends included).
 void addLogon(QStringList &a, const TToolConn &c, const QString &role)
 {
     if (!TrimSpace(c.Server).isEmpty())
@@ -25,8 +28,8 @@ void addLogon(QStringList &a, const TToolConn &c, const QString &role)
     if (!TrimSpace(c.Port).isEmpty())
         a << QStringLiteral("-p") << TrimSpace(c.Port);
     a << QStringLiteral("-U") << c.User;
-    if (!TrimSpace(role).isEmpty())
-        a << QStringLiteral("--role") << TrimSpace(role);
+    if (!role.isEmpty())
+        a << QStringLiteral("--role") << role;
     // never ask for a password: the tool has no console here
     a << QStringLiteral("-w") << QStringLiteral("-v");
 }

@@ -22,7 +22,7 @@ namespace datatools {
 struct TToolConn {
     QString Server;
     QString Port;
-    QString User;       // the user the tool logs on as
+    QString User;       // the user the tool logs on as, whole
     QString Database;
 };
 

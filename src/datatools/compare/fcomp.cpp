@@ -1,6 +1,6 @@
 #include "datatools/compare/fcomp.h"
 
-#include "datatools/common/shownname.h"
+#include "core/ui/qxnamebox.h"
 #include "editors/define/qxdefhelp.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -168,7 +168,6 @@ void TfrmComp::build()
         schema->setEditable(true);
         schema->setMaxVisibleItems(20);
         schema->setInsertPolicy(QComboBox::NoInsert);
-        datatools::ShowNamesWhole(schema);
         grid->addWidget(schema, 1, 1);
         grid->setColumnStretch(1, 1);
         return g;
@@ -225,7 +224,7 @@ void TfrmComp::build()
     lstComp->setMultiSelect(true);
     lstComp->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstComp->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    datatools::ShowNamesWhole(lstComp);
+    ShowNamesWhole(lstComp);
     lstComp->setImageProvider([](int index) { return qxui::imageIcon(index); });
     lstComp->setSortID(1);
     lstComp->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -297,15 +296,12 @@ void TfrmComp::cmbDBName2Change()
 
 void TfrmComp::fillSchemas(QComboBox *box, TfrmObject *session)
 {
-    const QString typed = box->currentText();
     QStringList names;
     if (session)
         session->GetSchemaInfo(names, false);
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItem(compare::AllSchemas);
-    box->addItems(names);
-    box->setEditText(typed);
+    // the entry for every schema first, then the catalog's names; the text
+    // typed in the box stays
+    SetNames(box, QStringList{compare::AllSchemas} + names);
 }
 
 void TfrmComp::DBChange(QObject *)
@@ -345,12 +341,12 @@ void TfrmComp::btnExecClick()
     };
     if (!chkEqurl->isChecked() && !chkNotEqurl->isChecked() && !chkOnly1->isChecked() && !chkOnly2->isChecked())
         refuse(QStringLiteral("表示するオブジェクト条件を指定して下さい。"), chkEqurl);
-    if (datatools::PickedName(cmbSchema1).isEmpty())
+    if (PickedName(cmbSchema1).isEmpty())
         refuse(QStringLiteral("比較先１のスキーマを指定して下さい。"), cmbSchema1);
-    if (datatools::PickedName(cmbSchema2).isEmpty())
+    if (PickedName(cmbSchema2).isEmpty())
         refuse(QStringLiteral("比較先２のスキーマを指定して下さい。"), cmbSchema2);
     if (cmbDBName1->currentText() == cmbDBName2->currentText()
-        && datatools::PickedName(cmbSchema1) == datatools::PickedName(cmbSchema2))
+        && PickedName(cmbSchema1) == PickedName(cmbSchema2))
         refuse(QStringLiteral("比較先が同一の場所を示しています。"), cmbSchema1);
     if (!OwnerForm() || !FOwnerForm2)
         qxui::Abort();
@@ -362,8 +358,8 @@ void TfrmComp::runCompare()
     compare::Request r;
     // a schema picked from the entries is used whole; a typed one without
     // the blanks around it
-    r.side1 = {&OwnerForm()->dbsMain, datatools::PickedName(cmbSchema1), OwnerForm()->SessionSchema()};
-    r.side2 = {&FOwnerForm2->dbsMain, datatools::PickedName(cmbSchema2), FOwnerForm2->SessionSchema()};
+    r.side1 = {&OwnerForm()->dbsMain, PickedName(cmbSchema1), OwnerForm()->SessionSchema()};
+    r.side2 = {&FOwnerForm2->dbsMain, PickedName(cmbSchema2), FOwnerForm2->SessionSchema()};
     const QVector<ObjectKind::Code> &codes = compare::KindCodes();
     for (int i = 0; i < btnKinds.size(); ++i)
         if (btnKinds.at(i)->isChecked())
@@ -414,8 +410,8 @@ void TfrmComp::openRows(bool side1, bool side2)
     const QString only2 = compare::VerdictText(compare::Verdict::Only2);
     // Judged on the boxes as they are now: the same place on both sides
     // counts as by schema.
-    const QString schema1 = datatools::PickedName(cmbSchema1);
-    const QString schema2 = datatools::PickedName(cmbSchema2);
+    const QString schema1 = PickedName(cmbSchema1);
+    const QString schema2 = PickedName(cmbSchema2);
     const bool samePlace = cmbDBName1->currentText() == cmbDBName2->currentText() && schema1 == schema2;
     const bool schemaFree = !samePlace && compare::SchemaFree(schema1, schema2);
     const QList<TqxListItem *> rows = lstComp->SelectedItems();

@@ -448,7 +448,7 @@ void TDataGenSources::OpenLinkQueries(TColParamsList &cols)
         if (c.SetType != stLink)
             continue;
         const QString table =
-            ddl::genLinkTableName(TrimSpace(c.LinkOwner).isEmpty() ? QString() : c.LinkOwner, c.LinkTable);
+            ddl::genLinkTableName(c.LinkOwner, c.LinkTable);
         int tab = -1;
         for (size_t i = 0; i < m_links.size(); ++i)
             if (m_links[i]->table == table)

@@ -1,6 +1,7 @@
 #include "datatools/datagen/fdatagen.h"
 
-#include "datatools/common/shownname.h"
+#include "core/ui/qxnamebox.h"
+#include "datatools/common/popupcombo.h"
 
 #include "ddl/datatools.h"
 #include "datatools/datagen/datagen_catalog.h"
@@ -88,14 +89,11 @@ TqxNumEdit *numEdit(QWidget *parent, const char *objectName, bool minus)
     return e;
 }
 
-// Fills a drop-down list anew, keeping the text typed into it.
-void refill(QComboBox *combo, const QStringList &items)
+// Fills a name drop-down anew with the catalog's names, keeping the text
+// typed into it.
+void refill(QComboBox *combo, const QStringList &names)
 {
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItems(items);
-    combo->setCurrentText(text);
+    SetNames(combo, names);
 }
 
 QString numText(double v)
@@ -189,8 +187,10 @@ void TfrmDataGenerate::buildOptionPage()
     pr->addWidget(label(QString::fromUtf8(qxwords::ParentTableName), grp));
     cmbMastOwner = named(new TqxLazyComboBox(grp), "cmbMastOwner");
     cmbMastOwner->setEditable(true);
+    cmbMastOwner->setInsertPolicy(QComboBox::NoInsert);
     cmbMastTable = named(new TqxLazyComboBox(grp), "cmbMastTable");
     cmbMastTable->setEditable(true);
+    cmbMastTable->setInsertPolicy(QComboBox::NoInsert);
     pr->addWidget(cmbMastOwner, 1);
     pr->addWidget(cmbMastTable, 1);
     pr->addWidget(label(QStringLiteral("親テーブル１件あたりの子テーブルの件数"), grp));
@@ -239,7 +239,7 @@ void TfrmDataGenerate::buildOptionPage()
     cmbMastOwner->OnDropDown = [this] { refill(cmbMastOwner, SchemaNames()); };
     cmbMastTable->OnDropDown = [this] {
         QStringList l;
-        FOwner->GetObject(l, cmbMastOwner->currentText(), QStringLiteral("TABLE"));
+        FOwner->GetObject(l, datatools::BoxName(cmbMastOwner), QStringLiteral("TABLE"));
         refill(cmbMastTable, l);
     };
     for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable)})
@@ -390,12 +390,15 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         auto *g = new QGridLayout(tabLink);
         cmbLinkOwner = named(new TqxLazyComboBox(tabLink), "cmbLinkOwner");
         cmbLinkOwner->setEditable(true);
+        cmbLinkOwner->setInsertPolicy(QComboBox::NoInsert);
         captioned(g, 0, QStringLiteral("リンクテーブル名"), cmbLinkOwner);
         cmbLinkTable = named(new TqxLazyComboBox(tabLink), "cmbLinkTable");
         cmbLinkTable->setEditable(true);
+        cmbLinkTable->setInsertPolicy(QComboBox::NoInsert);
         g->addWidget(cmbLinkTable, 0, 2);
         cmbLinkColumn = named(new TqxLazyComboBox(tabLink), "cmbLinkColumn");
         cmbLinkColumn->setEditable(true);
+        cmbLinkColumn->setInsertPolicy(QComboBox::NoInsert);
         captioned(g, 1, QString::fromUtf8(qxwords::ColumnName), cmbLinkColumn);
         g->setRowStretch(2, 1);
     }
@@ -406,12 +409,9 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
         captioned(g, 0, QString::fromUtf8(qxwords::ColumnName), cmbColumn);
         g->setRowStretch(1, 1);
     }
-    // the catalog's names, shown so that two differing only in blanks read apart
-    for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable),
-                         static_cast<QComboBox *>(cmbLinkOwner), static_cast<QComboBox *>(cmbLinkTable),
-                         static_cast<QComboBox *>(cmbLinkColumn), cmbColumn})
-        datatools::ShowNamesWhole(c);
-    lstColumn->setItemDelegateForColumn(0, new datatools::TNameDelegate(lstColumn));
+    // the column list holds the catalog's names, shown so that two differing
+    // only in blanks read apart (the name boxes show theirs so by their entries)
+    lstColumn->setItemDelegateForColumn(0, new TNameDelegate(lstColumn));
 
     auto store = [this] { qxui::guarded([this] { StoreRule(); }); };
     connect(cmbSetType, QOverload<int>::of(&QComboBox::activated), this,
@@ -473,13 +473,12 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     cmbLinkOwner->OnDropDown = [this] { refill(cmbLinkOwner, SchemaNames()); };
     cmbLinkTable->OnDropDown = [this] {
         QStringList l, v;
-        FOwner->GetObject(l, cmbLinkOwner->currentText(), QStringLiteral("TABLE"));
-        FOwner->GetObject(v, cmbLinkOwner->currentText(), QStringLiteral("VIEW"));
+        FOwner->GetObject(l, datatools::BoxName(cmbLinkOwner), QStringLiteral("TABLE"));
+        FOwner->GetObject(v, datatools::BoxName(cmbLinkOwner), QStringLiteral("VIEW"));
         refill(cmbLinkTable, l + v);
     };
     cmbLinkColumn->OnDropDown = [this] {
-        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, cmbLinkOwner->currentText(),
-                                              cmbLinkTable->currentText()));
+        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbLinkOwner), datatools::BoxName(cmbLinkTable)));
         StoreRule();
     };
 }
@@ -549,7 +548,7 @@ QStringList TfrmDataGenerate::SchemaNames() const
 
 QString TfrmDataGenerate::ParentName() const
 {
-    return ddl::genTableName({cmbMastOwner->currentText(), cmbMastTable->currentText()});
+    return ddl::genTableName({datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable)});
 }
 
 QString TfrmDataGenerate::KeySelect(const QString &from) const
@@ -615,11 +614,11 @@ void TfrmDataGenerate::LoadColumns()
             item->setIcon(colName, qxui::imageIcon(ObjectKind::Index));
     }
     if (!t.ParentTable.isEmpty()) {
-        cmbMastOwner->setCurrentText(t.ParentSchema);
-        cmbMastTable->setCurrentText(t.ParentTable);
+        SetPickedName(cmbMastOwner, t.ParentSchema);
+        SetPickedName(cmbMastTable, t.ParentTable);
         rdoParent->setChecked(true);
     } else {
-        cmbMastOwner->setCurrentText(FSchema);
+        SetPickedName(cmbMastOwner, FSchema);
     }
     ReloadParentColumns();
     ModeChanged();
@@ -641,13 +640,13 @@ void TfrmDataGenerate::LoadTemplateList()
 
 void TfrmDataGenerate::ReloadParentColumns()
 {
-    const QString current = cmbColumn->currentText();
+    const QString current = PickedName(cmbColumn);
     const QSignalBlocker b(cmbColumn);
-    cmbColumn->clear();
+    QStringList names;
     if (Mode() == TDataGenMode::Parent || !cmbMastTable->currentText().trimmed().isEmpty())
-        cmbColumn->addItems(LoadColumnNames(&FOwner->dbsMain, cmbMastOwner->currentText(),
-                                            cmbMastTable->currentText()));
-    cmbColumn->setCurrentIndex(cmbColumn->findText(current));
+        names = LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable));
+    SetNames(cmbColumn, names);
+    cmbColumn->setCurrentIndex(NameIndex(cmbColumn, current));
 }
 
 void TfrmDataGenerate::ModeChanged()
@@ -720,7 +719,7 @@ void TfrmDataGenerate::ClearRuleControls()
     grdIn->setRowCount(1);
     for (QComboBox *c : {static_cast<QComboBox *>(cmbLinkOwner), static_cast<QComboBox *>(cmbLinkTable),
                          static_cast<QComboBox *>(cmbLinkColumn)})
-        c->setCurrentText(QString());
+        c->setEditText(QString());
 
     const int i = SelectedColumn();
     if (i < 0) {
@@ -779,12 +778,12 @@ void TfrmDataGenerate::ClearRuleControls()
             txtTemplateSep->setText(c.TemplateSep);
             break;
         case stLink:
-            cmbLinkOwner->setCurrentText(c.LinkOwner.isEmpty() ? FSchema : c.LinkOwner);
-            cmbLinkTable->setCurrentText(c.LinkTable);
-            cmbLinkColumn->setCurrentText(c.LinkColumn);
+            SetPickedName(cmbLinkOwner, c.LinkOwner.isEmpty() ? FSchema : c.LinkOwner);
+            SetPickedName(cmbLinkTable, c.LinkTable);
+            SetPickedName(cmbLinkColumn, c.LinkColumn);
             break;
         case stMaster:
-            cmbColumn->setCurrentIndex(cmbColumn->findText(c.LinkColumn));
+            cmbColumn->setCurrentIndex(NameIndex(cmbColumn, c.LinkColumn));
             break;
         case stNone:
             break;
@@ -859,7 +858,7 @@ void TfrmDataGenerate::cmbSetTypeSelect()
         case stLink:
             pagSetType->setCurrentWidget(tabLink);
             if (cmbLinkOwner->currentText().isEmpty())
-                cmbLinkOwner->setCurrentText(FSchema);
+                SetPickedName(cmbLinkOwner, FSchema);
             break;
         case stMaster:
             pagSetType->setCurrentWidget(tabMaster);
@@ -988,14 +987,14 @@ void TfrmDataGenerate::StoreRule()
         break;
     case stMaster:
         c.SetType = kind;
-        c.LinkColumn = cmbColumn->currentText();
+        c.LinkColumn = PickedName(cmbColumn);
         param = c.LinkColumn;
         break;
     case stLink:
         c.SetType = kind;
-        c.LinkOwner = cmbLinkOwner->currentText();
-        c.LinkTable = cmbLinkTable->currentText();
-        c.LinkColumn = cmbLinkColumn->currentText();
+        c.LinkOwner = datatools::BoxName(cmbLinkOwner);
+        c.LinkTable = datatools::BoxName(cmbLinkTable);
+        c.LinkColumn = datatools::BoxName(cmbLinkColumn);
         param = c.LinkColumn;
         if (!c.LinkTable.isEmpty())
             param = c.LinkTable + QLatin1Char('.') + param;
@@ -1136,8 +1135,8 @@ void TfrmDataGenerate::SaveSettings()
     TDataGenSettings st;
     st.Mode = int(Mode());
     st.Count = txtCount->ValueInt();
-    st.MastOwner = cmbMastOwner->currentText();
-    st.MastTable = cmbMastTable->currentText();
+    st.MastOwner = datatools::BoxName(cmbMastOwner);
+    st.MastTable = datatools::BoxName(cmbMastTable);
     st.CountF = txtCountFrom->ValueInt();
     st.CountT = txtCountTo->ValueInt();
     const QString where = txtWhere->toPlainText();
@@ -1167,8 +1166,8 @@ void TfrmDataGenerate::LoadSettings()
             txtCount->setValueInt(st.Count);
             txtCountFrom->setValueInt(st.CountF);
             txtCountTo->setValueInt(st.CountT);
-            cmbMastOwner->setCurrentText(st.MastOwner);
-            cmbMastTable->setCurrentText(st.MastTable);
+            SetPickedName(cmbMastOwner, st.MastOwner);
+            SetPickedName(cmbMastTable, st.MastTable);
             QString where = st.UpdWhere;
             where.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             if (where.endsWith(QLatin1Char('\n')))

@@ -219,7 +219,7 @@ QWidget *TfrmLoader::buildUnloadPage()
     cmbTableTo->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
-            OwnerForm()->GetObject(names, cmbSchemaTo->currentText(), QStringLiteral("TABLE"));
+            OwnerForm()->GetObject(names, datatools::BoxName(cmbSchemaTo), QStringLiteral("TABLE"));
         cmbTableTo->SetEntries(names);
     };
     connect(cmbSchemaTo, &QComboBox::currentTextChanged, this, [this] {
@@ -329,7 +329,7 @@ QWidget *TfrmLoader::buildLoadPage()
     cmbTableFrom->beforePopup = [this] {
         QStringList names;
         if (OwnerForm())
-            OwnerForm()->GetObject(names, cmbSchemaFrom->currentText(), QStringLiteral("TABLE"));
+            OwnerForm()->GetObject(names, datatools::BoxName(cmbSchemaFrom), QStringLiteral("TABLE"));
         cmbTableFrom->SetEntries(names);
     };
     connect(cmbSchemaFrom, &QComboBox::currentTextChanged, this, [this] {
@@ -460,8 +460,8 @@ void TfrmLoader::GetColumnList(bool Load)
     pair->Clear();
     if (!OwnerForm())
         return;
-    const QString schema = Load ? cmbSchemaFrom->currentText() : cmbSchemaTo->currentText();
-    const QString table = Load ? cmbTableFrom->currentText() : cmbTableTo->currentText();
+    const QString schema = Load ? datatools::BoxName(cmbSchemaFrom) : datatools::BoxName(cmbSchemaTo);
+    const QString table = Load ? datatools::BoxName(cmbTableFrom) : datatools::BoxName(cmbTableTo);
     pg::Query *q = OwnerForm()->OpenSQL(g_strColumSQL, {schema, table});
     pair->lstAll->BeginUpdate();
     for (; !q->eof(); q->next())
@@ -593,9 +593,9 @@ bool TfrmLoader::checkUnload()
         return refuse(p, tabUnload, txtSaveDir, QStringLiteral("保存先ディレクトリ名を入力して下さい。"));
     if (mode == 0 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QStringLiteral("オブジェクトを選択して下さい。"));
-    if (mode == 1 && cmbSchemaTo->currentText().isEmpty())
+    if (mode == 1 && datatools::BoxName(cmbSchemaTo).isEmpty())
         return refuse(p, tabUnload, cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。"));
-    if (mode == 1 && cmbTableTo->currentText().isEmpty())
+    if (mode == 1 && datatools::BoxName(cmbTableTo).isEmpty())
         return refuse(p, tabUnload, cmbTableTo, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QString::fromUtf8(qxwords::ChooseColumn));
@@ -617,9 +617,9 @@ bool TfrmLoader::checkLoad()
     QTabWidget *p = pagLoader;
     if (TrimSpace(txtDataFile->text()).isEmpty())
         return refuse(p, tabLoad, txtDataFile, QStringLiteral("データファイルを選択して下さい。"));
-    if (cmbSchemaFrom->currentText().isEmpty())
+    if (datatools::BoxName(cmbSchemaFrom).isEmpty())
         return refuse(p, tabLoad, cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。"));
-    if (cmbTableFrom->currentText().isEmpty())
+    if (datatools::BoxName(cmbTableFrom).isEmpty())
         return refuse(p, tabLoad, cmbTableFrom, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectFrom->ItemCount() == 0)
         return refuse(p, tabLoad, lstAllFrom, QString::fromUtf8(qxwords::ChooseColumn));
@@ -657,7 +657,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
             for (int i = 0; i < lstSelectTo->ItemCount(); ++i)
                 tables.push_back({lstSelectTo->Item(i)->Caption(), lstSelectTo->Item(i)->SubItem(0)});
         else
-            tables.push_back({cmbSchemaTo->currentText(), cmbTableTo->currentText()});
+            tables.push_back({datatools::BoxName(cmbSchemaTo), datatools::BoxName(cmbTableTo)});
         const QStringList columns = mode == 1 ? listColumn(lstSelectTo) : QStringList();
         // A partitioned table is read through a query (its partitions'
         // rows, in the same file format); it has no OIDs to copy.
@@ -687,8 +687,8 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
     const int ver = s ? s->DBVer : 0;
     const int server = s ? s->dbsMain.serverVersion() : 0;
     const int mode = rdoInput->ItemIndex();
-    const QString schema = cmbSchemaFrom->currentText();
-    const QString table = cmbTableFrom->currentText();
+    const QString schema = datatools::BoxName(cmbSchemaFrom);
+    const QString table = datatools::BoxName(cmbTableFrom);
     ddl::CopyOptions o;
     o.Format = rdoFormatFrom->ItemIndex();
     o.Encoding = cmbEncodingFrom->currentText();

@@ -57,6 +57,7 @@ class TestBackup : public QObject
 
     QString src;
     QString twins;   // the database of the twins' cases
+    QString roles;   // the database of the role and log-on cases
     QTemporaryDir tmp;
     const QString schema = QStringLiteral("we\"ird; sch");
 
@@ -182,6 +183,21 @@ private slots:
             "INSERT INTO ld7.\" lead\" VALUES (5), (6); INSERT INTO ld7.lead VALUES (1), (2);"
             "INSERT INTO ld7.\"trail \" VALUES (5), (6); INSERT INTO ld7.trail VALUES (1), (2);"
             "INSERT INTO \" ld7e\".t VALUES (5), (6); INSERT INTO ld7e.t VALUES (1), (2);"));
+        // Roles live beyond the test's databases: made once, their
+        // passwords set on every run. Only " t8rb" and " u" may read the
+        // schema rb; their twins may not.
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral(
+            "DO $$ BEGIN"
+            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = ' t8rb') THEN CREATE ROLE \" t8rb\" NOLOGIN; END IF;"
+            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 't8rb') THEN CREATE ROLE t8rb NOLOGIN; END IF;"
+            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = ' u') THEN CREATE ROLE \" u\" LOGIN; END IF;"
+            " IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'u') THEN CREATE ROLE u LOGIN; END IF;"
+            " END $$;"
+            "ALTER ROLE \" u\" PASSWORD 'pw of lead'; ALTER ROLE u PASSWORD 'pw of plain';"));
+        roles = qxtest::createDatabase(QStringLiteral("bkroles"));
+        qxtest::execOn(roles, QStringLiteral(
+            "CREATE SCHEMA rb; CREATE TABLE rb.t(a int); INSERT INTO rb.t VALUES (7);"
+            "GRANT USAGE ON SCHEMA rb TO \" t8rb\", \" u\"; GRANT SELECT ON rb.t TO \" t8rb\", \" u\";"));
     }
     void cleanupTestCase() { qxsubFinalize(); }
 
@@ -652,6 +668,151 @@ private slots:
         QCOMPARE(values(dst, QStringLiteral("\" ld7e\".t")), QStringLiteral("5,6"));
         QCOMPARE(values(dst, QStringLiteral("ld7e.t")), QStringLiteral("gone"));
         QCOMPARE(ImpOption.SchemaList, QStringLiteral(" ld7e\r\n"));
+    }
+
+    // The role picked from the list is the role both tools run as: " t8rb"
+    // and t8rb are entries of their own, and only " t8rb" may read rb. The
+    // backup made as " t8rb" is restored as " t8rb", which then owns the
+    // table.
+    void toolsRunAsThePickedRole_data()
+    {
+        QTest::addColumn<QString>("shown");    // the entry picked
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("logged");   // as the command line in the log has it
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("leading blank") << "\" t8rb\"" << " t8rb" << "--role ' t8rb'" << true;
+        QTest::newRow("its twin") << "t8rb" << "t8rb" << "--role t8rb" << false;
+    }
+    void toolsRunAsThePickedRole()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, role);
+        QFETCH(QString, logged);
+        QFETCH(bool, allowed);
+        struct Forget {
+            ~Forget() { ExpOption.RoleName.clear(); ImpOption.RoleName.clear(); }
+        } forget;
+        const QString archive = tmp.filePath(QStringLiteral("role %1.dmp").arg(QTest::currentDataTag()));
+        TfrmMain main;
+        main.show();
+        TfrmExp *w = TfrmExp::ShowWindow(qxtest::logon(&main, roles), 1, {QStringLiteral("rb")}, {});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelect->ItemCount(), 1);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(1));   // custom
+        typeInto(w->txtExpFile, archive);
+        QStringList entries;
+        QVERIFY(dttest::pickShown(w->cmbRoleName, shown, &entries));
+        QVERIFY2(entries.contains(QStringLiteral("\" t8rb\"")) && entries.contains(QStringLiteral("t8rb"))
+                     && entries.removeDuplicates() == 0,
+                 qPrintable(entries.join(QLatin1Char('|'))));
+        QCOMPARE(w->cmbRoleName->currentText(), shown);
+        clickTab(w->pagMain, w->tabOption);
+        if (w->chkLog->isChecked())
+            click(w->chkLog);
+        {
+            Answers answers;
+            click(w->btnExec);
+            const QString said = answers.texts.last();
+            QVERIFY2(said.startsWith(allowed ? QStringLiteral("バックアップを完了しました。")
+                                             : QStringLiteral("バックアップに失敗しました。")),
+                     qPrintable(said + w->txtLog->text()));
+        }
+        const QString log = w->txtLog->text();
+        QVERIFY2(log.section(QLatin1Char('\n'), 0, 0).contains(QLatin1Char(' ') + logged + QLatin1Char(' ')),
+                 qPrintable(log.left(400)));
+        QCOMPARE(ExpOption.RoleName, role);
+        if (!allowed) {
+            QVERIFY2(log.contains(QStringLiteral("permission denied")), qPrintable(log));
+            QVERIFY(!QFileInfo::exists(archive));
+            return;
+        }
+
+        const QString dst = qxtest::createDatabase(QStringLiteral("bkroledst"));
+        qxtest::execOn(dst, QStringLiteral("CREATE SCHEMA rb; GRANT USAGE, CREATE ON SCHEMA rb TO \" t8rb\";"));
+        TfrmImp *r = TfrmImp::ShowWindow(qxtest::logon(&main, dst));
+        QVERIFY(r);
+        click(r->rdoMode->Button(1));
+        typeInto(r->txtImpFile, archive);
+        typeInto(r->cmbSchema->lineEdit(), QStringLiteral("rb"));
+        click(r->btnAddUser);
+        QCOMPARE(r->lstSchema->ItemCount(), 1);
+        QVERIFY(dttest::pickShown(r->cmbRoleName, shown));
+        clickTab(r->pagMain, r->tabOption);
+        // the table belongs to the role that makes it, without the grants
+        // of the original
+        click(r->chkOwner);
+        click(r->chkGrants);
+        if (r->chkLog->isChecked())
+            click(r->chkLog);
+        {
+            Answers answers;
+            click(r->btnExec);
+            QVERIFY2(answers.texts.last() == QStringLiteral("インポートを完了しました。"),
+                     qPrintable(answers.texts.join(QLatin1Char('|')) + r->txtLog->text()));
+        }
+        QVERIFY2(r->txtLog->text().section(QLatin1Char('\n'), 0, 0).contains(QLatin1Char(' ') + logged + QLatin1Char(' ')),
+                 qPrintable(r->txtLog->text().left(400)));
+        QCOMPARE(ImpOption.RoleName, role);
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT tableowner FROM pg_tables WHERE schemaname = 'rb'")), role);
+        QCOMPARE(dttest::value(dst, QStringLiteral("SELECT string_agg(a::text, ',') FROM rb.t")), QStringLiteral("7"));
+    }
+
+    // A session logged on as " u" runs the dump as " u" with its own
+    // password; its twin u, with another password and no right to rb, is
+    // a session of its own and dumps as u.
+    void dumpRunsAsTheSessionUser_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("logged");   // as the command line in the log has it
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("leading blank") << " u" << "pw of lead" << "-U ' u'" << true;
+        QTest::newRow("its twin") << "u" << "pw of plain" << "-U u" << false;
+    }
+    void dumpRunsAsTheSessionUser()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, logged);
+        QFETCH(bool, allowed);
+        ExpOption.RoleName.clear();
+        ExpOption.UserID.clear();
+        const QString file = tmp.filePath(QStringLiteral("user %1.sql").arg(QTest::currentDataTag()));
+        const qxtest::ServerParams p = qxtest::server();
+        TfrmMain main;
+        main.show();
+        auto *s = new TfrmObject(&main, p.host, p.port, roles, QStringLiteral("public"), user, password);
+        TfrmExp *w = TfrmExp::ShowWindow(s, 1, {QStringLiteral("rb")}, {});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelect->ItemCount(), 1);
+        clickTab(w->pagMain, w->tabSelect);
+        click(w->rdoFormat->Button(0));   // plain
+        typeInto(w->txtExpFile, file);
+        clickTab(w->pagMain, w->tabOption);
+        QCOMPARE(w->rdoUserID->ItemIndex(), 0);   // the session's user
+        if (w->chkLog->isChecked())
+            click(w->chkLog);
+        {
+            Answers answers;
+            click(w->btnExec);
+            const QString said = answers.texts.last();
+            QVERIFY2(said.startsWith(allowed ? QStringLiteral("バックアップを完了しました。")
+                                             : QStringLiteral("バックアップに失敗しました。")),
+                     qPrintable(said + w->txtLog->text()));
+        }
+        const QString log = w->txtLog->text();
+        QVERIFY2(log.section(QLatin1Char('\n'), 0, 0).contains(QLatin1Char(' ') + logged + QLatin1Char(' ')),
+                 qPrintable(log.left(400)));
+        QVERIFY(!log.contains(password));
+        if (!allowed) {
+            QVERIFY2(log.contains(QStringLiteral("permission denied")), qPrintable(log));
+            return;
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray dump = f.readAll();
+        QVERIFY2(dump.contains("COPY rb.t (a) FROM stdin;\n7\n"), dump.constData());
     }
 };
 

@@ -113,7 +113,7 @@ private slots:
             rows << datatools::TToolTarget(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1));
         datatools::TToolContext c = context(mode, rows);
         if (t.contains(QLatin1String("role")))
-            o.RoleName = QStringLiteral(" Admin Role ");
+            o.RoleName = QStringLiteral("Admin Role");
         if (t.contains(QLatin1String("compress"))) {
             o.Compres = QStringLiteral("5");
             o.Encoding = QStringLiteral("utf8");
@@ -190,6 +190,43 @@ private slots:
             rows << datatools::TToolTarget(r.section(QLatin1Char('|'), 0, 0), r.section(QLatin1Char('|'), 1));
         const QVector<QStringList> runs = datatools::RestoreArguments(o, context(mode, rows));
         QCOMPARE(QList<QStringList>(runs.begin(), runs.end()), expected);
+    }
+
+    // The user and the role reach both tools as the names they are: a role
+    // picked from the list or a session's user with blanks at an end is
+    // another role than its twin without them.
+    void logonNamesWhole_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList host{"-h", "db.example", "-p", "5433"};
+        QTest::newRow("role with a leading blank")
+            << "alice" << " t8rb" << host + QStringList{"-U", "alice", "--role", " t8rb", "-w", "-v"};
+        QTest::newRow("role with a trailing blank")
+            << "alice" << "t8rb " << host + QStringList{"-U", "alice", "--role", "t8rb ", "-w", "-v"};
+        QTest::newRow("role that reads as a switch, quotes and commas")
+            << "alice" << "-x "r", s" << host + QStringList{"-U", "alice", "--role", "-x "r", s", "-w", "-v"};
+        QTest::newRow("user with a leading blank, no role")
+            << " u" << "" << host + QStringList{"-U", " u", "-w", "-v"};
+        QTest::newRow("user with a trailing blank and a role")
+            << "u " << "t8rb" << host + QStringList{"-U", "u ", "--role", "t8rb", "-w", "-v"};
+    }
+    void logonNamesWhole()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, role);
+        QFETCH(QStringList, expected);
+        datatools::TToolContext c = context(0, {});
+        c.Conn.User = user;
+        TExpOption e;
+        e.RoleName = role;
+        e.ExpFile = QStringLiteral("/tmp/out.dmp");
+        QCOMPARE(datatools::DumpArguments(e, c).mid(0, expected.size()), expected);
+        TImpOption i;
+        i.RoleName = role;
+        i.ImpFile = QStringLiteral("/tmp/in.dmp");
+        QCOMPARE(datatools::RestoreArguments(i, c).first().mid(0, expected.size()), expected);
     }
 
     void relativeArchiveIsNoSwitch()

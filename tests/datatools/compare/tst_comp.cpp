@@ -7,6 +7,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
+#include "core/ui/qxnamebox.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
 #include "editors/table/ftable.h"
@@ -232,7 +233,8 @@ private slots:
         QStringList entries;
         QVERIFY(dttest::pickShown(w->cmbSchema1, QStringLiteral("\" cmp\""), &entries));
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
-        QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral(" cmp"));
+        QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral("\" cmp\""));
+        QCOMPARE(PickedName(w->cmbSchema1), QStringLiteral(" cmp"));
         QVERIFY(dttest::pickShown(w->cmbSchema2, QStringLiteral("cmp")));
         QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);   // tables
         QVERIFY(w->btnKinds.at(0)->isChecked());

@@ -6,6 +6,7 @@
 
 #include "datatools/common/listpair.h"
 #include "datatools/common/popupcombo.h"
+#include "core/ui/qxnamebox.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/fcopylog.h"
@@ -883,10 +884,14 @@ private slots:
         click(w->rdoOutput->Button(1));
         QStringList entries;
         QVERIFY(dttest::pickShown(w->cmbSchemaTo, shownSchema, &entries));
-        QCOMPARE(w->cmbSchemaTo->currentText(), schema);
+        // the closed box shows the name as the list does; the one it
+        // stands for is the catalog's, whole
+        QCOMPARE(w->cmbSchemaTo->currentText(), shownSchema);
+        QCOMPARE(PickedName(w->cmbSchemaTo), schema);
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
         QVERIFY(dttest::pickShown(w->cmbTableTo, shownName, &entries));
-        QCOMPARE(w->cmbTableTo->currentText(), name);
+        QCOMPARE(w->cmbTableTo->currentText(), shownName);
+        QCOMPARE(PickedName(w->cmbTableTo), name);
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
         QCOMPARE(w->lstAllTo->ItemCount(), 1);
         click(w->listsTo->btnAddAll);
@@ -909,7 +914,8 @@ private slots:
         typeInto(w->txtDataFile, in);
         QVERIFY(dttest::pickShown(w->cmbSchemaFrom, shownSchema));
         QVERIFY(dttest::pickShown(w->cmbTableFrom, shownName, &entries));
-        QCOMPARE(w->cmbTableFrom->currentText(), name);
+        QCOMPARE(w->cmbTableFrom->currentText(), shownName);
+        QCOMPARE(PickedName(w->cmbTableFrom), name);
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
         click(w->rdoFormatFrom->Button(0));
         {

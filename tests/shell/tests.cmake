@@ -8,3 +8,6 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/pg/pgquery.h AND EXISTS ${PROJECT_S
   qx_add_test(tst_objectlist LABEL db gui SOURCES tst_objectlist.cpp LIBS qx_shell)
 endif()
 qx_add_test(tst_session LABEL db SOURCES tst_session.cpp LIBS qx_shell)
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/pg/pgquery.h AND EXISTS ${PROJECT_SOURCE_DIR}/src/core/sql/qxsub_objtype.h)
+  qx_add_test(tst_objectlistnames LABEL db gui SOURCES tst_objectlistnames.cpp LIBS qx_shell)
+endif()

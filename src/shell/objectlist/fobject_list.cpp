@@ -8,6 +8,7 @@
 #include "shell/objectlist/fobject_sql.h"
 #include "shell/objectlist/fproject.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -302,9 +303,23 @@ void TObjectListPart::buildColumns(const objlist::Layout &layout)
     const QVector<objlist::ColumnDef> cols = objlist::LayoutColumns(layout);
     TqxRegistry reg;
     const bool open = reg.OpenKey(guiObjectKey(), true);
+    // The rows keep the catalog's names as they are (every command reads
+    // them from there); the name columns only show them whole.
+    auto *names = lstObject->findChild<TNameDelegate *>(QStringLiteral("nameDelegate"), Qt::FindDirectChildrenOnly);
+    if (!names) {
+        names = new TNameDelegate(lstObject);
+        names->setObjectName(QStringLiteral("nameDelegate"));
+    }
+    for (int i = 0; i < FNameColumns; ++i)
+        lstObject->setItemDelegateForColumn(i, nullptr);
+    FNameColumns = 0;
     for (const objlist::ColumnDef &c : cols) {
         const int width = open ? reg.GetInteger(c.valueName, c.defaultWidth) : c.defaultWidth;
-        lstObject->AddColumn(c.caption, width, c.alignment);
+        const int at = lstObject->AddColumn(c.caption, width, c.alignment);
+        if (c.names) {
+            lstObject->setItemDelegateForColumn(at, names);
+            FNameColumns = at + 1;
+        }
     }
     if (open)
         reg.CloseKey();

@@ -128,7 +128,7 @@ public:
     // Work space
     void actAddWorkSpaceExecute();
 
-    // The session schema (MetaDefSchema unquoted).
+    // The session schema: the schema name the log-on found (MetaDefSchema).
     QString SessionSchema() const;
 
     // Controls
@@ -236,6 +236,7 @@ private:
     QList<QAction *> commandActions() const;
 
     QStringList FColumnValueNames;
+    int FNameColumns = 0;   // the columns up to the last one that shows names
     bool FListChangeAttached = true;
     bool FRefilling = false;
     bool FTreeChangeAttached = true;

@@ -6,6 +6,7 @@
 #include "platform/base/qxwords.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace objlist {
 
@@ -21,13 +22,24 @@ struct Col {
     Qt::Alignment align;
 };
 
+// Whether a column of this caption shows catalog names.
+bool namesColumn(const char *caption)
+{
+    for (const char *c : {qxwords::ObjectName, qxwords::Schema, qxwords::Tablespace, qxwords::TableName,
+                          qxwords::TableSchema, qxwords::FunctionSchemaHalfWidth, qxwords::UsedFunction,
+                          qxwords::Creator})
+        if (std::strcmp(c, caption) == 0)
+            return true;
+    return false;
+}
+
 // Detailed layouts: the width of column i is stored as kind name + i.
 QVector<ColumnDef> detailed(const QString &kind, std::initializer_list<Col> cols)
 {
     QVector<ColumnDef> r;
     int i = 0;
     for (const Col &c : cols)
-        r.append({QString::fromUtf8(c.caption), kind + QString::number(i++), c.width, c.align});
+        r.append({QString::fromUtf8(c.caption), kind + QString::number(i++), c.width, c.align, namesColumn(c.caption)});
     return r;
 }
 
@@ -41,7 +53,7 @@ QVector<ColumnDef> shortCols(std::initializer_list<ShortCol> cols)
 {
     QVector<ColumnDef> r;
     for (const ShortCol &c : cols)
-        r.append({QString::fromUtf8(c.caption), QString::fromLatin1(c.valueName), c.width, L});
+        r.append({QString::fromUtf8(c.caption), QString::fromLatin1(c.valueName), c.width, L, namesColumn(c.caption)});
     return r;
 }
 

@@ -47,6 +47,10 @@ struct ColumnDef {
     QString valueName;      // the registry value of its width under GUI\OBJECT
     int defaultWidth = 100;
     Qt::Alignment alignment = Qt::AlignLeft;
+    // The column shows names read from the catalog (object, schema, table,
+    // tablespace, function, owner): the list shows them so that names with
+    // blanks at an end read apart from their twins.
+    bool names = false;
 };
 
 QVector<ColumnDef> LayoutColumns(const Layout &layout);

@@ -12,6 +12,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/qxsub.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -270,6 +271,10 @@ void TObjectListPart::buildTreePane()
     lstTree->setHeaderHidden(true);
     lstTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Nodes keep the schema names as the catalog gives them (the list's
+    // refill reads them back); a schema with blanks at an end shows quoted,
+    // apart from its twin.
+    lstTree->setItemDelegateForColumn(0, new TNameDelegate(lstTree));
     layout->addWidget(lstTree);
 
     popTree = new QMenu(lstTree);
@@ -313,7 +318,10 @@ void TObjectListPart::buildTreePane()
 
 QString TObjectListPart::SessionSchema() const
 {
-    return UnquoteIdent(ListConnection()->param(QStringLiteral("MetaDefSchema")));
+    // The log-on stores the schema's catalog name there (the one it found,
+    // never a quoted form): a name that itself starts with a double quote
+    // stays that name.
+    return ListConnection()->param(QStringLiteral("MetaDefSchema"));
 }
 
 void TObjectListPart::ShowTree()

@@ -8,6 +8,7 @@
 #include "platform/pg/pgquery.h"
 #include "shell/controls/qxcomctrls.h"
 #include "core/qxsub.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/objectkind.h"
 
 namespace objlist {
@@ -16,8 +17,10 @@ namespace {
 
 QString entryTitle(const TqxListItem *row, bool dropped)
 {
-    const QString name = row->Caption();
-    const QString schema = row->SubItem(0);
+    // The title shows the names as lists show them, so twins whose names
+    // differ only in blanks at an end get titles that read apart.
+    const QString name = ShownName(row->Caption());
+    const QString schema = ShownName(row->SubItem(0));
     switch (row->ImageIndex()) {
     case ObjectKind::Function:
         return name + QLatin1Char('(') + row->SubItem(dropped ? 3 : 2) + QStringLiteral(") (") + schema
@@ -25,7 +28,7 @@ QString entryTitle(const TqxListItem *row, bool dropped)
     case ObjectKind::Trigger:
     case ObjectKind::Constraint:
     case ObjectKind::Rule:
-        return name + QStringLiteral(" (") + schema + QLatin1Char('.') + row->SubItem(11) + QLatin1Char(')');
+        return name + QStringLiteral(" (") + schema + QLatin1Char('.') + ShownName(row->SubItem(11)) + QLatin1Char(')');
     default:
         return name + QStringLiteral(" (") + schema + QLatin1Char(')');
     }
@@ -40,6 +43,12 @@ void SetupWorkSpaceColumns(TqxListView *strip)
     strip->AddColumn(QString::fromUtf8(qxwords::ObjectName), 160);
     strip->AddColumn(QString::fromUtf8(qxwords::Schema), 160);
     strip->AddColumn(QString::fromUtf8(qxwords::Database), 160);
+    // the object name and schema columns hold the catalog's names
+    auto *names = strip->findChild<TNameDelegate *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!names)
+        names = new TNameDelegate(strip);
+    strip->setItemDelegateForColumn(1, names);
+    strip->setItemDelegateForColumn(2, names);
 }
 
 void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions)

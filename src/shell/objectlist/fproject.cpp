@@ -6,6 +6,7 @@
 #include "core/ui/qxbuttonrow.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -50,6 +51,8 @@ TfrmProject::TfrmProject(QWidget *parent) : QDialog(parent)
     layout->addWidget(label);
     chkUserList = new QListWidget(this);
     chkUserList->setObjectName(QStringLiteral("chkUserList"));
+    // the items keep the schema names as read; they show them whole
+    ShowNamesWhole(chkUserList);
     layout->addWidget(chkUserList);
     layout->addLayout(NewOkCancelRow(this, btnOk, btnCancel));
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });

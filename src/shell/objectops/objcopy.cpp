@@ -12,6 +12,7 @@
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
 #include "ddl/objectops.h"
 #include "ddl/table.h"
 #include "platform/base/objectkind.h"
@@ -271,7 +272,7 @@ QString targetSchema(TfrmObject *w)
     if (image == objlist::ImageSchema || image == objlist::ImageSessionSchema)
         return node->Text();
     if (image == objlist::ImageDatabase) {
-        if (ShowMsg(QStringLiteral("スキーマ ") + session + QStringLiteral(" に貼り付けますか？"),
+        if (ShowMsg(QStringLiteral("スキーマ ") + ShownName(session) + QStringLiteral(" に貼り付けますか？"),
                     MB_YESNO | MB_ICONQUESTION)
             != IDYES)
             return QString();
@@ -342,7 +343,7 @@ void actPasteExecute(TObjectListPart *part)
                 named = true;
                 break;
             }
-            ShowMsg(QString::fromUtf8(qxwords::ObjectPrefix) + newName
+            ShowMsg(QString::fromUtf8(qxwords::ObjectPrefix) + ShownName(newName)
                         + QStringLiteral(" は既に存在します。\r\n別の名前を入力して下さい。"),
                     MB_ICONWARNING);
         }

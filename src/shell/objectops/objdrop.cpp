@@ -9,6 +9,7 @@
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
 #include "ddl/objectops.h"
 
 #include <QHash>
@@ -30,7 +31,7 @@ ddl::ObjectForm formOf(TfrmObject *session, const TqxListItem *item)
     const ObjectKind::Code code = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
     const ddl::ObjectForm f = ddl::readObjectForm(session->dbsMain, code, refOf(item), item->SubItem(8).toUInt());
     if (f.domains > 1)
-        throw qxui::Error(QStringLiteral("制約 ") + item->Caption()
+        throw qxui::Error(QStringLiteral("制約 ") + ShownName(item->Caption())
                           + QStringLiteral(" を持つドメインが複数あるため、どのドメインの制約か特定できません。"));
     return f;
 }
@@ -131,7 +132,8 @@ void actDeleteExecute(TObjectListPart *part)
 
     QStringList lines;
     for (TqxListItem *i : failedOrder)
-        lines << i->SubItem(0) + QLatin1Char('.') + i->Caption() + QStringLiteral(": ") + failed.value(i);
+        lines << ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption()) + QStringLiteral(": ")
+                     + failed.value(i);
     if (dropped > 0) {
         QString text = QString::fromUtf8(qxwords::ObjectDeleted);
         if (!lines.isEmpty())
@@ -168,6 +170,11 @@ void installRenameHandlers(TObjectListPart *part)
         allow = renameAllowed(part, item);
     };
     list->OnEdited = [part](TqxListView *, TqxListItem *item, QString &text) {
+        // An edit that leaves the name as it was renames nothing (the
+        // editor starts with the name itself; folding it to lower case
+        // would rename an object the user did not touch).
+        if (text == item->Caption())
+            return;
         // A name typed in double quotes is that name exactly; any other is
         // folded to lower case unless names keep their case.
         const QString typed = text.trimmed();

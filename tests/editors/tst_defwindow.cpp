@@ -14,7 +14,9 @@
 #include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QWindow>
 #include <QPushButton>
 #include <QEventLoop>
 #include <QTimer>
@@ -283,6 +285,95 @@ private slots:
         }
         w->SetModified(false);
         w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The script window while a statement waits on the server (on a lock
+    // another session holds until the click): it stays tied to the main
+    // window it disables, and its box and "中止(&A)" answer a click there;
+    // what they ask holds for the statements left. Each statement commits
+    // by itself, so the rows show which ran: unticked, the run goes on
+    // past the failing second; 中止 and Yes end it after the first.
+    void clickWhileAStatementWaits_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("stop box") << "chkErrorStop" << "INSERT INTO public.r VALUES ('no number')" << "1,3";
+        QTest::newRow("中止") << "btnCancel" << "INSERT INTO public.r VALUES (2)" << "1";
+    }
+    void clickWhileAStatementWaits()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, second);
+        QFETCH(QString, rows);
+        qxOption.UpdateToCommit = true;
+        qxOption.CloseDDL = true;
+        TfrmObject *s = logon();
+        QStringList script{QStringLiteral("INSERT INTO public.r VALUES (1)"), QStringLiteral(";"), second,
+                           QStringLiteral(";"), QStringLiteral("INSERT INTO public.r VALUES (3)"), QStringLiteral(";")};
+        qxui::ScopedResponder yes([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE public.r IN ACCESS EXCLUSIVE MODE")));
+        bool done = false;
+        bool tied = false;
+        bool tickedAfterClick = true;
+        bool stopped = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (!w)
+                return;
+            if (w->Waiting()) {
+                // the click was lost: end the run rather than wait
+                stopped = true;
+                w->btnCancel->click();
+                return;
+            }
+            if (done || peer.number(QStringLiteral(
+                            "SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'public.r'::regclass")) <= 0)
+                return;
+            done = true;
+            tied = !main->isEnabled() && w->windowHandle() && main->windowHandle()
+                   && w->windowHandle()->transientParent() == main->windowHandle();
+            auto *button = w->findChild<QAbstractButton *>(clicked);
+            QVERIFY(button && button->isVisible() && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton, {},
+                              qobject_cast<QCheckBox *>(button) ? QPoint(6, button->height() / 2) : button->rect().center());
+            tickedAfterClick = w->chkErrorStop->isChecked();
+            peer.exec(QStringLiteral("COMMIT"));
+        });
+        user.start(10);
+        bool aborted = false;
+        try {
+            TfrmDDLExec::ShowWindow(s, script);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        user.stop();
+        peer.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY(done);
+        QVERIFY2(tied, "the script window is not tied to the disabled main window");
+        QVERIFY(!stopped);
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM public.r")), rows);
+        if (clicked == QLatin1String("chkErrorStop")) {
+            QVERIFY(!tickedAfterClick);
+            QVERIFY(!aborted);
+            QCOMPARE(TfrmDDLExec::ErrorCount(), 1);
+            QVERIFY(script.isEmpty());
+            closeScriptWindow();   // a failure keeps it open
+        } else {
+            QVERIFY(aborted);
+            QCOMPARE(script.size(), 4);   // the statements not run
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!TfrmDDLExec::Current());
+        }
+        QVERIFY(main->isEnabled());
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

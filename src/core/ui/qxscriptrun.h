@@ -1,51 +1,94 @@
 #pragma once
-// What every window that runs a script and logs it shares: its foot, and the
-// question asked when it is closed before the run's end.
+// What every window that runs a script and logs it shares: its layout and
+// foot, the main window disabled while it is open, the stop at a failure,
+// the end of the run, the question asked when it is closed before the
+// run's end, and the wait for it to be closed.
+//
+// The window has no parent: the main window is disabled while it is open,
+// and a child would be disabled with it. It is tied to the main window as
+// its transient window instead, so it stays above the main window it
+// disables. While the program waits on the server it keeps answering its
+// own box and buttons (the busy loops let its input through); what they
+// ask takes effect at the run's next step.
 
-#include "core/ui/qxbuttonrow.h"
-#include "platform/base/qxwords.h"
-
-#include <QCheckBox>
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QPointer>
+
+class QCheckBox;
+class QCloseEvent;
+class QEventLoop;
+class QPushButton;
 
 // The caption of the button that ends a run before its end.
 inline constexpr char ScriptRunAbortCaption[] = "中止(&A)";
 // Asked when a run's window is closed while the run goes on.
 inline constexpr char ScriptRunAskStop[] = "処理を中断しますか？";
 
-// The foot of a script-run window: the box "エラー発生時に処理を中断する"
-// (chkErrorStop, ticked), "継続(&U)" (btnOK, disabled until a run stops at
-// a failure) and "中止(&A)" (btnCancel). Enter goes to the log above, never
-// to a button.
-inline QHBoxLayout *NewScriptRunRow(QWidget *Dialog, QCheckBox *&ErrorStop, QPushButton *&Continue,
-                                    QPushButton *&Abort)
+class TScriptRunWindow : public QDialog
 {
-    QHBoxLayout *row = NewOkCancelRow(Dialog, Continue, Abort, QStringLiteral("継続(&U)"), QStringLiteral("btnOK"),
-                                      QString::fromUtf8(ScriptRunAbortCaption));
-    ErrorStop = new QCheckBox(QStringLiteral("エラー発生時に処理を中断する"), Dialog);
-    ErrorStop->setObjectName(QStringLiteral("chkErrorStop"));
-    ErrorStop->setChecked(true);
-    row->insertWidget(0, ErrorStop);
-    Continue->setDefault(false);
-    Continue->setAutoDefault(false);
-    Continue->setEnabled(false);
-    Abort->setAutoDefault(false);
-    return row;
-}
+    Q_OBJECT
+public:
+    ~TScriptRunWindow() override;
 
-// Lays out a script-run window: its caption and first size, the log the
-// caller made (named txtLog here) filling it and the foot of
-// NewScriptRunRow below.
-inline void BuildScriptRunWindow(QDialog *Dialog, QWidget *Log, QCheckBox *&ErrorStop, QPushButton *&Continue,
-                                 QPushButton *&Abort)
-{
-    Dialog->setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
-    Dialog->resize(640, 420);
-    auto *layout = new QVBoxLayout(Dialog);
-    Log->setObjectName(QStringLiteral("txtLog"));
-    layout->addWidget(Log, 1);
-    layout->addLayout(NewScriptRunRow(Dialog, ErrorStop, Continue, Abort));
-}
+    // The foot: "エラー発生時に処理を中断する" (ticked when a run starts),
+    // "継続(&U)" (enabled only while a run waits at a failure) and
+    // "中止(&A)" (ends the run; "終了(&X)" once it has ended). Enter goes to
+    // the log above, never to a button.
+    QPushButton *btnOK = nullptr;      // "継続(&U)"
+    QPushButton *btnCancel = nullptr;  // "中止(&A)", then "終了(&X)"
+    QCheckBox *chkErrorStop = nullptr;
+
+    // Whether the run has ended (or was never started).
+    bool EndProc() const { return FEndProc; }
+    // Whether the run waits at a failure for the user's word.
+    bool Waiting() const { return FWaitLoop != nullptr; }
+    // Whether the user closed the window before the run's end.
+    bool Abandoned() const { return FAbandoned; }
+
+    // After a failure with more to run: true when the run goes on (the box
+    // unticked, or the user chose "継続(&U)"), false when it ends here (the
+    // user chose "中止(&A)" or closed the window).
+    bool GoOn();
+    // The end of the run: how many statements failed; `Stopped` when the
+    // user (or a lost connection) ended the run before its end. Closes the
+    // window when nothing failed, the run was not stopped and the option
+    // to close the script window after a run without errors is on.
+    void Finish(int Errors, bool Stopped);
+    // Returns once the window is closed (waits in an event loop; the
+    // window may be deleted meanwhile).
+    void WaitProc();
+
+signals:
+    // The window was closed.
+    void closed();
+
+protected:
+    // `Log` is the log the window shows above its foot (named txtLog).
+    explicit TScriptRunWindow(QWidget *Log);
+
+    // A line at the end of the log.
+    virtual void AddLine(const QString &Line) = 0;
+    // The window is closing for good (after the user's Yes when the run
+    // had not ended).
+    virtual void Closing() {}
+
+    // A run starts: the box ticked, "継続(&U)" disabled, "中止(&A)", and
+    // `Main` (the main window) disabled with the wait cursor until the
+    // window closes, the window tied to it. The caller shows the window.
+    void StartRun(QWidget *Main);
+    bool Closed() const { return FClosed; }
+
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+
+private:
+    void setMainBusy(QWidget *Main);
+
+    enum class Decision { None, Continue, Abort };
+    bool FEndProc = true;
+    bool FAbandoned = false;
+    bool FClosed = false;
+    QPointer<QWidget> FMain;   // the main window while it is disabled
+    Decision FDecision = Decision::None;
+    QEventLoop *FWaitLoop = nullptr;
+};

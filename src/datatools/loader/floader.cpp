@@ -758,6 +758,26 @@ qint64 loadFrom(pg::Connection *conn, const QString &sql, const QString &path)
     });
 }
 
+// What shows while one COPY runs, and only then (not while the log waits
+// for the user at a failure): the table in the status bar with the way to
+// stop it and, for an unload, the wait cursor.
+class Copying
+{
+public:
+    Copying(const QString &Target, bool Cursor)
+    {
+        if (Cursor)
+            FWait.emplace();
+        qxui::setStatusText(Target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
+    }
+    ~Copying() { qxui::setStatusText(QString()); }
+    Copying(const Copying &) = delete;
+    Copying &operator=(const Copying &) = delete;
+
+private:
+    std::optional<qxui::WaitCursor> FWait;
+};
+
 } // namespace
 
 bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
@@ -771,55 +791,49 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
     QStringList failures;
     int errors = 0;
     bool stopped = false;
-    {
-        // the unload shows the wait cursor while it copies, not while the
-        // log waits for the user
-        std::optional<qxui::WaitCursor> wait;
-        if (Unload)
-            wait.emplace();
-        for (int i = 0; i < Jobs.size() && !stopped; ++i) {
-            const TCopyJob &job = Jobs.at(i);
-            if (FLog->Abandoned()) {
-                stopped = true;
-                break;
-            }
-            const QString sql = job.Statement.join(QLatin1Char('\n'));
-            const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
-            FLog->Statement(job.File, job.Statement, i > 0);
-            if (FLog->Abandoned()) {
-                stopped = true;
-                break;
-            }
-            qxui::setStatusText(target + QStringLiteral(" をコピーしています... [ESC]キーを押すと処理を中断"));
-            try {
-                FLog->Done(Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File));
-                continue;
-            } catch (const pg::ConnectionLost &e) {
-                // the user was told when the link was found lost
-                FLog->Failed(CleanMessageText(e.fullText()));
-                FLog->Finish(errors + 1, true);
-                qxui::setStatusText(QString());
-                wait.reset();
-                FLog->WaitProc();
-                return false;
-            } catch (const pg::Error &e) {
-                FLog->Failed(CleanMessageText(e.fullText()));
-                failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
-                if (e.isCancel() || s->dbsMain.lost())
-                    stopped = true;   // stopped by the user: the rest is not copied
-            } catch (const qxtext::FileError &e) {
-                FLog->Failed(e.message());
-                failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
-            }
-            ++errors;
-            // with the stop box ticked a failure waits for the user's word
-            // on the copies left
-            if (!stopped && i + 1 < Jobs.size() && !FLog->GoOn())
-                stopped = true;
+    for (int i = 0; i < Jobs.size() && !stopped; ++i) {
+        const TCopyJob &job = Jobs.at(i);
+        if (FLog->Abandoned()) {
+            stopped = true;
+            break;
         }
-        FLog->Finish(errors, stopped);
-        qxui::setStatusText(QString());
+        const QString sql = job.Statement.join(QLatin1Char('\n'));
+        const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
+        FLog->Statement(job.File, job.Statement, i > 0);
+        if (FLog->Abandoned()) {
+            stopped = true;
+            break;
+        }
+        try {
+            qint64 rows = 0;
+            {
+                Copying shown(target, Unload);
+                rows = Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File);
+            }
+            FLog->Done(rows);
+            continue;
+        } catch (const pg::ConnectionLost &e) {
+            // the user was told when the link was found lost
+            FLog->Failed(CleanMessageText(e.fullText()));
+            FLog->Finish(errors + 1, true);
+            FLog->WaitProc();
+            return false;
+        } catch (const pg::Error &e) {
+            FLog->Failed(CleanMessageText(e.fullText()));
+            failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
+            if (e.isCancel() || s->dbsMain.lost())
+                stopped = true;   // stopped by the user: the rest is not copied
+        } catch (const qxtext::FileError &e) {
+            FLog->Failed(e.message());
+            failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+        ++errors;
+        // with the stop box ticked a failure waits for the user's word
+        // on the copies left
+        if (!stopped && i + 1 < Jobs.size() && !FLog->GoOn())
+            stopped = true;
     }
+    FLog->Finish(errors, stopped);
     FLog->WaitProc();
     if (failures.isEmpty())
         return !stopped;

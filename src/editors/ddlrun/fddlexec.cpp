@@ -28,33 +28,14 @@ namespace {
 QPointer<TfrmDDLExec> s_current;
 int s_errorCount = 0;
 QList<QPair<QString, QString>> s_failures;
-
-void setMainBusy(bool busy)
-{
-    if (!frmMain)
-        return;
-    frmMain->setEnabled(!busy);
-    if (busy)
-        frmMain->setCursor(Qt::WaitCursor);
-    else
-        frmMain->unsetCursor();
-}
 } // namespace
 
-TfrmDDLExec::TfrmDDLExec(QWidget *parent) : QDialog(parent)
+TfrmDDLExec::TfrmDDLExec() : TfrmDDLExec(new TqxMemo) {}
+
+TfrmDDLExec::TfrmDDLExec(TqxMemo *Log) : TScriptRunWindow(Log), txtLog(Log)
 {
     setObjectName(QStringLiteral("frmDDLExec"));
-    txtLog = new TqxMemo(this);
     txtLog->setReadOnly(true);
-    BuildScriptRunWindow(this, txtLog, chkErrorStop, btnOK, btnCancel);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] {
-        if (FWaitLoop) {
-            FDecision = Decision::Continue;
-            FWaitLoop->quit();
-        }
-    });
-    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
 TfrmDDLExec::~TfrmDDLExec() = default;
@@ -63,7 +44,7 @@ TfrmDDLExec *TfrmDDLExec::Current()
 {
     // a closed window only waits for its deletion
     TfrmDDLExec *w = s_current.data();
-    return w && !w->FClosed ? w : nullptr;
+    return w && !w->Closed() ? w : nullptr;
 }
 
 int TfrmDDLExec::ErrorCount()
@@ -89,9 +70,9 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::functio
         if (Current())
             return qxui::Abort();
     }
-    auto *w = new TfrmDDLExec(nullptr);
+    auto *w = new TfrmDDLExec;
     s_current = w;
-    setMainBusy(true);
+    w->StartRun(frmMain);
     ApplyEditorSetting(w->txtLog);
     // The log is plain text: no colouring, no brace matching.
     if (QsciLexer *lexer = w->txtLog->lexer())
@@ -114,7 +95,7 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::functio
             out = w->FSQL;
             w->FRunning = false;
             // closed while it ran: now it can go
-            if (w->FClosed)
+            if (w->Closed())
                 w->deleteLater();
         }
     } scope{w, ASQL};
@@ -126,7 +107,7 @@ void TfrmDDLExec::ExecScript()
     FRunning = true;
     btnOK->setEnabled(false);
     while (!FSQL.isEmpty()) {
-        if (FClosed)
+        if (Abandoned())
             qxui::Abort(); // the user ended the run between two statements
         const QString stmt = ddl::takeStatement(FSQL);
         if (TrimSpace(stmt).isEmpty())
@@ -154,8 +135,8 @@ void TfrmDDLExec::ExecScript()
         } catch (const std::exception &e) {
             failure = qxui::exceptionText(e);
         }
-        if (FClosed)
-            qxui::Abort();
+        if (Abandoned())
+            qxui::Abort();   // ended by the user while the statement ran
         if (failure.isNull()) {
             AddLog(QString::fromUtf8(qxwords::EndedNormally));
             AddLog(QString());
@@ -167,38 +148,18 @@ void TfrmDDLExec::ExecScript()
         AddLog(QString());
         ++s_errorCount;
         s_failures.append({stmt, failure});
-        if (!chkErrorStop->isChecked())
-            continue;
-        // Stopped: wait for the user's choice, the transaction still open.
-        btnOK->setEnabled(true);
-        btnOK->setFocus();
-        QEventLoop loop;
-        FDecision = Decision::None;
-        FWaitLoop = &loop;
-        loop.exec();
-        FWaitLoop = nullptr;
-        btnOK->setEnabled(false);
-        if (FDecision != Decision::Continue)
+        // With the box ticked: wait for the user's choice, the transaction
+        // still open.
+        if (!GoOn())
             qxui::Abort();
     }
-    Finish();
-}
-
-void TfrmDDLExec::Finish()
-{
-    AddLog(QString::fromUtf8(qxwords::ScriptRunDone));
-    AddLog(QString::fromUtf8(qxwords::ScriptRunErrors).arg(s_errorCount));
-    btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
-    btnCancel->setFocus();
-    FEndProc = true;
-    if (s_errorCount == 0 && qxOption.CloseDDL)
-        close();
+    Finish(s_errorCount, false);
 }
 
 void TfrmDDLExec::NoteRolledBack()
 {
     const QString text = QStringLiteral("エラーがあった為、スクリプト全体を取り消しました。何も適用されていません。");
-    if (TfrmDDLExec *w = s_current.data(); w && !w->FClosed)
+    if (TfrmDDLExec *w = Current())
         w->AddLog(text);
     ShowMsg(text, MB_ICONWARNING);
 }
@@ -210,34 +171,14 @@ void TfrmDDLExec::AddLog(const QString &line, bool show)
         QCoreApplication::processEvents();
 }
 
-void TfrmDDLExec::reject()
+void TfrmDDLExec::AddLine(const QString &Line)
 {
-    close();
+    AddLog(Line);
 }
 
-void TfrmDDLExec::closeEvent(QCloseEvent *e)
+void TfrmDDLExec::Closing()
 {
-    if (FClosed) {
-        e->accept();
-        return;
-    }
-    if (!FEndProc) {
-        const auto answer = qxui::Dialogs::message(QString::fromUtf8(ScriptRunAskStop), QMessageBox::Question,
-                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
-        if (answer != QMessageBox::Yes) {
-            e->ignore();
-            return;
-        }
-        FEndProc = true;
-        FDecision = Decision::Abort;
-        if (FWaitLoop)
-            FWaitLoop->quit();
-    }
-    FClosed = true;
     SaveWindowPos(this, QStringLiteral("LOG"));
-    setMainBusy(false);
-    e->accept();
-    emit closed();
     if (!FRunning)
         deleteLater();
 }
@@ -248,10 +189,6 @@ void TfrmDDLExec::WaitProc()
     // deferred deletion is carried out depends on the event loops around
     // (one that looked at it too early, while a statement ran, leaves it
     // for later), and a wait for it could last for good.
-    while (TfrmDDLExec *w = Current()) {
-        QEventLoop loop;
-        QObject::connect(w, &TfrmDDLExec::closed, &loop, &QEventLoop::quit);
-        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    while (TfrmDDLExec *w = Current())
+        w->TScriptRunWindow::WaitProc();
 }

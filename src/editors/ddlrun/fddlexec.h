@@ -9,23 +9,21 @@
 // The caller opens the transaction and ends it: ShowWindow returns normally
 // when the run got to its end (failures included, when the user went on) and
 // raises the silent abort when the run was abandoned. While the window exists
-// the main window is disabled. Statements run synchronously; the window is
-// painted and its buttons work between statements, and Esc cancels the
-// running statement.
+// the main window is disabled (the window stays above it). Statements run
+// synchronously; the window is painted between statements, its box and
+// buttons answer also while a statement runs (what they ask takes effect
+// once it has returned), and Esc cancels the running statement.
 
-#include <QDialog>
-#include <QPointer>
+#include "core/ui/qxscriptrun.h"
+
 #include <QStringList>
 
 #include <functional>
 
-class QCheckBox;
-class QEventLoop;
-class QPushButton;
 class TfrmObject;
 class TqxMemo;
 
-class TfrmDDLExec : public QDialog
+class TfrmDDLExec : public TScriptRunWindow
 {
     Q_OBJECT
 public:
@@ -51,36 +49,23 @@ public:
     static void NoteRolledBack();
 
     TqxMemo *txtLog = nullptr;
-    QPushButton *btnOK = nullptr;      // "継続(&U)"
-    QPushButton *btnCancel = nullptr;  // "中止(&A)", then "終了(&X)"
-    QCheckBox *chkErrorStop = nullptr;
 
-    bool EndProc() const { return FEndProc; }
-    bool Waiting() const { return FWaitLoop != nullptr; }
-
-signals:
-    // The window was closed (it is deleted afterwards).
-    void closed();
+    // (closed() is emitted when the window closes; it is deleted afterwards.)
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
-    void reject() override;
+    void AddLine(const QString &Line) override;
+    void Closing() override;
 
 private:
-    explicit TfrmDDLExec(QWidget *parent = nullptr);
+    TfrmDDLExec();
+    explicit TfrmDDLExec(TqxMemo *Log);
     ~TfrmDDLExec() override;
     void ExecScript();
     // Appends a line to the log; `show`: lets it be painted now.
     void AddLog(const QString &line, bool show = true);
-    void Finish();
 
-    enum class Decision { None, Continue, Abort };
     TfrmObject *FOwner = nullptr;
     std::function<void(const QString &)> FRun;
     QStringList FSQL;
-    bool FEndProc = false;
     bool FRunning = false;
-    bool FClosed = false;
-    Decision FDecision = Decision::None;
-    QEventLoop *FWaitLoop = nullptr;
 };

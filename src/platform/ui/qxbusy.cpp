@@ -6,6 +6,10 @@
 #include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -17,6 +21,7 @@ namespace {
 
 bool keysQueued(const QEvent *event);
 void queueInput(const QEvent *event);
+bool answering(QObject *target);
 
 // Swallows keyboard and mouse input while a busy loop runs, noting Esc.
 class InputFilter : public QObject
@@ -25,13 +30,15 @@ public:
     bool escape = false;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *target, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *ke = static_cast<QKeyEvent *>(event);
             if (ke->key() == Qt::Key_Escape)
                 escape = true;
+            else if (answering(target))
+                return false;
             else if (keysQueued(event))
                 queueInput(event);
             else if (keysQueued(nullptr))
@@ -39,7 +46,7 @@ protected:
             return true;
         }
         case QEvent::InputMethod:
-            if (!keysQueued(event))
+            if (!keysQueued(event) || answering(target))
                 return false;
             queueInput(event);
             return true;
@@ -50,8 +57,10 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::ContextMenu:
         case QEvent::Close:
+            return !answering(target);
+        case QEvent::ContextMenu:
+            // a menu opened now would not answer: it is a window of its own
             return true;
         default:
             return false;
@@ -68,6 +77,7 @@ struct State {
     bool replaying = false;
     const QEvent *handing = nullptr;   // the kept key being handed over now
     std::deque<std::unique_ptr<QEvent>> keys;
+    QList<QPointer<QWidget>> answering;   // windows that keep answering
 };
 
 State &state()
@@ -87,6 +97,24 @@ bool keysQueued(const QEvent *event)
 void queueInput(const QEvent *event)
 {
     state().keys.emplace_back(event->clone());
+}
+
+// Whether `target` (a widget, or the native window an event reaches first)
+// belongs to a window that keeps answering during busy loops. Esc is
+// never let through to it: it stays the cancel of the wait.
+bool answering(QObject *target)
+{
+    const QList<QPointer<QWidget>> &windows = state().answering;
+    if (windows.isEmpty() || !target)
+        return false;
+    if (target->isWidgetType()) {
+        const QWidget *window = static_cast<QWidget *>(target)->window();
+        return std::any_of(windows.begin(), windows.end(), [window](const QPointer<QWidget> &w) { return w == window; });
+    }
+    if (auto *handle = qobject_cast<QWindow *>(target))
+        return std::any_of(windows.begin(), windows.end(),
+                           [handle](const QPointer<QWidget> &w) { return w && w->windowHandle() == handle; });
+    return false;
 }
 
 } // namespace
@@ -167,6 +195,19 @@ KeyQueue::~KeyQueue()
         s.handing = nullptr;
     }
     s.replaying = false;
+}
+
+void keepAnswering(QWidget *window)
+{
+    QList<QPointer<QWidget>> &windows = state().answering;
+    windows.removeIf([window](const QPointer<QWidget> &w) { return w.isNull() || w == window; });
+    if (window)
+        windows.append(window);
+}
+
+void stopAnswering(QWidget *window)
+{
+    state().answering.removeIf([window](const QPointer<QWidget> &w) { return w.isNull() || w == window; });
 }
 
 void pump()

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qxui {
 
 // The SQL-wait cursor for the life of a call (a statement or a catalog
@@ -61,6 +63,15 @@ public:
     KeyQueue(const KeyQueue &) = delete;
     KeyQueue &operator=(const KeyQueue &) = delete;
 };
+
+// A window that shows a run itself (a script-run window) keeps answering
+// its own box and buttons while a busy loop swallows the input of every
+// other window: the user's clicks, keys and closing reach it, except Esc
+// (noted as everywhere) and its context menu. What they ask is for the
+// run to act on at its next step. Holds from the call until
+// stopAnswering(window) or the window's end.
+void keepAnswering(QWidget *window);
+void stopAnswering(QWidget *window);
 
 // Processes pending events as described above.
 void pump();

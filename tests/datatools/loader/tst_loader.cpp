@@ -13,6 +13,7 @@
 #include "datatools/loader/floader.h"
 #include "shell/options/qxradiogroup.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
@@ -35,6 +36,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QAction>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -179,9 +181,8 @@ class TestLoader : public QObject
     // it ends with the window left open, and clicks there: `atStop` as the
     // test says, "終了(&X)" at the end. With `untick` the
     // user clicks the stop box while the run goes on until it shows
-    // unticked (a click while a copy runs is not taken; between copies it
-    // is). A stop with no `atStop` is answered with "中止(&A)" and noted, so
-    // that the test fails instead of waiting.
+    // unticked. A stop with no `atStop` is answered with "中止(&A)" and
+    // noted, so that the test fails instead of waiting.
     struct LogUser {
         const Answers *answers = nullptr;
         std::function<void(TfrmCopyLog *)> atStop;
@@ -190,6 +191,7 @@ class TestLoader : public QObject
         std::function<void()> whileStopped;   // reads the state at a stop
         bool seenRunning = false;
         bool mainEnabledWhileRunning = true;
+        bool tiedToMain = false;   // parent or transient parent: the main window
         int stops = 0;
         bool unexpectedStop = false;
         QString stopLog;
@@ -212,6 +214,9 @@ class TestLoader : public QObject
             if (!seenRunning && !log->EndProc()) {
                 seenRunning = true;
                 mainEnabledWhileRunning = frmMain && frmMain->isEnabled();
+                tiedToMain = frmMain && (log->parentWidget() == frmMain
+                                         || (log->windowHandle() && frmMain->windowHandle()
+                                             && log->windowHandle()->transientParent() == frmMain->windowHandle()));
                 tickedAtStart = log->chkErrorStop->isChecked();
             } else if (untick && !log->EndProc() && !log->Waiting() && log->chkErrorStop->isChecked()) {
                 click(log->chkErrorStop);
@@ -268,6 +273,36 @@ class TestLoader : public QObject
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("no file ") + path.toUtf8();
     }
+
+    // A table another session holds locked, so that a COPY of it waits on
+    // the server. Once the COPY waits there, the user's click runs
+    // (`whileWaiting`, with the run's log as it stood then); then the lock
+    // is released and the COPY goes on.
+    struct LockedTable {
+        qxtest::Peer peer;
+        QString table;
+        std::function<void()> whileWaiting;
+        bool locked = false;
+        bool done = false;
+        QTimer timer;
+
+        LockedTable(const QString &db, const QString &sqlName) : peer(db), table(sqlName)
+        {
+            locked = peer.exec(QStringLiteral("BEGIN; LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+            QObject::connect(&timer, &QTimer::timeout, [this] { look(); });
+            timer.start(10);
+        }
+        void look()
+        {
+            if (done || peer.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = %1::regclass")
+                                        .arg(QuoteLiteral(table))) <= 0)
+                return;
+            done = true;
+            if (whileWaiting)
+                whileWaiting();
+            peer.exec(QStringLiteral("COMMIT"));
+        }
+    };
 
 private slots:
     void initTestCase()
@@ -686,6 +721,8 @@ private slots:
             qxOption.CloseDDL = true;
             QVERIFY(user.seenRunning);
             QVERIFY2(!user.mainEnabledWhileRunning, "the main window was usable while the run went on");
+            // a click on the disabled main window does not bring it above the log
+            QVERIFY2(user.tiedToMain, "the log window is not tied to the main window");
             QCOMPARE(user.endedOpen, !closeDDL);
             if (!closeDDL) {
                 QVERIFY2(!user.mainEnabledAtEnd, "the main window was usable while the log was open");
@@ -760,11 +797,18 @@ private slots:
         LogUser user(&answers);
         bool stoppedRight = false;
         bool mainEnabledAtStop = true;
+        QString cursorAtStop;
+        QString statusAtStop;
         user.whileStopped = [&] {
             // stopped after the failure, before the third table
             stoppedRight = loggedFiles(user.stopLog) == QStringList{first, gone} && QFile::exists(first)
                            && !QFile::exists(last) && copyLog()->btnOK->isEnabled();
             mainEnabledAtStop = main.isEnabled();
+            const QCursor *c = QApplication::overrideCursor();
+            cursorAtStop = !c ? QStringLiteral("none")
+                           : c->shape() == Qt::BusyCursor || c->shape() == Qt::WaitCursor ? QStringLiteral("busy")
+                                                                                            : QStringLiteral("other");
+            statusAtStop = main.stsMain->PanelText(2);
         };
         if (choice == QLatin1String("untick"))
             user.untick = true;
@@ -780,6 +824,9 @@ private slots:
         if (stops) {
             QVERIFY2(stoppedRight, qPrintable(user.stopLog));
             QVERIFY(!mainEnabledAtStop);
+            // waiting for the user, nothing says that a copy runs
+            QVERIFY2(cursorAtStop != QLatin1String("busy"), "the busy cursor showed while the run waited at an error");
+            QVERIFY2(!statusAtStop.contains(QStringLiteral("コピーしています")), qPrintable(statusAtStop));
         }
         QVERIFY(main.isEnabled());
         QVERIFY(!copyLog()->isVisible());
@@ -807,6 +854,93 @@ private slots:
     // A load reads only a regular file, opened without blocking: anything
     // else at the path is refused at once with a message that names the
     // table, the path and what is there, and nothing goes to the server.
+    // The log window answers a click while a COPY waits on the server:
+    // "エラー発生時に処理を中断する" unticked then lets the run go on past
+    // a later failure; "中止(&A)" (Yes to its question) ends the run once
+    // that COPY is done, with what it copied kept. An unload of three
+    // tables, the first locked by another session until the click, the
+    // second dropped before the run.
+    void clickDuringACopy_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("stop box") << "chkErrorStop";
+        QTest::newRow("中止") << "btnCancel";
+    }
+    void clickDuringACopy()
+    {
+        QFETCH(QString, clicked);
+        qxtest::execOn(db, QStringLiteral(
+            "DROP TABLE IF EXISTS ld.\"lock, 1st\", ld.\"lock.gone\", ld.\" lock last\";"
+            "CREATE TABLE ld.\"lock, 1st\"(a int); INSERT INTO ld.\"lock, 1st\" SELECT generate_series(1, 5);"
+            "CREATE TABLE ld.\"lock.gone\"(a int);"
+            "CREATE TABLE ld.\" lock last\"(a int); INSERT INTO ld.\" lock last\" SELECT generate_series(1, 7);"));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        const QString first = out.filePath(QStringLiteral("ld.lock, 1st.dat"));
+        const QString gone = out.filePath(QStringLiteral("ld.lock.gone.dat"));
+        const QString last = out.filePath(QStringLiteral("ld. lock last.dat"));
+        const auto fileRows = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::number(f.readAll().count('\n')) : QStringLiteral("no file");
+        };
+
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {"ld", "ld", "ld"},
+                                               {QStringLiteral("lock, 1st"), QStringLiteral("lock.gone"),
+                                                QStringLiteral(" lock last")});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 3);
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"lock.gone\""));
+        Answers answers;
+        LogUser user(&answers);
+        LockedTable lock(db, QStringLiteral("ld.\"lock, 1st\""));
+        QVERIFY(lock.locked);
+        QStringList filesAtClick;
+        bool tickedAfterClick = true;
+        bool openAfterClick = true;
+        lock.whileWaiting = [&] {
+            TfrmCopyLog *log = copyLog();
+            QVERIFY(log && log->isVisible() && !log->EndProc());
+            filesAtClick = loggedFiles(log->txtLog->text());
+            auto *button = log->findChild<QAbstractButton *>(clicked);
+            QVERIFY(button);
+            click(button);
+            tickedAfterClick = log->chkErrorStop->isChecked();
+            openAfterClick = log->isVisible();
+        };
+        click(w->btnExec);
+
+        QVERIFY(lock.done);
+        QCOMPARE(filesAtClick, QStringList{first});   // the click came while the first COPY waited
+        QVERIFY(!user.unexpectedStop);
+        QCOMPARE(user.stops, 0);
+        QVERIFY(main.isEnabled());
+        QVERIFY(!copyLog()->isVisible());
+        // the COPY that ran at the click is complete
+        QCOMPARE(fileRows(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"lock, 1st\"")));
+        QVERIFY(!QFile::exists(gone));
+        if (clicked == QLatin1String("chkErrorStop")) {
+            QVERIFY(!tickedAfterClick);
+            // past the failure without a stop, to the end
+            QCOMPARE(fileRows(last), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" lock last\"")));
+            QVERIFY(user.endedOpen);
+            QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
+            QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
+                     QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+        } else {
+            QVERIFY(!openAfterClick);
+            // ended there: nothing after the COPY that ran
+            QCOMPARE(fileRows(last), QStringLiteral("no file"));
+            QVERIFY(!user.endedOpen);
+            QCOMPARE(loggedFiles(copyLog()->txtLog->text()), QStringList{first});
+            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
+                                                 "処理を中断しますか？"}));
+        }
+    }
+
     void loadReadsOnlyAFile_data()
     {
         QTest::addColumn<QString>("shape");

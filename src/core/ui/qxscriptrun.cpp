@@ -1,0 +1,161 @@
+#include "core/ui/qxscriptrun.h"
+
+#include "core/options/qxsub_option.h"
+#include "core/ui/qxbuttonrow.h"
+#include "platform/base/qxwords.h"
+#include "platform/ui/qxbusy.h"
+#include "platform/ui/qxdialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+TScriptRunWindow::TScriptRunWindow(QWidget *Log) : QDialog(nullptr)
+{
+    setWindowTitle(QString::fromUtf8(qxwords::ScriptRun));
+    resize(640, 420);
+    auto *layout = new QVBoxLayout(this);
+    Log->setParent(this);
+    Log->setObjectName(QStringLiteral("txtLog"));
+    layout->addWidget(Log, 1);
+
+    QHBoxLayout *row = NewOkCancelRow(this, btnOK, btnCancel, QStringLiteral("継続(&U)"), QStringLiteral("btnOK"),
+                                      QString::fromUtf8(ScriptRunAbortCaption));
+    chkErrorStop = new QCheckBox(QStringLiteral("エラー発生時に処理を中断する"), this);
+    chkErrorStop->setObjectName(QStringLiteral("chkErrorStop"));
+    chkErrorStop->setChecked(true);
+    row->insertWidget(0, chkErrorStop);
+    btnOK->setDefault(false);
+    btnOK->setAutoDefault(false);
+    btnOK->setEnabled(false);
+    btnCancel->setAutoDefault(false);
+    layout->addLayout(row);
+
+    connect(btnOK, &QPushButton::clicked, this, [this] {
+        if (FWaitLoop) {
+            FDecision = Decision::Continue;
+            FWaitLoop->quit();
+        }
+    });
+    connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    // its box and buttons answer while the run waits on the server
+    qxui::keepAnswering(this);
+}
+
+TScriptRunWindow::~TScriptRunWindow()
+{
+    qxui::stopAnswering(this);
+    setMainBusy(nullptr);
+}
+
+void TScriptRunWindow::setMainBusy(QWidget *Main)
+{
+    if (FMain && FMain != Main) {
+        FMain->setEnabled(true);
+        FMain->unsetCursor();
+    }
+    FMain = Main;
+    if (!FMain)
+        return;
+    FMain->setEnabled(false);
+    FMain->setCursor(Qt::WaitCursor);
+    // Tied to the main window: a click on it (disabled) does not bring it
+    // above this window. Both native windows exist from here on, so the
+    // tie holds when the window is shown.
+    QWidget *main = FMain->window();
+    main->winId();
+    winId();
+    if (windowHandle() && main->windowHandle())
+        windowHandle()->setTransientParent(main->windowHandle());
+}
+
+void TScriptRunWindow::StartRun(QWidget *Main)
+{
+    chkErrorStop->setChecked(true);
+    btnOK->setEnabled(false);
+    btnCancel->setText(QString::fromUtf8(ScriptRunAbortCaption));
+    FEndProc = false;
+    FAbandoned = false;
+    FClosed = false;
+    FDecision = Decision::None;
+    setMainBusy(Main);
+}
+
+bool TScriptRunWindow::GoOn()
+{
+    QCoreApplication::processEvents();   // the box as the user left it
+    if (FAbandoned)
+        return false;
+    if (!chkErrorStop->isChecked())
+        return true;
+    // Stopped: the user chooses.
+    btnOK->setEnabled(true);
+    btnOK->setFocus();
+    QEventLoop loop;
+    FDecision = Decision::None;
+    FWaitLoop = &loop;
+    loop.exec();
+    FWaitLoop = nullptr;
+    btnOK->setEnabled(false);
+    return FDecision == Decision::Continue && !FAbandoned;
+}
+
+void TScriptRunWindow::Finish(int Errors, bool Stopped)
+{
+    AddLine(Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone));
+    AddLine(QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors));
+    btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
+    btnCancel->setFocus();
+    FEndProc = true;
+    if (Errors == 0 && !Stopped && qxOption.CloseDDL)
+        close();
+}
+
+void TScriptRunWindow::WaitProc()
+{
+    // Waits for the window to be closed, not for its deletion: when a
+    // deferred deletion is carried out depends on the event loops around.
+    QPointer<TScriptRunWindow> self(this);
+    while (self && !self->FClosed && self->isVisible()) {
+        QEventLoop loop;
+        connect(self, &TScriptRunWindow::closed, &loop, &QEventLoop::quit);
+        connect(self, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void TScriptRunWindow::reject()
+{
+    close();
+}
+
+void TScriptRunWindow::closeEvent(QCloseEvent *e)
+{
+    if (FClosed) {
+        e->accept();
+        return;
+    }
+    if (!FEndProc) {
+        const auto answer = qxui::Dialogs::message(QString::fromUtf8(ScriptRunAskStop), QMessageBox::Question,
+                                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No, this);
+        if (answer != QMessageBox::Yes) {
+            e->ignore();
+            return;
+        }
+        FEndProc = true;
+        FAbandoned = true;
+        FDecision = Decision::Abort;
+        if (FWaitLoop)
+            FWaitLoop->quit();
+    }
+    FClosed = true;
+    Closing();
+    setMainBusy(nullptr);
+    e->accept();
+    emit closed();
+}

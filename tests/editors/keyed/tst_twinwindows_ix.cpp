@@ -1,6 +1,5 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
-#include "qxgridinput.h"
 
 #include "core/editor/qxmemo.h"
 #include "core/options/qxsub_globals.h"
@@ -269,8 +268,8 @@ private slots:
     }
 
     // A new foreign key references the table picked from the list; the
-    // key list offers that table's keys only, and no key references the
-    // twin.
+    // index list offers that table's indexes, not the twin's, and no key
+    // references the twin.
     void foreignKeyReferencesPickedTable_data()
     {
         QTest::addColumn<QString>("tableShown");
@@ -295,10 +294,20 @@ private slots:
         QVERIFY(pickShown(w->cmbRefSchema, s8));
         QCOMPARE(shownEntries(w->cmbRefTable), (QStringList{"\" t8\"", "src", "t8", "\"t8 \""}));
         QVERIFY(pickShown(w->cmbRefTable, tableShown));
-        QCOMPARE(shownEntries(w->cmbRefIndex), QStringList{key});
+        const QStringList keys = shownEntries(w->cmbRefIndex);
+        QVERIFY2(keys.contains(key) && !keys.contains(QStringLiteral("uk_plain")), qPrintable(keys.join(QLatin1Char(' '))));
         QVERIFY(pickShown(w->cmbRefIndex, key));
         QCOMPARE(w->grdForeign->Cells(0, 1), QStringLiteral("a"));
-        qxtest::typeIntoCell(w->grdForeign, 1, 1, QStringLiteral("a"));
+        {
+            // the table's column, typed into the key grid (the list
+            // completes it); the compile takes what the cell's editor holds
+            TqxStringGrid *g = w->grdForeign;
+            QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), 1 - g->FixedCols())));
+            QVERIFY(g->EditorMode());
+            QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
+            QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("a"));
+            QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        }
         QTest::mouseClick(w->txtName, Qt::LeftButton);
         QTest::keyClicks(w->txtName, name);
         clickCompile(w);

@@ -10,6 +10,7 @@
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -105,6 +107,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     pnlColumns->setObjectName(QStringLiteral("pnlColumns"));
     auto *cl = new QGridLayout(pnlColumns);
     qxdef::addColumnLists(cl, pnlColumns, lstIdxCol, lstTabCol);
+    ShowNamesWhole(lstIdxCol);
     auto *bl = new QVBoxLayout;
     btnInsAll = toolButton(pnlColumns, "btnInsAll", QString::fromUtf8(qxwords::AddAll), 31);
     btnIns = toolButton(pnlColumns, "btnIns", QString::fromUtf8(qxwords::Add), 32);
@@ -247,16 +250,16 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             // the referenced table's unique indexes
-            qxdef::fillCombo(cmbRefIndex, ddl::referenceableIndexNames(OwnerForm()->dbsMain, cmbRefSchema->currentText(),
-                                                                       cmbRefTable->currentText()));
+            SetNames(cmbRefIndex, ddl::referenceableIndexNames(OwnerForm()->dbsMain, PickedName(cmbRefSchema),
+                                                               PickedName(cmbRefTable)));
             changed();
         });
     });
     connect(cmbRefSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             QStringList list;
-            OwnerForm()->GetObject(list, cmbRefSchema->currentText(), QStringLiteral("TABLE"));
-            qxdef::fillCombo(cmbRefTable, list);
+            OwnerForm()->GetObject(list, PickedName(cmbRefSchema), QStringLiteral("TABLE"));
+            SetNames(cmbRefTable, list);
             changed();
         });
     });
@@ -289,7 +292,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
                 return;
             QStringList list;
             OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
-            qxdef::fillCombo(cmbTableName, list);
+            SetNames(cmbTableName, list);
             LoadTableColumns();
         });
     });
@@ -304,9 +307,9 @@ TfrmConst *TfrmConst::Create(TfrmObject *AOwner, const QString &Schema, const QS
                 ObjectCaption(AOwner, QStringLiteral("CONSTRAINT - "), 5, Schema, ObjectName, TableName));
     return OpenCreated(new TfrmConst(AOwner, true), [&](TfrmConst *w) {
         w->FTableName = TableName;
-        w->cmbTableName->setCurrentText(TableName);
+        SetPickedName(w->cmbTableName, TableName);
         if (ObjectName.isEmpty())
-            w->cmbRefSchema->setCurrentText(Schema);
+            SetPickedName(w->cmbRefSchema, Schema);
         w->Open(Schema, ObjectName, omDefine);
     });
 }
@@ -338,7 +341,16 @@ void TfrmConst::changed()
 
 QString TfrmConst::HistoryTable() const
 {
-    return cmbTableName->currentText();
+    return tableName();
+}
+
+QString TfrmConst::tableName() const
+{
+    // an existing constraint's table is the one it was read from
+    if (!IsNew() && FLoaded.found)
+        return FLoaded.table;
+    const QString picked = PickedName(cmbTableName);
+    return picked.isEmpty() ? FTableName : picked;
 }
 
 QChar TfrmConst::CurrentKind() const
@@ -392,12 +404,13 @@ void TfrmConst::cmbConstTypeChange()
 
 void TfrmConst::LoadTableColumns()
 {
-    const QString key = Schema() + QLatin1Char('.') + cmbTableName->currentText();
+    const QString table = PickedName(cmbTableName);
+    const QString key = Schema() + QChar(0) + table;
     if (key == FColumnsOf)
         return;
     FColumnsOf = key;
     lstTabCol->clear();
-    lstTabCol->addItems(qxdef::relationColumns(OwnerForm(), Schema(), cmbTableName->currentText()));
+    lstTabCol->addItems(qxdef::relationColumns(OwnerForm(), Schema(), table));
 }
 
 void TfrmConst::addColumns(bool all)
@@ -421,8 +434,8 @@ void TfrmConst::removeColumns(bool all)
 
 void TfrmConst::RefreshForeignGrid()
 {
-    const QString schema = cmbRefSchema->currentText();
-    const QString index = cmbRefIndex->currentText();
+    const QString schema = PickedName(cmbRefSchema);
+    const QString index = PickedName(cmbRefIndex);
     if (schema.isEmpty() || index.isEmpty() || !OwnerForm())
         return;
     const QStringList cols = ddl::indexKeyColumns(OwnerForm()->dbsMain, schema, index);
@@ -441,21 +454,21 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
     ddl::ConstraintDef d = !IsNew() && FLoaded.kind == kind ? FLoaded : ddl::ConstraintDef();
     d.schema = Schema();
     d.name = ObjectName();
-    d.table = cmbTableName->currentText();
+    d.table = PickedName(cmbTableName);
     d.kind = kind;
     switch (kind.toLatin1()) {
     case 'p':
     case 'u':
         d.columns = qxdef::itemTexts(lstIdxCol);
-        d.tablespace = fraStorage->cmbTBS->currentText();
+        d.tablespace = PickedName(fraStorage->cmbTBS);
         break;
     case 'c':
         d.check = txtCheck->text();
         break;
     case 'f':
-        d.refSchema = cmbRefSchema->currentText();
-        d.refTable = cmbRefTable->currentText();
-        d.refIndex = cmbRefIndex->currentText();
+        d.refSchema = PickedName(cmbRefSchema);
+        d.refTable = PickedName(cmbRefTable);
+        d.refIndex = PickedName(cmbRefIndex);
         d.fkColumns.clear();
         d.refColumns.clear();
         for (int r = 1; r < grdForeign->RowCount(); ++r) {
@@ -469,7 +482,7 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
         break;
     case 'x': {
         d.method = cmbAccessMethod->currentText().toLower();
-        d.tablespace = fraStorage->cmbTBS->currentText();
+        d.tablespace = PickedName(fraStorage->cmbTBS);
         const QStringList columns = qxdef::itemTexts(lstTabCol);
         d.elements.clear();
         for (int r = 1; r < grdExclude->RowCount(); ++r) {
@@ -506,20 +519,22 @@ bool TfrmConst::LoadDefine()
     if (!s)
         return false;
     const TFlagScope filling(FFilling);
-    const QString table = cmbTableName->currentText().isEmpty() ? FTableName : cmbTableName->currentText();
+    // the table as it was named to the window (or as the constraint was
+    // read from it last), byte for byte
+    const QString table = tableName();
     FLoaded = ddl::loadConstraintDef(s->dbsMain, Schema(), table, ObjectName(), qxNameCase());
     if (!FLoaded.found)
         return false;
-    cmbTableName->setCurrentText(FLoaded.table);
+    SetPickedName(cmbTableName, FLoaded.table);
     cmbConstType->setCurrentIndex(QByteArray(kKinds).indexOf(FLoaded.kind.toLatin1()));
     FColumnsOf.clear();
     LoadTableColumns();
     lstIdxCol->clear();
     lstIdxCol->addItems(FLoaded.columns);
     txtCheck->setText(FLoaded.kind == QLatin1Char('c') ? FLoaded.check : QString());
-    cmbRefSchema->setCurrentText(FLoaded.refSchema);
-    cmbRefTable->setCurrentText(FLoaded.refTable);
-    cmbRefIndex->setCurrentText(FLoaded.refIndex);
+    SetPickedName(cmbRefSchema, FLoaded.refSchema);
+    SetPickedName(cmbRefTable, FLoaded.refTable);
+    SetPickedName(cmbRefIndex, FLoaded.refIndex);
     setAction(rdoDeleteAction, FLoaded.onDelete);
     setAction(rdoUpdateAction, FLoaded.onUpdate);
     grdForeign->setRowCount(qMax(1, int(FLoaded.fkColumns.size())) + 1);
@@ -544,8 +559,8 @@ bool TfrmConst::LoadDefine()
     fraStorage->pagStorage->setCurrentWidget(fraStorage->tabDefault);
     QStringList spaces;
     s->GetTBS(spaces);
-    qxdef::fillCombo(fraStorage->cmbTBS, spaces);
-    fraStorage->cmbTBS->setCurrentText(FLoaded.tablespace);
+    SetNames(fraStorage->cmbTBS, spaces);
+    SetPickedName(fraStorage->cmbTBS, FLoaded.tablespace);
     cmbConstTypeChange();
     return true;
 }
@@ -603,7 +618,7 @@ void TfrmConst::ChangedIsNew()
         SetTaskCaption(QString::fromUtf8(qxwords::New));
     } else {
         setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("CONSTRAINT - "), 5, Schema(), ObjectName(),
-                                     FTableName.isEmpty() ? cmbTableName->currentText() : FTableName));
+                                     tableName()));
         SetTaskCaption(ObjectName());
     }
     pnlName->setEnabled(IsNew());
@@ -615,14 +630,23 @@ void TfrmConst::ChangedIsNew()
         if (TfrmObject *s = OwnerForm()) {
             QStringList list;
             s->GetSchemaInfo(list, false);
-            qxdef::fillCombo(cmbSchema, list);
-            qxdef::fillCombo(cmbRefSchema, list);
+            const QString schema = Schema();
+            const QString table = PickedName(cmbTableName);
+            const QString refSchema = PickedName(cmbRefSchema);
+            {
+                const QSignalBlocker block(cmbSchema);
+                SetNames(cmbSchema, list);
+                SetPickedName(cmbSchema, schema);
+            }
+            SetNames(cmbRefSchema, list);
+            SetPickedName(cmbRefSchema, refSchema);
             list.clear();
-            s->GetObject(list, cmbSchema->currentText(), QStringLiteral("TABLE"));
-            qxdef::fillCombo(cmbTableName, list);
+            s->GetObject(list, schema, QStringLiteral("TABLE"));
+            SetNames(cmbTableName, list);
+            SetPickedName(cmbTableName, table);
             QStringList spaces;
             s->GetTBS(spaces);
-            qxdef::fillCombo(fraStorage->cmbTBS, spaces);
+            SetNames(fraStorage->cmbTBS, spaces);
             fraStorage->cmbTBS->setCurrentText(QString());
             LoadTableColumns();
         }
@@ -636,7 +660,7 @@ QString TfrmConst::DeleteSQL(bool) const
 {
     ddl::ConstraintDef d;
     d.schema = Schema();
-    d.table = cmbTableName->currentText();
+    d.table = tableName();
     d.name = ObjectName();
     return StatementText(ddl::dropConstraintSQL(d, qxNameCase()));
 }

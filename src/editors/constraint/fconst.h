@@ -82,6 +82,9 @@ protected:
 
 private:
     void changed();
+    // The table of the constraint: an existing one's as read, a new one's
+    // as picked (or as the window was opened for).
+    QString tableName() const;
     void setAction(QGroupBox *group, QChar code);
     int actionIndex(const QGroupBox *group) const;
     void addColumns(bool all);

@@ -7,6 +7,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_sqllines.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
@@ -52,8 +53,10 @@ bool TfrmDDLPreview::ShowWindow(QStringList &ASQL, const QString &Schema, const 
     dlg.chkModifySource->hide();
     dlg.FSchema = Schema;
     dlg.FObjName = ObjName;
-    dlg.setWindowTitle(Schema.isEmpty() ? ObjName + QStringLiteral(" のコンパイル")
-                                        : Schema + QLatin1Char('.') + ObjName + QStringLiteral(" のコンパイル"));
+    // the names as every list shows them, so that twins read apart
+    dlg.setWindowTitle(Schema.isEmpty() ? ShownName(ObjName) + QStringLiteral(" のコンパイル")
+                                        : ShownName(Schema) + QLatin1Char('.') + ShownName(ObjName)
+                                              + QStringLiteral(" のコンパイル"));
     LoadWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
     ApplyEditorSetting(dlg.txtLog);
     // passwords show masked, while the statements run as they were built;

@@ -7,6 +7,7 @@
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
 
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 
 #include <QComboBox>
@@ -93,6 +94,8 @@ void addColumnLists(QGridLayout *grid, QWidget *parent, TqxListBox *&chosen, Tqx
     table = new TqxListBox(parent);
     table->setObjectName(QStringLiteral("lstTabCol"));
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // the table's columns are its names as the catalog holds them
+    ShowNamesWhole(table);
     grid->addWidget(chosen, 1, 0);
     grid->addWidget(table, 1, 2);
 }

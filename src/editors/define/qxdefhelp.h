@@ -34,7 +34,8 @@ void saveSize(QWidget *window, const QString &key);
 // placed in rows 0 (titles) and 1 of `grid`: the chosen columns
 // ("インデックスの列", `chosen`) in grid column 0 and the table's columns
 // ("テーブルの列", `table`) in grid column 2, the buttons between them being
-// the caller's. Both take several selected items.
+// the caller's. Both take several selected items. The table's columns are
+// item texts as the catalog names them, shown as ShownName writes them.
 void addColumnLists(QGridLayout *grid, QWidget *parent, TqxListBox *&chosen, TqxListBox *&table);
 // The texts of the items of `list`, in order.
 QStringList itemTexts(const QListWidget *list);

@@ -14,6 +14,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
@@ -132,7 +133,20 @@ void TqxDefineForm::ShowCompiled(const pg::Connection &Conn)
 
 QString TqxDefineForm::Schema() const
 {
-    return cmbSchema->currentText();
+    // an existing object is the one the window opened (or made): its schema
+    // as the catalog names it, never the box's text read again
+    if (!IsNew() && FIdentified)
+        return FSchemaName;
+    return PickedName(cmbSchema);
+}
+
+void TqxDefineForm::SetIsNew(bool Value)
+{
+    if (!Value && (IsNew() || !FIdentified)) {
+        FSchemaName = PickedName(cmbSchema);
+        FIdentified = true;
+    }
+    TqxForm::SetIsNew(Value);
 }
 
 QString TqxDefineForm::ObjectName() const
@@ -171,7 +185,9 @@ void TqxDefineForm::AddCrossPage()
 void TqxDefineForm::Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode)
 {
     SetQueries();
-    cmbSchema->setCurrentText(Schema);
+    SetPickedName(cmbSchema, Schema);
+    FSchemaName = Schema;
+    FIdentified = !ObjectName.isEmpty();
     txtName->setText(ObjectName);
     QWidget *page = tabDefine;
     switch (OpenMode) {

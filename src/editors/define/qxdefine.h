@@ -65,8 +65,14 @@ public:
     // it, a ROLLBACK takes it away again), and the message says so.
     static void ShowCompiled(const pg::Connection &Conn);
 
+    // The object's schema: for an existing object the one it was opened
+    // with (or created in), byte for byte; for a new one the schema picked
+    // (or typed) in the name bar.
     QString Schema() const;
     QString ObjectName() const;
+    // As TqxForm's, and an object that becomes existing (created by the
+    // window) is from then on identified by the schema it was made in.
+    void SetIsNew(bool Value);
 
     // A window whose opening failed goes away, with its child-window frame,
     // without asking anything.
@@ -238,6 +244,8 @@ private:
     int FCaptionKind = 3;
     int FPage = 0;
     bool FLoading = false;
+    QString FSchemaName;        // the existing object's schema
+    bool FIdentified = false;   // FSchemaName holds it
 };
 
 // A definition window of one kind of object, with the definition it last

@@ -5,6 +5,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
@@ -180,11 +181,8 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         QStringList names;
         if (!qxui::guarded([&] { o->OwnerForm()->GetTBS(names); }))
             return;
-        const QString text = cmbTBS->currentText();
-        const QSignalBlocker block(cmbTBS);
-        cmbTBS->clear();
-        cmbTBS->addItems(names);
-        cmbTBS->setCurrentText(text);
+        // each entry shows its name apart from its twins and keeps it whole
+        SetNames(cmbTBS, names);
     };
     grdPartition->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
         Items.clear();
@@ -317,7 +315,7 @@ void TfraStorage::ShowDefine(const ddl::StorageDef &loaded)
         grdPartition->setCurrentCell(0, 1);
     }
     if (!FLoaded.tablespace.isEmpty() || FLoaded.found)
-        cmbTBS->setCurrentText(FLoaded.tablespace);
+        SetPickedName(cmbTBS, FLoaded.tablespace);
     const int idx = cmbStorageType->findText(QString::fromUtf8(StorageTypeNames[kind]));
     cmbStorageType->setCurrentIndex(idx);
     cmbStorageTypeChange();
@@ -384,7 +382,7 @@ ddl::StorageDef TfraStorage::CurrentDef() const
     // a tablespace's name whole, as the catalog or the user gives it (an
     // empty box names none); the temporary kind shows no tablespace box, so
     // the table keeps the one it has
-    d.tablespace = GetStorageType() == ptTemp ? FLoaded.tablespace : cmbTBS->currentText();
+    d.tablespace = GetStorageType() == ptTemp ? FLoaded.tablespace : PickedName(cmbTBS);
     // other storage parameters (fillfactor, ...) stay as they were
     for (const ddl::VacuumParam &p : ddl::vacuumParams()) {
         d.options.remove(QLatin1String(p.option));
@@ -444,7 +442,7 @@ void TfraStorage::GetSourceCreate(QStringList &Source)
         // an existing object keeps the parents it has; a new one takes the grid's
         def.parents = isNew ? QStringList() : FLoaded.parents;
         parts.with = FObjType == ObjectKind::Table && ((!text && chkAutoVacuum->isChecked()) || (text && ScriptOption.Storage));
-        parts.tablespace = (!text || ScriptOption.Storage) && !cmbTBS->currentText().isEmpty();
+        parts.tablespace = (!text || ScriptOption.Storage) && !PickedName(cmbTBS).isEmpty();
         def.onCommit = ddl::OnCommit::None;
     } else if (pagStorage->currentWidget() == tabTemporary && FObjType == ObjectKind::Table) {
         def.parents.clear();

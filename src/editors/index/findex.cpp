@@ -9,6 +9,7 @@
 #include "platform/text/qxtextfile.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_globals.h"
 #include "platform/ui/qxdialogs.h"
@@ -27,6 +28,7 @@
 #include <QToolBar>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,7 +41,8 @@ constexpr int KeyTextRole = Qt::UserRole + 1;
 
 QString keyDisplay(const ddl::IndexKey &k)
 {
-    return k.text.isEmpty() ? k.column : k.column + QLatin1Char(' ') + k.text;
+    const QString column = ShownName(k.column);
+    return k.text.isEmpty() ? column : column + QLatin1Char(' ') + k.text;
 }
 } // namespace
 
@@ -174,8 +177,9 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
     connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
     connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
-    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this](const QString &s) {
-        cmbTableOwner->setCurrentText(s.trimmed());
+    // the table's schema is the index's
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] {
+        SetPickedName(cmbTableOwner, Schema());
         changed();
     });
     // a new index's table is one of the chosen schema
@@ -185,7 +189,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
                 return;
             QStringList list;
             OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
-            qxdef::fillCombo(cmbTableName, list);
+            SetNames(cmbTableName, list);
             LoadTableColumns();
         });
     });
@@ -249,9 +253,11 @@ void TfrmIndex::cmbIndexTypeChange()
 
 void TfrmIndex::LoadTableColumns()
 {
-    const QString schema = cmbTableOwner->currentText().trimmed();
-    const QString table = cmbTableName->currentText().trimmed();
-    const QString key = schema + QLatin1Char('.') + table;
+    // the names whole: a table picked from the list is that table, not
+    // its twin without the blanks
+    const QString schema = Schema();
+    const QString table = PickedName(cmbTableName);
+    const QString key = schema + QChar(0) + table;
     if (key == FColumnsOf)
         return;
     FColumnsOf = key;
@@ -275,7 +281,7 @@ void TfrmIndex::btnInsClick()
             present = present || lstIdxCol->item(j)->data(KeyColumnRole).toString() == t->text();
         if (present)
             continue;
-        auto *item = new QListWidgetItem(t->text(), lstIdxCol);
+        auto *item = new QListWidgetItem(ShownName(t->text()), lstIdxCol);
         item->setData(KeyColumnRole, t->text());
         item->setData(KeyTextRole, QString());
         changed();
@@ -297,7 +303,7 @@ QString TfrmIndex::tablespaceText() const
 {
     // the name whole, blanks at its edges included; the database's
     // default tablespace is no explicit one
-    const QString t = fraStorage->cmbTBS->currentText();
+    const QString t = PickedName(fraStorage->cmbTBS);
     return t == FDefaultTBS ? QString() : t;
 }
 
@@ -306,7 +312,7 @@ ddl::IndexDef TfrmIndex::CurrentDef() const
     ddl::IndexDef d = IsNew() ? ddl::IndexDef() : FLoaded;
     d.schema = Schema();
     d.name = ObjectName();
-    d.table = cmbTableName->currentText().trimmed();
+    d.table = PickedName(cmbTableName);
     d.method = cmbMethod->currentText();
     d.unique = chkUnique->isChecked();
     if (GetIndexType() == 0) {
@@ -351,8 +357,8 @@ bool TfrmIndex::LoadDefine()
     cmbMethod->setCurrentIndex(cmbMethod->findText(FLoaded.method));
     chkUnique->setChecked(FLoaded.unique);
     chkHash->setChecked(FLoaded.method == QLatin1String("hash"));
-    cmbTableOwner->setCurrentText(Schema());
-    cmbTableName->setCurrentText(FLoaded.table);
+    SetPickedName(cmbTableOwner, Schema());
+    SetPickedName(cmbTableName, FLoaded.table);
     cmbIndexType->setCurrentIndex(FLoaded.expression ? 1 : 0);
     FColumnsOf.clear();
     LoadTableColumns();
@@ -376,8 +382,8 @@ bool TfrmIndex::LoadDefine()
     FDefaultTBS = ddl::databaseTablespace(s->dbsMain);
     QStringList spaces;
     s->GetTBS(spaces);
-    qxdef::fillCombo(fraStorage->cmbTBS, spaces);
-    fraStorage->cmbTBS->setCurrentText(FLoaded.tablespace.isEmpty() ? FDefaultTBS : FLoaded.tablespace);
+    SetNames(fraStorage->cmbTBS, spaces);
+    SetPickedName(fraStorage->cmbTBS, FLoaded.tablespace.isEmpty() ? FDefaultTBS : FLoaded.tablespace);
     cmbIndexTypeChange();
     actDelete->setEnabled(!ReadOnlyDefinition);
     actPrint->setEnabled(true);
@@ -457,24 +463,31 @@ void TfrmIndex::ChangedIsNew()
     actSave->setEnabled(!IsNew());
     if (IsNew()) {
         cmbIndexType->setCurrentIndex(0);
-        cmbTableOwner->setCurrentText(Schema());
-        cmbTableName->setCurrentText(FTableName);
+        SetPickedName(cmbTableOwner, Schema());
         if (TfrmObject *s = OwnerForm()) {
             QStringList list;
             s->GetSchemaInfo(list, false);
-            qxdef::fillCombo(cmbSchema, list);
+            const QString schema = Schema();
+            {
+                const QSignalBlocker block(cmbSchema);
+                SetNames(cmbSchema, list);
+                SetPickedName(cmbSchema, schema);
+            }
             list.clear();
-            s->GetObject(list, Schema(), QStringLiteral("TABLE"));
-            qxdef::fillCombo(cmbTableName, list);
+            s->GetObject(list, schema, QStringLiteral("TABLE"));
+            SetNames(cmbTableName, list);
             qxdef::fillCombo(cmbMethod, ddl::indexMethods(s->dbsMain));
             cmbMethod->setCurrentText(QStringLiteral("btree"));
             QStringList spaces;
             s->GetTBS(spaces);
-            qxdef::fillCombo(fraStorage->cmbTBS, spaces);
+            SetNames(fraStorage->cmbTBS, spaces);
             fraStorage->cmbTBS->setCurrentText(QString());
             FDefaultTBS.clear();
-            LoadTableColumns();
         }
+        // the table the window was opened for, as its caller named it
+        SetPickedName(cmbTableName, FTableName);
+        if (OwnerForm())
+            LoadTableColumns();
         txtName->setFocus();
     }
 }

@@ -6,6 +6,7 @@
 #include "shell/objectlist/fobject_session.h"
 #include "shell/controls/qxchklst.h"
 #include "platform/ui/qxexcept.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
@@ -51,7 +52,7 @@ TfrmSchema::TfrmSchema(QWidget *AOwner, const QString &ObjectName, TOpenMode Ope
     FormCreated();
     SetFormImage(this, ObjectKind::Schema);
     if (TfrmObject *s = OwnerForm())
-        cmbOwner->setCurrentText(s->dbsMain.param(QStringLiteral("User_Name")));
+        SetPickedName(cmbOwner, s->dbsMain.param(QStringLiteral("User_Name")));
     FFilling = true;
     qxui::guarded([this] { fillGrantees(); });
     FFilling = false;
@@ -163,11 +164,8 @@ void TfrmSchema::FillOwnerList()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    const QString keep = cmbOwner->currentText();
     FFilling = true;
-    cmbOwner->clear();
-    cmbOwner->addItems(ddl::roleNames(session->dbsMain));   // role names byte for byte
-    cmbOwner->setCurrentText(keep);
+    SetNames(cmbOwner, ddl::roleNames(session->dbsMain));   // role names byte for byte
     FFilling = false;
 }
 
@@ -188,7 +186,7 @@ bool TfrmSchema::LoadDefine()
     FLoaded = ddl::loadSchemaDef(session->dbsMain, ObjectName());
     if (!FLoaded.found)
         return false;
-    cmbOwner->setCurrentText(FLoaded.owner);
+    SetPickedName(cmbOwner, FLoaded.owner);
     chkCreate->setChecked(false);
     chkUsage->setChecked(false);
     ddl::SchemaGrantees listed;
@@ -277,12 +275,12 @@ bool TfrmSchema::IsRecreate()
 
 void TfrmSchema::GetSourceCreate(QStringList &S)
 {
-    S << ddl::schemaCreateSQL(ObjectName(), cmbOwner->currentText(), ControlsGrants(), qxNameCase());
+    S << ddl::schemaCreateSQL(ObjectName(), PickedName(cmbOwner), ControlsGrants(), qxNameCase());
 }
 
 void TfrmSchema::GetSourceAlter(QStringList &S)
 {
-    S << ddl::schemaAlterSQL(ObjectName(), FLoaded.owner, cmbOwner->currentText(), ControlsGrants(), qxNameCase());
+    S << ddl::schemaAlterSQL(ObjectName(), FLoaded.owner, PickedName(cmbOwner), ControlsGrants(), qxNameCase());
 }
 
 void TfrmSchema::GetSourceDrop(QStringList &S)

@@ -12,6 +12,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
@@ -233,8 +234,8 @@ bool TfrmSeq::LoadDefine()
         } catch (const std::exception &) {
         }
     }
-    cmbTable->setCurrentText(FLoaded.ownedTable);
-    cmbColumn->setCurrentText(FLoaded.ownedColumn);
+    SetPickedName(cmbTable, FLoaded.ownedTable);
+    SetPickedName(cmbColumn, FLoaded.ownedColumn);
     chkOwned->setChecked(!FLoaded.owned());
     return true;
 }
@@ -281,8 +282,8 @@ ddl::SequenceDef TfrmSeq::ControlsDef() const
         d.ownedTable.clear();
         d.ownedColumn.clear();
     } else {
-        d.ownedTable = cmbTable->currentText();
-        d.ownedColumn = cmbColumn->currentText();
+        d.ownedTable = PickedName(cmbTable);
+        d.ownedColumn = PickedName(cmbColumn);
     }
     return d;
 }
@@ -419,12 +420,9 @@ void TfrmSeq::FillTableList()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    const QString keep = cmbTable->currentText();
     const QStringList tables = ddl::tableNames(session->dbsMain, Schema());
     const TFlagScope filling(FFilling);
-    cmbTable->clear();
-    cmbTable->addItems(tables);
-    cmbTable->setCurrentText(keep);
+    SetNames(cmbTable, tables);
 }
 
 void TfrmSeq::FillColumnList()
@@ -432,10 +430,7 @@ void TfrmSeq::FillColumnList()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    const QString keep = cmbColumn->currentText();
-    const QStringList columns = ddl::tableColumnNames(session->dbsMain, Schema(), cmbTable->currentText());
+    const QStringList columns = ddl::tableColumnNames(session->dbsMain, Schema(), PickedName(cmbTable));
     const TFlagScope filling(FFilling);
-    cmbColumn->clear();
-    cmbColumn->addItems(columns);
-    cmbColumn->setCurrentText(keep);
+    SetNames(cmbColumn, columns);
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/options/qxreg.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
@@ -299,6 +300,9 @@ void TfrmTable::buildDefinePage()
     cl->setContentsMargins(0, 0, 0, 0);
     lstConst = new TqxTreeView(pnlConst);
     lstConst->setObjectName(QStringLiteral("lstConst"));
+    // the names of the constraints, indexes and triggers, told apart from
+    // their twins; each node keeps its name whole
+    lstConst->setItemDelegateForColumn(0, new TNameDelegate(lstConst));
     lstConst->setHeaderSections({{QString::fromUtf8(qxwords::Name), 180}, {QString::fromUtf8(qxwords::TypeLabel), 120}, {QString::fromUtf8(qxwords::Parameters), 300}});
     cl->addWidget(lstConst);
     splConst->setStretchFactor(0, 2);

@@ -212,7 +212,7 @@ void TfrmView::build()
     txtName->installEventFilter(new ExitWatcher(
         this, [this] { return txtName->text(); }, [this](const QString &b) { txtNameExit(false, b); }));
     cmbSchema->installEventFilter(new ExitWatcher(
-        this, [this] { return cmbSchema->currentText(); }, [this](const QString &b) { txtNameExit(true, b); }));
+        this, [this] { return Schema(); }, [this](const QString &b) { txtNameExit(true, b); }));
 }
 
 void TfrmView::ChangedIsNew()

@@ -14,6 +14,7 @@
 #include "editors/frames/rstorage.h"
 #include "shell/controls/qxgrid.h"
 #include "core/editor/qxmemo.h"
+#include "core/sql/qxshownname.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
@@ -242,7 +243,7 @@ private slots:
         const QString before = indexdef("gx");
         TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QStringLiteral("gx"), omDefine, QString());
         QCOMPARE(w->fraStorage->cmbTBS->currentText(), QStringLiteral("pg_default"));
-        w->fraStorage->cmbTBS->setCurrentText(ts);
+        w->fraStorage->cmbTBS->setCurrentText(ShownName(ts));
         QVERIFY(w->Modified());
         compile(w);
         QCOMPARE(serverText("SELECT t.spcname FROM pg_class c JOIN pg_tablespace t ON t.oid = c.reltablespace "
@@ -250,7 +251,7 @@ private slots:
                  ts);
         QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
         QCOMPARE(indexdef("gx"), before);
-        QCOMPARE(w->fraStorage->cmbTBS->currentText(), ts);
+        QCOMPARE(w->fraStorage->cmbTBS->currentText(), ShownName(ts));
         w->fraStorage->cmbTBS->setCurrentText(QStringLiteral("pg_default"));
         compile(w);
         QCOMPARE(serverText("SELECT reltablespace FROM pg_class WHERE relname = 'gx'"), QStringLiteral("0"));
@@ -389,7 +390,7 @@ private slots:
         done(w);
 
         TfrmConst *again = TfrmConst::Create(session, QStringLiteral(" e s "), QStringLiteral("pk edge"), QStringLiteral(" t b "));
-        QCOMPARE(again->cmbTableName->currentText(), QStringLiteral(" t b "));
+        QCOMPARE(again->cmbTableName->currentText(), QStringLiteral("\" t b \""));
         QCOMPARE(qxdef::itemTexts(again->lstIdxCol), QStringList{" k "});
         done(again);
 

@@ -18,6 +18,7 @@
 #include "editors/frames/rcross.h"
 #include "editors/frames/rstorage.h"
 #include "core/editor/qxmemo.h"
+#include "core/sql/qxshownname.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
@@ -776,12 +777,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
         clickTab(w, w->tabStorage);
         for (const qxtest::Tablespace *to : {&blanks, &plain, &blanks}) {
-            chooseFromList(w->fraStorage->cmbTBS, to->name());
+            chooseFromList(w->fraStorage->cmbTBS, ShownName(to->name()));
             QStringList boxes;
             compileAnswering(w, Qt::Key_Return, &boxes);
             QCOMPARE(boxes, QStringList());   // nor "変更箇所が見つかりませんでした。"
             QCOMPARE(outside(where), oid + QStringLiteral("|[") + to->name() + QStringLiteral("]|2"));
-            QCOMPARE(w->fraStorage->cmbTBS->currentText(), to->name());
+            QCOMPARE(w->fraStorage->cmbTBS->currentText(), ShownName(to->name()));
         }
         w->close();
         main->hide();

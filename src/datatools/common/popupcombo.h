@@ -3,7 +3,8 @@
 // (beforePopup) and, when asked, keeps typed text in lower case. Its
 // entries are names as every name box holds them (core/ui/qxnamebox.h):
 // each shows its name as ShownName writes it and keeps the name itself as
-// its data, so the box is read with PickedName and set with SetPickedName.
+// its data, so the box is read with PickedName (or BoxName below) and set
+// with SetPickedName.
 
 #include <QComboBox>
 

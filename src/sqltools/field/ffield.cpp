@@ -32,6 +32,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -44,6 +45,25 @@ QString fieldKey()
 {
     return qxRegistryKey + QStringLiteral("\\GUI\\FIELD");
 }
+
+// The role of a column item's text as shown: its names as ShownName writes
+// them (the item's text keeps them as the catalog has them).
+const int ShownRole = Qt::UserRole + 2;
+
+class TShownColumnDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant shown = index.data(ShownRole);
+        if (shown.isValid())
+            option->text = shown.toString();
+    }
+};
 
 bool contains(const QString &name, const QLineEdit *filter)
 {
@@ -228,6 +248,7 @@ void TfrmField::build()
     lstColumn->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstColumn->setHeaderLabels({QString::fromUtf8(qxwords::Name), QString::fromUtf8(qxwords::Type)});
     lstColumn->setColumnWidth(0, 180);
+    lstColumn->setItemDelegateForColumn(0, new TShownColumnDelegate(lstColumn));
     split->addWidget(lstTable);
     split->addWidget(lstColumn);
     split->setSizes({180, 320});
@@ -334,7 +355,9 @@ void TfrmField::ShowColumnList()
             if (!contains(c.name, txtFindColumn))
                 continue;
             auto *item = new QTreeWidgetItem(lstColumn);
-            item->setText(0, tables.size() > 1 ? ShownName(table) + QLatin1Char('.') + ShownName(c.name) : ShownName(c.name));
+            item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + c.name : c.name);
+            item->setData(0, ShownRole,
+                          tables.size() > 1 ? ShownName(table) + QLatin1Char('.') + ShownName(c.name) : ShownName(c.name));
             item->setText(1, GetDataTypeText(c.typeName, c.typmod, qxNameCase()));
             item->setText(2, c.comment);
             item->setData(0, Qt::UserRole, table);

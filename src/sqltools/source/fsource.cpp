@@ -314,7 +314,8 @@ bool TfrmSource::eventFilter(QObject *o, QEvent *e)
 
 // An existing object is the one the window was opened on, named as the
 // catalog names it; a new one is named by what the boxes hold (a schema
-// picked from the list whole, text typed as the user typed it).
+// picked from the list whole; typed text without the blanks around it, a
+// name written in double quotes being the name inside them).
 QString TfrmSource::Schema() const
 {
     return IsNew() ? PickedName(cmbSchema) : FSchema;

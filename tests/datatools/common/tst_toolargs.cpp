@@ -206,7 +206,7 @@ private slots:
         QTest::newRow("role with a trailing blank")
             << "alice" << "t8rb " << host + QStringList{"-U", "alice", "--role", "t8rb ", "-w", "-v"};
         QTest::newRow("role that reads as a switch, quotes and commas")
-            << "alice" << "-x "r", s" << host + QStringList{"-U", "alice", "--role", "-x "r", s", "-w", "-v"};
+            << "alice" << "-x \"r\", s" << host + QStringList{"-U", "alice", "--role", "-x \"r\", s", "-w", "-v"};
         QTest::newRow("user with a leading blank, no role")
             << " u" << "" << host + QStringList{"-U", " u", "-w", "-v"};
         QTest::newRow("user with a trailing blank and a role")

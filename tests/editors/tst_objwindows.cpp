@@ -245,7 +245,8 @@ private slots:
             QTRY_VERIFY(!list->isVisible());
             QCOMPARE(box->currentText(), text);
         };
-        pick(w->cmbTable, QStringLiteral(" Own T"));
+        // the table's entry shows its edge blank in quotes, apart from its twin
+        pick(w->cmbTable, QStringLiteral("\" Own T\""));
         QCOMPARE(w->cmbTable->count(), 2);
         pick(w->cmbColumn, QStringLiteral("Id Col"));
         QCOMPARE(w->cmbColumn->count(), 2);

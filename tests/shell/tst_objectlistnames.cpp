@@ -221,6 +221,8 @@ private slots:
 
         TfrmObject *s = logon();
         showTablesOf(s, schemaShown, rows);
+        if (QTest::currentTestFailed())
+            return;
         const QModelIndex at = rowShowing(s->lstObject, rowShown);
         QVERIFY2(at.isValid(), qPrintable(QStringLiteral("no row shows ") + rowShown + QStringLiteral(" among ")
                                           + shownColumn(s->lstObject, 0).join(QLatin1Char(' '))));

@@ -264,6 +264,8 @@ private slots:
         QTest::newRow("functions left and right around an operator") << "select left(a,1)-left(b,1) from t";
         QTest::newRow("OUTER as operands") << "SELECT OUTER-OUTER";
         QTest::newRow("LEFT as operands") << "SELECT LEFT/LEFT";
+        QTest::newRow("comments behind ORDER BY and a lone AND") << "SELECT,order by--\nAND--";
+        QTest::newRow("comments behind ORDER BY and a lone AND, CR LF") << "SELECT,order by--\r\nAND--";
         QTest::newRow("strings continued across comments")
             << "select 'a' -- c\n'b', 'c'\r-- d\r'e' from t where x = 'f'\n  -- g\n\n'h' and y = 'i' /* j */\n'k'";
     }

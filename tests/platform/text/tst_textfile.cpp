@@ -338,22 +338,28 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("big.t.dat"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const QByteArray data(2 * 1024 * 1024 + 1, 'p');
+        QString failure;
         try {
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                QSKIP("refused at the start");
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
             qxtext::WriteBehind behind(file);
             for (int at = 0; at < data.size(); at += 64 * 1024) {
                 qxtext::writeAll(&file, data.mid(at, 64 * 1024), path);
                 behind.wrote();
             }
             behind.commit(path);
-        } catch (const qxtext::FileError &) {
-            return;
+        } catch (const qxtext::FileError &e) {
+            failure = e.message();
         }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         QVERIFY(f.readAll() == data);
+#else
+        QSKIP("named pipes are a Unix thing");
 #endif
     }
 };

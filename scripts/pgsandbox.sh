@@ -10,7 +10,8 @@
 # used ones while many databases run side by side, so a statement run once a
 # moment ago can vanish from the list. QX_PG_MESSAGES, when set, is the
 # locale of the server's messages (scripts/run.sh gives ja_JP.UTF-8 where it
-# is installed; the tests keep the default).
+# is installed; the tests keep the default). The port is chosen outside the
+# system's ephemeral ports; a start the port refuses is tried on another.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -19,10 +20,23 @@ as_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
+# A port for the server: never one of the system's ephemeral ports
+# (ip_local_port_range), which any program's connection may hold as its
+# local port at any moment (the server could not bind it then), and none
+# that answers a connect. QX_PG_FIRST_PORT, when set, is the port tried
+# first (the tests start on a port they hold).
 free_port() {
-  local p
+  local lo=32768 hi=60999 range p
+  if range=$(cat /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null); then
+    read -r lo hi <<<"$range"
+  fi
+  # the ports from 10000 below the range and those above it
+  local below=$(( lo > 10000 ? lo - 10000 : 0 )) above=$(( hi < 65535 ? 65535 - hi : 0 ))
+  local from=10000
+  if [ $(( below + above )) -eq 0 ]; then from=1024; below=$(( 65535 - 1024 )); fi
   for _ in $(seq 1 200); do
-    p=$(( 20000 + RANDOM % 30000 ))
+    p=$(( ((RANDOM << 15) | RANDOM) % (below + above) ))
+    if [ "$p" -lt "$below" ]; then p=$(( from + p )); else p=$(( hi + 1 + p - below )); fi
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return; fi
   done
   echo "no free port found" >&2; exit 1
@@ -46,12 +60,25 @@ start)
   fi
   source "$dir/secret"
   if ! as_owner "$PG_BIN/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
-    port=$(free_port)
     messages=()
     [ -n "${QX_PG_MESSAGES:-}" ] && messages=(-c "lc_messages=$QX_PG_MESSAGES")
-    as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
-      -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.max=50000 ${messages[*]}" start >/dev/null \
-      || { cat "$dir/server.log" >&2; exit 1; }
+    # A port can still be taken between the look and the start (a socket
+    # bound to it that takes no connections is not seen): a start the port
+    # refused is tried again on another.
+    started=
+    for attempt in 1 2 3 4 5; do
+      if [ "$attempt" -eq 1 ] && [ -n "${QX_PG_FIRST_PORT:-}" ]; then port=$QX_PG_FIRST_PORT; else port=$(free_port); fi
+      logged=$(stat -c %s "$dir/server.log" 2>/dev/null || echo 0)
+      if as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 60 -l "$dir/server.log" \
+        -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.max=50000 ${messages[*]}" start >/dev/null; then
+        started=1; break
+      fi
+      # the refusal names the port in its hint, in any language of the messages
+      tail -c +$(( logged + 1 )) "$dir/server.log" 2>/dev/null \
+        | grep -qiw -e 'could not bind' -e 'address already in use' -e "$port" || break
+      echo "port $port is taken; trying another" >&2
+    done
+    [ -n "$started" ] || { cat "$dir/server.log" >&2; exit 1; }
     umask 077
     cat > "$dir/sandbox.env" <<ENV
 QX_PGHOST=127.0.0.1

@@ -479,16 +479,17 @@ private:
         if (!indented)
             writeIndent();
     }
-    // A new line under the current item; with `commentLine`, for a comment
-    // that follows on a line of its own, where the comma comes first (in the
-    // place of the comma when commas end their lines).
-    void continuationLine(bool commentLine = false)
+    // A new line under the current item (of clause `cl` when given); with
+    // `commentLine`, for a comment that follows on a line of its own, where
+    // the comma comes first (in the place of the comma when commas end their
+    // lines).
+    void continuationLine(bool commentLine = false, int cl = -1)
     {
         lineBreak();
         writeIndent();
         if (commentLine && opt.CommaPos == 0)
             out += QLatin1Char(' ');
-        out += ContinuationIndent(clause);
+        out += ContinuationIndent(cl < 0 ? clause : cl);
         lineStart = false;
         indented = false;
     }
@@ -789,6 +790,7 @@ private:
     QString pending;
     Mode mode = Mode::None;
     int clause = clNone;
+    int wordClause = clNone;   // the clause before the current word (an AND switches it)
     int blockIndent = 0;
     bool lineStart = true, indented = false;
     bool inBlockC = false, inLineC = false;
@@ -848,10 +850,13 @@ bool Formatter::CopyTrailingComment(int p, const QString &keyword)
     // or OR that begins an empty condition, the comment gets a line of its
     // own under the item, where the next pass puts it (beside the keyword,
     // the next pass would move it before that keyword).
+    // A comment put before the keyword stands in the clause before it, where
+    // the next pass reads it (behind ORDER BY --, an AND-- gives a comment
+    // under the ORDER BY's items, not under the conditions).
     const bool bareKeyword = !keyword.isEmpty() && keywordEnd >= 0 && keywordEnd <= out.size()
         && QStringView(out).mid(keywordEnd).trimmed().isEmpty();
     if (lineCommentOpen || bareKeyword)
-        continuationLine(true);
+        continuationLine(true, keyword.isEmpty() ? clause : wordClause);
     else if (!out.isEmpty() && !outEndsWith(QLatin1Char(' ')) && out.size() != listCommaEnd
         && !outEndsWith(QLatin1Char('(')) && !lineStart)
         write(QLatin1Char(' '));
@@ -1460,6 +1465,7 @@ void Formatter::handle(const QString &w, int p)
                 blanksAfterKeyword = false;
         } else
             afterEnd = false;
+        wordClause = clause;
         if (!consumed)
             consumed = clauseKeyword(w, p);
     }

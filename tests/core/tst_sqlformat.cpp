@@ -98,6 +98,15 @@ const QList<FormatCase> &formatCases()
          "SELECT a⏎  FROM t⏎  LEFT OUTER⏎  JOIN u ON t.k = u.k"},
         {"left join", "select a from t left join u on t.k = u.k", "",
          "SELECT a⏎  FROM t⏎  LEFT JOIN u ON t.k = u.k"},
+        {"right join", "select a from t right join u on t.k = u.k", "",
+         "SELECT a⏎  FROM t⏎ RIGHT JOIN u ON t.k = u.k"},
+        // NATURAL is a word of the table list; the join begins its own line.
+        {"natural left join", "select a from t natural left join u where a = 1", "",
+         "SELECT a⏎  FROM t NATURAL⏎  LEFT JOIN u⏎ WHERE a = 1"},
+        // The subquery's SELECT begins a line at the block indent; behind its
+        // ")" the alias and the ON go on in its conditions.
+        {"join to a subquery", "select a from t join (select k from u where b > 0) s on t.k = s.k", "",
+         "SELECT a⏎  FROM t⏎  JOIN (⏎SELECT k⏎  FROM u⏎ WHERE b > 0)s ON t.k = s.k"},
         // LEFT and RIGHT before "(" call a function: they stay in the select
         // list, and only the LEFT before JOIN starts a join.
         {"functions named left and right", "select left(a, 1), right(b, 2) -left (c, 1) from t left join u on t.k = u.k", "",
@@ -264,6 +273,8 @@ private slots:
         QTest::newRow("functions left and right around an operator") << "select left(a,1)-left(b,1) from t";
         QTest::newRow("OUTER as operands") << "SELECT OUTER-OUTER";
         QTest::newRow("LEFT as operands") << "SELECT LEFT/LEFT";
+        QTest::newRow("comments behind ORDER BY and a lone AND") << "SELECT,order by--\nAND--";
+        QTest::newRow("comments behind ORDER BY and a lone AND, CR LF") << "SELECT,order by--\r\nAND--";
         QTest::newRow("strings continued across comments")
             << "select 'a' -- c\n'b', 'c'\r-- d\r'e' from t where x = 'f'\n  -- g\n\n'h' and y = 'i' /* j */\n'k'";
     }

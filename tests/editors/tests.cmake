@@ -5,6 +5,7 @@ qx_add_test(tst_matrixgrid LABEL unit SOURCES tst_matrixgrid.cpp LIBS qx_editors
 qx_add_test(tst_grantmatrix LABEL db gui SOURCES tst_grantmatrix.cpp LIBS qx_editors)
 qx_add_test(tst_wherepanel LABEL gui SOURCES table/tst_wherepanel.cpp LIBS qx_editors)
 qx_add_test(tst_table LABEL db gui SOURCES table/tst_table.cpp LIBS qx_editors)
+qx_add_test(tst_tabletype LABEL db gui SOURCES table/tst_tabletype.cpp LIBS qx_editors)
 qx_add_test(tst_scriptwriters LABEL db SOURCES tst_scriptwriters.cpp LIBS qx_editors)
 qx_add_test(tst_tablescript LABEL db SOURCES table/tst_tablescript.cpp LIBS qx_editors)
 qx_add_test(tst_schemascript LABEL db SOURCES tst_schemascript.cpp LIBS qx_editors qx_sqltools)

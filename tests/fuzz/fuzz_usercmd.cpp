@@ -7,7 +7,7 @@
 // read here on its own terms: the statement's tokens with each variable
 // replaced by the tokens its place asks for (a name one quoted name, the
 // kind its key words, another value one literal holding the value, the
-// argument list the types given, quoted, after their modes), a value inside a literal, quoted
+// argument list names for the types given, after their modes), a value inside a literal, quoted
 // name or dollar-quoted constant found there as data, and the body of a DO
 // block or of a function in SQL or PL/pgSQL, dollar-quoted or a quoted
 // literal, taken out of its quoting and read the same way at its own depth.
@@ -39,11 +39,6 @@ struct Var {
 // The arguments the fuzzer's reader gives: names that a list's text would
 // make ambiguous, and a result argument written with its mode.
 const QVector<usercmd::ArgumentType> argTypes = {{"", "s.x", "a,b\""}, {"OUT", "pg_catalog", "int4"}};
-
-QString quoted(const QString &s)
-{
-    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 // The variables as the user documentation gives them: &NAME, &OWNER, &TYPE,
 // &0, and &n for n from 1 to the sub-item count - 1, the longest first, in
@@ -436,11 +431,39 @@ private:
         if (v && v->kind == Kind::Key && keyWord.match(v->raw).hasMatch()) {
             wantText = v->raw;
         } else if (v && v->kind == Kind::TypeList) {
-            QStringList types;
-            for (const auto &t : argTypes)
-                types << (t.mode.isEmpty() ? QString() : t.mode + QLatin1Char(' ')) + quoted(t.schema) + QLatin1Char('.')
-                        + quoted(t.name);
-            wantText = types.join(QLatin1Char(','));
+            // Read as the server reads an argument list, not written again
+            // the way the command writes it: per argument, after a comma,
+            // the key word of its mode when it has one, then the type's
+            // schema, a point and its name, each a name the server takes
+            // back to exactly the catalog's text.
+            auto take = [&]() -> const SqlTok * { return j < rt.size() ? &rt.at(j++) : nullptr; };
+            auto text = [&](const SqlTok *t) { return QStringView(result).mid(t->pos, t->len); };
+            auto names = [&](const SqlTok *t, const QString &name) {
+                if (!t || !t->closed)
+                    return false;
+                if (t->kind == SqlToken::Word)   // folded to lower case
+                    return text(t).toString().toLower() == name;
+                if (t->kind != SqlToken::QuotedName || t->bodyPos - t->pos != 1)
+                    return false;
+                return QStringView(result).mid(t->bodyPos, t->bodyEnd() - t->bodyPos).toString().replace(
+                           QStringLiteral("\"\""), QStringLiteral("\"")) == name;
+            };
+            for (int a = 0; a < argTypes.size(); ++a) {
+                const SqlTok *t = nullptr;
+                if (a > 0 && (!(t = take()) || t->kind != SqlToken::Operator || text(t) != QLatin1String(",")))
+                    return -2;
+                const QString &mode = argTypes.at(a).mode;
+                if (!mode.isEmpty()
+                    && (!(t = take()) || t->kind != SqlToken::Word || text(t).compare(mode, Qt::CaseInsensitive) != 0))
+                    return -2;
+                if (!names(take(), argTypes.at(a).schema))
+                    return -2;
+                if (!(t = take()) || t->kind != SqlToken::Operator || text(t) != QLatin1String("."))
+                    return -2;
+                if (!names(take(), argTypes.at(a).name))
+                    return -2;
+            }
+            return i;
         }
         if (!wantText.isNull()) {
             for (const SqlTok &w : tokens(wantText, scs)) {

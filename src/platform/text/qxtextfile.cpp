@@ -263,6 +263,35 @@ private:
     QString *m_failure;
 };
 
+// Syncs a file about to take its name; the errno of a failed sync, 0 when
+// it went through. QSaveFile's commit syncs too but does not look at the
+// answer: a write-back the disk refused (the system reports it once, to the
+// next sync) would leave a file with holes under the name. A file that
+// cannot be synced (a pipe, a file system without syncs) is left as the
+// commit leaves it.
+int syncFailure(QFileDevice &f)
+{
+#ifdef Q_OS_UNIX
+    const int fd = f.handle();
+    if (fd < 0)
+        return 0;
+    int rc;
+    do {
+#ifdef Q_OS_LINUX
+        rc = ::fdatasync(fd);
+#else
+        rc = ::fsync(fd);
+#endif
+    } while (rc != 0 && errno == EINTR);
+    if (rc == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS)
+        return 0;
+    return errno;
+#else
+    Q_UNUSED(f);
+    return 0;
+#endif
+}
+
 } // namespace
 
 void writeFileBytes(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions)
@@ -293,6 +322,12 @@ void commitChecked(QSaveFile &f)
         f.cancelWriting();
         f.commit();
         throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(f.fileName(), reason));
+    }
+    if (const int error = syncFailure(f)) {
+        f.cancelWriting();
+        f.commit();
+        throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2")
+                            .arg(f.fileName(), QString::fromLocal8Bit(std::strerror(error))));
     }
     if (!f.commit())
         throw FileError(QStringLiteral("ファイルに書き込めません: %1\n%2").arg(f.fileName(), writeFailureText(f, errno)));
@@ -339,6 +374,8 @@ void CheckedFile::finish()
     check();
     errno = 0;
     if (auto *aside = dynamic_cast<QSaveFile *>(m_file.get())) {
+        if (const int error = syncFailure(*aside))
+            fail(QString::fromLocal8Bit(std::strerror(error)));
         if (!aside->commit())
             fail(writeFailureText(*aside, errno));
     } else {

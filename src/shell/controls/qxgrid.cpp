@@ -318,8 +318,29 @@ void TqxInplaceEditor::buttonClicked()
     }
 }
 
+bool TqxInplaceEditor::proposalStanding() const
+{
+    // as the type-ahead left it: any key since that changed the text or
+    // the selection took the proposal or replaced it
+    return !FProposal.isEmpty() && text() == FProposal && hasSelectedText() && selectionStart() == FTyped.size()
+        && selectionEnd() == FProposal.size();
+}
+
+bool TqxInplaceEditor::keepsTyped() const
+{
+    return FGrid->KeepsTyped(FGrid->FEditCol >= 0 ? FGrid->FEditCol : FGrid->Col());
+}
+
+void TqxInplaceEditor::dropProposal()
+{
+    if (proposalStanding() && keepsTyped())
+        setText(FTyped);
+    FProposal.clear();
+}
+
 void TqxInplaceEditor::InputComplite()
 {
+    dropProposal();
     const int c = FGrid->Col(), r = FGrid->Row();
     if (text() != FGrid->Cells(c, r))
         FGrid->SetEditText(c, r, text());
@@ -327,15 +348,24 @@ void TqxInplaceEditor::InputComplite()
 
 bool TqxInplaceEditor::typeAhead(const QString &ch)
 {
-    const QString prefix = (hasSelectedText() ? text().left(selectionStart()) : text()) + ch;
+    // A standing proposal's typed part is what the user typed, in the
+    // user's own letter case.
+    const bool standing = proposalStanding();
+    const QString prefix = (standing ? FTyped : hasSelectedText() ? text().left(selectionStart()) : text()) + ch;
     refillPickList();
     for (const QString &item : std::as_const(FPickItems)) {
         if (item.startsWith(prefix, Qt::CaseInsensitive)) {
             setText(item);
             setSelection(int(prefix.size()), int(item.size() - prefix.size()));
+            FTyped = prefix;
+            FProposal = item;
             return true;
         }
     }
+    // no item: the character goes after what was typed
+    if (standing && keepsTyped())
+        setText(FTyped);
+    FProposal.clear();
     return false;
 }
 
@@ -781,6 +811,13 @@ TqxGridEditStyle TqxStringGrid::EditStyles(int Index) const
     return Index >= 0 && size_t(Index) < FEditStyles.size() ? FEditStyles[size_t(Index)] : geSimple;
 }
 
+void TqxStringGrid::setKeepsTyped(int ACol, bool on)
+{
+    FKeepTyped.removeAll(ACol);
+    if (on)
+        FKeepTyped << ACol;
+}
+
 void TqxStringGrid::setEditStyles(int Index, TqxGridEditStyle s)
 {
     if (Index < 0 || size_t(Index) >= FEditStyles.size())
@@ -1075,6 +1112,8 @@ void TqxStringGrid::ShowEditor()
 
 void TqxStringGrid::commitEditor()
 {
+    if (FInplaceEdit)
+        FInplaceEdit->dropProposal();
     if (FInplaceEdit && FEditCol >= 0 && FEditRow >= 0 && FInplaceEdit->text() != Cells(FEditCol, FEditRow))
         SetEditText(FEditCol, FEditRow, FInplaceEdit->text());
 }

@@ -79,6 +79,10 @@ private:
     void buttonClicked();
     bool typeAhead(const QString &ch);
     bool forwardToGrid(QKeyEvent *e);
+    bool proposalStanding() const;
+    bool keepsTyped() const;
+    void dropProposal();
+    friend class TqxStringGrid;
 
     TqxStringGrid *FGrid;
     TEditStyle FEditStyle = esSimple;
@@ -86,6 +90,9 @@ private:
     QToolButton *FButton = nullptr;
     QListWidget *FPickList = nullptr;
     QStringList FPickItems;
+    // The last type-ahead: what the user typed and the item it proposed.
+    QString FTyped;
+    QString FProposal;
 };
 
 class TqxStringGrid : public QTableView
@@ -145,6 +152,12 @@ public:
     void setGridMode(TqxGridEditorMode m);
     TqxGridEditStyle EditStyles(int Index) const;
     void setEditStyles(int Index, TqxGridEditStyle s);
+    // In a column that keeps typed text the type-ahead only proposes: the
+    // proposed rest stays selected, and leaving the cell with it still
+    // selected stores what was typed. Moving the caret over the proposal
+    // (Right) or picking it from the list takes it.
+    bool KeepsTyped(int ACol) const { return FKeepTyped.contains(ACol); }
+    void setKeepsTyped(int ACol, bool on);
     bool Checked(int ACol, int ARow) const;
     void setChecked(int ACol, int ARow, bool on);
     void DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const;
@@ -235,6 +248,7 @@ private:
     int FSaveRowCount = 0;
     std::vector<QStringList> FSaveRows;
     std::vector<TqxGridEditStyle> FEditStyles;
+    QList<int> FKeepTyped;
     TqxInplaceEditor *FInplaceEdit = nullptr;
     int FEditCol = -1;  // the cell the editor was loaded from
     int FEditRow = -1;

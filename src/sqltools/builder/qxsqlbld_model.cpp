@@ -1041,8 +1041,7 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
     // The design of an INSERT, UPDATE or DELETE holds its one table: the
     // others of "UPDATE ... FROM u" or "DELETE ... USING u" would be left
     // out of the text written back, and a condition on them with it.
-    const bool oneTable = kind == sqltInsert || kind == sqltUpdate || kind == sqltDelete;
-    if (oneTable
+    if (OneTable(kind)
         && (tables.Count() > 1 || (kind == sqltDelete && pg::sqlHasTopLevel(sql, {QStringLiteral("USING")}))))
         throw ESQLParseError(errorText);
     SQLType = kind;

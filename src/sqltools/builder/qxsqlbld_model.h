@@ -112,9 +112,13 @@ public:
     QVector<TqxBuildRow> Rows;
 
     bool SelectKind() const { return SQLType == sqltSelect || SQLType == sqltCreateView; }
-    // Whether the design takes one more table: INSERT, UPDATE and DELETE
-    // name one table, and a design of theirs has one box at most.
-    bool TakesTable() const { return SelectKind() || SQLType == sqltNone || FTables.empty(); }
+    // Whether a statement of the kind names one table only: every kind but
+    // SELECT and CREATE VIEW (INSERT, UPDATE, DELETE, and a design of no
+    // kind yet). The one rule of the design, the parse and the window.
+    static bool OneTable(TqxSQLType kind) { return kind != sqltSelect && kind != sqltCreateView; }
+    // Whether the design takes one more table: one of a kind that names one
+    // table has one box at most.
+    bool TakesTable() const { return !OneTable(SQLType) || FTables.empty(); }
 
     // Removes every line, box and grid row.
     void Clear();

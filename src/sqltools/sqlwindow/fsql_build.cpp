@@ -250,8 +250,7 @@ void TfrmSQL::actInsTableExecute()
 void TfrmSQL::addDesignTables(const QStringList &names)
 {
     const TqxSQLType kind = SQLDesign->SQLType();
-    // INSERT, UPDATE and DELETE take one table.
-    const bool oneTable = kind != sqltSelect && kind != sqltCreateView;
+    const bool oneTable = TqxSQLBuildModel::OneTable(kind);
     if (!SQLDesign->TakesTable())
         return;
     bool added = false;
@@ -409,8 +408,7 @@ bool TfrmSQL::designDrop(const QMimeData *data)
     // second one adds none and says why (the picker takes the first only,
     // but of a drop the user sees no order).
     const TqxSQLType kind = SQLDesign->SQLType();
-    if (kind != sqltSelect && kind != sqltCreateView
-        && (!SQLDesign->TakesTable() || names.size() > 1)) {
+    if (TqxSQLBuildModel::OneTable(kind) && (!SQLDesign->TakesTable() || names.size() > 1)) {
         ShowMsg(QStringLiteral("INSERT、UPDATE、DELETE に追加できるテーブルは1つだけです。"), MB_OK | MB_ICONWARNING);
         return false;
     }

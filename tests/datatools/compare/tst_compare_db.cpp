@@ -332,8 +332,8 @@ private slots:
               WHEN (new.a IS DISTINCT FROM old.a AND old.* IS DISTINCT FROM new.*) EXECUTE FUNCTION %1.tf();
             CREATE TRIGGER differs BEFORE UPDATE ON %1.t FOR EACH ROW WHEN (%3.a > 0) EXECUTE FUNCTION %1.tf();
             CREATE RULE same AS ON UPDATE TO %1.t WHERE new.a > 0 DO ALSO INSERT INTO %1.t VALUES (new.a, old.b);
-            CREATE RULE many AS ON INSERT TO %1.t WHERE new.a < 0
-              DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); UPDATE %1.t SET b = new.b WHERE t.a = new.a);
+            CREATE RULE many AS ON INSERT TO %1.t
+              DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); NOTIFY x; UPDATE %1.t SET b = new.b WHERE t.a = new.a);
             CREATE RULE differs AS ON UPDATE TO %1.t DO ALSO INSERT INTO %1.t VALUES (%3.a, 0);
             CREATE RULE constant AS ON DELETE TO %1.t DO ALSO NOTIFY x%2;
             )SQL");

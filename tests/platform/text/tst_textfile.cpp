@@ -5,10 +5,41 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// The disk's answer to a sync, as a test sets it: 0 passes syncs through
+// to the system, an errno fails each with it (a write-back that failed).
+// Defined here, these take the place of the C library's for the program's
+// code and Qt's alike.
+static std::atomic<int> syncAnswer{0};
+extern "C" int fdatasync(int fd)
+{
+    if (const int error = syncAnswer.load()) {
+        errno = error;
+        return -1;
+    }
+    return int(::syscall(SYS_fdatasync, fd));
+}
+extern "C" int fsync(int fd)
+{
+    if (const int error = syncAnswer.load()) {
+        errno = error;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
 #endif
 
 using qxtext::Encoding;
@@ -234,9 +265,72 @@ private slots:
         write();
         QVERIFY(bytes() == data);
     }
+    // A sync the disk fails at the end (the write-back of the last piece
+    // went wrong) is a failure: the file does not take its name, the old one
+    // stays as it was and nothing written aside is left. Each way a file is
+    // put in place, the unload's with its syncs on the way (a small file,
+    // whose one piece only the end syncs, and one of several steps).
+    void failedSyncAtTheEnd_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("size");
+        QTest::newRow("whole bytes") << "bytes" << 100;
+        QTest::newRow("checked file written over") << "checked" << 100;
+        QTest::newRow("written behind, one piece") << "behind" << 100;
+        QTest::newRow("written behind, several steps") << "behind" << 3 * 1024 * 1024 + 17;
+    }
+    void failedSyncAtTheEnd()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(QString, how);
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.dat"));
+        const QByteArray old("old rows\n"), data(size, 'd');
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        const auto answer = qScopeGuard([] { syncAnswer = 0; });
+        QString message;
+        try {
+            if (how == QLatin1String("bytes")) {
+                syncAnswer = EIO;
+                qxtext::writeFileBytes(path, data);
+            } else if (how == QLatin1String("checked")) {
+                qxtext::CheckedFile file(path, true, QString());
+                qxtext::writeAll(file.device(), data, path);
+                syncAnswer = EIO;
+                file.finish();
+            } else {
+                QSaveFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                qxtext::WriteBehind behind(file);
+                for (int at = 0; at < size; at += 64 * 1024) {
+                    qxtext::writeAll(&file, data.mid(at, 64 * 1024), path);
+                    behind.wrote();
+                }
+                syncAnswer = EIO;
+                behind.commit(path);
+            }
+        } catch (const qxtext::FileError &e) {
+            message = e.message();
+        }
+        syncAnswer = 0;
+        QVERIFY2(message.contains(QString::fromLocal8Bit(std::strerror(EIO))), qPrintable(message));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dat")});
+#else
+        QSKIP("the disk's answer to a sync is set here on Linux only");
+#endif
+    }
+
     // The same over a named pipe at the file's name: the commit does not
-    // wait on the pipe (nothing opens it), and ends with the file written
-    // or a failure said.
+    // wait on the pipe (nothing opens it) and puts the file written in the
+    // pipe's place, whole.
     void writtenBehindOverAPipe()
     {
 #ifdef Q_OS_UNIX
@@ -244,22 +338,28 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("big.t.dat"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         const QByteArray data(2 * 1024 * 1024 + 1, 'p');
+        QString failure;
         try {
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly))
-                QSKIP("refused at the start");
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
             qxtext::WriteBehind behind(file);
             for (int at = 0; at < data.size(); at += 64 * 1024) {
                 qxtext::writeAll(&file, data.mid(at, 64 * 1024), path);
                 behind.wrote();
             }
             behind.commit(path);
-        } catch (const qxtext::FileError &) {
-            return;
+        } catch (const qxtext::FileError &e) {
+            failure = e.message();
         }
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         QVERIFY(f.readAll() == data);
+#else
+        QSKIP("named pipes are a Unix thing");
 #endif
     }
 };

@@ -66,7 +66,8 @@ class TestUserCommandDb : public QObject
         form->ShowObject(false);
     }
     // The function list, and the command "SEEN" that comments on a row's
-    // function with its argument list (`args`: the column's variable).
+    // routine (function or procedure) with its argument list (`args`: the
+    // column's variable).
     void addCommentCommand(int &args)
     {
         showKind(QStringLiteral("FUNCTION"));
@@ -74,7 +75,7 @@ class TestUserCommandDb : public QObject
             if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
                 args = c;
         QVERIFY2(args > 2, "the function list shows no argument column");
-        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON FUNCTION &OWNER.&NAME(&%1) IS 'seen'").arg(args),
+        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON ROUTINE &OWNER.&NAME(&%1) IS 'seen'").arg(args),
                    false);
     }
     void selectRows(const QStringList &captions)
@@ -380,6 +381,9 @@ private slots:
         QTest::newRow("RETURNS TABLE alone") << "public.t3(int4)" << QString();
         QTest::newRow("INOUT and OUT") << "public.io(int4)" << "public.io(int4,text)";
         QTest::newRow("VARIADIC") << "public.va(int4,int4[])" << QString();
+        // a procedure's result argument, the same type as another
+        // overload's second input
+        QTest::newRow("procedure with OUT") << "public.po(int4)" << "public.po(int4,int4)";
     }
     void argumentTypesFromCatalog()
     {
@@ -399,7 +403,9 @@ private slots:
             "CREATE FUNCTION public.t3(a int) RETURNS TABLE (b int) LANGUAGE sql AS 'SELECT 1';"
             "CREATE FUNCTION public.io(INOUT a int, OUT c text) LANGUAGE sql AS 'SELECT 1, CAST(NULL AS text)';"
             "CREATE FUNCTION public.io(int, text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
-            "CREATE FUNCTION public.va(a int, VARIADIC b int[]) RETURNS int LANGUAGE sql AS 'SELECT 1';"));
+            "CREATE FUNCTION public.va(a int, VARIADIC b int[]) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+            "CREATE PROCEDURE public.po(a int, OUT b int) LANGUAGE sql AS 'SELECT 1';"
+            "CREATE PROCEDURE public.po(a int, b int) LANGUAGE sql AS 'SELECT 2';"));
         const QString oid = scalar(QStringLiteral("SELECT '%1'::regprocedure::oid").arg(target));
         int args = -1;
         addCommentCommand(args);

@@ -399,6 +399,32 @@ private slots:
         QCOMPARE(m.Rows.size(), 1);
     }
 
+    // INSERT, UPDATE and DELETE name one table, and so does a design of no
+    // kind yet: of three tables added one by one the design takes the first
+    // only; SELECT and CREATE VIEW take all three.
+    void tablesEachKindTakes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("no kind") << int(sqltNone) << 1;
+        QTest::newRow("SELECT") << int(sqltSelect) << 3;
+        QTest::newRow("INSERT") << int(sqltInsert) << 1;
+        QTest::newRow("UPDATE") << int(sqltUpdate) << 1;
+        QTest::newRow("DELETE") << int(sqltDelete) << 1;
+        QTest::newRow("CREATE VIEW") << int(sqltCreateView) << 3;
+    }
+    void tablesEachKindTakes()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, boxes);
+        TqxSQLBuildModel m;
+        m.SQLType = TqxSQLType(kind);
+        QVERIFY(m.AddTable(QStringLiteral("t1")));
+        for (const QString &t : {QStringLiteral("t2"), QStringLiteral("t3")})
+            QCOMPARE(m.AddTable(t) != nullptr, boxes > 1);
+        QCOMPARE(int(m.Tables().size()), boxes);
+    }
+
     void aliasSeries()
     {
         TqxSQLBuildModel m;

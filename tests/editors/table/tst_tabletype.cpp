@@ -1,0 +1,138 @@
+#include "qxgridinput.h"
+#include "qxtestpeer.h"
+#include "qxclick.h"
+
+#include "editors/ddlrun/fddlexec.h"
+#include "editors/table/ftable.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/controls/qxgrid.h"
+#include "platform/ui/qxdialogs.h"
+#include "core/qxsub.h"
+#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_optrec.h"
+
+#include <QToolBar>
+
+#include <memory>
+
+// The type cell of the table window's column grid: the type-ahead offers
+// the first listed type that starts with the typed text ("int" offers
+// int2vector, "int4" int4multirange), but what the user typed and left
+// with Enter or Tab is the column's type on the server.
+class TestTableType : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    std::unique_ptr<TfrmMain> main;
+    TfrmObject *session = nullptr;
+    int tables = 0;
+
+    enum { colName = 1, colType = 2 };
+
+    QString outside(const QString &sql) { return qxtest::peerValue(db, sql); }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        TfrmTable::Register();
+        db = qxtest::createDatabase(QStringLiteral("tbltype"));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA app"));
+        main = std::make_unique<TfrmMain>();
+        const qxtest::ServerParams p = qxtest::server();
+        session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db));
+    }
+    void init()
+    {
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxui::Dialogs::setResponder([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+    }
+    void cleanup() { qxui::Dialogs::setResponder(nullptr); }
+
+    // A new table with one column: its type typed key by key into the type
+    // cell and left with `key`, the table compiled with the window's button.
+    void typedTypeIsTheColumnsType_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("cell");     // the type cell after the key
+        QTest::addColumn<QString>("onServer"); // format_type of the column
+        const int enter = Qt::Key_Return, tab = Qt::Key_Tab;
+        QTest::newRow("int4 enter") << "int4" << enter << "int4" << "integer";
+        QTest::newRow("int4 tab") << "int4" << tab << "int4" << "integer";
+        QTest::newRow("int8 enter") << "int8" << enter << "int8" << "bigint";
+        QTest::newRow("int8 tab") << "int8" << tab << "int8" << "bigint";
+        QTest::newRow("int enter") << "int" << enter << "int" << "integer";
+        QTest::newRow("int tab") << "int" << tab << "int" << "integer";
+        QTest::newRow("upper case kept") << "INT4" << enter << "INT4" << "integer";
+        QTest::newRow("varchar(10) enter") << "varchar(10)" << enter << "varchar(10)" << "character varying(10)";
+        QTest::newRow("varchar(10) tab") << "varchar(10)" << tab << "varchar(10)" << "character varying(10)";
+        QTest::newRow("numeric(10,2) enter") << "numeric(10,2)" << enter << "numeric(10,2)" << "numeric(10,2)";
+        QTest::newRow("numeric(10,2) tab") << "numeric(10,2)" << tab << "numeric(10,2)" << "numeric(10,2)";
+        QTest::newRow("timestamptz enter") << "timestamptz" << enter << "timestamptz" << "timestamp with time zone";
+        QTest::newRow("timestamptz tab") << "timestamptz" << tab << "timestamptz" << "timestamp with time zone";
+        // the whole name typed is listed as it is
+        QTest::newRow("integer typed whole") << "integer" << enter << "integer" << "integer";
+        // Right over the proposal takes it
+        QTest::newRow("proposal taken with Right") << "int4\x01" << enter << "int4multirange" << "int4multirange";
+    }
+    void typedTypeIsTheColumnsType()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, cell);
+        QFETCH(QString, onServer);
+        const bool takeProposal = typed.endsWith(QChar(1));
+        if (takeProposal)
+            typed.chop(1);
+        const QString table = QStringLiteral("typed%1").arg(++tables);
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, table);
+        TqxStringGrid *g = w->grdColumn;
+        qxtest::typeIntoCell(g, colName, 1, QStringLiteral("c"));
+        qxtest::typeIntoCell(g, colType, 1, typed, false);
+        TqxInplaceEditor *e = g->InplaceEditor();
+        QVERIFY(e && e->isVisible());
+        if (takeProposal)
+            QTest::keyClick(e, Qt::Key_Right);
+        QTest::keyClick(e, Qt::Key(key));
+        QCOMPARE(g->Cells(colType, 1), cell);
+        QVERIFY(g->Col() != colType);   // the key left the cell
+
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ') "
+                                        "FROM pg_attribute WHERE attrelid = 'app.%1'::regclass AND attnum > 0")
+                             .arg(table)),
+                 QStringLiteral("c ") + onServer);
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QX_TEST_MAIN(TestTableType)
+#include "tst_tabletype.moc"

@@ -226,14 +226,17 @@ void TestQxForms::schemaPrefix_data()
     QTest::addColumn<QString>("schema");
     QTest::addColumn<QString>("ownerSchema");
     QTest::addColumn<QString>("prefix");
-    QTest::newRow("show, blank") << int(smShow) << 1 << "  " << "public" << "";
+    // a schema named by blanks is a schema of its own
+    QTest::newRow("show, blank") << int(smShow) << 1 << "  " << "public" << "\"  \".";
     QTest::newRow("show, same schema") << int(smShow) << 1 << "Sales " << "Sales" << "\"Sales \".";
     QTest::newRow("show, lower case") << int(smShow) << 2 << "sales" << "sales" << "sales.";
     // a schema whose name has quotes in it is not taken as already quoted
     QTest::newRow("show, looks quoted") << int(smShow) << 1 << "\"s\"" << "x" << "\"\"\"s\"\"\".";
     QTest::newRow("text, always") << int(smText) << 0 << "sales" << "sales" << "sales.";
     QTest::newRow("text, always, blank") << int(smText) << 0 << "" << "" << "";
-    QTest::newRow("text, other schema only: same") << int(smText) << 1 << "Sales " << "Sales" << "";
+    QTest::newRow("text, other schema only: same") << int(smText) << 1 << "Sales" << "Sales" << "";
+    // two schemas that differ only in a blank are two schemas
+    QTest::newRow("text, other schema only: blank apart") << int(smText) << 1 << "Sales " << "Sales" << "\"Sales \".";
     QTest::newRow("text, other schema only: other") << int(smText) << 1 << "sales" << "public" << "sales.";
     QTest::newRow("text, never") << int(smText) << 2 << "sales" << "public" << "";
 }

@@ -142,6 +142,11 @@ public:
             if (ok && ok->isEnabled()) {
                 done = true;
                 QTest::mouseClick(ok, Qt::LeftButton);
+            } else if (++m_waits % 25 == 0) {
+                // The dialog judges the typed name against its folder's
+                // listing, which a busy machine may bring after the text: the
+                // name is typed again, so it is judged again.
+                edit->clear();
             }
         });
         m_timer.start(20);
@@ -151,6 +156,7 @@ public:
 private:
     QString m_path;
     QTimer m_timer;
+    int m_waits = 0;
 };
 
 void closeSession(TfrmObject *session)

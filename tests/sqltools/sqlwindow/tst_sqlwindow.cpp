@@ -130,6 +130,16 @@ public:
                 return;
             QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                        : QDialogButtonBox::Open);
+            if (++m_waits > 100) {
+                // Seen only among the whole suite run at once: the typed name
+                // or the button's click did not reach the dialog within two
+                // seconds. The name is put in and the dialog accepted as its
+                // button would (accept reads the file itself).
+                done = true;
+                edit->setText(m_path);
+                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+                return;
+            }
             if (edit->text() != m_path) {
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -139,14 +149,7 @@ public:
                     QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
                 return;
             }
-            if (++m_waits > 100) {
-                // The dialog judges the typed name against its folder's
-                // listing, which a busy machine may bring late or not at all
-                // (its watcher refused): the dialog is then accepted as its
-                // button would, which reads the file itself.
-                done = true;
-                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-            } else if (ok && ok->isEnabled()) {
+            if (ok && ok->isEnabled()) {
                 done = true;
                 QTest::mouseClick(ok, Qt::LeftButton);
             }

@@ -124,8 +124,7 @@ void TfrmUserList::build()
     // The rows keep the catalog's names; a role's or schema's name (and a
     // schema's owner) is shown so that two differing only in blanks at an
     // end read apart.
-    lstObject->setItemDelegateForColumn(0, new TNameDelegate(lstObject));
-    FOwnerDelegate = new TNameDelegate(lstObject);
+    ShowNamesWhole(lstObject, 0);
     pagUser->widget(0)->layout()->addWidget(lstObject);
     root->addWidget(pagUser, 1);
 
@@ -229,7 +228,10 @@ void TfrmUserList::Reload(QObject *Sender)
     }
     for (const Column &c : columns)
         lstObject->AddColumn(QString::fromUtf8(c.caption), c.width);
-    lstObject->setItemDelegateForColumn(1, kind == ObjectKind::Schema ? FOwnerDelegate : nullptr);
+    if (kind == ObjectKind::Schema)
+        ShowNamesWhole(lstObject, 1);
+    else
+        lstObject->setItemDelegateForColumn(1, nullptr);
 
     pg::Query q(&session->dbsMain);
     q.setSQL(sql);

@@ -9,7 +9,6 @@
 
 #include <functional>
 
-class QAbstractItemDelegate;
 class QAction;
 class QMenu;
 class QTabWidget;
@@ -59,6 +58,4 @@ protected:
 private:
     void build();
     void pageChanged();
-    // shows the schema page's owners (column 1 there) as names
-    QAbstractItemDelegate *FOwnerDelegate = nullptr;
 };

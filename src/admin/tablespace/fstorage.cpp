@@ -118,7 +118,7 @@ void TfrmStorage::build()
     // The rows keep the catalog's names; the name and the owner are shown
     // so that two differing only in blanks at an end read apart.
     for (int column : {0, 1})
-        lstTbs->setItemDelegateForColumn(column, new TNameDelegate(lstTbs));
+        ShowNamesWhole(lstTbs, column);
     root->addWidget(lstTbs, 1);
 
     mnuStorage = new QMenu(QStringLiteral("テーブルスペース情報(&O)"), this);

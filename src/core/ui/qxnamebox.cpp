@@ -16,6 +16,17 @@ void ShowNamesWhole(QAbstractItemView *view)
     view->setItemDelegate(new TNameDelegate(view));
 }
 
+void ShowNamesWhole(QAbstractItemView *view, int column)
+{
+    // one delegate of the view serves all its name columns
+    auto *names = view->findChild<TNameDelegate *>(QStringLiteral("nameDelegate"), Qt::FindDirectChildrenOnly);
+    if (!names) {
+        names = new TNameDelegate(view);
+        names->setObjectName(QStringLiteral("nameDelegate"));
+    }
+    view->setItemDelegateForColumn(column, names);
+}
+
 QString NameAt(const QComboBox *box, int index)
 {
     if (index < 0 || index >= box->count())
@@ -52,16 +63,21 @@ void SetNames(QComboBox *box, const QStringList &names)
         box->setCurrentIndex(NameIndex(box, picked));
 }
 
-QString PickedName(const QComboBox *box)
+int ShownIndex(const QComboBox *box)
 {
     const QString text = box->currentText();
     const int current = box->currentIndex();
     if (current >= 0 && box->itemText(current) == text)
-        return NameAt(box, current);
-    const int shown = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        return current;
+    return box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+QString PickedName(const QComboBox *box)
+{
+    const int shown = ShownIndex(box);
     if (shown >= 0)
         return NameAt(box, shown);
-    return box->isEditable() ? NameOfTyped(text) : QString();
+    return box->isEditable() ? NameOfTyped(box->currentText()) : QString();
 }
 
 void SetPickedName(QComboBox *box, const QString &name)

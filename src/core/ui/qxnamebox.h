@@ -29,6 +29,9 @@ public:
 
 // Gives the view (each of its columns) that way of showing names.
 void ShowNamesWhole(QAbstractItemView *view);
+// Gives one column of the view that way of showing names (the view's other
+// columns show their texts as they are).
+void ShowNamesWhole(QAbstractItemView *view, int column);
 
 // The name an entry of a name box stands for (its data; an entry added
 // without data: its text).
@@ -41,6 +44,9 @@ void AddName(QComboBox *box, const QString &name);
 // box and, in a list box, the name picked when it is still there. Emits no
 // signal of the box.
 void SetNames(QComboBox *box, const QStringList &names);
+// The entry whose shown text the box's text is (the picked one first), or
+// -1 when the text is typed.
+int ShownIndex(const QComboBox *box);
 // The name the box holds: the picked entry's name, else what was typed
 // (NameOfTyped).
 QString PickedName(const QComboBox *box);

@@ -38,9 +38,10 @@ namespace datatools {
 
 QString BoxName(const QComboBox *box)
 {
+    const int shown = ShownIndex(box);
+    if (shown >= 0)
+        return NameAt(box, shown);
     const QString text = box->currentText();
-    if (box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
-        return PickedName(box);
     const QString name = NameOfTyped(text);
     return text.startsWith(QLatin1Char('"')) && ShownName(name) == text ? name : text;
 }

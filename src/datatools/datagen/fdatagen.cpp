@@ -89,13 +89,6 @@ TqxNumEdit *numEdit(QWidget *parent, const char *objectName, bool minus)
     return e;
 }
 
-// Fills a name drop-down anew with the catalog's names, keeping the text
-// typed into it.
-void refill(QComboBox *combo, const QStringList &names)
-{
-    SetNames(combo, names);
-}
-
 QString numText(double v)
 {
     return v == 0 ? QString() : QString::number(v, 'g', 18);
@@ -236,11 +229,11 @@ void TfrmDataGenerate::buildOptionPage()
 
     for (QRadioButton *r : {rdoNormal, rdoParent, rdoUpdate})
         connect(r, &QRadioButton::clicked, this, [this] { qxui::guarded([this] { ModeChanged(); }); });
-    cmbMastOwner->OnDropDown = [this] { refill(cmbMastOwner, SchemaNames()); };
+    cmbMastOwner->OnDropDown = [this] { SetNames(cmbMastOwner, SchemaNames()); };
     cmbMastTable->OnDropDown = [this] {
         QStringList l;
         FOwner->GetObject(l, datatools::BoxName(cmbMastOwner), QStringLiteral("TABLE"));
-        refill(cmbMastTable, l);
+        SetNames(cmbMastTable, l);
     };
     for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable)})
         connect(c, &QComboBox::currentTextChanged, this, [this] { qxui::guarded([this] { ReloadParentColumns(); }); });
@@ -411,7 +404,7 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     }
     // the column list holds the catalog's names, shown so that two differing
     // only in blanks read apart (the name boxes show theirs so by their entries)
-    lstColumn->setItemDelegateForColumn(0, new TNameDelegate(lstColumn));
+    ShowNamesWhole(lstColumn, 0);
 
     auto store = [this] { qxui::guarded([this] { StoreRule(); }); };
     connect(cmbSetType, QOverload<int>::of(&QComboBox::activated), this,
@@ -470,15 +463,16 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
             grdIn->setRowCount(grdIn->rowCount() + 1);
         store();
     });
-    cmbLinkOwner->OnDropDown = [this] { refill(cmbLinkOwner, SchemaNames()); };
+    cmbLinkOwner->OnDropDown = [this] { SetNames(cmbLinkOwner, SchemaNames()); };
     cmbLinkTable->OnDropDown = [this] {
         QStringList l, v;
         FOwner->GetObject(l, datatools::BoxName(cmbLinkOwner), QStringLiteral("TABLE"));
         FOwner->GetObject(v, datatools::BoxName(cmbLinkOwner), QStringLiteral("VIEW"));
-        refill(cmbLinkTable, l + v);
+        SetNames(cmbLinkTable, l + v);
     };
     cmbLinkColumn->OnDropDown = [this] {
-        refill(cmbLinkColumn, LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbLinkOwner), datatools::BoxName(cmbLinkTable)));
+        SetNames(cmbLinkColumn,
+                 LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbLinkOwner), datatools::BoxName(cmbLinkTable)));
         StoreRule();
     };
 }
@@ -643,7 +637,7 @@ void TfrmDataGenerate::ReloadParentColumns()
     const QString current = PickedName(cmbColumn);
     const QSignalBlocker b(cmbColumn);
     QStringList names;
-    if (Mode() == TDataGenMode::Parent || !cmbMastTable->currentText().trimmed().isEmpty())
+    if (Mode() == TDataGenMode::Parent || !PickedName(cmbMastTable).isEmpty())
         names = LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable));
     SetNames(cmbColumn, names);
     cmbColumn->setCurrentIndex(NameIndex(cmbColumn, current));
@@ -1052,9 +1046,9 @@ void TfrmDataGenerate::InputCheck()
     if (m == TDataGenMode::Normal && txtCount->ValueInt() < 1)
         failAt(QStringLiteral("作成件数を入力して下さい。"), txtCount);
     if (m == TDataGenMode::Parent) {
-        if (cmbMastOwner->currentText().trimmed().isEmpty())
+        if (PickedName(cmbMastOwner).isEmpty())
             failAt(QStringLiteral("親テーブルを指定して下さい。"), cmbMastOwner);
-        if (cmbMastTable->currentText().trimmed().isEmpty())
+        if (PickedName(cmbMastTable).isEmpty())
             failAt(QStringLiteral("親テーブルを指定して下さい。"), cmbMastTable);
         if (txtCountFrom->ValueInt() < 1)
             failAt(QStringLiteral("作成件数を入力して下さい。"), txtCountFrom);

@@ -91,7 +91,6 @@ TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QStr
     CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("RULE - "), 5, Schema, ObjectName, TableName));
     return OpenCreated(new TfrmRule(AOwner, true), [&](TfrmRule *w) {
         // the names as the caller read them from the catalog, blanks and all
-        w->FSchemaName = Schema;
         w->FTableName = TableName;
         w->Open(Schema, ObjectName, OpenMode);
     });
@@ -128,11 +127,6 @@ void TfrmRule::changed()
 QString TfrmRule::HistoryTable() const
 {
     return RelTable();
-}
-
-QString TfrmRule::RelSchema() const
-{
-    return IsNew() ? PickedName(cmbSchema) : FSchemaName;
 }
 
 QString TfrmRule::RelTable() const
@@ -179,7 +173,7 @@ void TfrmRule::rdoEventClick()
 ddl::RuleDef TfrmRule::CurrentDef() const
 {
     ddl::RuleDef d = IsNew() ? ddl::RuleDef() : FLoaded;
-    d.schema = RelSchema();
+    d.schema = Schema();
     d.table = RelTable();
     d.name = IsNew() ? ObjectName() : FLoaded.name;
     d.event = rdoSelect->isChecked() ? QLatin1Char('1')
@@ -200,7 +194,7 @@ bool TfrmRule::LoadDefine()
     if (!s)
         return false;
     const TFlagScope filling(FFilling);
-    FLoaded = ddl::loadRuleDef(s->dbsMain, FSchemaName, FTableName, ObjectName());
+    FLoaded = ddl::loadRuleDef(s->dbsMain, Schema(), FTableName, ObjectName());
     if (!FLoaded.found)
         return false;
     SetPickedName(cmbSchema, FLoaded.schema);
@@ -248,7 +242,7 @@ void TfrmRule::CheckEntries()
 void TfrmRule::GetSourceCreate(QStringList &S)
 {
     ddl::RuleScriptOptions o;
-    o.tablePrefix = GetSchemaPrefix(RelSchema(), qxdef::metaSchema(OwnerForm()));
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
     // a new rule never replaces one of the same name: the server refuses it
     o.orReplace = !IsNew();
     if (FLoaded.viewSelect && !IsNew()) {
@@ -274,13 +268,12 @@ void TfrmRule::ChangedIsNew()
         if (FWasNew) {
             // just created: from now on the rule is the one made on the
             // schema and relation picked
-            FSchemaName = PickedName(cmbSchema);
             FTableName = PickedName(cmbTable);
             FWasNew = false;
         }
-        SetPickedName(cmbSchema, FSchemaName);
+        SetPickedName(cmbSchema, Schema());
         SetPickedName(cmbTable, FTableName);
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, FSchemaName, ObjectName(),
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, Schema(), ObjectName(),
                                      FTableName));
         SetTaskCaption(ObjectName());
     }
@@ -291,8 +284,9 @@ void TfrmRule::ChangedIsNew()
     if (IsNew() && OwnerForm()) {
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);
+        const QString schema = Schema();
         SetNames(cmbSchema, list);
-        SetPickedName(cmbSchema, FSchemaName);
+        SetPickedName(cmbSchema, schema);
         fillTables();
         SetPickedName(cmbTable, FTableName);
         cmbTable->setFocus();
@@ -302,7 +296,7 @@ void TfrmRule::ChangedIsNew()
 void TfrmRule::ShowCross()
 {
     if (fraCross)
-        fraCross->ShowData(RelSchema(), ObjectName(), RelTable());
+        fraCross->ShowData(Schema(), ObjectName(), RelTable());
 }
 
 QString TfrmRule::DeleteSQL(bool Cascade) const

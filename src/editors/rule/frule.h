@@ -51,17 +51,15 @@ protected:
 
 private:
     void changed();
-    // The schema and relation of the rule: for a new rule the ones picked
-    // in the name bar, for an existing one the ones it was opened with and
-    // read by (never a box's text read back).
-    QString RelSchema() const;
+    // The relation of the rule: for a new rule the one picked in the
+    // name bar, for an existing one the one it was opened with and read by
+    // (never a box's text read back); its schema is Schema().
     QString RelTable() const;
     // The relation list holds the tables and then the views of the schema
     // in the schema box; it is read again when that schema changes.
     void fillTables();
     void schemaChanged();
 
-    QString FSchemaName;
     QString FTableName;
     QString FListedSchema;
     bool FListed = false;

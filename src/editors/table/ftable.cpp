@@ -305,7 +305,7 @@ void TfrmTable::buildDefinePage()
     lstConst->setObjectName(QStringLiteral("lstConst"));
     // the names of the constraints, indexes and triggers, told apart from
     // their twins; each node keeps its name whole
-    lstConst->setItemDelegateForColumn(0, new TNameDelegate(lstConst));
+    ShowNamesWhole(lstConst, 0);
     lstConst->setHeaderSections({{QString::fromUtf8(qxwords::Name), 180}, {QString::fromUtf8(qxwords::TypeLabel), 120}, {QString::fromUtf8(qxwords::Parameters), 300}});
     cl->addWidget(lstConst);
     splConst->setStretchFactor(0, 2);

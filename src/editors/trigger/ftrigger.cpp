@@ -130,7 +130,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     connect(btnField, &QToolButton::clicked, this, [this] {
         TMainEntryArgs args;
         args.Owner = OwnerForm();
-        args.Schema = RelSchema();
+        args.Schema = Schema();
         args.Table = RelTable();
         qxui::guarded([&] { RunMainEntry(QStringLiteral("actViewField"), args); });
     });
@@ -258,11 +258,6 @@ void TfrmTrigger::functionSchemaChanged()
         cmbFncNm->setCurrentText(QString());
 }
 
-QString TfrmTrigger::RelSchema() const
-{
-    return IsNew() ? PickedName(cmbSchema) : FSchemaName;
-}
-
 QString TfrmTrigger::RelTable() const
 {
     return IsNew() ? PickedName(cmbTableName) : FTableName;
@@ -275,7 +270,6 @@ TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, cons
                 ObjectCaption(AOwner, QStringLiteral("TRIGGER - "), 5, Schema, ObjectName, TableName));
     return OpenCreated(new TfrmTrigger(AOwner, true), [&](TfrmTrigger *w) {
         // the names as the caller read them from the catalog, blanks and all
-        w->FSchemaName = Schema;
         w->FTableName = TableName;
         const bool v91 = w->versionHasInstead();
         w->rdoInstead->setVisible(v91);
@@ -372,7 +366,7 @@ bool TfrmTrigger::functionExists()
 void TfrmTrigger::SetControlState()
 {
     const QScopedValueRollback<bool> filling(FFilling, true);
-    const QString K = GetTableType(PickedName(cmbTableName), RelSchema());
+    const QString K = GetTableType(PickedName(cmbTableName), Schema());
     const bool exists = !IsNew();
     const bool constraint = chkConstraint->isChecked();
 
@@ -446,7 +440,7 @@ void TfrmTrigger::SetControlState()
     if ((needTable && K != QLatin1String("TABLE")) || (needView && K != QLatin1String("VIEW")))
         cmbTableName->setCurrentText(QString());
     // 9. arguments go with a function
-    const bool function = !cmbFncNm->currentText().trimmed().isEmpty();
+    const bool function = !PickedName(cmbFncNm).isEmpty();
     txtParam->setEnabled(function);
     lblParam->setEnabled(function);
     if (!function)
@@ -457,7 +451,7 @@ void TfrmTrigger::SetControlState()
                                                          : versionHasInstead() ? QString()
                                                                                : QStringLiteral("TABLE");
         const bool blocked = cmbTableName->blockSignals(true);
-        SetTableList(cmbTableName, RelSchema(), kind);
+        SetTableList(cmbTableName, Schema(), kind);
         cmbTableName->blockSignals(blocked);
     }
 }
@@ -465,7 +459,7 @@ void TfrmTrigger::SetControlState()
 ddl::TriggerDef TfrmTrigger::CurrentDef() const
 {
     ddl::TriggerDef d = IsNew() ? ddl::TriggerDef() : FLoaded;
-    d.schema = RelSchema();
+    d.schema = Schema();
     d.table = RelTable();
     d.name = IsNew() ? ObjectName() : FLoaded.name;
     d.timing = rdoInstead->isChecked() && !rdoInstead->isHidden() ? ddl::TriggerTiming::InsteadOf
@@ -501,7 +495,7 @@ bool TfrmTrigger::LoadDefine()
     if (!s)
         return false;
     const QScopedValueRollback<bool> filling(FFilling, true);
-    FLoaded = ddl::loadTriggerDef(s->dbsMain, FSchemaName, FTableName, ObjectName());
+    FLoaded = ddl::loadTriggerDef(s->dbsMain, Schema(), FTableName, ObjectName());
     if (!FLoaded.found)
         return false;
     SetPickedName(cmbSchema, FLoaded.schema);
@@ -568,7 +562,7 @@ void TfrmTrigger::CheckEntries()
 void TfrmTrigger::GetSourceCreate(QStringList &S)
 {
     ddl::TriggerScriptOptions o;
-    o.tablePrefix = GetSchemaPrefix(RelSchema(), qxdef::metaSchema(OwnerForm()));
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(OwnerForm()));
     o.serverHasInstead = versionHasInstead();
     S << ddl::createTriggerSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
@@ -591,7 +585,7 @@ void TfrmTrigger::Compile(QObject *Sender)
         statements = SourceLines();
     if (ReportNoChange(statements, MB_ICONWARNING))
         return;
-    const QString schema = RelSchema(), table = RelTable();
+    const QString schema = Schema(), table = RelTable();
     if (page != tabSource && !TfrmDDLPreview::ShowWindow(statements, schema, ObjectName()))
         return;
     TfrmObject *session = OwnerForm();
@@ -633,13 +627,12 @@ void TfrmTrigger::ChangedIsNew()
         if (FWasNew) {
             // just created: from now on the trigger is the one made on the
             // schema and relation picked
-            FSchemaName = PickedName(cmbSchema);
             FTableName = PickedName(cmbTableName);
             FWasNew = false;
         }
-        SetPickedName(cmbSchema, FSchemaName);
+        SetPickedName(cmbSchema, Schema());
         SetPickedName(cmbTableName, FTableName);
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, FSchemaName, ObjectName(),
+        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, Schema(), ObjectName(),
                                      FTableName));
         SetTaskCaption(ObjectName());
     }
@@ -650,10 +643,11 @@ void TfrmTrigger::ChangedIsNew()
     if (IsNew() && OwnerForm()) {
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);
+        const QString schema = Schema();
         for (QComboBox *b : {static_cast<QComboBox *>(cmbSchema), static_cast<QComboBox *>(cmbRefSkm),
                              static_cast<QComboBox *>(cmbFncSkm)}) {
             SetNames(b, list);
-            SetPickedName(b, FSchemaName);
+            SetPickedName(b, schema);
         }
         SetFunctionList();
         SetTableList(cmbRefTblNm, PickedName(cmbRefSkm), QString());
@@ -666,7 +660,7 @@ void TfrmTrigger::ChangedIsNew()
 void TfrmTrigger::ShowCross()
 {
     if (fraCross)
-        fraCross->ShowData(RelSchema(), ObjectName(), RelTable());
+        fraCross->ShowData(Schema(), ObjectName(), RelTable());
 }
 
 QString TfrmTrigger::DeleteSQL(bool Cascade) const

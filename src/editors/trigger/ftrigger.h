@@ -83,17 +83,15 @@ private:
     void SetTableList(QComboBox *box, const QString &Schema, const QString &Kind);
     bool functionExists();
     bool versionHasInstead() const;
-    // The schema and relation of the trigger: for a new trigger the ones
-    // picked in the name bar, for an existing one the ones it was opened
-    // with and read by (never a box's text read back).
-    QString RelSchema() const;
+    // The relation of the trigger: for a new trigger the one picked in the
+    // name bar, for an existing one the one it was opened with and read by
+    // (never a box's text read back); its schema is Schema().
     QString RelTable() const;
     // A change of one of the three schema boxes.
     void schemaChanged();
     void refSchemaChanged();
     void functionSchemaChanged();
 
-    QString FSchemaName;
     QString FTableName;
     // the schema each list was last filled for
     QString FListedSchema, FListedRefSchema, FListedFncSchema;

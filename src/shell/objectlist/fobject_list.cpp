@@ -305,11 +305,6 @@ void TObjectListPart::buildColumns(const objlist::Layout &layout)
     const bool open = reg.OpenKey(guiObjectKey(), true);
     // The rows keep the catalog's names as they are (every command reads
     // them from there); the name columns only show them whole.
-    auto *names = lstObject->findChild<TNameDelegate *>(QStringLiteral("nameDelegate"), Qt::FindDirectChildrenOnly);
-    if (!names) {
-        names = new TNameDelegate(lstObject);
-        names->setObjectName(QStringLiteral("nameDelegate"));
-    }
     for (int i = 0; i < FNameColumns; ++i)
         lstObject->setItemDelegateForColumn(i, nullptr);
     FNameColumns = 0;
@@ -317,7 +312,7 @@ void TObjectListPart::buildColumns(const objlist::Layout &layout)
         const int width = open ? reg.GetInteger(c.valueName, c.defaultWidth) : c.defaultWidth;
         const int at = lstObject->AddColumn(c.caption, width, c.alignment);
         if (c.names) {
-            lstObject->setItemDelegateForColumn(at, names);
+            ShowNamesWhole(lstObject, at);
             FNameColumns = at + 1;
         }
     }

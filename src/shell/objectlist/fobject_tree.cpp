@@ -274,7 +274,7 @@ void TObjectListPart::buildTreePane()
     // Nodes keep the schema names as the catalog gives them (the list's
     // refill reads them back); a schema with blanks at an end shows quoted,
     // apart from its twin.
-    lstTree->setItemDelegateForColumn(0, new TNameDelegate(lstTree));
+    ShowNamesWhole(lstTree, 0);
     layout->addWidget(lstTree);
 
     popTree = new QMenu(lstTree);

@@ -44,13 +44,8 @@ void SetupWorkSpaceColumns(TqxListView *strip)
     strip->AddColumn(QString::fromUtf8(qxwords::Schema), 160);
     strip->AddColumn(QString::fromUtf8(qxwords::Database), 160);
     // the object name and schema columns hold the catalog's names
-    auto *names = strip->findChild<TNameDelegate *>(QStringLiteral("nameDelegate"), Qt::FindDirectChildrenOnly);
-    if (!names) {
-        names = new TNameDelegate(strip);
-        names->setObjectName(QStringLiteral("nameDelegate"));
-    }
-    strip->setItemDelegateForColumn(1, names);
-    strip->setItemDelegateForColumn(2, names);
+    ShowNamesWhole(strip, 1);
+    ShowNamesWhole(strip, 2);
 }
 
 void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions)

@@ -92,13 +92,10 @@ QString TfrmScriptOption::NameTablePart(const QString &name)
 
 QString TfrmScriptOption::NameTableText() const
 {
-    const QString text = cmbNameTable->currentText();
-    int at = cmbNameTable->currentIndex();
-    if (at < 0 || cmbNameTable->itemText(at) != text)
-        at = cmbNameTable->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (at >= 0)
-        return NameTablePart(NameAt(cmbNameTable, at));
-    return text.trimmed();
+    const int shown = ShownIndex(cmbNameTable);
+    if (shown >= 0)
+        return NameTablePart(NameAt(cmbNameTable, shown));
+    return cmbNameTable->currentText().trimmed();
 }
 
 void TfrmScriptOption::SetNameTableOf(const QString &database, const QString &table)
@@ -209,7 +206,7 @@ void TfrmScriptOption::UpdateEnabled()
         chkDir->setChecked(false);
     chkDir->setEnabled(!one);
     cmbNameTable->setEnabled(!one && FOwner);
-    btnNameTable->setEnabled(FOwner && nameTableWindow() && !cmbNameTable->currentText().trimmed().isEmpty());
+    btnNameTable->setEnabled(FOwner && nameTableWindow() && !NameTableText().isEmpty());
     rdoInsert->setEnabled(chkInsert->isChecked());
     rdoGrant->setEnabled(chkGrant->isChecked());
 }

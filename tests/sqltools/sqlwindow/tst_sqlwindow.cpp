@@ -114,7 +114,11 @@ private:
 };
 
 // Types a path into the file dialog that comes up and presses its accept
-// button.
+// button, by keys as a user would. The dialog enables Open only for a name
+// its folder listing holds, and that listing can miss a file written after
+// another file dialog visited the folder (Qt's own listing, not this
+// program's); a user then picks the type "all files" and types the name
+// again, and so does this.
 class FileDialogKeys : public QObject
 {
 public:
@@ -126,20 +130,11 @@ public:
                 return;
             auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             auto *box = dlg->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            if (!edit || !box)
+            auto *types = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            if (!edit || !box || !types)
                 return;
             QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
                                                                                        : QDialogButtonBox::Open);
-            if (++m_waits > 100) {
-                // Seen only among the whole suite run at once: the typed name
-                // or the button's click did not reach the dialog within two
-                // seconds. The name is put in and the dialog accepted as its
-                // button would (accept reads the file itself).
-                done = true;
-                edit->setText(m_path);
-                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
-                return;
-            }
             if (edit->text() != m_path) {
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -152,6 +147,14 @@ public:
             if (ok && ok->isEnabled()) {
                 done = true;
                 QTest::mouseClick(ok, Qt::LeftButton);
+                return;
+            }
+            if (++m_refused == 10 && types->currentIndex() + 1 < types->count()) {
+                types->setFocus();
+                QTest::keyClick(types, Qt::Key_End);
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(edit, Qt::Key_Delete);
             }
         });
         m_timer.start(20);
@@ -161,7 +164,7 @@ public:
 private:
     QString m_path;
     QTimer m_timer;
-    int m_waits = 0;
+    int m_refused = 0;
 };
 
 void closeSession(TfrmObject *session)

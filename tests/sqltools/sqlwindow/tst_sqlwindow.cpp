@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -113,16 +114,20 @@ private:
     QTimer m_timer;
 };
 
-// Types a path into the file dialog that comes up and presses its accept
-// button, by keys as a user would. The dialog enables Open only for a name
-// its folder listing holds, and that listing can miss a file written after
-// another file dialog visited the folder (Qt's own listing, not this
-// program's); a user then picks the type "all files" and types the name
-// again, and so does this.
+// Answers the file dialog that comes up with a path, by keys as a user
+// would: the folder typed and Return (the dialog goes there), then the
+// file's name typed and the accept button pressed once the dialog takes the
+// name for its choice. The dialog's folder listing (Qt's own) fills in
+// while names are typed and can get in the way: a row it leaves selected
+// counts instead of the typed name (typing the name again unselects it), and
+// it can miss a file written after another file dialog visited the folder,
+// so Open stays disabled (a user then picks another type and types the name
+// again, and so does this).
 class FileDialogKeys : public QObject
 {
 public:
-    explicit FileDialogKeys(QString path) : m_path(std::move(path))
+    explicit FileDialogKeys(const QString &path)
+        : m_path(path), m_folder(QFileInfo(path).absolutePath()), m_name(QFileInfo(path).fileName())
     {
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
@@ -133,25 +138,29 @@ public:
             auto *types = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
             if (!edit || !box || !types)
                 return;
-            QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                       : QDialogButtonBox::Open);
-            if (edit->text() != m_path) {
-                edit->setFocus();
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, m_path);
-                // The completion list of the name box goes away with Esc.
-                if (edit->completer() && edit->completer()->popup()->isVisible())
-                    QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+            if (dlg->directory().absolutePath() != m_folder) {
+                if (edit->text() != m_folder)
+                    type(edit, m_folder);
+                else
+                    QTest::keyClick(edit, Qt::Key_Return);
                 return;
             }
-            if (ok && ok->isEnabled()) {
+            QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                       : QDialogButtonBox::Open);
+            if (!ok)
+                return;
+            if (edit->text() != m_name || (ok->isEnabled() && dlg->selectedFiles() != QStringList{m_path})) {
+                type(edit, m_name);
+                return;
+            }
+            if (ok->isEnabled()) {
                 done = true;
                 QTest::mouseClick(ok, Qt::LeftButton);
                 return;
             }
-            if (++m_refused == 10 && types->currentIndex() + 1 < types->count()) {
+            if (++m_refused % 25 == 0) {
                 types->setFocus();
-                QTest::keyClick(types, Qt::Key_End);
+                QTest::keyClick(types, types->currentIndex() + 1 < types->count() ? Qt::Key_End : Qt::Key_Home);
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(edit, Qt::Key_Delete);
@@ -162,7 +171,19 @@ public:
     bool done = false;
 
 private:
-    QString m_path;
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        // The completion list of the name box goes away with Esc.
+        if (edit->completer() && edit->completer()->popup()->isVisible())
+            QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+    }
+
+    const QString m_path;
+    const QString m_folder;
+    const QString m_name;
     QTimer m_timer;
     int m_refused = 0;
 };

@@ -95,7 +95,9 @@ QString TfrmScriptOption::NameTableText() const
     const int shown = ShownIndex(cmbNameTable);
     if (shown >= 0)
         return NameTablePart(NameAt(cmbNameTable, shown));
-    return cmbNameTable->currentText().trimmed();
+    // Typed: the setting's own form, as typed. Its reader takes a part in
+    // double quotes whole and one without them without the blanks around it.
+    return cmbNameTable->currentText();
 }
 
 void TfrmScriptOption::SetNameTableOf(const QString &database, const QString &table)

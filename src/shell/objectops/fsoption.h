@@ -64,7 +64,7 @@ public:
     static QString NameTablePart(const QString &name);
     // The setting the name-table box stands for: a table picked from its
     // list (one of the log-on schema) in its setting form; else the text
-    // typed, without the blanks around it.
+    // as typed.
     QString NameTableText() const;
     // The script-name table window for a session (a higher library brings
     // it at start-up; without it "設定" stays disabled).

@@ -217,6 +217,22 @@ inline void selectRows(TqxListView *l, const QStringList &captions)
     QCOMPARE(l->SelCount(), int(captions.size()));
 }
 
+// A list showing `twin` (a name with blanks at an edge) in double quotes
+// and `plain` as it is; the twin's row is clicked and deleted with the
+// Delete key, its question answered by keys, and the list says so.
+inline void deleteTwinByKey(TqxListView *l, const QString &twin, const QString &plain)
+{
+    const int twinRow = rowOf(l, twin);
+    const int plainRow = rowOf(l, plain);
+    QVERIFY(twinRow >= 0 && plainRow >= 0);
+    QCOMPARE(shownText(l, twinRow, 0), QLatin1Char('"') + twin + QLatin1Char('"'));
+    QCOMPARE(shownText(l, plainRow, 0), plain);
+    selectRows(l, {twin});
+    AdminKeys keys;
+    QTest::keyClick(l, Qt::Key_Delete);
+    QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
+}
+
 // Closes a window without its questions, then the session.
 inline void done(QWidget *w, TfrmObject *s)
 {

@@ -784,17 +784,9 @@ private slots:
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
         QCOMPARE(w->pagUser->currentIndex(), page);
         TqxListView *l = w->lstObject;
-        const int twinRow = admintest::rowOf(l, twin);
-        const int plainRow = admintest::rowOf(l, plain);
-        QVERIFY(twinRow >= 0 && plainRow >= 0);
-        QCOMPARE(admintest::shownText(l, twinRow, 0), QLatin1Char('"') + twin + QLatin1Char('"'));
-        QCOMPARE(admintest::shownText(l, plainRow, 0), plain);
-        admintest::selectRows(l, {twin});
-        {
-            AdminKeys keys;
-            QTest::keyClick(l, Qt::Key_Delete);
-            QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
-        }
+        admintest::deleteTwinByKey(l, twin, plain);
+        if (QTest::currentTestFailed())
+            return;
         const QString left = page == 2
             ? QStringLiteral("SELECT string_agg(nspname, '|') FROM pg_namespace WHERE nspname LIKE '%%1%'")
             : QStringLiteral("SELECT string_agg(rolname, '|') FROM pg_roles WHERE rolname LIKE '%%1%'");

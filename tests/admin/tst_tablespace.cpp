@@ -560,17 +560,9 @@ private slots:
         TfrmObject *s = logon();
         TfrmStorage *w = TfrmStorage::Create(s);
         TqxListView *l = w->lstTbs;
-        const int twinRow = admintest::rowOf(l, twin);
-        const int plainRow = admintest::rowOf(l, plain);
-        QVERIFY(twinRow >= 0 && plainRow >= 0);
-        QCOMPARE(admintest::shownText(l, twinRow, 0), QLatin1Char('"') + twin + QLatin1Char('"'));
-        QCOMPARE(admintest::shownText(l, plainRow, 0), plain);
-        admintest::selectRows(l, {twin});
-        {
-            AdminKeys keys;
-            QTest::keyClick(l, Qt::Key_Delete);
-            QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
-        }
+        admintest::deleteTwinByKey(l, twin, plain);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(value(QStringLiteral("SELECT string_agg(spcname, '|') FROM pg_tablespace WHERE spcname LIKE '%%1%'")
                            .arg(plain)),
                  plain);

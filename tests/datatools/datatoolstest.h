@@ -48,41 +48,7 @@ inline void clickTab(QTabWidget *pages, QWidget *page)
     QCOMPARE(pages->currentWidget(), page);
 }
 
-// The texts a drop-down's entry list paints, in list order.
-inline QStringList shownEntries(QComboBox *box)
-{
-    QStringList out;
-    QAbstractItemView *view = box->view();
-    const auto *d = qobject_cast<const QStyledItemDelegate *>(view->itemDelegate());
-    for (int i = 0; i < box->count(); ++i) {
-        const QVariant v = view->model()->index(i, box->modelColumn()).data(Qt::DisplayRole);
-        out << (d ? d->displayText(v, view->locale()) : v.toString());
-    }
-    return out;
-}
-
-// Drops the box down with F4 and clicks the entry painted as `shown`; false
-// (the list closed again) when no entry is painted so. `entries` gets the
-// texts of all the entries as painted.
-inline bool pickShown(QComboBox *box, const QString &shown, QStringList *entries = nullptr)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_F4);
-    QAbstractItemView *view = box->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-        return false;
-    const QStringList texts = shownEntries(box);
-    if (entries)
-        *entries = texts;
-    const int row = texts.indexOf(shown);
-    if (row < 0) {
-        qWarning("no entry painted as %s among %s", qPrintable(shown), qPrintable(texts.join(QLatin1Char('|'))));
-        box->hidePopup();
-        return false;
-    }
-    if (!qxtest::clickCell(view, view->model()->index(row, box->modelColumn())))
-        return false;
-    return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
-}
+using qxtest::pickShown;
+using qxtest::shownEntries;
 
 } // namespace dttest

@@ -1,6 +1,7 @@
 #include "qxclick.h"
 
 #include <QApplication>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 namespace qxtest {
@@ -126,6 +127,41 @@ bool clickSection(QHeaderView *header, int section, Qt::KeyboardModifiers mods, 
         return false;
     QTest::mouseClick(header->viewport(), button, mods, at);
     return true;
+}
+
+QStringList shownEntries(QComboBox *box)
+{
+    QStringList out;
+    QAbstractItemView *view = box->view();
+    const auto *d = qobject_cast<const QStyledItemDelegate *>(view->itemDelegate());
+    for (int i = 0; i < box->count(); ++i) {
+        const QVariant v = view->model()->index(i, box->modelColumn()).data(Qt::DisplayRole);
+        out << (d ? d->displayText(v, view->locale()) : v.toString());
+    }
+    return out;
+}
+
+bool pickShown(QComboBox *box, const QString &shown, QStringList *entries)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+        return false;
+    const QStringList texts = shownEntries(box);
+    if (entries)
+        *entries = texts;
+    const int row = texts.indexOf(shown);
+    if (row < 0) {
+        qWarning("no entry painted as [%s] among [%s]", qPrintable(shown),
+                 qPrintable(texts.join(QStringLiteral("] ["))));
+        box->hidePopup();
+        return false;
+    }
+    if (!clickCell(view, view->model()->index(row, box->modelColumn())))
+        return false;
+    // closed again, the box shows the entry as its list did
+    return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000) && box->currentText() == shown;
 }
 
 } // namespace qxtest

@@ -15,6 +15,7 @@
 // viewport once scrolled); use them inside QVERIFY.
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTableWidget>
@@ -76,5 +77,13 @@ inline bool doubleClickItem(QTableWidget *view, QTableWidgetItem *item)
 {
     return doubleClickCell(view, view->indexFromItem(item));
 }
+
+// The texts a drop-down's entry list paints, in list order.
+QStringList shownEntries(QComboBox *box);
+
+// Drops the box down with F4 and clicks the entry painted as `shown`; true
+// when the box, closed again, shows it. False (the list closed again) when no
+// entry is painted so. `entries` gets the texts of all the entries as painted.
+bool pickShown(QComboBox *box, const QString &shown, QStringList *entries = nullptr);
 
 } // namespace qxtest

@@ -9,6 +9,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/forms/qxforms.h"
 #include "qxtest.h"
 #include "qxclick.h"
 
@@ -43,6 +44,18 @@ inline TfrmObject *logon(TfrmMain *main, const QString &db)
 inline void closeSession(TfrmObject *s)
 {
     s->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Closes a window without its question about unsaved changes (null: none)
+// and lets it go.
+inline void discardWindow(QWidget *w)
+{
+    if (!w)
+        return;
+    if (auto *f = qobject_cast<TqxForm *>(w))
+        f->SetModified(false);
+    w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -133,6 +133,23 @@ class TestBackup : public QObject
             click(w->chkLog);
         return w;
     }
+    // Runs the backup with the log on screen only: the message says it ended
+    // (failed, when not `allowed`), and the log's first line, the command,
+    // holds `logged` as a word of its own.
+    static void runLogged(TfrmExp *w, bool allowed, const QString &logged)
+    {
+        if (w->chkLog->isChecked())
+            click(w->chkLog);
+        Answers answers;
+        click(w->btnExec);
+        const QString said = answers.texts.last();
+        QVERIFY2(said.startsWith(allowed ? QStringLiteral("バックアップを完了しました。")
+                                         : QStringLiteral("バックアップに失敗しました。")),
+                 qPrintable(said + w->txtLog->text()));
+        const QString log = w->txtLog->text();
+        QVERIFY2(log.section(QLatin1Char('\n'), 0, 0).contains(QLatin1Char(' ') + logged + QLatin1Char(' ')),
+                 qPrintable(log.left(400)));
+    }
     // Answers questions with Yes, notes every message.
     struct Answers {
         QStringList texts;
@@ -708,19 +725,10 @@ private slots:
                  qPrintable(entries.join(QLatin1Char('|'))));
         QCOMPARE(w->cmbRoleName->currentText(), shown);
         clickTab(w->pagMain, w->tabOption);
-        if (w->chkLog->isChecked())
-            click(w->chkLog);
-        {
-            Answers answers;
-            click(w->btnExec);
-            const QString said = answers.texts.last();
-            QVERIFY2(said.startsWith(allowed ? QStringLiteral("バックアップを完了しました。")
-                                             : QStringLiteral("バックアップに失敗しました。")),
-                     qPrintable(said + w->txtLog->text()));
-        }
+        runLogged(w, allowed, logged);
+        if (QTest::currentTestFailed())
+            return;
         const QString log = w->txtLog->text();
-        QVERIFY2(log.section(QLatin1Char('\n'), 0, 0).contains(QLatin1Char(' ') + logged + QLatin1Char(' ')),
-                 qPrintable(log.left(400)));
         QCOMPARE(ExpOption.RoleName, role);
         if (!allowed) {
             QVERIFY2(log.contains(QStringLiteral("permission denied")), qPrintable(log));
@@ -791,19 +799,10 @@ private slots:
         typeInto(w->txtExpFile, file);
         clickTab(w->pagMain, w->tabOption);
         QCOMPARE(w->rdoUserID->ItemIndex(), 0);   // the session's user
-        if (w->chkLog->isChecked())
-            click(w->chkLog);
-        {
-            Answers answers;
-            click(w->btnExec);
-            const QString said = answers.texts.last();
-            QVERIFY2(said.startsWith(allowed ? QStringLiteral("バックアップを完了しました。")
-                                             : QStringLiteral("バックアップに失敗しました。")),
-                     qPrintable(said + w->txtLog->text()));
-        }
+        runLogged(w, allowed, logged);
+        if (QTest::currentTestFailed())
+            return;
         const QString log = w->txtLog->text();
-        QVERIFY2(log.section(QLatin1Char('\n'), 0, 0).contains(QLatin1Char(' ') + logged + QLatin1Char(' ')),
-                 qPrintable(log.left(400)));
         QVERIFY(!log.contains(password));
         if (!allowed) {
             QVERIFY2(log.contains(QStringLiteral("permission denied")), qPrintable(log));

@@ -304,6 +304,37 @@ class TestLoader : public QObject
         }
     };
 
+    // The lines of an unloaded file ("no file" when there is none), to set
+    // against the rows on the server.
+    static QString linesIn(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::number(f.readAll().count('\n')) : QStringLiteral("no file");
+    }
+    // Tables "<stem>, 1st" (5 rows), "<stem>.gone" and " <stem> last" (7
+    // rows) of ld, and the loader window of `main` on the three, set to
+    // unload them as text into `out`; "<stem>.gone" is dropped once the
+    // window holds it. Null when the window does not hold the three.
+    TfrmLoader *unloadOfThree(TfrmMain &main, const QString &stem, const QTemporaryDir &out)
+    {
+        const QString first = stem + QStringLiteral(", 1st");
+        const QString gone = stem + QStringLiteral(".gone");
+        const QString last = QLatin1Char(' ') + stem + QStringLiteral(" last");
+        qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS ld.\"%1\", ld.\"%2\", ld.\"%3\";"
+                                          "CREATE TABLE ld.\"%1\"(a int); INSERT INTO ld.\"%1\" SELECT generate_series(1, 5);"
+                                          "CREATE TABLE ld.\"%2\"(a int);"
+                                          "CREATE TABLE ld.\"%3\"(a int); INSERT INTO ld.\"%3\" SELECT generate_series(1, 7);")
+                               .arg(first, gone, last));
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {"ld", "ld", "ld"}, {first, gone, last});
+        if (!w || w->lstSelectTo->ItemCount() != 3)
+            return nullptr;
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"%1\"").arg(gone));
+        return w;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -767,32 +798,14 @@ private slots:
         QFETCH(QString, choice);
         QFETCH(int, stops);
         QFETCH(bool, lastWritten);
-        qxtest::execOn(db, QStringLiteral(
-            "DROP TABLE IF EXISTS ld.\"stop, 1st\", ld.\"stop.gone\", ld.\" stop last\";"
-            "CREATE TABLE ld.\"stop, 1st\"(a int); INSERT INTO ld.\"stop, 1st\" SELECT generate_series(1, 5);"
-            "CREATE TABLE ld.\"stop.gone\"(a int);"
-            "CREATE TABLE ld.\" stop last\"(a int); INSERT INTO ld.\" stop last\" SELECT generate_series(1, 7);"));
         QTemporaryDir out;
         QVERIFY(out.isValid());
+        TfrmMain main;
+        TfrmLoader *w = unloadOfThree(main, QStringLiteral("stop"), out);
+        QVERIFY(w);
         const QString first = out.filePath(QStringLiteral("ld.stop, 1st.dat"));
         const QString gone = out.filePath(QStringLiteral("ld.stop.gone.dat"));
         const QString last = out.filePath(QStringLiteral("ld. stop last.dat"));
-        // the lines of an unloaded file against the rows on the server
-        const auto fileRows = [](const QString &path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? QString::number(f.readAll().count('\n')) : QStringLiteral("no file");
-        };
-
-        TfrmMain main;
-        main.show();
-        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {"ld", "ld", "ld"},
-                                               {QStringLiteral("stop, 1st"), QStringLiteral("stop.gone"),
-                                                QStringLiteral(" stop last")});
-        QVERIFY(w);
-        QCOMPARE(w->lstSelectTo->ItemCount(), 3);
-        typeInto(w->txtSaveDir, out.path());
-        click(w->rdoFormatTo->Button(0));
-        qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"stop.gone\""));
         Answers answers;
         LogUser user(&answers);
         bool stoppedRight = false;
@@ -830,8 +843,8 @@ private slots:
         }
         QVERIFY(main.isEnabled());
         QVERIFY(!copyLog()->isVisible());
-        QCOMPARE(fileRows(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"stop, 1st\"")));
-        QCOMPARE(fileRows(last), lastWritten ? dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" stop last\""))
+        QCOMPARE(linesIn(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"stop, 1st\"")));
+        QCOMPARE(linesIn(last), lastWritten ? dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" stop last\""))
                                              : QStringLiteral("no file"));
         QVERIFY(!QFile::exists(gone));
         QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"stop.gone\": ")),
@@ -869,31 +882,14 @@ private slots:
     void clickDuringACopy()
     {
         QFETCH(QString, clicked);
-        qxtest::execOn(db, QStringLiteral(
-            "DROP TABLE IF EXISTS ld.\"lock, 1st\", ld.\"lock.gone\", ld.\" lock last\";"
-            "CREATE TABLE ld.\"lock, 1st\"(a int); INSERT INTO ld.\"lock, 1st\" SELECT generate_series(1, 5);"
-            "CREATE TABLE ld.\"lock.gone\"(a int);"
-            "CREATE TABLE ld.\" lock last\"(a int); INSERT INTO ld.\" lock last\" SELECT generate_series(1, 7);"));
         QTemporaryDir out;
         QVERIFY(out.isValid());
+        TfrmMain main;
+        TfrmLoader *w = unloadOfThree(main, QStringLiteral("lock"), out);
+        QVERIFY(w);
         const QString first = out.filePath(QStringLiteral("ld.lock, 1st.dat"));
         const QString gone = out.filePath(QStringLiteral("ld.lock.gone.dat"));
         const QString last = out.filePath(QStringLiteral("ld. lock last.dat"));
-        const auto fileRows = [](const QString &path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? QString::number(f.readAll().count('\n')) : QStringLiteral("no file");
-        };
-
-        TfrmMain main;
-        main.show();
-        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {"ld", "ld", "ld"},
-                                               {QStringLiteral("lock, 1st"), QStringLiteral("lock.gone"),
-                                                QStringLiteral(" lock last")});
-        QVERIFY(w);
-        QCOMPARE(w->lstSelectTo->ItemCount(), 3);
-        typeInto(w->txtSaveDir, out.path());
-        click(w->rdoFormatTo->Button(0));
-        qxtest::execOn(db, QStringLiteral("DROP TABLE ld.\"lock.gone\""));
         Answers answers;
         LogUser user(&answers);
         LockedTable lock(db, QStringLiteral("ld.\"lock, 1st\""));
@@ -920,12 +916,12 @@ private slots:
         QVERIFY(main.isEnabled());
         QVERIFY(!copyLog()->isVisible());
         // the COPY that ran at the click is complete
-        QCOMPARE(fileRows(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"lock, 1st\"")));
+        QCOMPARE(linesIn(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"lock, 1st\"")));
         QVERIFY(!QFile::exists(gone));
         if (clicked == QLatin1String("chkErrorStop")) {
             QVERIFY(!tickedAfterClick);
             // past the failure without a stop, to the end
-            QCOMPARE(fileRows(last), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" lock last\"")));
+            QCOMPARE(linesIn(last), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" lock last\"")));
             QVERIFY(user.endedOpen);
             QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
             QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
@@ -933,7 +929,7 @@ private slots:
         } else {
             QVERIFY(!openAfterClick);
             // ended there: nothing after the COPY that ran
-            QCOMPARE(fileRows(last), QStringLiteral("no file"));
+            QCOMPARE(linesIn(last), QStringLiteral("no file"));
             QVERIFY(!user.endedOpen);
             QCOMPARE(loggedFiles(copyLog()->txtLog->text()), QStringList{first});
             QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",

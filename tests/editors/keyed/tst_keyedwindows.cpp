@@ -117,13 +117,6 @@ class TestKeyedWindows : public QObject
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return aborted && !TfrmDDLExec::Current();
     }
-    static void done(QWidget *w)
-    {
-        if (auto *f = qobject_cast<TqxForm *>(w))
-            f->SetModified(false);
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
 private slots:
     void initTestCase()
@@ -198,7 +191,7 @@ private slots:
         const QString script = QString::fromUtf16(reinterpret_cast<const char16_t *>(buf.data().constData()),
                                                   buf.data().size() / 2);
         QVERIFY2(script.contains(QStringLiteral("USING gin\r\n(\"d\" jsonb_path_ops)")), qPrintable(script));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A partial expression index with INCLUDE: unchanged it stays as it is;
@@ -227,7 +220,7 @@ private slots:
         QVERIFY(compileFails(w));
         QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, "
                                                 "((a + 1))) INCLUDE (\"Big C\") WHERE (a > 1)"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A new tablespace is ALTER INDEX: the index keeps its identity; back to
@@ -256,7 +249,7 @@ private slots:
         compile(w);
         QCOMPARE(serverText("SELECT reltablespace FROM pg_class WHERE relname = 'gx'"), QStringLiteral("0"));
         QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A new index from the window: chosen columns, access method and the
@@ -285,7 +278,7 @@ private slots:
         compile(w);
         QCOMPARE(indexdef("nx"), QStringLiteral("CREATE INDEX nx ON s.t USING btree (a, \"Big C\")"));
         QCOMPARE(w->windowTitle().left(19), QStringLiteral("INDEX - s.nx @ keye"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // An exclusion constraint of two elements reads every element, and
@@ -304,7 +297,7 @@ private slots:
         compile(w);
         QCOMPARE(constraintdef("xk"), before);
         QCOMPARE(before, QStringLiteral("EXCLUDE USING gist (r WITH &&, bx WITH &&)"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A deferrable foreign key with MATCH FULL: a new ON DELETE action keeps
@@ -327,7 +320,7 @@ private slots:
         QVERIFY(w->Modified());
         compile(w);
         QCOMPARE(constraintdef("fk"), QString(unchanged).replace("SET NULL", "CASCADE"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A new foreign key: the referenced index fills the key grid, the table
@@ -361,7 +354,7 @@ private slots:
                  QStringLiteral("FOREIGN KEY (px, py) REFERENCES s.p(x, y) ON UPDATE RESTRICT"));
         QVERIFY(!w->IsNew());
         QVERIFY(!w->cmbConstType->isEnabled());
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A schema, a table and a column whose names begin and end with a blank:
@@ -387,12 +380,12 @@ private slots:
         QCOMPARE(serverText(QStringLiteral("SELECT conrelid::regclass::text || ' ' || pg_get_constraintdef(oid) "
                                            "FROM pg_constraint WHERE conname = 'pk edge'")),
                  QStringLiteral("\" e s \".\" t b \" PRIMARY KEY (\" k \")"));
-        done(w);
+        qxtest::discardWindow(w);
 
         TfrmConst *again = TfrmConst::Create(session, QStringLiteral(" e s "), QStringLiteral("pk edge"), QStringLiteral(" t b "));
         QCOMPARE(again->cmbTableName->currentText(), QStringLiteral("\" t b \""));
         QCOMPARE(qxdef::itemTexts(again->lstIdxCol), QStringList{" k "});
-        done(again);
+        qxtest::discardWindow(again);
 
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
@@ -416,7 +409,7 @@ private slots:
         w->txtCheck->setText(QStringLiteral("nosuchcolumn > 0"));
         QVERIFY(compileFails(w));
         QCOMPARE(constraintdef("ck"), QStringLiteral("CHECK (((a > 1) AND (\"Big C\" > 0)))"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // The trigger named log_after_insert is a BEFORE UPDATE OF trigger; its
@@ -467,7 +460,7 @@ private slots:
         QCOMPARE(triggerdef("log_after_insert"),
                  QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
                                 "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // Inside the user's own open block a compile only makes the change
@@ -507,7 +500,7 @@ private slots:
         q.close();
         session->ExecuteSQL(QStringLiteral("ROLLBACK"));
         QCOMPARE(serverText(sql), before);
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // From the source page the text as typed replaces the trigger, without
@@ -524,7 +517,7 @@ private slots:
         compile(w);
         QCOMPARE(triggerdef("src"),
                  QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // SetControlState of a new trigger: what each choice enables, checks
@@ -605,7 +598,7 @@ private slots:
         QVERIFY(timings[timingAfter]->isChecked());
         QCOMPARE(w->cmbRefTblNm->isEnabled(), constraint);
         QCOMPARE(w->chkDeferrable->isEnabled(), constraint);
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // Typing keeps names and literals as typed and upper-cases the rest.
@@ -620,7 +613,7 @@ private slots:
         QTest::keyClicks(w->txtParam, QStringLiteral("'Keep', as is"));
         QCOMPARE(w->txtParam->text(), QStringLiteral("'Keep', as is"));
         QCOMPARE(w->CurrentDef().args, (QStringList{"Keep", "as is"}));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A rule with a parenthesised condition keeps it; a change is made by
@@ -645,7 +638,7 @@ private slots:
         w->txtAction->setText(QStringLiteral("INSERT INTO s.nosuchtable VALUES (1)"));
         QVERIFY(compileFails(w));
         QCOMPARE(ruledef("rk"), changed);
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // Each of the four windows changes its object by DROP + CREATE; the
@@ -712,7 +705,7 @@ private slots:
         QVERIFY2(serverText(changed) != before, qPrintable(messages().join('|')));
         QVERIFY2(serverText(changed).contains(QStringLiteral("> 1")), qPrintable(serverText(changed)));
         QCOMPARE(serverText(readBack), comment);
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // The script writers of the four kinds: the CREATE text only, never a
@@ -760,7 +753,7 @@ private slots:
         w->SetModified(true);
         QVERIFY(compileAborts(w));
         QCOMPARE(indexdef(toast).left(13), QStringLiteral("CREATE UNIQUE"));
-        done(w);
+        qxtest::discardWindow(w);
         ReadOnlyDefinition = false;
     }
 
@@ -796,7 +789,7 @@ private slots:
         w->SetModified(true);
         QVERIFY(compileAborts(w));
         QVERIFY(serverText("SELECT count(*) FROM s.v") == QStringLiteral("0"));
-        done(w);
+        qxtest::discardWindow(w);
     }
 };
 

@@ -19,7 +19,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
-#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -68,38 +67,6 @@ class TestTwinWindowsIx : public QObject
         main->resize(1000, 700);
         main->show();
         QVERIFY(qxtest::makeActive(main.get()));
-    }
-    // The entries of a drop-down as they are painted.
-    static QStringList shownEntries(QComboBox *box)
-    {
-        QStringList out;
-        QAbstractItemView *view = box->view();
-        const auto *d = qobject_cast<const QStyledItemDelegate *>(view->itemDelegate());
-        for (int i = 0; i < box->count(); ++i) {
-            const QVariant v = view->model()->index(i, box->modelColumn()).data(Qt::DisplayRole);
-            out << (d ? d->displayText(v, view->locale()) : v.toString());
-        }
-        return out;
-    }
-    // Drops the box down with F4 and clicks the entry painted as `shown`;
-    // false (the list closed again) when no entry is painted so.
-    static bool pickShown(QComboBox *box, const QString &shown)
-    {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_F4);
-        QAbstractItemView *view = box->view();
-        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-            return false;
-        const QStringList texts = shownEntries(box);
-        const int row = texts.indexOf(shown);
-        if (row < 0) {
-            qWarning("no entry painted as [%s] among [%s]", qPrintable(shown), qPrintable(texts.join(QStringLiteral("] ["))));
-            box->hidePopup();
-            return false;
-        }
-        if (!qxtest::clickCell(view, view->model()->index(row, box->modelColumn())))
-            return false;
-        return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000) && box->currentText() == shown;
     }
     // Replaces a line edit's text as the user does: a click, select all, type.
     static void retype(QLineEdit *edit, const QString &text)
@@ -205,11 +172,11 @@ private slots:
         TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s8"), QString(), omDefine, QString());
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(pickShown(w->cmbSchema, schemaShown));
+        QVERIFY(qxtest::pickShown(w->cmbSchema, schemaShown));
         if (schema == QLatin1String("s8"))
-            QCOMPARE(shownEntries(w->cmbTableName),
+            QCOMPARE(qxtest::shownEntries(w->cmbTableName),
                      (QStringList{"\" t8\"", "src", "t8", "\"t8 \""}));
-        QVERIFY(pickShown(w->cmbTableName, tableShown));
+        QVERIFY(qxtest::pickShown(w->cmbTableName, tableShown));
         QVERIFY2(w->lstTabCol->findItems(ownColumn, Qt::MatchExactly).size() == 1,
                  qPrintable(QStringLiteral("the columns of another table are listed")));
         QTest::mouseClick(w->txtName, Qt::LeftButton);
@@ -290,13 +257,13 @@ private slots:
         TfrmConst *w = TfrmConst::Create(session, s8, QString(), QStringLiteral("src"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QVERIFY(pickShown(w->cmbConstType, QStringLiteral("FOREIGN KEY")));
-        QVERIFY(pickShown(w->cmbRefSchema, s8));
-        QCOMPARE(shownEntries(w->cmbRefTable), (QStringList{"\" t8\"", "src", "t8", "\"t8 \""}));
-        QVERIFY(pickShown(w->cmbRefTable, tableShown));
-        const QStringList keys = shownEntries(w->cmbRefIndex);
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("FOREIGN KEY")));
+        QVERIFY(qxtest::pickShown(w->cmbRefSchema, s8));
+        QCOMPARE(qxtest::shownEntries(w->cmbRefTable), (QStringList{"\" t8\"", "src", "t8", "\"t8 \""}));
+        QVERIFY(qxtest::pickShown(w->cmbRefTable, tableShown));
+        const QStringList keys = qxtest::shownEntries(w->cmbRefIndex);
         QVERIFY2(keys.contains(key) && !keys.contains(QStringLiteral("uk_plain")), qPrintable(keys.join(QLatin1Char(' '))));
-        QVERIFY(pickShown(w->cmbRefIndex, key));
+        QVERIFY(qxtest::pickShown(w->cmbRefIndex, key));
         QCOMPARE(w->grdForeign->Cells(0, 1), QStringLiteral("a"));
         {
             // the table's column, typed into the key grid (the list
@@ -401,11 +368,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         clickTab(w, w->tabStorage);
         QCOMPARE(w->fraStorage->cmbTBS->currentText(), ShownName(blank.name()));
-        QVERIFY(pickShown(w->fraStorage->cmbTBS, plain.name()));
-        QVERIFY(shownEntries(w->fraStorage->cmbTBS).contains(ShownName(blank.name())));
+        QVERIFY(qxtest::pickShown(w->fraStorage->cmbTBS, plain.name()));
+        QVERIFY(qxtest::shownEntries(w->fraStorage->cmbTBS).contains(ShownName(blank.name())));
         clickCompile(w);
         QCOMPARE(outside(where), QLatin1Char('[') + plain.name() + QLatin1Char(']'));
-        QVERIFY(pickShown(w->fraStorage->cmbTBS, ShownName(blank.name())));
+        QVERIFY(qxtest::pickShown(w->fraStorage->cmbTBS, ShownName(blank.name())));
         clickCompile(w);
         QCOMPARE(outside(where), QLatin1Char('[') + blank.name() + QLatin1Char(']'));
         done(w);

@@ -82,24 +82,6 @@ class TestTwinWindowsRT : public QObject
         out.sort();
         return out;
     }
-    // Drops the box down with F4 and clicks the entry shown as `shown`.
-    static bool pick(QComboBox *box, const QString &shown)
-    {
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_F4);
-        QAbstractItemView *view = box->view();
-        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-            return false;
-        const int row = box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (row < 0) {
-            qWarning("no entry shown as %s among %s", qPrintable(shown), qPrintable(entries(box).join('|')));
-            box->hidePopup();
-            return false;
-        }
-        if (!qxtest::clickCell(view, view->model()->index(row, box->modelColumn())))
-            return false;
-        return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
-    }
     static void typeName(TqxDefineForm *w, const QString &name)
     {
         QTest::mouseClick(w->txtName, Qt::LeftButton);
@@ -123,15 +105,6 @@ class TestTwinWindowsRT : public QObject
     {
         QTest::keyClick(d, Qt::Key_Tab);
         QTest::keyClick(d, Qt::Key_Return);
-    }
-    static void done(QWidget *w)
-    {
-        if (!w)
-            return;
-        if (auto *f = qobject_cast<TqxForm *>(w))
-            f->SetModified(false);
-        w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
 private slots:
@@ -184,7 +157,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(entries(w->cmbTable), (QStringList{"\" t8\"", "\"t8 \"", "t8"}));
         if (!fromTableMenu)
-            QVERIFY(pick(w->cmbTable, QLatin1Char('"') + table + QLatin1Char('"')));
+            QVERIFY(qxtest::pickShown(w->cmbTable, QLatin1Char('"') + table + QLatin1Char('"')));
         QCOMPARE(w->cmbTable->currentText(), QLatin1Char('"') + table + QLatin1Char('"'));
         typeName(w, name);
         QVERIFY(clickAction(w, w->actCompile));
@@ -193,7 +166,7 @@ private slots:
         QVERIFY(!w->IsNew());
         QVERIFY2(w->windowTitle().startsWith(QStringLiteral("RULE - s8.\"%1\".%2 @ ").arg(table, name)),
                  qPrintable(w->windowTitle()));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // An existing rule of a table whose twin has a rule of the same name:
@@ -229,7 +202,7 @@ private slots:
         QVERIFY(other && other != w);
         QVERIFY(other->rdoUpdate->isChecked());
         QVERIFY(other->windowTitle() != w->windowTitle());
-        done(other);
+        qxtest::discardWindow(other);
         QVERIFY(qxtest::makeActive(w));
 
         click(w->rdoInstead);
@@ -282,7 +255,7 @@ private slots:
         QCOMPARE(ruleOn("r8u", " t8"), QStringLiteral("2 INSTEAD"));
         QCOMPARE(count("pg_rewrite", "rulename", "r8u"), 1);
         QVERIFY(w->IsNew());
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // A new trigger on a table picked from the list, with a function and a
@@ -310,15 +283,15 @@ private slots:
         auto *w = open<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("s8"), QString(), QString());
         QVERIFY(w);
         QCOMPARE(entries(w->cmbTableName), (QStringList{"\" t8\"", "\"t8 \"", "t8"}));
-        QVERIFY(pick(w->cmbTableName, QLatin1Char('"') + table + QLatin1Char('"')));
+        QVERIFY(qxtest::pickShown(w->cmbTableName, QLatin1Char('"') + table + QLatin1Char('"')));
         typeName(w, name);
         click(w->chkInsert);
         if (!refTable.isEmpty()) {
             click(w->chkConstraint);
-            QVERIFY(pick(w->cmbRefTblNm, QLatin1Char('"') + refTable + QLatin1Char('"')));
+            QVERIFY(qxtest::pickShown(w->cmbRefTblNm, QLatin1Char('"') + refTable + QLatin1Char('"')));
         }
         QCOMPARE(entries(w->cmbFncNm), (QStringList{"\" tf8\"", "tf8"}));
-        QVERIFY(pick(w->cmbFncNm, function == QLatin1String("tf8") ? function : QLatin1Char('"') + function + QLatin1Char('"')));
+        QVERIFY(qxtest::pickShown(w->cmbFncNm, function == QLatin1String("tf8") ? function : QLatin1Char('"') + function + QLatin1Char('"')));
         {
             qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
             QVERIFY(clickAction(w, w->actCompile));
@@ -329,7 +302,7 @@ private slots:
         QVERIFY(!w->IsNew());
         QVERIFY2(w->windowTitle().startsWith(QStringLiteral("TRIGGER - s8.\"%1\".%2 @ ").arg(table, name)),
                  qPrintable(w->windowTitle()));
-        done(w);
+        qxtest::discardWindow(w);
     }
 
     // An existing trigger of a table whose twin has a trigger of the same
@@ -381,7 +354,7 @@ private slots:
         auto *other = open<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("s8"), name, QStringLiteral("t8"));
         QVERIFY(other && other != w);
         QVERIFY(other->chkUpdate->isChecked());
-        done(other);
+        qxtest::discardWindow(other);
         QVERIFY(qxtest::makeActive(w));
 
         click(w->chkDelete);
@@ -427,11 +400,11 @@ private slots:
         auto *tables = w->findChild<QComboBox *>(box);
         QVERIFY(tables);
         QCOMPARE(entries(tables), QStringList());
-        QVERIFY(pick(w->cmbSchema, QStringLiteral("s8")));
+        QVERIFY(qxtest::pickShown(w->cmbSchema, QStringLiteral("s8")));
         QCOMPARE(entries(tables), s8Tables);
-        QVERIFY(pick(w->cmbSchema, QStringLiteral("\" s8\"")));
+        QVERIFY(qxtest::pickShown(w->cmbSchema, QStringLiteral("\" s8\"")));
         QCOMPARE(entries(tables), (QStringList{"t8", "v8"}));
-        done(w);
+        qxtest::discardWindow(w);
 
         // as a table's own menu opens it
         w = open<TqxDefineForm>(code, QStringLiteral("s8"), QString(), QStringLiteral(" t8"));
@@ -440,7 +413,7 @@ private slots:
         QCOMPARE(w->cmbSchema->currentText(), QStringLiteral("s8"));
         QCOMPARE(entries(tables), s8Tables);
         QCOMPARE(tables->currentText(), QStringLiteral("\" t8\""));
-        done(w);
+        qxtest::discardWindow(w);
     }
 };
 

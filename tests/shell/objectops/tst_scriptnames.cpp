@@ -53,28 +53,6 @@ const char *const kFixture = R"SQL(
 
 const QStringList kNameTables = {"s8.\" nt8\"", "s8.nt8", "s8.\"nt8 \"", "\" s8\".nt8"};
 
-// Drops the box down with F4 and clicks the entry that reads `shown`.
-bool pickShown(QComboBox *box, const QString &shown)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_F4);
-    QAbstractItemView *view = box->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-        return false;
-    const int row = box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (row < 0) {
-        QStringList texts;
-        for (int i = 0; i < box->count(); ++i)
-            texts << box->itemText(i);
-        qWarning("no entry reads %s among %s", qPrintable(shown), qPrintable(texts.join(QLatin1Char('|'))));
-        box->hidePopup();
-        return false;
-    }
-    if (!qxtest::clickCell(view, view->model()->index(row, box->modelColumn())))
-        return false;
-    return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000);
-}
-
 // Makes the tree node of schema `schema` (below the database node) the
 // current one and fills the list, as the user's click does.
 void showSchema(TfrmObject *s, const QString &schema)
@@ -217,8 +195,8 @@ private slots:
             w->show();
             [&] {
                 QVERIFY(qxtest::makeActive(w));
-                QVERIFY(pickShown(w->cmbSchema, ShownName(schema)));
-                QVERIFY(pickShown(w->cmbName, ShownName(table)));
+                QVERIFY(qxtest::pickShown(w->cmbSchema, ShownName(schema)));
+                QVERIFY(qxtest::pickShown(w->cmbName, ShownName(table)));
                 // 登録: the button's own part
                 QToolButton *b = w->btnCommitButton;
                 QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
@@ -270,15 +248,22 @@ private slots:
         TfrmScriptOption d(s);
         d.show();
         QVERIFY(qxtest::makeActive(&d));
-        QVERIFY(pickShown(d.cmbNameTable, QStringLiteral("\" nt8\"")));
+        QVERIFY(qxtest::pickShown(d.cmbNameTable, QStringLiteral("\" nt8\"")));
         QCOMPARE(d.NameTableText(), QStringLiteral("\" nt8\""));
         d.StoreControls();
         QCOMPARE(TfrmScriptOption::NameTableOf(db), QStringLiteral("\" nt8\""));
         QCOMPARE(QuoteQualifiedName(TfrmScriptOption::NameTableOf(db), qxNameCase()), QStringLiteral("\" nt8\""));
-        // typed: the blanks around it go
+        // typed: kept as typed; the blanks around a part without quotes go
+        // where it names a table, a part in quotes is the name inside
         d.cmbNameTable->lineEdit()->clear();
         QTest::keyClicks(d.cmbNameTable, QStringLiteral("  s8.nt8 "));
-        QCOMPARE(d.NameTableText(), QStringLiteral("s8.nt8"));
+        QCOMPARE(d.NameTableText(), QStringLiteral("  s8.nt8 "));
+        d.StoreControls();
+        QCOMPARE(QuoteQualifiedName(TfrmScriptOption::NameTableOf(db), qxNameCase()), QStringLiteral("\"s8\".\"nt8\""));
+        d.cmbNameTable->lineEdit()->clear();
+        QTest::keyClicks(d.cmbNameTable, QStringLiteral("s8.\" nt8\" "));
+        d.StoreControls();
+        QCOMPARE(QuoteQualifiedName(TfrmScriptOption::NameTableOf(db), qxNameCase()), QStringLiteral("\"s8\".\" nt8\""));
         d.close();
         qxtest::closeSession(s);
     }

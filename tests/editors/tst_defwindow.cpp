@@ -18,7 +18,10 @@
 #include <QHeaderView>
 #include <QWindow>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMenuBar>
+#include <QApplication>
 #include <QTimer>
 
 // A window of the definition pattern whose change is a fixed list of
@@ -294,14 +297,13 @@ private slots:
     // window it disables, and its box and "中止(&A)" answer a click there;
     // what they ask holds for the statements left. Each statement commits
     // by itself, so the rows show which ran: unticked, the run goes on
-    // past the failing second; 中止 and Yes end it after the first.
+    // past the failing second (中止 there: stopWhileAStatementWaits).
     void clickWhileAStatementWaits_data()
     {
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("rows");
         QTest::newRow("stop box") << "chkErrorStop" << "INSERT INTO public.r VALUES ('no number')" << "1,3";
-        QTest::newRow("中止") << "btnCancel" << "INSERT INTO public.r VALUES (2)" << "1";
     }
     void clickWhileAStatementWaits()
     {
@@ -361,19 +363,96 @@ private slots:
         QVERIFY2(tied, "the script window is not tied to the disabled main window");
         QVERIFY(!stopped);
         QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM public.r")), rows);
-        if (clicked == QLatin1String("chkErrorStop")) {
-            QVERIFY(!tickedAfterClick);
-            QVERIFY(!aborted);
-            QCOMPARE(TfrmDDLExec::ErrorCount(), 1);
-            QVERIFY(script.isEmpty());
-            closeScriptWindow();   // a failure keeps it open
-        } else {
-            QVERIFY(aborted);
-            QCOMPARE(script.size(), 4);   // the statements not run
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QVERIFY(!TfrmDDLExec::Current());
-        }
+        QVERIFY(!tickedAfterClick);
+        QVERIFY(!aborted);
+        QCOMPARE(TfrmDDLExec::ErrorCount(), 1);
+        QVERIFY(script.isEmpty());
+        closeScriptWindow();   // a failure keeps it open
         QVERIFY(main->isEnabled());
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // 中止 and Yes to its question (answered by key) while a statement
+    // waits on a lock another session holds: the statement is cancelled on
+    // the server and the run ends there, the lock still held, with the
+    // statements after it not run; once the lock is released the table has
+    // none of it; the main window takes a click at once (its menu opens),
+    // and a message says the run was stopped, what ran and what did not.
+    void stopWhileAStatementWaits()
+    {
+        qxOption.UpdateToCommit = true;
+        qxOption.CloseDDL = true;
+        TfrmObject *s = logon();
+        qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS public.\" t8\"; CREATE TABLE public.\" t8\"(a int)"));
+        QStringList script{QStringLiteral("INSERT INTO public.u VALUES (1)"), QStringLiteral(";"),
+                           QStringLiteral("INSERT INTO public.\" t8\" VALUES (2)"), QStringLiteral(";"),
+                           QStringLiteral("INSERT INTO public.u VALUES (3)"), QStringLiteral(";")};
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE public.\" t8\" IN ACCESS EXCLUSIVE MODE")));
+        const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'public.\" t8\"'::regclass");
+        // 処理を中断しますか？ and the stop's message, by key
+        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y)}, qxtest::DialogKeys::key(Qt::Key_Return));
+        int pid = -1;
+        bool released = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (pid < 0 && w && !w->EndProc() && peer.number(waiting) > 0) {
+                pid = peer.number(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = 'public.\" t8\"'::regclass"));
+                QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
+            }
+            // a run that does not stop gets the lock after a while, so that
+            // the test fails instead of waiting
+            if (!released && clock.elapsed() > 15000) {
+                released = true;
+                peer.exec(QStringLiteral("COMMIT"));
+            }
+        });
+        user.start(10);
+        bool aborted = false;
+        try {
+            TfrmDDLExec::ShowWindow(s, script);
+        } catch (const qxui::EAbort &) {
+            aborted = true;
+        }
+        user.stop();
+        const bool endedUnderLock = !released;
+        const QString stateAtEnd = peer.value(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
+        const int waitingAtEnd = peer.number(waiting);
+        if (!released)
+            QVERIFY(peer.exec(QStringLiteral("COMMIT")));
+
+        QVERIFY(pid > 0);
+        QVERIFY(aborted);
+        QVERIFY2(endedUnderLock, "the run went on until the lock was released");
+        QCOMPARE(waitingAtEnd, 0);
+        QVERIFY2(stateAtEnd != QLatin1String("active"), qPrintable(stateAtEnd));
+        QCOMPARE(script.size(), 2);   // the statement not run
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT count(*) FROM public.\" t8\"")), QStringLiteral("0"));
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM public.u")),
+                 QStringLiteral("1"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        // the main window takes a click at once
+        QVERIFY(main->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QMenuBar *bar = main->menuBar();
+        QAction *first = bar->actions().value(0);
+        QVERIFY(first);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(first).center());
+        QWidget *menu = QApplication::activePopupWidget();
+        QVERIFY2(menu, "the main window's menu did not open");
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activePopupWidget(), 5000);
+        // the question, then what ran and what did not
+        QCOMPARE(keys.texts.size(), 2);
+        QCOMPARE(keys.texts.at(0), QStringLiteral("処理を中断しますか？"));
+        QCOMPARE(keys.texts.at(1), QStringLiteral("処理を中断しました。\n正常終了した文: 1 件\n"
+                                                  "中断した文: INSERT INTO public.\" t8\" VALUES (2)\n"
+                                                  "実行しなかった文: 1 件\nエラー: 0 件"));
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -81,6 +81,7 @@ void TScriptRunWindow::StartRun(QWidget *Main)
     btnCancel->setText(QString::fromUtf8(ScriptRunAbortCaption));
     FEndProc = false;
     FAbandoned = false;
+    FStopping = false;
     FClosed = false;
     FDecision = Decision::None;
     setMainBusy(Main);
@@ -105,13 +106,29 @@ bool TScriptRunWindow::GoOn()
     return FDecision == Decision::Continue && !FAbandoned;
 }
 
-void TScriptRunWindow::Finish(int Errors, bool Stopped)
+void TScriptRunWindow::Finish(int Errors, bool Stopped, const QString &Report)
 {
-    AddLine(Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone));
-    AddLine(QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors));
+    const QString end = Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone);
+    const QString errors = QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors);
+    AddLine(end);
+    AddLine(errors);
     btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();
     FEndProc = true;
+    if (FStopping) {
+        // Closed while a statement waited: the log is gone, so the user
+        // learns here that the run ended and how far it got.
+        FStopping = false;
+        QPointer<QWidget> main = FMain ? FMain->window() : nullptr;
+        setMainBusy(nullptr);
+        QStringList lines{end};
+        if (!Report.isEmpty())
+            lines << Report;
+        lines << errors;
+        qxui::Dialogs::message(lines.join(QLatin1Char('\n')), QMessageBox::Information, QMessageBox::Ok,
+                               QMessageBox::Ok, main);
+        return;
+    }
     if (Errors == 0 && !Stopped && qxOption.CloseDDL)
         close();
 }
@@ -152,10 +169,19 @@ void TScriptRunWindow::closeEvent(QCloseEvent *e)
         FDecision = Decision::Abort;
         if (FWaitLoop)
             FWaitLoop->quit();
+        // Asked while a statement waits on the server (the wait lets this
+        // window's input through): the statement is cancelled there as Esc
+        // would cancel it, and the main window stays disabled, with the
+        // wait cursor, until the run has ended (Finish).
+        if (qxui::busy()) {
+            qxui::askStop();
+            FStopping = true;
+        }
     }
     FClosed = true;
     Closing();
-    setMainBusy(nullptr);
+    if (!FStopping)
+        setMainBusy(nullptr);
     e->accept();
     emit closed();
 }

@@ -9,7 +9,11 @@
 // its transient window instead, so it stays above the main window it
 // disables. While the program waits on the server it keeps answering its
 // own box and buttons (the busy loops let its input through); what they
-// ask takes effect at the run's next step.
+// ask takes effect at the run's next step, except the window's close: Yes
+// to its question while a statement waits cancels that statement on the
+// server as Esc does, and the main window stays disabled with the wait
+// cursor until the run has ended there; then it is enabled again and a
+// message tells the user that the run was stopped and how far it got.
 
 #include <QDialog>
 #include <QPointer>
@@ -44,6 +48,10 @@ public:
     bool Waiting() const { return FWaitLoop != nullptr; }
     // Whether the user closed the window before the run's end.
     bool Abandoned() const { return FAbandoned; }
+    // Whether the user closed it while a statement of the run waited on the
+    // server: the statement was asked to stop and the run's end is yet to
+    // come (Finish then tells the user).
+    bool Stopping() const { return FStopping; }
 
     // After a failure with more to run: true when the run goes on (the box
     // unticked, or the user chose "継続(&U)"), false when it ends here (the
@@ -52,8 +60,11 @@ public:
     // The end of the run: how many statements failed; `Stopped` when the
     // user (or a lost connection) ended the run before its end. Closes the
     // window when nothing failed, the run was not stopped and the option
-    // to close the script window after a run without errors is on.
-    void Finish(int Errors, bool Stopped);
+    // to close the script window after a run without errors is on. After a
+    // close while a statement waited (Stopping) it enables the main window
+    // and says in a message that the run was stopped, with `Report`: what
+    // the run did and what it left undone.
+    void Finish(int Errors, bool Stopped, const QString &Report = QString());
     // Returns once the window is closed (waits in an event loop; the
     // window may be deleted meanwhile).
     void WaitProc();
@@ -87,6 +98,7 @@ private:
     enum class Decision { None, Continue, Abort };
     bool FEndProc = true;
     bool FAbandoned = false;
+    bool FStopping = false;
     bool FClosed = false;
     QPointer<QWidget> FMain;   // the main window while it is disabled
     Decision FDecision = Decision::None;

@@ -778,6 +778,17 @@ private:
     std::optional<qxui::WaitCursor> FWait;
 };
 
+// What a stopped run did and left undone, for the message of its stop.
+QString stopReport(const QStringList &copied, const QStringList &failed, const QStringList &notRun)
+{
+    const auto list = [](const QStringList &l) { return l.isEmpty() ? QStringLiteral("なし") : l.join(QStringLiteral(", ")); };
+    QStringList lines{QStringLiteral("コピーした表: ") + list(copied)};
+    for (const QString &f : failed)
+        lines << QStringLiteral("コピーできなかった表: ") + f;
+    lines << QStringLiteral("コピーしなかった表: ") + list(notRun);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
@@ -789,21 +800,34 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
         FLog = new TfrmCopyLog();
     FLog->Start();
     QStringList failures;
+    QStringList copied;
     int errors = 0;
     bool stopped = false;
+    int next = 0;   // the first job not run
+    const auto targetOf = [](const TCopyJob &job) {
+        return job.Target.isEmpty() ? copyTarget(job.Statement.join(QLatin1Char('\n'))) : job.Target;
+    };
+    const auto notRunFrom = [&](int first) {
+        QStringList l;
+        for (int i = first; i < Jobs.size(); ++i)
+            l << targetOf(Jobs.at(i));
+        return l;
+    };
     for (int i = 0; i < Jobs.size() && !stopped; ++i) {
         const TCopyJob &job = Jobs.at(i);
+        next = i;
         if (FLog->Abandoned()) {
             stopped = true;
             break;
         }
         const QString sql = job.Statement.join(QLatin1Char('\n'));
-        const QString target = job.Target.isEmpty() ? copyTarget(sql) : job.Target;
+        const QString target = targetOf(job);
         FLog->Statement(job.File, job.Statement, i > 0);
         if (FLog->Abandoned()) {
             stopped = true;
             break;
         }
+        next = i + 1;
         try {
             qint64 rows = 0;
             {
@@ -811,11 +835,13 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
                 rows = Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File);
             }
             FLog->Done(rows);
+            copied << target;
             continue;
         } catch (const pg::ConnectionLost &e) {
             // the user was told when the link was found lost
             FLog->Failed(CleanMessageText(e.fullText()));
-            FLog->Finish(errors + 1, true);
+            failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
+            FLog->Finish(errors + 1, true, stopReport(copied, failures, notRunFrom(i + 1)));
             FLog->WaitProc();
             return false;
         } catch (const pg::Error &e) {
@@ -833,8 +859,13 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
         if (!stopped && i + 1 < Jobs.size() && !FLog->GoOn())
             stopped = true;
     }
-    FLog->Finish(errors, stopped);
+    // closed by the user while a COPY waited: the message of the stop
+    // (Finish) tells what was copied, what failed and what was not run
+    const bool told = FLog->Stopping();
+    FLog->Finish(errors, stopped, stopReport(copied, failures, notRunFrom(next)));
     FLog->WaitProc();
+    if (told)
+        return false;
     if (failures.isEmpty())
         return !stopped;
     ShowMsg((QStringList{QStringLiteral("COPY に失敗しました。")} + failures).join(QStringLiteral("\r\n")), MB_ICONWARNING);

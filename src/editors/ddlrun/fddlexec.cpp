@@ -106,6 +106,7 @@ void TfrmDDLExec::ExecScript()
 {
     FRunning = true;
     btnOK->setEnabled(false);
+    int succeeded = 0;
     while (!FSQL.isEmpty()) {
         if (Abandoned())
             qxui::Abort(); // the user ended the run between two statements
@@ -135,9 +136,14 @@ void TfrmDDLExec::ExecScript()
         } catch (const std::exception &e) {
             failure = qxui::exceptionText(e);
         }
-        if (Abandoned())
-            qxui::Abort();   // ended by the user while the statement ran
+        if (Abandoned()) {
+            // ended by the user while the statement ran
+            if (Stopping())
+                TellStopped(succeeded, failure.isNull() ? QString() : stmt);
+            qxui::Abort();
+        }
         if (failure.isNull()) {
+            ++succeeded;
             AddLog(QString::fromUtf8(qxwords::EndedNormally));
             AddLog(QString());
             continue;
@@ -154,6 +160,21 @@ void TfrmDDLExec::ExecScript()
             qxui::Abort();
     }
     Finish(s_errorCount, false);
+}
+
+void TfrmDDLExec::TellStopped(int Succeeded, const QString &Cancelled)
+{
+    int left = 0;
+    for (QStringList rest = FSQL; !rest.isEmpty();)
+        if (!TrimSpace(ddl::takeStatement(rest)).isEmpty())
+            ++left;
+    QStringList report{QStringLiteral("正常終了した文: %1 件").arg(Succeeded)};
+    if (!Cancelled.isNull()) {
+        const QString first = TrimSpace(ddl::maskPasswords(Cancelled)).section(QLatin1Char('\n'), 0, 0);
+        report << QStringLiteral("中断した文: ") + first;
+    }
+    report << QStringLiteral("実行しなかった文: %1 件").arg(left);
+    Finish(s_errorCount, true, report.join(QLatin1Char('\n')));
 }
 
 void TfrmDDLExec::NoteRolledBack()

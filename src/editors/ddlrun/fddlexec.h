@@ -12,7 +12,8 @@
 // the main window is disabled (the window stays above it). Statements run
 // synchronously; the window is painted between statements, its box and
 // buttons answer also while a statement runs (what they ask takes effect
-// once it has returned), and Esc cancels the running statement.
+// once it has returned), and Esc cancels the running statement; so does a
+// close confirmed while it runs, which ends the run there.
 
 #include "core/ui/qxscriptrun.h"
 
@@ -61,6 +62,10 @@ private:
     explicit TfrmDDLExec(TqxMemo *Log);
     ~TfrmDDLExec() override;
     void ExecScript();
+    // The end of a run stopped while a statement waited: tells the user the
+    // statements that succeeded, the one cancelled (`Cancelled`, null when
+    // it ended before the cancel came) and how many were not run.
+    void TellStopped(int Succeeded, const QString &Cancelled);
     // Appends a line to the log; `show`: lets it be painted now.
     void AddLog(const QString &line, bool show = true);
 

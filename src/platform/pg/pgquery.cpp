@@ -335,8 +335,10 @@ private:
             m_statusShown = true;
         }
         const bool escape = wait::escapePressed();
+        // a stop asked by a window cancels as a first Esc would, and no more
+        const bool stop = wait::takeStop();
         if (!m_cancel.sent()) {
-            if (escape || m_cancelFlag)
+            if (escape || stop || m_cancelFlag)
                 m_cancel.send(escape);
         } else if (escape || m_cancel.timedOut()) {
             // The statement's end did not come (or the user will not wait):

@@ -38,6 +38,11 @@ bool escapePressed()
     return g_hooks && g_hooks->escapePressed();
 }
 
+bool takeStop()
+{
+    return g_hooks && g_hooks->takeStop();
+}
+
 void clearEscape()
 {
     if (g_hooks)

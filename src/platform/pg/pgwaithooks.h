@@ -28,6 +28,10 @@ public:
     virtual void clearEscape() = 0;
     // Notes an Esc again for the wait around this one (see CancelWatch::outrun).
     virtual void noteEscape() = 0;
+    // Whether a window asked the wait to stop (once: the ask is taken). The
+    // wait then cancels its statement as a first Esc does, but never gives
+    // the connection up for it.
+    virtual bool takeStop() { return false; }
     virtual void setStatusText(const QString &text) = 0;
     // count of total; total < 0 when not known.
     virtual void setProgress(qint64 count, qint64 total) = 0;
@@ -55,6 +59,7 @@ void pump();
 bool escapePressed();
 void clearEscape();
 void noteEscape();
+bool takeStop();
 void setStatusText(const QString &text);
 void setProgress(qint64 count, qint64 total = -1);
 void setLoopEnd(LoopEnd how, qint64 count, qint64 elapsedMs);

@@ -24,9 +24,11 @@ bool WaitWatch::look(const std::function<void()> &progress)
     if (!m_cancel.sent() && progress)
         progress();
     const bool escape = wait::escapePressed();
+    // a stop asked by a window cancels as a first Esc would, and no more
+    const bool stop = wait::takeStop();
     if (!m_cancel.sent()) {
-        if (escape)
-            m_cancel.send(true);
+        if (escape || stop)
+            m_cancel.send(escape);
     } else if (escape || m_cancel.timedOut()) {
         wait::clearEscape();
         m_abandoned = true;

@@ -28,6 +28,7 @@ class InputFilter : public QObject
 {
 public:
     bool escape = false;
+    bool stop = false;   // a stop of the wait asked by a window (askStop)
 
 protected:
     bool eventFilter(QObject *target, QEvent *event) override
@@ -254,6 +255,26 @@ void noteEscape()
         s.filter->escape = true;
     else
         s.escapeOutside = true;
+}
+
+bool busy()
+{
+    return state().filter != nullptr;
+}
+
+void askStop()
+{
+    if (InputFilter *f = state().filter)
+        f->stop = true;
+}
+
+bool takeStop()
+{
+    InputFilter *f = state().filter;
+    if (!f || !f->stop)
+        return false;
+    f->stop = false;
+    return true;
 }
 
 void setStatusSink(StatusSink sink)

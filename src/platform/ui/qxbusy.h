@@ -86,6 +86,14 @@ bool escapeSeen();
 void clearEscape();
 // Notes an Esc as if the user pressed it (used by the cancel of a running query).
 void noteEscape();
+// Whether a busy loop runs now (a wait on the server, outside the questions
+// it lets through).
+bool busy();
+// Asks the wait running now to cancel its statement on the server, as a
+// first Esc does; unlike Esc, it never gives the connection up. Holds until
+// the wait takes it (takeStop) or the busy loop ends; nothing without one.
+void askStop();
+bool takeStop();
 
 // The status bar text (panel 2 of the main window).
 using StatusSink = std::function<void(const QString &)>;

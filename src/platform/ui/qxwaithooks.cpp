@@ -23,6 +23,7 @@ public:
     bool escapePressed() override { return qxui::escapePressed(); }
     void clearEscape() override { qxui::clearEscape(); }
     void noteEscape() override { qxui::noteEscape(); }
+    bool takeStop() override { return qxui::takeStop(); }
     void setStatusText(const QString &text) override { qxui::setStatusText(text); }
     void setProgress(qint64 count, qint64 total) override { qxui::setProgress(count, total); }
     void setLoopEnd(pg::LoopEnd how, qint64 count, qint64 elapsedMs) override

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QLineEdit>
@@ -869,15 +870,13 @@ private slots:
     // table, the path and what is there, and nothing goes to the server.
     // The log window answers a click while a COPY waits on the server:
     // "エラー発生時に処理を中断する" unticked then lets the run go on past
-    // a later failure; "中止(&A)" (Yes to its question) ends the run once
-    // that COPY is done, with what it copied kept. An unload of three
-    // tables, the first locked by another session until the click, the
-    // second dropped before the run.
+    // a later failure ("中止(&A)" there: stopWhileACopyWaits). An unload of
+    // three tables, the first locked by another session until the click,
+    // the second dropped before the run.
     void clickDuringACopy_data()
     {
         QTest::addColumn<QString>("clicked");
         QTest::newRow("stop box") << "chkErrorStop";
-        QTest::newRow("中止") << "btnCancel";
     }
     void clickDuringACopy()
     {
@@ -918,23 +917,112 @@ private slots:
         // the COPY that ran at the click is complete
         QCOMPARE(linesIn(first), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\"lock, 1st\"")));
         QVERIFY(!QFile::exists(gone));
-        if (clicked == QLatin1String("chkErrorStop")) {
-            QVERIFY(!tickedAfterClick);
-            // past the failure without a stop, to the end
-            QCOMPARE(linesIn(last), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" lock last\"")));
-            QVERIFY(user.endedOpen);
-            QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
-            QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
-                     QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
-        } else {
-            QVERIFY(!openAfterClick);
-            // ended there: nothing after the COPY that ran
-            QCOMPARE(linesIn(last), QStringLiteral("no file"));
-            QVERIFY(!user.endedOpen);
-            QCOMPARE(loggedFiles(copyLog()->txtLog->text()), QStringList{first});
-            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
-                                                 "処理を中断しますか？"}));
+        QVERIFY(!tickedAfterClick);
+        QVERIFY(openAfterClick);
+        // past the failure without a stop, to the end
+        QCOMPARE(linesIn(last), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" lock last\"")));
+        QVERIFY(user.endedOpen);
+        QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
+        QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
+                 QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+    }
+
+    // 中止 and Yes to its question (answered by key) while a COPY waits on a
+    // table another session holds locked: the COPY is cancelled on the
+    // server and the run ends there, the lock still held; after the lock is
+    // released the table (a load) holds none of the file's rows, or no file
+    // is left (an unload); the main window takes a click at once, and a
+    // message says the run was stopped and what it did. The table is
+    // " t8", beside its twin t8.
+    void stopWhileACopyWaits_data()
+    {
+        QTest::addColumn<bool>("unload");
+        QTest::newRow("load") << false;
+        QTest::newRow("unload") << true;
+    }
+    void stopWhileACopyWaits()
+    {
+        QFETCH(bool, unload);
+        qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS ld.\" t8\", ld.t8;"
+                                          "CREATE TABLE ld.\" t8\"(a int); CREATE TABLE ld.t8(a int);"
+                                          "INSERT INTO ld.t8 VALUES (9);")
+                               + (unload ? QStringLiteral("INSERT INTO ld.\" t8\" SELECT generate_series(1, 5);") : QString()));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = unload ? dir.filePath(QStringLiteral("ld. t8.dat")) : dir.filePath(QStringLiteral("in.dat"));
+        if (!unload) {
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::WriteOnly));
+            in.write("1\n2\n3\n");
         }
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = unload ? TfrmLoader::ShowWindow(logon(main), {"ld"}, {" t8"})
+                               : TfrmLoader::ShowWindow(logon(main), {}, {});
+        QVERIFY(w);
+        if (unload) {
+            QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+            typeInto(w->txtSaveDir, dir.path());
+            click(w->rdoFormatTo->Button(0));
+        } else {
+            fillLoad(w, file, QStringLiteral(" t8"));
+        }
+
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE ld.\" t8\" IN ACCESS EXCLUSIVE MODE")));
+        const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'ld.\" t8\"'::regclass");
+        // the run's question, 処理を中断しますか？ and the stop's message, by key
+        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y), qxtest::DialogKeys::key(Qt::Key_Y)},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        int pid = -1;
+        bool released = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmCopyLog *log = copyLog();
+            if (pid < 0 && log && log->isVisible() && !log->EndProc() && peer.number(waiting) > 0) {
+                pid = peer.number(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = 'ld.\" t8\"'::regclass"));
+                click(log->btnCancel);
+            }
+            // a run that does not stop gets the lock after a while, so that
+            // the test fails instead of waiting
+            if (!released && clock.elapsed() > 15000) {
+                released = true;
+                peer.exec(QStringLiteral("COMMIT"));
+            }
+        });
+        user.start(10);
+        click(w->btnExec);
+        user.stop();
+        const bool endedUnderLock = !released;
+        const QString stateAtEnd = peer.value(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
+        const int waitingAtEnd = peer.number(waiting);
+        if (!released)
+            QVERIFY(peer.exec(QStringLiteral("COMMIT")));
+
+        QVERIFY(pid > 0);
+        QVERIFY2(endedUnderLock, "the run went on until the lock was released");
+        QCOMPARE(waitingAtEnd, 0);
+        QVERIFY2(stateAtEnd != QLatin1String("active"), qPrintable(stateAtEnd));
+        // nothing of the COPY once the lock is gone
+        if (unload)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        else
+            QCOMPARE(dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" t8\"")), QStringLiteral("0"));
+        QCOMPARE(dttest::value(db, QStringLiteral("SELECT string_agg(a::text, ',') FROM ld.t8")), QStringLiteral("9"));
+        // the main window takes a click at once: its loader turns the page
+        QVERIFY(main.isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!copyLog()->isVisible());
+        clickTab(w->pagLoader, unload ? w->tabLoad : w->tabUnload);
+        // the question, then what was done and what was not
+        QCOMPARE(keys.texts.size(), 3);
+        QCOMPARE(keys.texts.at(1), QStringLiteral("処理を中断しますか？"));
+        const QString told = keys.texts.at(2);
+        QVERIFY2(told.startsWith(QStringLiteral("処理を中断しました。")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("コピーした表: なし")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("コピーできなかった表: \"ld\".\" t8\": ")), qPrintable(told));
     }
 
     void loadReadsOnlyAFile_data()

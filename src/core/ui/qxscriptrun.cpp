@@ -119,6 +119,7 @@ void TScriptRunWindow::Finish(int Errors, bool Stopped, const QString &Report)
         // Closed while a statement waited: the log is gone, so the user
         // learns here that the run ended and how far it got.
         FStopping = false;
+        qxui::takeStop();   // an ask the wait never took (it ended first) goes
         QPointer<QWidget> main = FMain ? FMain->window() : nullptr;
         setMainBusy(nullptr);
         QStringList lines{end};

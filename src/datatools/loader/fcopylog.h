@@ -11,10 +11,13 @@
 // left. While "エラー発生時に処理を中断する" is ticked
 // (it is each time a run starts) a failure stops the run with copies left:
 // "継続(&U)" goes on with the next, "中止(&A)" ends the run there (each COPY
-// is complete in itself: what was copied stays). A run without errors closes
-// the window by itself when the option to close the script window after a
-// run without errors is on; otherwise it stays open until the user closes
-// it, and the next run of the same loader window starts it afresh.
+// is complete in itself: what was copied stays). "中止(&A)" while a COPY
+// runs cancels that COPY on the server (see qxscriptrun.h): none of it
+// stays, and a message tells what was copied and what was not. A run
+// without errors closes the window by itself when the option to close the
+// script window after a run without errors is on; otherwise it stays open
+// until the user closes it, and the next run of the same loader window
+// starts it afresh.
 
 #include "core/ui/qxscriptrun.h"
 

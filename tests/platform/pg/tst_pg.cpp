@@ -727,6 +727,56 @@ private slots:
         qxui::clearEscape();
     }
 
+    // A stop asked by a window while a statement or a COPY waits (the
+    // script-run window closed by the user) cancels it on the server as a
+    // first Esc does: the statement fails as cancelled and the connection
+    // goes on. Asked after an Esc, while the cancel's end is still on its
+    // way, it changes nothing: unlike a second Esc it never gives the
+    // connection up.
+    void stopAskedByAWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("afterEscape");
+        QTest::newRow("statement") << "statement" << false;
+        QTest::newRow("copy out") << "copy out" << false;
+        QTest::newRow("statement, after an Esc") << "statement" << true;
+    }
+    void stopAskedByAWindow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, afterEscape);
+        qxtest::TcpRelay relay;
+        auto c = connect(QString(), relay.port());
+        c->setCancelGrace(10000);
+        const int pid = c->backendPid();
+        if (afterEscape) {
+            // the session's path stalls once the statement is there, the
+            // Esc's cancel gets through, its end waits on the stalled path
+            QTimer::singleShot(150, [&relay] { relay.stallOpen(); });
+            QTimer::singleShot(300, [] { qxui::noteEscape(); });
+            QTimer::singleShot(600, [] { qxui::askStop(); });
+            QTimer::singleShot(900, [&relay] { relay.resume(); });
+        } else {
+            QTimer::singleShot(300, [] { qxui::askStop(); });
+        }
+        try {
+            if (kind == QLatin1String("statement"))
+                c->execute("SELECT pg_sleep(20)");
+            else
+                pg::copyOut(c.get(), "COPY (SELECT pg_sleep(20)) TO STDOUT", [](const char *, int) {});
+            QFAIL("the statement ran to its end");
+        } catch (const pg::Error &e) {
+            QCOMPARE(e.sqlState(), QString("57014"));
+        }
+        QVERIFY(!c->lost());
+        QCOMPARE(c->backendPid(), pid);
+        QCOMPARE(scalar(c.get(), "SELECT 1"), QString("1"));
+        // a stop asked with no wait running is nothing
+        qxui::askStop();
+        QVERIFY(!qxui::takeStop());
+        qxui::clearEscape();
+    }
+
     // A connection that stops answering in the middle of a statement, or
     // whose backend is ended: the statement fails, the connection is marked
     // lost and its handler told once; a later use fails at once; connecting

@@ -55,7 +55,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     auto *grid = new QGridLayout(tabDefine);
     int row = 0;
     grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), tabDefine), row, 0);
-    cmbTableOwner = new TqxComboBox(tabDefine);
+    cmbTableOwner = new TNameBox(tabDefine);
     cmbTableOwner->setObjectName(QStringLiteral("cmbTableOwner"));
     cmbTableOwner->setEditable(true);
     cmbTableOwner->setEnabled(false);
@@ -63,7 +63,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     lblTableName = new QLabel(QString::fromUtf8(qxwords::Table), tabDefine);
     lblTableName->setObjectName(QStringLiteral("lblTableName"));
     grid->addWidget(lblTableName, row, 2);
-    cmbTableName = new TqxComboBox(tabDefine);
+    cmbTableName = new TNameBox(tabDefine);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     grid->addWidget(cmbTableName, row, 3);
@@ -175,7 +175,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
         changed();
     });
     connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
-    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    cmbTableName->OnEditingFinished([this] { qxui::guarded([this] { LoadTableColumns(); }); });
     connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
     // the table's schema is the index's
     connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] {

@@ -46,7 +46,7 @@ public:
     TNameBox *cmbTableName = nullptr;
     QLabel *lblTableName = nullptr;
     TqxComboBox *cmbIndexType = nullptr;
-    TqxComboBox *cmbMethod = nullptr;
+    TNameBox *cmbMethod = nullptr;
     TqxCheckBox *chkUnique = nullptr;
     TqxCheckBox *chkHash = nullptr;
     QStackedWidget *pagIndexType = nullptr;

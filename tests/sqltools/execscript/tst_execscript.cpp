@@ -12,6 +12,7 @@
 #include "core/options/qxsub_option.h"
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include <libpq-fe.h>
 
@@ -175,7 +176,7 @@ private slots:
         QCOMPARE(w->cmbDBName->currentText(), s->SessionCaption());
 
         // the schema typed into the box holds while the window is active
-        QLineEdit *schema = w->cmbSchema->lineEdit();
+        QLineEdit *schema = qxtest::textEdit(w->cmbSchema);
         schema->selectAll();
         QTest::keyClicks(schema, QStringLiteral("SCR"));
         QCOMPARE(schema->text(), QStringLiteral("scr"));
@@ -349,7 +350,7 @@ private slots:
         const QString pathBefore = sessionValue(s, QStringLiteral("SHOW search_path"));
         TfrmExecScript *w = open(main);
         QVERIFY(w);
-        QLineEdit *schema = w->cmbSchema->lineEdit();
+        QLineEdit *schema = qxtest::textEdit(w->cmbSchema);
         schema->selectAll();
         QTest::keyClicks(schema, QStringLiteral("scr"));
         QTest::keyClick(schema, Qt::Key_Return);

@@ -1071,13 +1071,14 @@ private slots:
     {
         QFETCH(bool, useLowerName);
         QFETCH(QString, schema);
-        const bool was = qxOption.UseLowerName;
-        qxOption.UseLowerName = useLowerName;
-        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
         TfrmMain main;
         main.show();
         TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
         QVERIFY(w);
+        // set once the main window has read the stored options
+        const bool was = qxOption.UseLowerName;
+        qxOption.UseLowerName = useLowerName;
+        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
         click(w->rdoOutput->Button(1));
         for (TNameBox *box : {w->cmbSchemaTo, w->cmbSchemaFrom}) {
             if (box == w->cmbSchemaFrom)

@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -175,7 +176,11 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->cmbDBName->currentText(), s->SessionCaption());
 
-        // the schema typed into the box holds while the window is active
+        // the schema typed into the box holds while the window is active;
+        // with the name-case option off typed letters become lower case
+        const bool was = qxOption.UseLowerName;
+        qxOption.UseLowerName = false;
+        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
         QLineEdit *schema = qxtest::textEdit(w->cmbSchema);
         schema->selectAll();
         QTest::keyClicks(schema, QStringLiteral("SCR"));

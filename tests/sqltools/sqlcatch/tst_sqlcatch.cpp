@@ -10,6 +10,7 @@
 #include "qxwindowcheck.h"
 #include "qxclick.h"
 #include "core/ui/qxnamebox.h"
+#include "core/options/qxsub_option.h"
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
@@ -37,6 +38,7 @@
 
 #include "platform/pg/pgquery.h"
 
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -242,7 +244,11 @@ void TestSqlCatch::droppedRoleStillShows()
     QVERIFY(w);
     QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
     QVERIFY(roleEdit);
-    // The role box turns what is typed to lower case.
+    // The role box turns what is typed to lower case while the name-case
+    // option is off.
+    const bool was = qxOption.UseLowerName;
+    qxOption.UseLowerName = false;
+    auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
     retype(roleEdit, role.toUpper().mid(0, role.size() - 1));
     QCOMPARE(qxtest::shownText(w->cmbUser), role.mid(0, role.size() - 1));
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")), QStringList());

@@ -146,17 +146,6 @@ void MakeReportList(TqxListView *List)
     List->setPalette(p);
 }
 
-void LowerCaseTyping(QLineEdit *Edit)
-{
-    QObject::connect(Edit, &QLineEdit::textEdited, Edit, [Edit](const QString &text) {
-        if (qxOption.UseLowerName || text == text.toLower())
-            return;
-        const int pos = Edit->cursorPosition();
-        Edit->setText(text.toLower());
-        Edit->setCursorPosition(pos);
-    });
-}
-
 int RowPid(const QString &Caption)
 {
     bool ok = false;

@@ -80,10 +80,6 @@ private:
 // the list loses the focus, no editing.
 void MakeReportList(TqxListView *List);
 
-// While the option UseLowerName is off, what the user types into the line
-// edit turns into lower case.
-void LowerCaseTyping(QLineEdit *Edit);
-
 // The process id of a row caption: the trimmed text as an integer, 0 when it
 // is not one.
 int RowPid(const QString &Caption);

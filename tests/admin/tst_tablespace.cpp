@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include "adminkeys.h"
 #include "admin/common/adminlist.h"
@@ -127,7 +128,7 @@ private slots:
         TfrmObject *s = logon();
         TfrmTBS *w = TfrmTBS::Create(s, QString(), omDefine);
         QCOMPARE(admintest::shownLabels(w->pnlName), QStringList{QStringLiteral("名前")});   // no schema
-        QCOMPARE(w->cmbOwner->currentText(), qxtest::server().user);
+        QCOMPARE(qxtest::shownText(w->cmbOwner), qxtest::server().user);
         QCOMPARE(w->txtDir->text(), QStringLiteral("/"));   // the server runs on this platform
         QTest::keyClicks(w->txtName, tbs);
         w->txtDir->selectAll();

@@ -1,10 +1,11 @@
 #include "qxtest.h"
 
 #include "core/ui/qxnamebox.h"
-#include "core/ui/qxstdctl.h"
+#include "core/options/qxsub_option.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 // Name boxes: twins that differ only in blanks are shown apart, and what is
 // picked with the keyboard reads back as the catalog's name, byte for byte.
@@ -33,7 +34,8 @@ private slots:
         QFETCH(bool, editable);
         QFETCH(int, downs);
         QFETCH(QString, picked);
-        TqxComboBox box;
+        TNameBox box;
+        QComboBox &shown = box;   // what the user sees
         box.setEditable(editable);
         SetNames(&box, names);
         box.setCurrentIndex(0);
@@ -44,15 +46,17 @@ private slots:
             QTest::keyClick(&box, Qt::Key_Down);
         QCOMPARE(PickedName(&box), picked);
         // the closed box shows the name apart from its twins
-        QCOMPARE(box.currentText(), ShownName(picked));
+        QCOMPARE(shown.currentText(), ShownName(picked));
         QCOMPARE(NameIndex(&box, picked), downs);
     }
 
-    // Typed text: trimmed, a quoted name read inside its quotes, an entry's
-    // shown text read as that entry.
+    // Typed text, read by the one rule of NameOfTyped: a quoted name inside
+    // its quotes, any other text as typed; an entry's shown text read as
+    // that entry.
     void typed()
     {
-        TqxComboBox box;
+        TNameBox box(nullptr, TNameBox::Keys::Plain);
+        QComboBox &shown = box;
         box.setEditable(true);
         SetNames(&box, names);
         box.show();
@@ -61,27 +65,64 @@ private slots:
         const struct {
             const char *keys;
             const char *name;
-        } cases[] = {{"  t9 ", "t9"}, {"\" t8\"", " t8"}, {"\"x \"", "x "}, {"t8", "t8"}};
+        } cases[] = {{"  t9 ", "  t9 "}, {"\" t8\"", " t8"}, {"\"x \"", "x "}, {"t8", "t8"}, {"\"T8\"", "T8"},
+                     {"\"a\"b\"", "\"a\"b\""}};
         for (const auto &c : cases) {
-            box.lineEdit()->selectAll();
-            QTest::keyClick(box.lineEdit(), Qt::Key_Delete);
-            QTest::keyClicks(box.lineEdit(), QString::fromUtf8(c.keys));
+            shown.lineEdit()->selectAll();
+            QTest::keyClick(shown.lineEdit(), Qt::Key_Delete);
+            QTest::keyClicks(shown.lineEdit(), QString::fromUtf8(c.keys));
             QCOMPARE(PickedName(&box), QString::fromUtf8(c.name));
         }
         // the entries are kept when a typed text is replaced
         SetNames(&box, {QStringLiteral(" a")});
-        QCOMPARE(box.currentText(), QStringLiteral("t8"));
+        QCOMPARE(shown.currentText(), QStringLiteral("\"a\"b\""));
         SetPickedName(&box, QStringLiteral(" a"));
-        QCOMPARE(box.currentText(), QStringLiteral("\" a\""));
+        QCOMPARE(shown.currentText(), QStringLiteral("\" a\""));
         QCOMPARE(PickedName(&box), QStringLiteral(" a"));
         SetPickedName(&box, QStringLiteral("gone "));
         QCOMPARE(PickedName(&box), QStringLiteral("gone "));
     }
 
+    // Typed letters turn into lower case only while the name-case option is
+    // off; a name put in by the program keeps its capitals.
+    void lowerCaseTyping_data()
+    {
+        QTest::addColumn<bool>("useLowerName");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("option off") << false << "ab8";
+        QTest::newRow("option on") << true << "aB8";
+    }
+    void lowerCaseTyping()
+    {
+        QFETCH(bool, useLowerName);
+        QFETCH(QString, typed);
+        const bool was = qxOption.UseLowerName;
+        qxOption.UseLowerName = useLowerName;
+        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
+        TNameBox box(nullptr, TNameBox::Keys::Plain);
+        QComboBox &shown = box;
+        box.setEditable(true);
+        box.LowerCaseTyping();
+        SetNames(&box, {QStringLiteral("T8")});
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        SetPickedName(&box, QStringLiteral("T8"));
+        QCOMPARE(PickedName(&box), QStringLiteral("T8"));
+        box.setFocus();
+        shown.lineEdit()->selectAll();
+        QTest::keyClick(shown.lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(shown.lineEdit(), QStringLiteral("aB"));
+        QTest::keyClick(shown.lineEdit(), Qt::Key_8);
+        QCOMPARE(shown.currentText(), typed);
+        QCOMPARE(PickedName(&box), typed);
+        // the caret stays where the user typed
+        QCOMPARE(shown.lineEdit()->cursorPosition(), 3);
+    }
+
     // A list box keeps its pick across a refill while the name is there.
     void refilledList()
     {
-        TqxComboBox box;
+        TNameBox box;
         SetNames(&box, names);
         SetPickedName(&box, QStringLiteral("t8 "));
         SetNames(&box, {QStringLiteral("a"), QStringLiteral("t8 "), QStringLiteral("t8")});

@@ -472,18 +472,35 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         QCOMPARE(ShownName(name), shown);
-        if (name.trimmed() == name && name.front() != QLatin1Char('"'))
+        QCOMPARE(NameOfTyped(shown), name);
+        if (shown.startsWith(QLatin1Char('"')))
             QCOMPARE(NameOfTyped(QLatin1Char(' ') + shown + QLatin1Char(' ')), name);
-        else
-            QCOMPARE(NameOfTyped(shown), name);
+    }
+
+    // One rule for every typed text: one name in double quotes (inner quotes
+    // doubled) is the name inside; anything else is the name as typed.
+    void typedNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("quoted capitals") << "\"T8\"" << "T8";
+        QTest::newRow("plain capitals") << "T8" << "T8";
+        QTest::newRow("blanks around plain") << " t8 " << " t8 ";
+        QTest::newRow("blanks around quoted") << " \" t8\" " << " t8";
+        QTest::newRow("quoted blanks kept") << "\" t8 \"" << " t8 ";
+        QTest::newRow("lone inner quote") << "\"a\"b\"" << "\"a\"b\"";
+        QTest::newRow("doubled inner quote") << "\"a\"\"b\"" << "a\"b";
+        QTest::newRow("two quoted parts") << "\"a\".\"b\"" << "\"a\".\"b\"";
+        QTest::newRow("dotted plain") << "a.b" << "a.b";
+        QTest::newRow("empty quoted") << "\"\"" << "";
+        QTest::newRow("one quote") << "\"" << "\"";
+        QTest::newRow("blank") << " " << " ";
     }
     void typedNames()
     {
-        QCOMPARE(NameOfTyped(QStringLiteral("  t8 ")), QStringLiteral("t8"));
-        QCOMPARE(NameOfTyped(QStringLiteral("\"a\"b\"")), QStringLiteral("\"a\"b\""));   // not one quoted name
-        QCOMPARE(NameOfTyped(QStringLiteral("\"a\".\"b\"")), QStringLiteral("\"a\".\"b\""));
-        QCOMPARE(NameOfTyped(QStringLiteral("\"\"")), QString());
-        QCOMPARE(NameOfTyped(QStringLiteral("\"")), QStringLiteral("\""));
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QCOMPARE(NameOfTyped(typed), name);
     }
 
     void fileNames()

@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 #include "qxschemadump.h"
 
 #include "editors/ddlrun/fddlexec.h"
@@ -118,8 +119,8 @@ private slots:
         QVERIFY(w->chkNoMin->isChecked());
         QVERIFY(w->chkNomax->isChecked());
         QVERIFY(!w->txtMax->isEnabled());
-        QCOMPARE(w->cmbTable->currentText(), QStringLiteral("t"));
-        QCOMPARE(w->cmbColumn->currentText(), QStringLiteral("id"));
+        QCOMPARE(qxtest::shownText(w->cmbTable), QStringLiteral("t"));
+        QCOMPARE(qxtest::shownText(w->cmbColumn), QStringLiteral("id"));
         QVERIFY(!w->chkOwned->isChecked());
         QVERIFY(w->actInc->isEnabled());
 
@@ -276,7 +277,7 @@ private slots:
                 nameRow << l->text().trimmed();
         QCOMPARE(nameRow, QStringList{QStringLiteral("名前")});
         const qxtest::ServerParams p = qxtest::server();
-        QCOMPARE(w->cmbOwner->currentText(), p.user);
+        QCOMPARE(qxtest::shownText(w->cmbOwner), p.user);
         auto lineOf = [](TqxCheckListBox *l, const QString &text) {
             for (int i = 0; i < l->count(); ++i)
                 if (l->item(i)->text() == text)

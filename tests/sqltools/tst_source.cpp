@@ -1,5 +1,6 @@
 #include "qxtest.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 #include "sqltest.h"
 #include "statdialogs.h"
 
@@ -472,12 +473,12 @@ private slots:
         QVERIFY(w);
         // entering the box fills its list with the session's schemas
         QVERIFY(qxtest::makeActive(w));
-        QTest::mouseClick(w->cmbSchema->lineEdit(), Qt::LeftButton);
+        QTest::mouseClick(qxtest::textEdit(w->cmbSchema), Qt::LeftButton);
         QTRY_VERIFY(w->cmbSchema->count() > 0);
         int entry = -1;
         for (int i = 0; i < w->cmbSchema->count(); ++i)
-            if (w->cmbSchema->itemData(i).toString() == schema
-                || (!w->cmbSchema->itemData(i).isValid() && w->cmbSchema->itemText(i) == schema))
+            if (static_cast<QComboBox *>(w->cmbSchema)->itemData(i).toString() == schema
+                || (!static_cast<QComboBox *>(w->cmbSchema)->itemData(i).isValid() && static_cast<QComboBox *>(w->cmbSchema)->itemText(i) == schema))
                 entry = i;
         QVERIFY2(entry >= 0, qPrintable(schema));
         w->cmbSchema->showPopup();

@@ -86,4 +86,16 @@ QStringList shownEntries(QComboBox *box);
 // entry is painted so. `entries` gets the texts of all the entries as painted.
 bool pickShown(QComboBox *box, const QString &shown, QStringList *entries = nullptr);
 
+// The text a drop-down shows (closed), as the user reads it; for a name box
+// too, whose own readers of that text are closed to the program.
+inline QString shownText(const QComboBox *box)
+{
+    return box->currentText();
+}
+// The edit of an editable drop-down, to type into (a name box's too).
+inline QLineEdit *textEdit(const QComboBox *box)
+{
+    return box->lineEdit();
+}
+
 } // namespace qxtest

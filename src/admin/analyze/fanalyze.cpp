@@ -1,4 +1,5 @@
 #include "admin/analyze/fanalyze.h"
+#include "core/ui/qxnamebox.h"
 
 #include "admin/adminform.h"
 #include "ddl/admin.h"
@@ -73,9 +74,9 @@ TfrmAnalyze::TfrmAnalyze(TfrmObject *AOwner, const QString &i_sSchema, const QSt
         for (; !q->eof(); q->next())
             tables << q->fields(0).asString();
         q->close();
-        cmbTableName->addItems(tables);
+        SetNames(cmbTableName, tables);
         cmbTableName->setCurrentIndex(cmbTableName->count() > 0 ? 0 : -1);
-        SelectComboItem(cmbTableName, i_sTable);
+        cmbTableName->setCurrentIndex(NameIndex(cmbTableName, i_sTable));
         cmbTableName->setEnabled(true);
         chkColumn->setEnabled(true);
     } else {
@@ -123,14 +124,14 @@ void TfrmAnalyze::build()
     auto *row = new QHBoxLayout;
     auto *lbl = new QLabel(QString::fromUtf8(qxwords::Table), this);
     row->addWidget(lbl);
-    cmbTableName = new QComboBox(this);
+    cmbTableName = new TNameBox(this, TNameBox::Keys::Plain);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     cmbTableName->setInsertPolicy(QComboBox::NoInsert);
     cmbTableName->setMaxVisibleItems(20);
     cmbTableName->setFixedWidth(248);
     lbl->setBuddy(cmbTableName);
-    admin::LowerCaseTyping(cmbTableName->lineEdit());
+    cmbTableName->LowerCaseTyping();
     row->addWidget(cmbTableName);
     row->addStretch(1);
     root->addLayout(row);
@@ -154,8 +155,8 @@ void TfrmAnalyze::build()
             [this] { qxui::guarded([this] { LoadColumns(); }); });
     // a name typed rather than chosen: the columns follow it once the user
     // leaves the box or presses Enter
-    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] {
-        if (cmbTableName->currentText() != FColumnsOf)
+    cmbTableName->OnEditingFinished([this] {
+        if (PickedName(cmbTableName) != FColumnsOf)
             qxui::guarded([this] { LoadColumns(); });
     });
     connect(btnOk, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnOkClick(); }); });
@@ -166,7 +167,7 @@ void TfrmAnalyze::LoadColumns()
 {
     qxui::WaitCursor wait;
     lstColumn->clear();
-    const QString table = cmbTableName->currentText();
+    const QString table = PickedName(cmbTableName);
     FColumnsOf = table;
     if (table.isEmpty() || !chkColumn->isChecked())
         return;
@@ -194,7 +195,7 @@ void TfrmAnalyze::btnOkClick()
 void TfrmAnalyze::runOne()
 {
     qxui::WaitCursor wait;
-    const QString table = cmbTableName->currentText();
+    const QString table = PickedName(cmbTableName);
     if (table.isEmpty()) {
         ShowMsg(QStringLiteral("テーブルを指定してください。"), MB_ICONWARNING);
         return;

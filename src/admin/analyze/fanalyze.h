@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class TNameBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -32,7 +33,7 @@ public:
     ~TfrmAnalyze() override;
 
     QLabel *lblMessage = nullptr;
-    QComboBox *cmbTableName = nullptr;
+    TNameBox *cmbTableName = nullptr;
     QCheckBox *chkColumn = nullptr;
     QTreeWidget *lstColumn = nullptr;
     QPushButton *btnOk = nullptr;

@@ -1,4 +1,5 @@
 #include "admin/dbinfo/fdb.h"
+#include "core/ui/qxnamebox.h"
 
 #include "admin/adminform.h"
 #include "ddl/admin.h"
@@ -141,7 +142,7 @@ void TfrmDB::build()
     qxui::setImage(btnFind, 23);
     txtFind = new QLineEdit(pnlFind);
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    admin::LowerCaseTyping(txtFind);
+    LowerCaseTyping(txtFind);
     lblCategory = new QLabel(QStringLiteral("カテゴリー"), pnlFind);
     lblCategory->setObjectName(QStringLiteral("lblCategory"));
     cmbCategory = new QComboBox(pnlFind);
@@ -150,7 +151,7 @@ void TfrmDB::build()
     cmbCategory->setInsertPolicy(QComboBox::NoInsert);
     cmbCategory->setMaxVisibleItems(20);
     cmbCategory->setMinimumContentsLength(20);
-    admin::LowerCaseTyping(cmbCategory->lineEdit());
+    LowerCaseTyping(cmbCategory->lineEdit());
     fl->addWidget(btnFind);
     fl->addWidget(txtFind, 1);
     fl->addSpacing(4);

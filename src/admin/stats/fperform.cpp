@@ -1,4 +1,5 @@
 #include "admin/stats/fperform.h"
+#include "core/ui/qxnamebox.h"
 
 #include "admin/adminform.h"
 #include "ddl/admin.h"
@@ -260,7 +261,7 @@ void TfrmPerform::build()
     fl->setContentsMargins(2, 1, 2, 1);
     txtFind = new QLineEdit(pnlFind);
     txtFind->setObjectName(QStringLiteral("txtFind"));
-    admin::LowerCaseTyping(txtFind);
+    LowerCaseTyping(txtFind);
     txtFind->installEventFilter(this);
     btnFind = new QToolButton(pnlFind);
     btnFind->setObjectName(QStringLiteral("btnFind"));

@@ -145,10 +145,7 @@ void TfrmStorage::build()
     });
     connect(actFind, &QAction::triggered, this, [this] { qxui::guarded([this] { Reload(this); }); });
     connect(txtFind, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { Reload(this); }); });
-    connect(txtFind, &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (!qxOption.UseLowerName && t != t.toLower())
-            txtFind->setText(t.toLower());
-    });
+    LowerCaseTyping(txtFind);
     connect(cmbSize, &QComboBox::currentIndexChanged, this, [this] { qxui::guarded([this] { Reload(this); }); });
     connect(actExit, &QAction::triggered, this, [this] { CloseWindow(); });
     connect(lstTbs, &QAbstractItemView::doubleClicked, this, [this] { qxui::guarded([this] { actOpenExecute(); }); });

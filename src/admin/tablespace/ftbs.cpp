@@ -104,7 +104,7 @@ void TfrmTBS::build()
 
     auto *v = new QVBoxLayout(tabDefine);
     auto *g = new QGridLayout;
-    cmbOwner = new TqxComboBox(tabDefine);
+    cmbOwner = new TNameBox(tabDefine);
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setMaxVisibleItems(20);
     txtDir = new TqxStrEdit(tabDefine);

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class TNameBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -34,7 +35,7 @@ public:
     void ChangedIsNew() override;
     ddl::TablespaceDef ControlsDef() const;
 
-    TqxComboBox *cmbOwner = nullptr;
+    TNameBox *cmbOwner = nullptr;
     TqxStrEdit *txtDir = nullptr;
     QPushButton *btnDir = nullptr;
     QTableWidget *grdTbsOption = nullptr;

@@ -24,14 +24,14 @@ QString NameOfTyped(const QString &text)
 {
     const QString t = TrimSpace(text);
     if (t.size() < 2 || t.front() != QLatin1Char('"') || t.back() != QLatin1Char('"'))
-        return t;
+        return text;
     // Only a text that is one quoted name as a whole: every quote inside
     // doubled.
     QString name;
     for (int i = 1; i < t.size() - 1; ++i) {
         if (t.at(i) == QLatin1Char('"')) {
             if (i + 1 >= t.size() - 1 || t.at(i + 1) != QLatin1Char('"'))
-                return t;
+                return text;
             ++i;
         }
         name += t.at(i);

@@ -13,7 +13,9 @@
 
 QString ShownName(const QString &name);
 
-// The name a text the user typed stands for: the text without the blanks
-// around it and, when it is written in double quotes (as ShownName writes
-// such names), the name inside them.
+// The name a text the user typed stands for, one rule for every box: a
+// text that is one name written in double quotes, every quote inside it
+// doubled (as ShownName writes the names it quotes), stands for the name
+// inside them, blanks around the quotes aside; any other text is the name as
+// typed, blanks and quotes included.
 QString NameOfTyped(const QString &text);

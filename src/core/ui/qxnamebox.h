@@ -2,21 +2,24 @@
 // Names read from the catalog in lists and drop-downs: one way to put them
 // in, show them and read the picked one back, for every window.
 //
-// A drop-down's entry shows its name as ShownName writes it and keeps the
-// name itself, byte for byte, as the entry's data; PickedName reads that
-// data, so no window takes a name from a box's text. What the user typed
-// (no entry shows that text) is read as NameOfTyped reads it.
+// A drop-down that holds names is a TNameBox. Its entries show their names
+// as ShownName writes them and keep the names themselves, byte for byte, as
+// their data; PickedName reads that data, and what the user typed (no entry
+// shows that text) as NameOfTyped reads it. A name box's shown text is for
+// the eye only: its text readers are deleted, so a window that tries to take
+// a name from what the box shows does not compile.
 //
 // A list or tree whose model holds the names themselves shows them through
 // TNameDelegate, so its rows keep the catalog's names.
 
 #include "core/sql/qxshownname.h"
+#include "core/ui/qxstdctl.h"
 
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 class QAbstractItemView;
-class QComboBox;
+class QLineEdit;
 
 // Paints every text of a list, a tree or a drop-down's entry list as
 // ShownName writes it (only strings; numbers and dates as they are).
@@ -33,24 +36,76 @@ void ShowNamesWhole(QAbstractItemView *view);
 // columns show their texts as they are).
 void ShowNamesWhole(QAbstractItemView *view, int column);
 
+// While the option UseLowerName is off, what the user types into the edit
+// turns into lower case (the caret stays where it was); a text put in by
+// the program is left as it is.
+void LowerCaseTyping(QLineEdit *edit);
+
+// A drop-down of names (schemas, tables, columns, roles ...).
+class TNameBox : public TqxComboBox
+{
+    Q_OBJECT
+public:
+    // Form: the keys of a definition window's controls (Return and the
+    // arrows at either end move the focus, 20 entries shown, no completion
+    // of typed text); Plain: a drop-down's own keys.
+    enum class Keys { Form, Plain };
+    explicit TNameBox(QWidget *parent = nullptr, Keys keys = Keys::Form);
+
+    void setEditable(bool editable);
+    // What the user types turns into lower case as LowerCaseTyping says.
+    void LowerCaseTyping();
+    // Runs `f` when Return is pressed in the box's text (editable box).
+    void OnReturn(const std::function<void()> &f);
+    // Runs `f` when the box's text is left or Return is pressed in it
+    // (editable box).
+    void OnEditingFinished(const std::function<void()> &f);
+    // Gives the keyboard focus to the box's text with all of it selected.
+    void SelectText();
+    // The box's text edit as a widget (for its focus and events; null in a
+    // list box), not as a text to read.
+    QWidget *Editor() const;
+
+    // Not to be read: the text a name box shows is made from a name and
+    // stands for no name. Read the box with PickedName, NameAt or
+    // ShownIndex.
+    QString currentText() const = delete;
+    QString itemText(int index) const = delete;
+    int findText(const QString &text, Qt::MatchFlags flags = Qt::MatchExactly | Qt::MatchCaseSensitive) const = delete;
+    QLineEdit *lineEdit() const = delete;
+    QVariant currentData(int role = Qt::UserRole) const = delete;
+    QVariant itemData(int index, int role = Qt::UserRole) const = delete;
+    QString Text() const = delete;
+
+protected:
+    void changeEvent(QEvent *e) override;
+
+private:
+    Keys FKeys;
+};
+
 // The name an entry of a name box stands for (its data; an entry added
 // without data: its text).
-QString NameAt(const QComboBox *box, int index);
+QString NameAt(const TNameBox *box, int index);
 // The entry that stands for `name`, or -1.
-int NameIndex(const QComboBox *box, const QString &name);
+int NameIndex(const TNameBox *box, const QString &name);
 // Appends an entry for `name`.
-void AddName(QComboBox *box, const QString &name);
+void AddName(TNameBox *box, const QString &name);
 // Replaces the entries by `names`, keeping the text typed in an editable
 // box and, in a list box, the name picked when it is still there. Emits no
 // signal of the box.
-void SetNames(QComboBox *box, const QStringList &names);
+void SetNames(TNameBox *box, const QStringList &names);
 // The entry whose shown text the box's text is (the picked one first), or
 // -1 when the text is typed.
-int ShownIndex(const QComboBox *box);
+int ShownIndex(const TNameBox *box);
 // The name the box holds: the picked entry's name, else what was typed
 // (NameOfTyped).
-QString PickedName(const QComboBox *box);
+QString PickedName(const TNameBox *box);
+// The text typed into a box whose typed text is not one name but a text of
+// its own form (a setting's "schema.table"); empty while the box shows one
+// of its entries, so an entry's shown text is never read this way.
+QString TypedText(const TNameBox *box);
 // Picks the entry of `name`; with no such entry an editable box shows the
 // name as ShownName writes it (so PickedName reads it back whole) and a
 // list box is left as it is.
-void SetPickedName(QComboBox *box, const QString &name);
+void SetPickedName(TNameBox *box, const QString &name);

@@ -1,5 +1,7 @@
 #include "core/ui/qxstdctl.h"
 
+#include "platform/ui/qxexcept.h"
+
 #include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -242,7 +244,8 @@ void TqxComboBox::showPopup()
 {
     if (OnDropDown) {
         const QString typed = currentText();
-        OnDropDown();
+        // a list that cannot be read shows its failure and drops down as it is
+        qxui::guarded(OnDropDown);
         if (isEditable() && currentText() != typed)
             setCurrentText(typed);
     }

@@ -123,7 +123,8 @@ public:
     void setWantTabs(bool on) { FWantTabs = on; }
 
     // Runs each time the list drops down, before it shows (a list read when
-    // it is asked for); the typed text stays.
+    // it is asked for; a failure is shown and the list drops down as it
+    // is); the typed text stays.
     std::function<void()> OnDropDown;
     void showPopup() override;
 

@@ -30,20 +30,6 @@ QString layoutKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\NAMETABLE");
 }
 
-// Typed letters become lower case, as the catalog spells unquoted names.
-void lowerCaseTyping(QComboBox *box)
-{
-    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box](const QString &text) {
-        const QString lower = text.toLower();
-        if (lower == text)
-            return;
-        QLineEdit *e = box->lineEdit();
-        const int pos = e->cursorPosition();
-        e->setText(lower);
-        e->setCursorPosition(pos);
-    });
-}
-
 // A part of a setting text: one written in double quotes is the name inside
 // them, byte for byte; one typed without quotes loses the blanks around it.
 QString unquotePart(const QString &part)
@@ -55,13 +41,6 @@ QString unquotePart(const QString &part)
 }
 
 } // namespace
-
-void TqxLazyComboBox::showPopup()
-{
-    if (OnDropDown)
-        qxui::guarded([this] { OnDropDown(); });
-    QComboBox::showPopup();
-}
 
 QString TfrmNameTable::JoinName(const QString &schema, const QString &table)
 {
@@ -125,13 +104,13 @@ TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     row->addWidget(cmbDBName, 2);
     row->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), this));
-    cmbSchema = new TqxLazyComboBox(this);
+    cmbSchema = new TNameBox(this, TNameBox::Keys::Plain);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     cmbSchema->setInsertPolicy(QComboBox::NoInsert);
     row->addWidget(cmbSchema, 1);
     row->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), this));
-    cmbName = new TqxLazyComboBox(this);
+    cmbName = new TNameBox(this, TNameBox::Keys::Plain);
     cmbName->setObjectName(QStringLiteral("cmbName"));
     cmbName->setEditable(true);
     cmbName->setInsertPolicy(QComboBox::NoInsert);
@@ -142,8 +121,8 @@ TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
     fraData->setObjectName(QStringLiteral("fraData"));
     layout->addWidget(fraData, 1);
 
-    lowerCaseTyping(cmbSchema);
-    lowerCaseTyping(cmbName);
+    cmbSchema->LowerCaseTyping();
+    cmbName->LowerCaseTyping();
     cmbSchema->OnDropDown = [this] {
         if (!OwnerForm())
             return;

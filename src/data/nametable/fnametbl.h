@@ -28,16 +28,7 @@ class QToolBar;
 class QToolButton;
 class TfraData;
 class TfrmObject;
-
-// An editable box that asks for its items just before it drops down.
-class TqxLazyComboBox : public QComboBox
-{
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> OnDropDown;
-    void showPopup() override;
-};
+class TNameBox;
 
 class TfrmNameTable : public TqxForm
 {
@@ -69,8 +60,8 @@ public:
     QAction *mnuInitData = nullptr;
     QAction *btnExit = nullptr;
     QComboBox *cmbDBName = nullptr;
-    TqxLazyComboBox *cmbSchema = nullptr;
-    TqxLazyComboBox *cmbName = nullptr;
+    TNameBox *cmbSchema = nullptr;
+    TNameBox *cmbName = nullptr;
     TfraData *fraData = nullptr;
 
     // The session of the chosen database becomes the window's; its name

@@ -1,6 +1,5 @@
 #include "datatools/backup/fimp.h"
 
-#include "datatools/common/popupcombo.h"
 #include "core/ui/qxnamebox.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -103,15 +102,17 @@ void TfrmImp::build()
     // capitals included: the schema and the table stay as the user types them,
     // and a schema picked from the entries stays whole, blanks at its ends
     // included.
-    cmbSchema = new TPopupCombo(grpSchema, false);
+    cmbSchema = new TNameBox(grpSchema, TNameBox::Keys::Plain);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
-    cmbSchema->beforePopup = [this] {
+    cmbSchema->setEditable(true);
+    cmbSchema->setInsertPolicy(QComboBox::NoInsert);
+    cmbSchema->OnDropDown = [this] {
         if (!OwnerForm())
             return;
         QStringList names;
         OwnerForm()->GetSchemaInfo(names, false);
         names.sort();
-        cmbSchema->SetEntries(names);
+        SetNames(cmbSchema, names);
     };
     txtFromTable = new QLineEdit(grpSchema);
     txtFromTable->setObjectName(QStringLiteral("txtFromTable"));

@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class TPopupCombo;
+class TNameBox;
 class TqxListView;
 class TqxNumEdit;
 class TqxRadioGroup;
@@ -36,7 +36,7 @@ public:
     TqxStrEdit *txtImpFile = nullptr;
     QToolButton *btnImpFile = nullptr;
     QGroupBox *grpSchema = nullptr;
-    TPopupCombo *cmbSchema = nullptr;
+    TNameBox *cmbSchema = nullptr;
     QLineEdit *txtFromTable = nullptr;
     QToolButton *btnAddUser = nullptr;
     QToolButton *btnDelUser = nullptr;

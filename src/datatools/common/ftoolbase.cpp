@@ -1,6 +1,5 @@
 #include "datatools/common/ftoolbase.h"
 
-#include "datatools/common/popupcombo.h"
 #include "core/ui/qxnamebox.h"
 
 #include "platform/base/qxwords.h"
@@ -140,10 +139,12 @@ TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, con
     pagMain->addTab(tabLog, QStringLiteral("結果ログ"));
     v->addWidget(pagMain, 1);
 
-    auto *role = new TPopupCombo(tabSelect);
-    role->setObjectName(QStringLiteral("cmbRoleName"));
-    role->beforePopup = [this] { FillRoles(); };
-    cmbRoleName = role;
+    cmbRoleName = new TNameBox(tabSelect, TNameBox::Keys::Plain);
+    cmbRoleName->setObjectName(QStringLiteral("cmbRoleName"));
+    cmbRoleName->setEditable(true);
+    cmbRoleName->setInsertPolicy(QComboBox::NoInsert);
+    cmbRoleName->LowerCaseTyping();
+    cmbRoleName->OnDropDown = [this] { FillRoles(); };
 
     FOptionLayout = new QVBoxLayout(tabOption);
     rdoUserID = new TqxRadioGroup(QStringLiteral(" 接続ユーザーID "),
@@ -396,7 +397,7 @@ void TfrmToolBase::FillRoles()
     all.removeDuplicates();
     all.sort();
     all.prepend(QString());
-    static_cast<TPopupCombo *>(cmbRoleName)->SetEntries(all);
+    SetNames(cmbRoleName, all);
 }
 
 bool TfrmToolBase::CheckToolVersion(int &ToolVersion, bool NewerServerRefused)

@@ -18,6 +18,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QVBoxLayout;
+class TNameBox;
 class TqxListView;
 class TqxMemo;
 class TqxRadioGroup;
@@ -63,7 +64,7 @@ public:
     TqxRadioGroup *rdoUserID = nullptr;
     QLabel *lblUserID = nullptr;
     TqxStrEdit *txtUserID = nullptr;
-    QComboBox *cmbRoleName = nullptr;
+    TNameBox *cmbRoleName = nullptr;
     QCheckBox *chkLog = nullptr;
     TqxStrEdit *txtLogFile = nullptr;
     QToolButton *btnLogFile = nullptr;

@@ -41,20 +41,6 @@
 
 namespace {
 
-// A schema box that refills itself from its side's session as it drops down.
-class SchemaBox : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> onDropDown;
-    void showPopup() override
-    {
-        if (onDropDown)
-            qxui::guarded([this] { onDropDown(); });
-        QComboBox::showPopup();
-    }
-};
-
 QAction *makeAction(QObject *parent, const char *name, const QString &text, int image, const QString &hint = QString())
 {
     QAction *a = qxui::newAction(parent, name, text, image);
@@ -156,7 +142,7 @@ void TfrmComp::build()
     cmbDBName1->setObjectName(QStringLiteral("cmbDBName1"));
     pnlName->layout()->removeWidget(cmbDBName1);
     pnlName->hide();
-    auto side = [this, pnlComp](const QString &title, const char *group, QComboBox *db, SchemaBox *schema) {
+    auto side = [this, pnlComp](const QString &title, const char *group, QComboBox *db, TNameBox *schema) {
         auto *g = new QGroupBox(title, pnlComp);
         g->setObjectName(QString::fromLatin1(group));
         auto *grid = new QGridLayout(g);
@@ -168,19 +154,20 @@ void TfrmComp::build()
         schema->setEditable(true);
         schema->setMaxVisibleItems(20);
         schema->setInsertPolicy(QComboBox::NoInsert);
+        schema->LowerCaseTyping();
         grid->addWidget(schema, 1, 1);
         grid->setColumnStretch(1, 1);
         return g;
     };
-    auto *schema1 = new SchemaBox(this);
+    auto *schema1 = new TNameBox(this, TNameBox::Keys::Plain);
     schema1->setObjectName(QStringLiteral("cmbSchema1"));
-    schema1->onDropDown = [this] { fillSchemas(cmbSchema1, OwnerForm()); };
+    schema1->OnDropDown = [this] { fillSchemas(cmbSchema1, OwnerForm()); };
     cmbSchema1 = schema1;
     cmbDBName2 = new QComboBox(this);
     cmbDBName2->setObjectName(QStringLiteral("cmbDBName2"));
-    auto *schema2 = new SchemaBox(this);
+    auto *schema2 = new TNameBox(this, TNameBox::Keys::Plain);
     schema2->setObjectName(QStringLiteral("cmbSchema2"));
-    schema2->onDropDown = [this] { fillSchemas(cmbSchema2, FOwnerForm2); };
+    schema2->OnDropDown = [this] { fillSchemas(cmbSchema2, FOwnerForm2); };
     cmbSchema2 = schema2;
     // the two places share the width right of the conditions
     panel->addWidget(side(QStringLiteral("比較先１"), "grpSide1", cmbDBName1, schema1), 1);
@@ -294,7 +281,7 @@ void TfrmComp::cmbDBName2Change()
     cmbSchema2->setEditText(compare::AllSchemas);
 }
 
-void TfrmComp::fillSchemas(QComboBox *box, TfrmObject *session)
+void TfrmComp::fillSchemas(TNameBox *box, TfrmObject *session)
 {
     QStringList names;
     if (session)

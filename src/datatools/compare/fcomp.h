@@ -13,6 +13,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QToolButton;
+class TNameBox;
 class TqxListView;
 class TfrmObject;
 
@@ -54,8 +55,8 @@ public:
     QCheckBox *chkOnly2 = nullptr;
     QComboBox *cmbDBName1 = nullptr;   // the base's session box
     QComboBox *cmbDBName2 = nullptr;
-    QComboBox *cmbSchema1 = nullptr;
-    QComboBox *cmbSchema2 = nullptr;
+    TNameBox *cmbSchema1 = nullptr;
+    TNameBox *cmbSchema2 = nullptr;
     QVector<QToolButton *> btnKinds;   // one per kind, in compare::KindCodes() order
     TqxListView *lstComp = nullptr;
     QAction *mnuOpen = nullptr;
@@ -69,7 +70,7 @@ protected:
 private:
     void build();
     void fillSessions2();
-    void fillSchemas(QComboBox *box, TfrmObject *session);
+    void fillSchemas(TNameBox *box, TfrmObject *session);
     void runCompare();
     void openRows(bool side1, bool side2);
     void updateActions();

@@ -1,7 +1,6 @@
 #include "datatools/datagen/fdatagen.h"
 
 #include "core/ui/qxnamebox.h"
-#include "datatools/common/popupcombo.h"
 
 #include "ddl/datatools.h"
 #include "datatools/datagen/datagen_catalog.h"
@@ -12,7 +11,6 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
-#include "data/nametable/fnametbl.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
@@ -178,10 +176,10 @@ void TfrmDataGenerate::buildOptionPage()
     gl->addWidget(rdoParent, 1, 0, 1, 3);
     auto *pr = new QHBoxLayout;
     pr->addWidget(label(QString::fromUtf8(qxwords::ParentTableName), grp));
-    cmbMastOwner = named(new TqxLazyComboBox(grp), "cmbMastOwner");
+    cmbMastOwner = named(new TNameBox(grp, TNameBox::Keys::Plain), "cmbMastOwner");
     cmbMastOwner->setEditable(true);
     cmbMastOwner->setInsertPolicy(QComboBox::NoInsert);
-    cmbMastTable = named(new TqxLazyComboBox(grp), "cmbMastTable");
+    cmbMastTable = named(new TNameBox(grp, TNameBox::Keys::Plain), "cmbMastTable");
     cmbMastTable->setEditable(true);
     cmbMastTable->setInsertPolicy(QComboBox::NoInsert);
     pr->addWidget(cmbMastOwner, 1);
@@ -232,7 +230,7 @@ void TfrmDataGenerate::buildOptionPage()
     cmbMastOwner->OnDropDown = [this] { SetNames(cmbMastOwner, SchemaNames()); };
     cmbMastTable->OnDropDown = [this] {
         QStringList l;
-        FOwner->GetObject(l, datatools::BoxName(cmbMastOwner), QStringLiteral("TABLE"));
+        FOwner->GetObject(l, PickedName(cmbMastOwner), QStringLiteral("TABLE"));
         SetNames(cmbMastTable, l);
     };
     for (QComboBox *c : {static_cast<QComboBox *>(cmbMastOwner), static_cast<QComboBox *>(cmbMastTable)})
@@ -381,15 +379,15 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     tabLink = page("tabLink");
     {
         auto *g = new QGridLayout(tabLink);
-        cmbLinkOwner = named(new TqxLazyComboBox(tabLink), "cmbLinkOwner");
+        cmbLinkOwner = named(new TNameBox(tabLink, TNameBox::Keys::Plain), "cmbLinkOwner");
         cmbLinkOwner->setEditable(true);
         cmbLinkOwner->setInsertPolicy(QComboBox::NoInsert);
         captioned(g, 0, QStringLiteral("リンクテーブル名"), cmbLinkOwner);
-        cmbLinkTable = named(new TqxLazyComboBox(tabLink), "cmbLinkTable");
+        cmbLinkTable = named(new TNameBox(tabLink, TNameBox::Keys::Plain), "cmbLinkTable");
         cmbLinkTable->setEditable(true);
         cmbLinkTable->setInsertPolicy(QComboBox::NoInsert);
         g->addWidget(cmbLinkTable, 0, 2);
-        cmbLinkColumn = named(new TqxLazyComboBox(tabLink), "cmbLinkColumn");
+        cmbLinkColumn = named(new TNameBox(tabLink, TNameBox::Keys::Plain), "cmbLinkColumn");
         cmbLinkColumn->setEditable(true);
         cmbLinkColumn->setInsertPolicy(QComboBox::NoInsert);
         captioned(g, 1, QString::fromUtf8(qxwords::ColumnName), cmbLinkColumn);
@@ -398,7 +396,7 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     tabMaster = page("tabMaster");
     {
         auto *g = new QGridLayout(tabMaster);
-        cmbColumn = named(new QComboBox(tabMaster), "cmbColumn");
+        cmbColumn = named(new TNameBox(tabMaster, TNameBox::Keys::Plain), "cmbColumn");
         captioned(g, 0, QString::fromUtf8(qxwords::ColumnName), cmbColumn);
         g->setRowStretch(1, 1);
     }
@@ -453,7 +451,7 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
                                                                    dtpDtDateFrom, dtpDtDateTo, dtpDtTimeFrom,
                                                                    dtpDtTimeTo})
         connect(e, &QDateTimeEdit::dateTimeChanged, this, store);
-    for (QComboBox *c : {cmbTemplate1, cmbTemplate2, cmbColumn, static_cast<QComboBox *>(cmbLinkOwner),
+    for (QComboBox *c : {cmbTemplate1, cmbTemplate2, static_cast<QComboBox *>(cmbColumn), static_cast<QComboBox *>(cmbLinkOwner),
                          static_cast<QComboBox *>(cmbLinkTable), static_cast<QComboBox *>(cmbLinkColumn)})
         connect(c, &QComboBox::currentTextChanged, this, store);
     connect(grdIn, &QTableWidget::itemChanged, this, [this, store](QTableWidgetItem *item) {
@@ -466,13 +464,13 @@ void TfrmDataGenerate::buildRuleEditor(QWidget *host)
     cmbLinkOwner->OnDropDown = [this] { SetNames(cmbLinkOwner, SchemaNames()); };
     cmbLinkTable->OnDropDown = [this] {
         QStringList l, v;
-        FOwner->GetObject(l, datatools::BoxName(cmbLinkOwner), QStringLiteral("TABLE"));
-        FOwner->GetObject(v, datatools::BoxName(cmbLinkOwner), QStringLiteral("VIEW"));
+        FOwner->GetObject(l, PickedName(cmbLinkOwner), QStringLiteral("TABLE"));
+        FOwner->GetObject(v, PickedName(cmbLinkOwner), QStringLiteral("VIEW"));
         SetNames(cmbLinkTable, l + v);
     };
     cmbLinkColumn->OnDropDown = [this] {
         SetNames(cmbLinkColumn,
-                 LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbLinkOwner), datatools::BoxName(cmbLinkTable)));
+                 LoadColumnNames(&FOwner->dbsMain, PickedName(cmbLinkOwner), PickedName(cmbLinkTable)));
         StoreRule();
     };
 }
@@ -542,7 +540,7 @@ QStringList TfrmDataGenerate::SchemaNames() const
 
 QString TfrmDataGenerate::ParentName() const
 {
-    return ddl::genTableName({datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable)});
+    return ddl::genTableName({PickedName(cmbMastOwner), PickedName(cmbMastTable)});
 }
 
 QString TfrmDataGenerate::KeySelect(const QString &from) const
@@ -576,7 +574,7 @@ TDataGenContext TfrmDataGenerate::Context() const
     ctx.Keys = FKeys;
     ctx.IsSJIS = FIsSJIS;
     for (int i = 0; i < cmbColumn->count(); ++i)
-        ctx.ParentColumns << cmbColumn->itemText(i);
+        ctx.ParentColumns << NameAt(cmbColumn, i);
     return ctx;
 }
 
@@ -638,7 +636,7 @@ void TfrmDataGenerate::ReloadParentColumns()
     const QSignalBlocker b(cmbColumn);
     QStringList names;
     if (Mode() == TDataGenMode::Parent || !PickedName(cmbMastTable).isEmpty())
-        names = LoadColumnNames(&FOwner->dbsMain, datatools::BoxName(cmbMastOwner), datatools::BoxName(cmbMastTable));
+        names = LoadColumnNames(&FOwner->dbsMain, PickedName(cmbMastOwner), PickedName(cmbMastTable));
     SetNames(cmbColumn, names);
     cmbColumn->setCurrentIndex(NameIndex(cmbColumn, current));
 }
@@ -851,7 +849,7 @@ void TfrmDataGenerate::cmbSetTypeSelect()
             break;
         case stLink:
             pagSetType->setCurrentWidget(tabLink);
-            if (cmbLinkOwner->currentText().isEmpty())
+            if (PickedName(cmbLinkOwner).isEmpty())
                 SetPickedName(cmbLinkOwner, FSchema);
             break;
         case stMaster:
@@ -986,9 +984,9 @@ void TfrmDataGenerate::StoreRule()
         break;
     case stLink:
         c.SetType = kind;
-        c.LinkOwner = datatools::BoxName(cmbLinkOwner);
-        c.LinkTable = datatools::BoxName(cmbLinkTable);
-        c.LinkColumn = datatools::BoxName(cmbLinkColumn);
+        c.LinkOwner = PickedName(cmbLinkOwner);
+        c.LinkTable = PickedName(cmbLinkTable);
+        c.LinkColumn = PickedName(cmbLinkColumn);
         param = c.LinkColumn;
         if (!c.LinkTable.isEmpty())
             param = c.LinkTable + QLatin1Char('.') + param;
@@ -1129,8 +1127,8 @@ void TfrmDataGenerate::SaveSettings()
     TDataGenSettings st;
     st.Mode = int(Mode());
     st.Count = txtCount->ValueInt();
-    st.MastOwner = datatools::BoxName(cmbMastOwner);
-    st.MastTable = datatools::BoxName(cmbMastTable);
+    st.MastOwner = PickedName(cmbMastOwner);
+    st.MastTable = PickedName(cmbMastTable);
     st.CountF = txtCountFrom->ValueInt();
     st.CountT = txtCountTo->ValueInt();
     const QString where = txtWhere->toPlainText();

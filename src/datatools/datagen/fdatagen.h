@@ -31,7 +31,7 @@ class QTimeEdit;
 class QToolBar;
 class QTreeWidget;
 class TfraData;
-class TqxLazyComboBox;
+class TNameBox;
 class TqxNumEdit;
 class TfrmObject;
 
@@ -74,8 +74,8 @@ public:
     QRadioButton *rdoParent = nullptr;
     QRadioButton *rdoUpdate = nullptr;
     TqxNumEdit *txtCount = nullptr;
-    TqxLazyComboBox *cmbMastOwner = nullptr;
-    TqxLazyComboBox *cmbMastTable = nullptr;
+    TNameBox *cmbMastOwner = nullptr;
+    TNameBox *cmbMastTable = nullptr;
     TqxNumEdit *txtCountFrom = nullptr;
     TqxNumEdit *txtCountTo = nullptr;
     QPlainTextEdit *txtWhere = nullptr;
@@ -110,10 +110,10 @@ public:
     QComboBox *cmbTemplate1 = nullptr;
     QComboBox *cmbTemplate2 = nullptr;
     QLineEdit *txtTemplateSep = nullptr;
-    TqxLazyComboBox *cmbLinkOwner = nullptr;
-    TqxLazyComboBox *cmbLinkTable = nullptr;
-    TqxLazyComboBox *cmbLinkColumn = nullptr;
-    QComboBox *cmbColumn = nullptr;
+    TNameBox *cmbLinkOwner = nullptr;
+    TNameBox *cmbLinkTable = nullptr;
+    TNameBox *cmbLinkColumn = nullptr;
+    TNameBox *cmbColumn = nullptr;
 
     QPlainTextEdit *txtLog = nullptr;
     TfraData *fraData = nullptr;

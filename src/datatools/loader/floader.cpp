@@ -1,9 +1,10 @@
 #include "datatools/loader/floader.h"
 
+#include "core/ui/qxnamebox.h"
+
 #include "ddl/datatools.h"
 #include "datatools/common/ftoolbase.h"
 #include "datatools/common/listpair.h"
-#include "datatools/common/popupcombo.h"
 #include "datatools/common/toolargs.h"
 #include "platform/base/qxwords.h"
 #include "shell/edit/qxmainentry.h"
@@ -51,6 +52,18 @@
 namespace {
 
 const QString kCaption = QStringLiteral("ロード");
+
+// An editable schema or table box whose entries are read as it drops down;
+// typed letters turn into lower case as the name-case option says.
+TNameBox *newNameBox(QWidget *parent, const char *name)
+{
+    auto *box = new TNameBox(parent, TNameBox::Keys::Plain);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->LowerCaseTyping();
+    return box;
+}
 
 QStringList pairNames(const char *suffix)
 {
@@ -159,10 +172,8 @@ QWidget *TfrmLoader::buildUnloadPage()
     grpColumnTo = new QGroupBox(QStringLiteral("カラム指定"), page);
     grpColumnTo->setObjectName(QStringLiteral("grpColumnTo"));
     auto *gc = new QHBoxLayout(grpColumnTo);
-    cmbSchemaTo = new TPopupCombo(grpColumnTo);
-    cmbSchemaTo->setObjectName(QStringLiteral("cmbSchemaTo"));
-    cmbTableTo = new TPopupCombo(grpColumnTo);
-    cmbTableTo->setObjectName(QStringLiteral("cmbTableTo"));
+    cmbSchemaTo = newNameBox(grpColumnTo, "cmbSchemaTo");
+    cmbTableTo = newNameBox(grpColumnTo, "cmbTableTo");
     gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), grpColumnTo));
     gc->addWidget(cmbSchemaTo, 1);
     gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), grpColumnTo));
@@ -210,17 +221,17 @@ QWidget *TfrmLoader::buildUnloadPage()
             [this](int i) { grpCSVTo->setVisible(i == ddl::CopyCSV); });
     // The entries are the catalog's names whole: the one picked is the one
     // copied, also beside another that differs only in blanks at its ends.
-    cmbSchemaTo->beforePopup = [this] {
+    cmbSchemaTo->OnDropDown = [this] {
         QStringList names;
         if (OwnerForm())
             OwnerForm()->GetSchemaInfo(names, false);
-        cmbSchemaTo->SetEntries(names);
+        SetNames(cmbSchemaTo, names);
     };
-    cmbTableTo->beforePopup = [this] {
+    cmbTableTo->OnDropDown = [this] {
         QStringList names;
         if (OwnerForm())
-            OwnerForm()->GetObject(names, datatools::BoxName(cmbSchemaTo), QStringLiteral("TABLE"));
-        cmbTableTo->SetEntries(names);
+            OwnerForm()->GetObject(names, PickedName(cmbSchemaTo), QStringLiteral("TABLE"));
+        SetNames(cmbTableTo, names);
     };
     connect(cmbSchemaTo, &QComboBox::currentTextChanged, this, [this] {
         cmbTableTo->setEditText(QString());
@@ -273,10 +284,8 @@ QWidget *TfrmLoader::buildLoadPage()
     grpColumnFrom = new QGroupBox(QString::fromUtf8(qxwords::TableSelection), page);
     grpColumnFrom->setObjectName(QStringLiteral("grpColumnFrom"));
     auto *gc = new QHBoxLayout(grpColumnFrom);
-    cmbSchemaFrom = new TPopupCombo(grpColumnFrom);
-    cmbSchemaFrom->setObjectName(QStringLiteral("cmbSchemaFrom"));
-    cmbTableFrom = new TPopupCombo(grpColumnFrom);
-    cmbTableFrom->setObjectName(QStringLiteral("cmbTableFrom"));
+    cmbSchemaFrom = newNameBox(grpColumnFrom, "cmbSchemaFrom");
+    cmbTableFrom = newNameBox(grpColumnFrom, "cmbTableFrom");
     gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), grpColumnFrom));
     gc->addWidget(cmbSchemaFrom, 1);
     gc->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), grpColumnFrom));
@@ -320,17 +329,17 @@ QWidget *TfrmLoader::buildLoadPage()
     connect(rdoInput, &TqxRadioGroup::Clicked, this, [this] { inputChanged(); });
     connect(rdoFormatFrom, &TqxRadioGroup::Clicked, this,
             [this](int i) { grpCSVFrom->setVisible(i == ddl::CopyCSV); });
-    cmbSchemaFrom->beforePopup = [this] {
+    cmbSchemaFrom->OnDropDown = [this] {
         QStringList names;
         if (OwnerForm())
             OwnerForm()->GetSchemaInfo(names, false);
-        cmbSchemaFrom->SetEntries(names);
+        SetNames(cmbSchemaFrom, names);
     };
-    cmbTableFrom->beforePopup = [this] {
+    cmbTableFrom->OnDropDown = [this] {
         QStringList names;
         if (OwnerForm())
-            OwnerForm()->GetObject(names, datatools::BoxName(cmbSchemaFrom), QStringLiteral("TABLE"));
-        cmbTableFrom->SetEntries(names);
+            OwnerForm()->GetObject(names, PickedName(cmbSchemaFrom), QStringLiteral("TABLE"));
+        SetNames(cmbTableFrom, names);
     };
     connect(cmbSchemaFrom, &QComboBox::currentTextChanged, this, [this] {
         cmbTableFrom->setEditText(QString());
@@ -460,8 +469,8 @@ void TfrmLoader::GetColumnList(bool Load)
     pair->Clear();
     if (!OwnerForm())
         return;
-    const QString schema = Load ? datatools::BoxName(cmbSchemaFrom) : datatools::BoxName(cmbSchemaTo);
-    const QString table = Load ? datatools::BoxName(cmbTableFrom) : datatools::BoxName(cmbTableTo);
+    const QString schema = Load ? PickedName(cmbSchemaFrom) : PickedName(cmbSchemaTo);
+    const QString table = Load ? PickedName(cmbTableFrom) : PickedName(cmbTableTo);
     pg::Query *q = OwnerForm()->OpenSQL(g_strColumSQL, {schema, table});
     pair->lstAll->BeginUpdate();
     for (; !q->eof(); q->next())
@@ -593,9 +602,9 @@ bool TfrmLoader::checkUnload()
         return refuse(p, tabUnload, txtSaveDir, QStringLiteral("保存先ディレクトリ名を入力して下さい。"));
     if (mode == 0 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QStringLiteral("オブジェクトを選択して下さい。"));
-    if (mode == 1 && datatools::BoxName(cmbSchemaTo).isEmpty())
+    if (mode == 1 && PickedName(cmbSchemaTo).isEmpty())
         return refuse(p, tabUnload, cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。"));
-    if (mode == 1 && datatools::BoxName(cmbTableTo).isEmpty())
+    if (mode == 1 && PickedName(cmbTableTo).isEmpty())
         return refuse(p, tabUnload, cmbTableTo, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QString::fromUtf8(qxwords::ChooseColumn));
@@ -617,9 +626,9 @@ bool TfrmLoader::checkLoad()
     QTabWidget *p = pagLoader;
     if (TrimSpace(txtDataFile->text()).isEmpty())
         return refuse(p, tabLoad, txtDataFile, QStringLiteral("データファイルを選択して下さい。"));
-    if (datatools::BoxName(cmbSchemaFrom).isEmpty())
+    if (PickedName(cmbSchemaFrom).isEmpty())
         return refuse(p, tabLoad, cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。"));
-    if (datatools::BoxName(cmbTableFrom).isEmpty())
+    if (PickedName(cmbTableFrom).isEmpty())
         return refuse(p, tabLoad, cmbTableFrom, QString::fromUtf8(qxwords::ChooseTable));
     if (mode == 1 && lstSelectFrom->ItemCount() == 0)
         return refuse(p, tabLoad, lstAllFrom, QString::fromUtf8(qxwords::ChooseColumn));
@@ -657,7 +666,7 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
             for (int i = 0; i < lstSelectTo->ItemCount(); ++i)
                 tables.push_back({lstSelectTo->Item(i)->Caption(), lstSelectTo->Item(i)->SubItem(0)});
         else
-            tables.push_back({datatools::BoxName(cmbSchemaTo), datatools::BoxName(cmbTableTo)});
+            tables.push_back({PickedName(cmbSchemaTo), PickedName(cmbTableTo)});
         const QStringList columns = mode == 1 ? listColumn(lstSelectTo) : QStringList();
         // A partitioned table is read through a query (its partitions'
         // rows, in the same file format); it has no OIDs to copy.
@@ -687,8 +696,8 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
     const int ver = s ? s->DBVer : 0;
     const int server = s ? s->dbsMain.serverVersion() : 0;
     const int mode = rdoInput->ItemIndex();
-    const QString schema = datatools::BoxName(cmbSchemaFrom);
-    const QString table = datatools::BoxName(cmbTableFrom);
+    const QString schema = PickedName(cmbSchemaFrom);
+    const QString table = PickedName(cmbTableFrom);
     ddl::CopyOptions o;
     o.Format = rdoFormatFrom->ItemIndex();
     o.Encoding = cmbEncodingFrom->currentText();

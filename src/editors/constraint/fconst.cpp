@@ -74,7 +74,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
 
     auto *grid = new QGridLayout(tabDefine);
     grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Table), tabDefine), 0, 0);
-    cmbTableName = new TqxComboBox(tabDefine);
+    cmbTableName = new TNameBox(tabDefine);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     grid->addWidget(cmbTableName, 0, 1);
@@ -124,7 +124,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     auto *fk = new QGridLayout;
     static_cast<QVBoxLayout *>(tabForeign->layout())->addLayout(fk);
     auto combo = [this](const char *name) {
-        auto *c = new TqxComboBox(tabForeign);
+        auto *c = new TNameBox(tabForeign);
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(true);
         return c;
@@ -243,10 +243,10 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     connect(btnDelAll, &QToolButton::clicked, this, [this] { removeColumns(true); });
     connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { addColumns(false); });
     connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { removeColumns(false); });
-    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    cmbTableName->OnEditingFinished([this] { qxui::guarded([this] { LoadTableColumns(); }); });
     connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
     connect(cmbRefIndex, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
-    connect(cmbRefIndex->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
+    cmbRefIndex->OnEditingFinished([this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             // the referenced table's unique indexes

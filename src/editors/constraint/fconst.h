@@ -8,6 +8,7 @@
 #include "editors/define/qxdefine.h"
 #include "ddl/constraint.h"
 
+class TNameBox;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -40,7 +41,7 @@ public:
     int DeleteAction() const;
     int UpdateAction() const;
 
-    TqxComboBox *cmbTableName = nullptr;
+    TNameBox *cmbTableName = nullptr;
     TqxComboBox *cmbConstType = nullptr;
     QStackedWidget *pagType = nullptr;
     QWidget *tabPrimary = nullptr;
@@ -55,9 +56,9 @@ public:
     QToolButton *btnIns = nullptr;
     QToolButton *btnDel = nullptr;
     QToolButton *btnDelAll = nullptr;
-    TqxComboBox *cmbRefSchema = nullptr;
-    TqxComboBox *cmbRefTable = nullptr;
-    TqxComboBox *cmbRefIndex = nullptr;
+    TNameBox *cmbRefSchema = nullptr;
+    TNameBox *cmbRefTable = nullptr;
+    TNameBox *cmbRefIndex = nullptr;
     QGroupBox *rdoDeleteAction = nullptr;
     QGroupBox *rdoUpdateAction = nullptr;
     TqxStringGrid *grdForeign = nullptr;

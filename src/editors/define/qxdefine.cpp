@@ -63,7 +63,7 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     auto *nl = new QHBoxLayout(pnlName);
     nl->setContentsMargins(0, 0, 0, 0);
     nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), pnlName));
-    cmbSchema = new TqxComboBox(pnlName);
+    cmbSchema = new TNameBox(pnlName);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     nl->addWidget(cmbSchema, 1);

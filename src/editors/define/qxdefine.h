@@ -13,6 +13,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/forms/qxforms.h"
 #include "core/options/qxsub_option.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QStringList>
 
@@ -117,7 +118,7 @@ public:
     QAction *actReload = nullptr;
     QAction *actClose = nullptr;
     QWidget *pnlName = nullptr;
-    TqxComboBox *cmbSchema = nullptr;
+    TNameBox *cmbSchema = nullptr;
     TqxStrEdit *txtName = nullptr;
     QTabWidget *pagObject = nullptr;
     QWidget *tabDefine = nullptr;

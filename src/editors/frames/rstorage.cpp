@@ -58,7 +58,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
     auto *def = new QVBoxLayout(tabDefault);
     auto *tbs = new QHBoxLayout;
     tbs->addWidget(new QLabel(QStringLiteral("表領域"), tabDefault));
-    cmbTBS = new TqxComboBox(tabDefault);
+    cmbTBS = new TNameBox(tabDefault);
     cmbTBS->setObjectName(QStringLiteral("cmbTBS"));
     cmbTBS->setEditable(true);
     cmbTBS->setMaxVisibleItems(20);

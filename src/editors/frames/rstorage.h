@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class TNameBox;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
@@ -59,7 +60,7 @@ public:
     QWidget *tabDefault = nullptr;
     QWidget *tabTemporary = nullptr;
     QWidget *tabPartition = nullptr;
-    TqxComboBox *cmbTBS = nullptr;
+    TNameBox *cmbTBS = nullptr;
     TqxCheckBox *chkAutoVacuum = nullptr;
     QGroupBox *grpAutoVacuum = nullptr;
     QGroupBox *rdoVacuumTarget = nullptr;

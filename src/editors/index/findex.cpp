@@ -55,7 +55,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     auto *grid = new QGridLayout(tabDefine);
     int row = 0;
     grid->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), tabDefine), row, 0);
-    cmbTableOwner = new TqxComboBox(tabDefine);
+    cmbTableOwner = new TNameBox(tabDefine);
     cmbTableOwner->setObjectName(QStringLiteral("cmbTableOwner"));
     cmbTableOwner->setEditable(true);
     cmbTableOwner->setEnabled(false);
@@ -63,7 +63,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     lblTableName = new QLabel(QString::fromUtf8(qxwords::Table), tabDefine);
     lblTableName->setObjectName(QStringLiteral("lblTableName"));
     grid->addWidget(lblTableName, row, 2);
-    cmbTableName = new TqxComboBox(tabDefine);
+    cmbTableName = new TNameBox(tabDefine);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     grid->addWidget(cmbTableName, row, 3);
@@ -76,10 +76,11 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
         cmbIndexType->addItem(QString::fromUtf8(IndexTypeNames[i]), i);
     grid->addWidget(cmbIndexType, row, 1);
     grid->addWidget(new QLabel(QString::fromUtf8(qxwords::AccessMethod), tabDefine), row, 2);
-    cmbMethod = new TqxComboBox(tabDefine);
+    cmbMethod = new TNameBox(tabDefine);
     cmbMethod->setObjectName(QStringLiteral("cmbMethod"));
     cmbMethod->setEditable(false);
-    cmbMethod->addItems({QStringLiteral("btree"), QStringLiteral("hash")});
+    SetNames(cmbMethod, {QStringLiteral("btree"), QStringLiteral("hash")});
+    cmbMethod->setCurrentIndex(0);
     grid->addWidget(cmbMethod, row, 3);
     ++row;
     auto *checks = new QHBoxLayout;
@@ -158,24 +159,24 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     connect(chkUnique, &QCheckBox::clicked, this, [this](bool on) {
         if (on && chkHash->isChecked()) {
             chkHash->setChecked(false);
-            cmbMethod->setCurrentText(QStringLiteral("btree"));
+            SetPickedName(cmbMethod, QStringLiteral("btree"));
         }
         changed();
     });
     connect(chkHash, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
             chkUnique->setChecked(false);
-        cmbMethod->setCurrentText(on ? QStringLiteral("hash") : QStringLiteral("btree"));
+        SetPickedName(cmbMethod, on ? QStringLiteral("hash") : QStringLiteral("btree"));
         changed();
     });
     connect(cmbMethod, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        chkHash->setChecked(cmbMethod->currentText() == QLatin1String("hash"));
+        chkHash->setChecked(PickedName(cmbMethod) == QLatin1String("hash"));
         if (chkHash->isChecked())
             chkUnique->setChecked(false);
         changed();
     });
     connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
-    connect(cmbTableName->lineEdit(), &QLineEdit::editingFinished, this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    cmbTableName->OnEditingFinished([this] { qxui::guarded([this] { LoadTableColumns(); }); });
     connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
     // the table's schema is the index's
     connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] {
@@ -313,7 +314,7 @@ ddl::IndexDef TfrmIndex::CurrentDef() const
     d.schema = Schema();
     d.name = ObjectName();
     d.table = PickedName(cmbTableName);
-    d.method = cmbMethod->currentText();
+    d.method = PickedName(cmbMethod);
     d.unique = chkUnique->isChecked();
     if (GetIndexType() == 0) {
         d.expression = false;
@@ -353,8 +354,8 @@ bool TfrmIndex::LoadDefine()
     if (!FLoaded.found)
         return false;
     ReadOnlyDefinition = FLoaded.readOnly();
-    qxdef::fillCombo(cmbMethod, ddl::indexMethods(s->dbsMain));
-    cmbMethod->setCurrentIndex(cmbMethod->findText(FLoaded.method));
+    SetNames(cmbMethod, ddl::indexMethods(s->dbsMain));
+    cmbMethod->setCurrentIndex(NameIndex(cmbMethod, FLoaded.method));
     chkUnique->setChecked(FLoaded.unique);
     chkHash->setChecked(FLoaded.method == QLatin1String("hash"));
     SetPickedName(cmbTableOwner, Schema());
@@ -422,7 +423,7 @@ void TfrmIndex::CheckEntries()
     if (GetIndexType() == 0) {
         if (lstIdxCol->count() == 0)
             fail(QStringLiteral("インデックス列を指定して下さい。"), lstTabCol);
-        if (cmbMethod->currentText() == QLatin1String("hash") && lstIdxCol->count() > 1)
+        if (PickedName(cmbMethod) == QLatin1String("hash") && lstIdxCol->count() > 1)
             fail(QStringLiteral("ハッシュ使用時は1項目のみ指定して下さい。"), lstIdxCol);
     } else if (TrimSpace(txtFunc->text()).isEmpty()) {
         fail(QStringLiteral("式列を指定して下さい。"), txtFunc);
@@ -476,8 +477,8 @@ void TfrmIndex::ChangedIsNew()
             list.clear();
             s->GetObject(list, schema, QStringLiteral("TABLE"));
             SetNames(cmbTableName, list);
-            qxdef::fillCombo(cmbMethod, ddl::indexMethods(s->dbsMain));
-            cmbMethod->setCurrentText(QStringLiteral("btree"));
+            SetNames(cmbMethod, ddl::indexMethods(s->dbsMain));
+            SetPickedName(cmbMethod, QStringLiteral("btree"));
             QStringList spaces;
             s->GetTBS(spaces);
             SetNames(fraStorage->cmbTBS, spaces);

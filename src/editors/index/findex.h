@@ -10,6 +10,7 @@
 #include "editors/define/qxdefine.h"
 #include "ddl/index.h"
 
+class TNameBox;
 class QLabel;
 class QStackedWidget;
 class QToolButton;
@@ -41,11 +42,11 @@ public:
     void btnDelClick();
     void cmbIndexTypeChange();
 
-    TqxComboBox *cmbTableOwner = nullptr;
-    TqxComboBox *cmbTableName = nullptr;
+    TNameBox *cmbTableOwner = nullptr;
+    TNameBox *cmbTableName = nullptr;
     QLabel *lblTableName = nullptr;
     TqxComboBox *cmbIndexType = nullptr;
-    TqxComboBox *cmbMethod = nullptr;
+    TNameBox *cmbMethod = nullptr;
     TqxCheckBox *chkUnique = nullptr;
     TqxCheckBox *chkHash = nullptr;
     QStackedWidget *pagIndexType = nullptr;

@@ -28,7 +28,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     setObjectName(QStringLiteral("frmRule"));
     SetObjType(ObjectKind::Rule);
     auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
-    cmbTable = new TqxComboBox(pnlName);
+    cmbTable = new TNameBox(pnlName);
     cmbTable->setObjectName(QStringLiteral("cmbTable"));
     cmbTable->setEditable(true);
     cmbTable->setAutoSave(true);
@@ -81,8 +81,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     // a schema picked from the list or typed and left
     connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this,
             [this] { qxui::guarded([this] { schemaChanged(); }); });
-    connect(cmbSchema->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { qxui::guarded([this] { schemaChanged(); }); });
+    cmbSchema->OnEditingFinished([this] { qxui::guarded([this] { schemaChanged(); }); });
 }
 
 TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,

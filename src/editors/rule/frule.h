@@ -7,6 +7,7 @@
 #include "editors/define/qxdefine.h"
 #include "ddl/rule.h"
 
+class TNameBox;
 class TqxRadioButton;
 
 class TfrmRule : public TqxDefineFormOf<ddl::RuleDef>
@@ -25,7 +26,7 @@ public:
 
     void rdoEventClick();
 
-    TqxComboBox *cmbTable = nullptr;
+    TNameBox *cmbTable = nullptr;
     TqxRadioButton *rdoSelect = nullptr;
     TqxRadioButton *rdoInsert = nullptr;
     TqxRadioButton *rdoUpdate = nullptr;

@@ -84,7 +84,7 @@ void TfrmSchema::build()
     auto *v = new QVBoxLayout(tabDefine);
     auto *ol = new QHBoxLayout;
     ol->addWidget(new QLabel(QStringLiteral("オーナー"), tabDefine));
-    cmbOwner = new TqxComboBox(tabDefine);
+    cmbOwner = new TNameBox(tabDefine);
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setEditable(true);
     cmbOwner->setMaxVisibleItems(20);

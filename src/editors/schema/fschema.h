@@ -7,6 +7,7 @@
 #include "editors/define/qxdefine.h"
 #include "ddl/schema.h"
 
+class TNameBox;
 class QGroupBox;
 class TqxCheckBox;
 class TqxCheckListBox;
@@ -26,7 +27,7 @@ public:
     // then the users, each with its CREATE and USAGE cells.
     ddl::GrantTable ControlsGrants() const;
 
-    TqxComboBox *cmbOwner = nullptr;
+    TNameBox *cmbOwner = nullptr;
     QGroupBox *grpPublic = nullptr;
     TqxCheckBox *chkCreate = nullptr;
     TqxCheckBox *chkUsage = nullptr;

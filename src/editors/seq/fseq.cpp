@@ -126,11 +126,11 @@ void TfrmSeq::build()
     txtCache = num("txtCache", false);
     g->addWidget(txtCache, r++, 1);
     g->addWidget(new QLabel(QStringLiteral("関連付け"), tabDefine), r, 0);
-    cmbTable = new TqxComboBox(tabDefine);
+    cmbTable = new TNameBox(tabDefine);
     cmbTable->setObjectName(QStringLiteral("cmbTable"));
     cmbTable->setEditable(true);
     g->addWidget(cmbTable, r, 1);
-    cmbColumn = new TqxComboBox(tabDefine);
+    cmbColumn = new TNameBox(tabDefine);
     cmbColumn->setObjectName(QStringLiteral("cmbColumn"));
     cmbColumn->setEditable(true);
     g->addWidget(cmbColumn, r, 2);

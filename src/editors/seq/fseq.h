@@ -10,6 +10,7 @@
 #include "editors/define/qxdefine.h"
 #include "ddl/sequence.h"
 
+class TNameBox;
 class QAction;
 class QLabel;
 class TqxCheckBox;
@@ -40,8 +41,8 @@ public:
     TqxNumEdit *txtInc = nullptr;
     TqxCheckBox *chkCycle = nullptr;
     TqxNumEdit *txtCache = nullptr;
-    TqxComboBox *cmbTable = nullptr;
-    TqxComboBox *cmbColumn = nullptr;
+    TNameBox *cmbTable = nullptr;
+    TNameBox *cmbColumn = nullptr;
     TqxCheckBox *chkOwned = nullptr;
     QAction *actInc = nullptr;
 

@@ -65,7 +65,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     SetObjType(ObjectKind::Trigger);
     // the relation stands in the name bar between schema and name
     auto *nl = static_cast<QHBoxLayout *>(pnlName->layout());
-    cmbTableName = new TqxComboBox(pnlName);
+    cmbTableName = new TNameBox(pnlName);
     cmbTableName->setObjectName(QStringLiteral("cmbTableName"));
     cmbTableName->setEditable(true);
     cmbTableName->setAutoSave(true);
@@ -149,11 +149,11 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     auto *cl = new QGridLayout(grpConstraint);
     lblRefSkm = new QLabel(QString::fromUtf8(qxwords::Schema), grpConstraint);
     lblRefTblNm = new QLabel(QStringLiteral("制約参照テーブル"), grpConstraint);
-    cmbRefSkm = new TqxComboBox(grpConstraint);
+    cmbRefSkm = new TNameBox(grpConstraint);
     cmbRefSkm->setObjectName(QStringLiteral("cmbRefSkm"));
     cmbRefSkm->setEditable(true);
     cmbRefSkm->setAutoSave(true);
-    cmbRefTblNm = new TqxComboBox(grpConstraint);
+    cmbRefTblNm = new TNameBox(grpConstraint);
     cmbRefTblNm->setObjectName(QStringLiteral("cmbRefTblNm"));
     cmbRefTblNm->setEditable(true);
     cl->addWidget(lblRefSkm, 0, 0);
@@ -177,13 +177,13 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     auto *grpFunc = new QGroupBox(QString::fromUtf8(qxwords::Function), tabDefine);
     auto *fl = new QGridLayout(grpFunc);
     fl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), grpFunc), 0, 0);
-    cmbFncSkm = new TqxComboBox(grpFunc);
+    cmbFncSkm = new TNameBox(grpFunc);
     cmbFncSkm->setObjectName(QStringLiteral("cmbFncSkm"));
     cmbFncSkm->setEditable(true);
     cmbFncSkm->setAutoSave(true);
     fl->addWidget(cmbFncSkm, 0, 1);
     fl->addWidget(new QLabel(QString::fromUtf8(qxwords::UsedFunction), grpFunc), 1, 0);
-    cmbFncNm = new TqxComboBox(grpFunc);
+    cmbFncNm = new TNameBox(grpFunc);
     cmbFncNm->setObjectName(QStringLiteral("cmbFncNm"));
     cmbFncNm->setEditable(true);
     fl->addWidget(cmbFncNm, 1, 1);
@@ -214,14 +214,14 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
         connect(e, &QLineEdit::textEdited, this, [this] { changed(); });
     connect(cmbRefTblNm, &QComboBox::currentTextChanged, this, [this] { changed(); });
     // a schema picked from the list, or typed and left
-    const std::pair<TqxComboBox *, void (TfrmTrigger::*)()> schemaBoxes[] = {
+    const std::pair<TNameBox *, void (TfrmTrigger::*)()> schemaBoxes[] = {
         {cmbSchema, &TfrmTrigger::schemaChanged},
         {cmbRefSkm, &TfrmTrigger::refSchemaChanged},
         {cmbFncSkm, &TfrmTrigger::functionSchemaChanged}};
     for (const auto &[box, handler] : schemaBoxes) {
         const auto run = [this, handler = handler] { qxui::guarded([this, handler] { (this->*handler)(); }); };
         connect(box, QOverload<int>::of(&QComboBox::activated), this, run);
-        connect(box->lineEdit(), &QLineEdit::editingFinished, this, run);
+        box->OnEditingFinished(run);
     }
 }
 
@@ -330,7 +330,7 @@ QString TfrmTrigger::GetTableType(const QString &Relation, const QString &Schema
     return ddl::triggerRelationKind(OwnerForm()->dbsMain, {Schema, Relation});
 }
 
-void TfrmTrigger::SetTableList(QComboBox *box, const QString &Schema, const QString &Kind)
+void TfrmTrigger::SetTableList(TNameBox *box, const QString &Schema, const QString &Kind)
 {
     if (!OwnerForm())
         return;
@@ -644,8 +644,7 @@ void TfrmTrigger::ChangedIsNew()
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);
         const QString schema = Schema();
-        for (QComboBox *b : {static_cast<QComboBox *>(cmbSchema), static_cast<QComboBox *>(cmbRefSkm),
-                             static_cast<QComboBox *>(cmbFncSkm)}) {
+        for (TNameBox *b : {cmbSchema, cmbRefSkm, cmbFncSkm}) {
             SetNames(b, list);
             SetPickedName(b, schema);
         }

@@ -6,6 +6,7 @@
 #include "editors/define/qxdefine.h"
 #include "ddl/trigger.h"
 
+class TNameBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -35,7 +36,7 @@ public:
 
     bool L_blnIsLoad = true;
 
-    TqxComboBox *cmbTableName = nullptr;
+    TNameBox *cmbTableName = nullptr;
     TqxRadioButton *rdoBefore = nullptr;
     TqxRadioButton *rdoAfter = nullptr;
     TqxRadioButton *rdoInstead = nullptr;
@@ -53,14 +54,14 @@ public:
     QGroupBox *grpConstraint = nullptr;
     QLabel *lblRefSkm = nullptr;
     QLabel *lblRefTblNm = nullptr;
-    TqxComboBox *cmbRefSkm = nullptr;
-    TqxComboBox *cmbRefTblNm = nullptr;
+    TNameBox *cmbRefSkm = nullptr;
+    TNameBox *cmbRefTblNm = nullptr;
     QGroupBox *grpDefTiming = nullptr;
     TqxCheckBox *chkDeferrable = nullptr;
     TqxRadioButton *rdoSentence = nullptr;
     TqxRadioButton *rdoTran = nullptr;
-    TqxComboBox *cmbFncSkm = nullptr;
-    TqxComboBox *cmbFncNm = nullptr;
+    TNameBox *cmbFncSkm = nullptr;
+    TNameBox *cmbFncNm = nullptr;
     QLabel *lblParam = nullptr;
     TqxStrEdit *txtParam = nullptr;
 
@@ -80,7 +81,7 @@ private:
     void changed();
     void controlChanged();
     void SetFunctionList();
-    void SetTableList(QComboBox *box, const QString &Schema, const QString &Kind);
+    void SetTableList(TNameBox *box, const QString &Schema, const QString &Kind);
     bool functionExists();
     bool versionHasInstead() const;
     // The relation of the trigger: for a new trigger the one picked in the

@@ -97,7 +97,7 @@ QString TfrmScriptOption::NameTableText() const
         return NameTablePart(NameAt(cmbNameTable, shown));
     // Typed: the setting's own form, as typed. Its reader takes a part in
     // double quotes whole and one without them without the blanks around it.
-    return cmbNameTable->currentText();
+    return TypedText(cmbNameTable);
 }
 
 void TfrmScriptOption::SetNameTableOf(const QString &database, const QString &table)
@@ -139,7 +139,7 @@ TfrmScriptOption::TfrmScriptOption(TfrmObject *AOwner, QWidget *parent) : QDialo
     nameRow->addWidget(lblName);
     // The session's tables are read when the list drops down, not each
     // time the dialog opens: most runs name no table at all.
-    auto *names = new TqxComboBox(this);
+    auto *names = new TNameBox(this);
     names->setWantArrow(false);
     names->setWantReturns(false);
     if (AOwner)

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TNameBox;
 class TfrmObject;
 
 class TfrmScriptOption : public QDialog
@@ -33,7 +34,7 @@ public:
     QCheckBox *chkSameName = nullptr;
     QLineEdit *txtDir = nullptr;
     QPushButton *btnDialog = nullptr;
-    QComboBox *cmbNameTable = nullptr;
+    TNameBox *cmbNameTable = nullptr;
     QPushButton *btnNameTable = nullptr;
     QGroupBox *rdoOwner = nullptr;
     QCheckBox *chkIndex = nullptr;

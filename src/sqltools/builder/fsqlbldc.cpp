@@ -1,4 +1,5 @@
 #include "sqltools/builder/fsqlbldc.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,24 +16,20 @@
 
 namespace {
 
-QGroupBox *columnGroup(const TqxBuildTable *t, const QString &column, TqxComboBox *&combo,
+QGroupBox *columnGroup(const TqxBuildTable *t, const QString &column, TNameBox *&combo,
                        TqxCheckBox *&full, const QString &comboName, const QString &checkName,
                        QWidget *parent)
 {
     auto *box = new QGroupBox(QStringLiteral(" ") + t->TableName + QStringLiteral(" の列選択 "), parent);
     auto *lay = new QVBoxLayout(box);
-    combo = new TqxComboBox(box);
+    combo = new TNameBox(box);
     combo->setObjectName(comboName);
     combo->setEditable(false);
     for (const QString &item : t->Items)
         if (item != QLatin1String("*"))
-            combo->addItem(item);
-    // case-sensitive: a column that is not there leaves the list without selection
-    int found = -1;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i) == column)
-            found = i;
-    combo->setCurrentIndex(found);
+            AddName(combo, item);
+    // the column itself: one that is not there leaves the list without selection
+    combo->setCurrentIndex(NameIndex(combo, column));
     full = new TqxCheckBox(box);
     full->setObjectName(checkName);
     full->setText(QStringLiteral("全行表示"));
@@ -116,8 +113,8 @@ int TfrmSQLBldConnect::ConnectTypeIndex() const
 
 void TfrmSQLBldConnect::writeBack()
 {
-    FConnect->FromColumn = cmbColumn1->currentIndex() < 0 ? QString() : cmbColumn1->currentText();
-    FConnect->ToColumn = cmbColumn2->currentIndex() < 0 ? QString() : cmbColumn2->currentText();
+    FConnect->FromColumn = PickedName(cmbColumn1);
+    FConnect->ToColumn = PickedName(cmbColumn2);
     FConnect->ConnectType = TqxSQLBuildConnectType(ConnectTypeIndex());
     FConnect->JoinType = jtInner;
     if (chkLeftFull->isChecked())

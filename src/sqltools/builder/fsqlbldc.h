@@ -7,6 +7,7 @@
 
 #include "sqltools/builder/qxsqlbld_model.h"
 
+class TNameBox;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -24,8 +25,8 @@ public:
     // was deleted (it is then already freed), false on Cancel.
     static bool ShowWindow(TqxSQLDesigner *designer, TqxBuildConnect *connect);
 
-    TqxComboBox *cmbColumn1;
-    TqxComboBox *cmbColumn2;
+    TNameBox *cmbColumn1;
+    TNameBox *cmbColumn2;
     QGroupBox *rdoConnectType;
     TqxCheckBox *chkLeftFull;
     TqxCheckBox *chkRightFull;

@@ -69,7 +69,7 @@ TfrmTableList::TfrmTableList(TObjectSession *owner, QWidget *parent) : QDialog(p
 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), this));
-    cmbSchema = new TqxComboBox(this);
+    cmbSchema = new TNameBox(this);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(false);
     row->addWidget(cmbSchema, 1);

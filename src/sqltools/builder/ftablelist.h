@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class TNameBox;
 class QListWidget;
 class QToolButton;
 class TObjectSession;
@@ -31,7 +32,7 @@ public:
     QToolButton *btnExit;
     QToolButton *btnTable;
     QToolButton *btnView;
-    TqxComboBox *cmbSchema;
+    TNameBox *cmbSchema;
     TqxStrEdit *txtFindTable;
     QListWidget *lstTable;
 

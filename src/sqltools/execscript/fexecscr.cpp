@@ -60,20 +60,6 @@ QString guiKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\EXECSCRIPT");
 }
 
-// The schema box lists the session's schemas each time it drops down.
-class SchemaCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup)
-            qxui::guarded(beforePopup);
-        QComboBox::showPopup();
-    }
-};
-
 // The file browser's columns as a Japanese system shows them, whatever the
 // locale the program runs under: size, kind and date of change.
 class JapaneseFileModel : public QFileSystemModel
@@ -217,13 +203,13 @@ void TfrmExecScript::build()
     auto *sl = new QHBoxLayout(pnlSchema);
     sl->setContentsMargins(4, 0, 4, 0);
     sl->addWidget(new QLabel(QStringLiteral("　スキーマ"), pnlSchema));
-    auto *schema = new SchemaCombo(pnlSchema);
-    cmbSchema = schema;
+    cmbSchema = new TNameBox(pnlSchema, TNameBox::Keys::Plain);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     cmbSchema->setInsertPolicy(QComboBox::NoInsert);
     cmbSchema->setMinimumContentsLength(16);
-    schema->beforePopup = [this] { fillSchemas(); };
+    // the session's schemas, read each time the list drops down
+    cmbSchema->OnDropDown = [this] { fillSchemas(); };
     sl->addWidget(cmbSchema, 1);
     qxui::ToolBarKeys(this, {tolCmd, tolEdit});
     bars->addWidget(tolCmd);
@@ -347,20 +333,15 @@ void TfrmExecScript::build()
                 applySchema(PickedName(cmbSchema));
         });
     });
-    connect(cmbSchema->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    cmbSchema->OnReturn([this] {
         qxui::guarded([this] {
             if (FActive)
                 applySchema(PickedName(cmbSchema));
         });
     });
-    // schema names as the user types them, in lower case
-    connect(cmbSchema->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (t != t.toLower()) {
-            const int pos = cmbSchema->lineEdit()->cursorPosition();
-            cmbSchema->lineEdit()->setText(t.toLower());
-            cmbSchema->lineEdit()->setCursorPosition(pos);
-        }
-    });
+    // schema names as the user types them, in lower case as the name-case
+    // option says
+    cmbSchema->LowerCaseTyping();
     lstScript->installEventFilter(this);
 }
 

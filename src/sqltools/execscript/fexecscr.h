@@ -25,6 +25,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TNameBox;
 class TqxMemo;
 class TfrmObject;
 
@@ -57,7 +58,7 @@ public:
     QToolButton *btnDown = nullptr;
     QToolButton *btnDel = nullptr;
     QWidget *pnlSchema = nullptr;
-    QComboBox *cmbSchema = nullptr;
+    TNameBox *cmbSchema = nullptr;
     QWidget *pnlHeader = nullptr;
     QListWidget *lstScript = nullptr;
     QSplitter *spl1 = nullptr;

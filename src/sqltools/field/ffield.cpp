@@ -221,7 +221,7 @@ void TfrmField::build()
     };
     btnTable = toggle("btnTable", QString::fromUtf8(qxwords::ShowTables), ObjectKind::Table);
     btnView = toggle("btnView", QString::fromUtf8(qxwords::ShowViews), ObjectKind::View);
-    cmbOwner = new QComboBox(this);
+    cmbOwner = new TNameBox(this, TNameBox::Keys::Plain);
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setMaxVisibleItems(20);
     txtFindTable = new QLineEdit(this);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class TNameBox;
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -44,7 +45,7 @@ public:
     QAction *actExit = nullptr;
     QToolButton *btnTable = nullptr;
     QToolButton *btnView = nullptr;
-    QComboBox *cmbOwner = nullptr;
+    TNameBox *cmbOwner = nullptr;
     QLineEdit *txtFindTable = nullptr;
     QLineEdit *txtFindColumn = nullptr;
     QListWidget *lstTable = nullptr;

@@ -213,7 +213,7 @@ void TfrmSource::build()
     auto *nl = new QHBoxLayout(pnlName);
     nl->setContentsMargins(4, 0, 4, 0);
     nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Schema), pnlName));
-    cmbSchema = new QComboBox(pnlName);
+    cmbSchema = new TNameBox(pnlName, TNameBox::Keys::Plain);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
     cmbSchema->setMaxVisibleItems(20);
@@ -281,14 +281,14 @@ void TfrmSource::build()
     });
     connect(pagObject, &QTabWidget::currentChanged, this, [this](int index) { pageChanging(index); });
     cmbSchema->installEventFilter(this);
-    if (cmbSchema->lineEdit())
-        cmbSchema->lineEdit()->installEventFilter(this);
+    if (cmbSchema->Editor())
+        cmbSchema->Editor()->installEventFilter(this);
     txtName->installEventFilter(this);
 }
 
 bool TfrmSource::eventFilter(QObject *o, QEvent *e)
 {
-    const bool schema = o == cmbSchema || (cmbSchema && o == cmbSchema->lineEdit());
+    const bool schema = o == cmbSchema || (cmbSchema && o == cmbSchema->Editor());
     if (e->type() == QEvent::FocusIn) {
         if (schema) {
             FSchemaOnEnter = Schema();
@@ -304,7 +304,7 @@ bool TfrmSource::eventFilter(QObject *o, QEvent *e)
             FNameOnEnter = ObjectName();
         }
     } else if (e->type() == QEvent::FocusOut) {
-        if (schema && !cmbSchema->hasFocus() && !(cmbSchema->lineEdit() && cmbSchema->lineEdit()->hasFocus()))
+        if (schema && !cmbSchema->hasFocus() && !(cmbSchema->Editor() && cmbSchema->Editor()->hasFocus()))
             schemaExit();
         else if (o == txtName)
             nameExit();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class TNameBox;
 class QAction;
 class QComboBox;
 class QIODevice;
@@ -85,7 +86,7 @@ public:
     QAction *actExit = nullptr;
     QAction *actSample = nullptr;
     QWidget *pnlName = nullptr;
-    QComboBox *cmbSchema = nullptr;
+    TNameBox *cmbSchema = nullptr;
     QLineEdit *txtName = nullptr;
     QTabWidget *pagObject = nullptr;
     QWidget *tabSource = nullptr;

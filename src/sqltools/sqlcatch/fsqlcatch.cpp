@@ -26,7 +26,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("SQLキャッチ");
 
-// Whatever is typed shows in lower case.
+// Whatever is typed into the search text shows in lower case (a text to
+// find, not a name).
 class LowerCaseValidator : public QValidator
 {
 public:
@@ -79,8 +80,8 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
     lblUser->setObjectName(QStringLiteral("lblUser"));
     cmbUser->setEditable(true);
     cmbUser->setInsertPolicy(QComboBox::NoInsert);
-    if (cmbUser->lineEdit())
-        cmbUser->lineEdit()->setValidator(new LowerCaseValidator(cmbUser));
+    // a role typed in lower case as the name-case option says
+    cmbUser->LowerCaseTyping();
     cmbUser->setMinimumWidth(140);
     search->addWidget(txtFind, 1);
     search->addWidget(btnFind);
@@ -97,9 +98,7 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
 
     connect(btnFind, &QPushButton::clicked, this, [this] { qxui::guarded([this] { Reload(this); }); });
     connect(txtFind, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { Reload(this); }); });
-    if (cmbUser->lineEdit())
-        connect(cmbUser->lineEdit(), &QLineEdit::returnPressed, this,
-                [this] { qxui::guarded([this] { Reload(this); }); });
+    cmbUser->OnReturn([this] { qxui::guarded([this] { Reload(this); }); });
 
     finishBuild(105, AOwner);
 }

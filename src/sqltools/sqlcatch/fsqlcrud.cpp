@@ -49,7 +49,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     auto *lblSchema = new QLabel(QString::fromUtf8(qxwords::Schema), this);
-    cmbSchema = new TqxComboBox(this);
+    cmbSchema = new TNameBox(this);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(false);
     cmbSchema->setMinimumWidth(160);

@@ -6,6 +6,7 @@
 
 #include "sqltools/sqlcatch/fsqlstatbase.h"
 
+class TNameBox;
 class QListWidget;
 
 class TfrmSQLCRUD : public TfrmSQLStatBase
@@ -22,7 +23,7 @@ public:
     // Fills lstTable with the chosen schema's tables, "*" first, all checked.
     void FillTables();
 
-    TqxComboBox *cmbSchema = nullptr;
+    TNameBox *cmbSchema = nullptr;
     QListWidget *lstTable = nullptr;
 
 protected:

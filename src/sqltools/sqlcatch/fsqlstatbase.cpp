@@ -107,7 +107,7 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
     topLayout->setContentsMargins(2, 2, 2, 2);
     rootLayout->addLayout(topLayout);
 
-    cmbUser = new TqxComboBox(this);
+    cmbUser = new TNameBox(this);
     cmbUser->setObjectName(QStringLiteral("cmbUser"));
 
     splMain = new QSplitter(Qt::Vertical, this);

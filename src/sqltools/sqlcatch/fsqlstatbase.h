@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class TNameBox;
 class QAction;
 class QMenu;
 class QSplitter;
@@ -67,7 +68,7 @@ public:
     QAction *actExit = nullptr;
     QAction *actPlan = nullptr;
     QAction *actCopySQL = nullptr;
-    TqxComboBox *cmbUser = nullptr;
+    TNameBox *cmbUser = nullptr;
     TqxListView *lstStat = nullptr;   // lstTrace / lstCRUD
     TqxMemo *txtQuery = nullptr;
     QSplitter *splMain = nullptr;

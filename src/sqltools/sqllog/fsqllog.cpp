@@ -1,4 +1,5 @@
 #include "sqltools/sqllog/fsqllog.h"
+#include "core/ui/qxnamebox.h"
 #include "platform/base/qxwords.h"
 #include "sqltools/sqllog/sqllog.h"
 
@@ -117,13 +118,7 @@ TfrmSQLLog::TfrmSQLLog(QWidget *AOwner) : QDialog(AOwner)
     connect(lstSQL, &QListWidget::currentRowChanged, this, [this] { qxui::guarded([this] { lstSQLClick(); }); });
     // the search box takes the character case of names: as typed, or lower
     // case when names are written in lower case
-    connect(txtFind, &QLineEdit::textEdited, this, [this](const QString &t) {
-        if (!qxOption.UseLowerName && t != t.toLower()) {
-            const int pos = txtFind->cursorPosition();
-            txtFind->setText(t.toLower());
-            txtFind->setCursorPosition(pos);
-        }
-    });
+    LowerCaseTyping(txtFind);
     lstSQL->installEventFilter(this);
     txtFind->installEventFilter(this);
 }

@@ -8,6 +8,7 @@
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -90,7 +91,7 @@ class TestAnalyze : public QObject
     // Types a table name over the table box's text, clicking into it first.
     static void typeTable(TfrmAnalyze *w, const QString &name)
     {
-        QLineEdit *edit = w->cmbTableName->lineEdit();
+        QLineEdit *edit = qxtest::textEdit(w->cmbTableName);
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, name);
@@ -134,7 +135,7 @@ private slots:
         const auto tick = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
-            QCOMPARE(w->cmbTableName->currentText(), QStringLiteral("T one"));
+            QCOMPARE(qxtest::shownText(w->cmbTableName), QStringLiteral("T one"));
             clickCheck(w->chkColumn);
             QCOMPARE(w->lstColumn->topLevelItemCount(), 3);
             QTest::mouseClick(w->btnOk, Qt::LeftButton);   // no column ticked yet
@@ -153,15 +154,15 @@ private slots:
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
             clickCheck(w->chkColumn);   // off again
-            w->cmbTableName->lineEdit()->selectAll();
-            QTest::keyClicks(w->cmbTableName->lineEdit(), QStringLiteral("v"));
+            qxtest::textEdit(w->cmbTableName)->selectAll();
+            QTest::keyClicks(qxtest::textEdit(w->cmbTableName), QStringLiteral("v"));
             QTest::mouseClick(w->btnOk, Qt::LeftButton);
         };
         const auto partitioned = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
-            w->cmbTableName->lineEdit()->selectAll();
-            QTest::keyClicks(w->cmbTableName->lineEdit(), QStringLiteral("p"));
+            qxtest::textEdit(w->cmbTableName)->selectAll();
+            QTest::keyClicks(qxtest::textEdit(w->cmbTableName), QStringLiteral("p"));
             QTest::mouseClick(w->btnOk, Qt::LeftButton);
         };
         const auto ok = admintest::DialogKeys::key(Qt::Key_Return);
@@ -192,12 +193,12 @@ private slots:
             qxtest::execOn(db, QStringLiteral(
                                    "CREATE TABLE \"An Schema\".wide(x int, y int); INSERT INTO \"An Schema\".wide VALUES (1, 1);"
                                    "CREATE TABLE \"An Schema\".narrow(k int); INSERT INTO \"An Schema\".narrow VALUES (1);"));
-            QCOMPARE(w->cmbTableName->findText(QStringLiteral("wide")), -1);
+            QCOMPARE(static_cast<QComboBox *>(w->cmbTableName)->findText(QStringLiteral("wide")), -1);
             clickCheck(w->chkColumn);
             tickColumn(w, 1);
             seen << columns(w);
             typeTable(w, QStringLiteral("wide"));
-            QTest::keyClick(w->cmbTableName->lineEdit(), Qt::Key_Tab);
+            QTest::keyClick(qxtest::textEdit(w->cmbTableName), Qt::Key_Tab);
             seen << columns(w);
             tickColumn(w, 1);
             seen << columns(w);
@@ -237,7 +238,7 @@ private slots:
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
             QVERIFY(!w->cmbTableName->isEnabled());
-            QCOMPARE(w->cmbTableName->currentText(), QStringLiteral("(複数選択)"));
+            QCOMPARE(qxtest::shownText(w->cmbTableName), QStringLiteral("(複数選択)"));
             QTest::mouseClick(w->btnOk, Qt::LeftButton);
         };
         const auto again = [s, &selectedAfterFailure](QDialog *d) {

@@ -6,7 +6,7 @@
 #include "datatools/backup/fexp.h"
 #include "datatools/backup/fimp.h"
 #include "datatools/common/listpair.h"
-#include "datatools/common/popupcombo.h"
+#include "core/ui/qxnamebox.h"
 #include "datatools/common/toolargs.h"
 #include "datatools/common/toolrun.h"
 #include "app/wiring/featurewiring.h"
@@ -411,7 +411,7 @@ private slots:
         typeInto(r->txtImpFile, archive);
         QCOMPARE(r->lstSchema->ItemCount(), 0);
         for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("c")}) {
-            typeInto(r->cmbSchema->lineEdit(), name);
+            typeInto(qxtest::textEdit(r->cmbSchema), name);
             click(r->btnAddUser);
         }
         // the same schema twice is listed once
@@ -466,9 +466,9 @@ private slots:
         click(r->rdoMode->Button(2));
         QVERIFY(r->txtFromTable->isVisible());
         typeInto(r->txtImpFile, archive);
-        typeInto(r->cmbSchema->lineEdit(), QStringLiteral("Mix"));
+        typeInto(qxtest::textEdit(r->cmbSchema), QStringLiteral("Mix"));
         typeInto(r->txtFromTable, QStringLiteral("Big"));
-        QCOMPARE(r->cmbSchema->currentText(), QStringLiteral("Mix"));
+        QCOMPARE(qxtest::shownText(r->cmbSchema), QStringLiteral("Mix"));
         QCOMPARE(r->txtFromTable->text(), QStringLiteral("Big"));
         click(r->btnAddUser);
         QCOMPARE(r->lstSchema->ItemCount(), 1);
@@ -723,7 +723,7 @@ private slots:
         QVERIFY2(entries.contains(QStringLiteral("\" t8rb\"")) && entries.contains(QStringLiteral("t8rb"))
                      && entries.removeDuplicates() == 0,
                  qPrintable(entries.join(QLatin1Char('|'))));
-        QCOMPARE(w->cmbRoleName->currentText(), shown);
+        QCOMPARE(qxtest::shownText(w->cmbRoleName), shown);
         clickTab(w->pagMain, w->tabOption);
         runLogged(w, allowed, logged);
         if (QTest::currentTestFailed())
@@ -742,7 +742,7 @@ private slots:
         QVERIFY(r);
         click(r->rdoMode->Button(1));
         typeInto(r->txtImpFile, archive);
-        typeInto(r->cmbSchema->lineEdit(), QStringLiteral("rb"));
+        typeInto(qxtest::textEdit(r->cmbSchema), QStringLiteral("rb"));
         click(r->btnAddUser);
         QCOMPARE(r->lstSchema->ItemCount(), 1);
         QVERIFY(dttest::pickShown(r->cmbRoleName, shown));

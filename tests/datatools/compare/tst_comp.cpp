@@ -125,8 +125,8 @@ private slots:
         QPointer<TfrmComp> w = openFromMain();
         QVERIFY(w);
         QCOMPARE(w->cmbDBName1->currentText(), w->cmbDBName2->currentText());
-        QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral("(全て)"));
-        QCOMPARE(w->cmbSchema2->currentText(), QStringLiteral("(全て)"));
+        QCOMPARE(qxtest::shownText(w->cmbSchema1), QStringLiteral("(全て)"));
+        QCOMPARE(qxtest::shownText(w->cmbSchema2), QStringLiteral("(全て)"));
         ReturnKeys keys;
         clickAction(w, w->actExec);
         QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("比較先が同一の場所を示しています。")}, 5000);
@@ -233,7 +233,7 @@ private slots:
         QStringList entries;
         QVERIFY(dttest::pickShown(w->cmbSchema1, QStringLiteral("\" cmp\""), &entries));
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
-        QCOMPARE(w->cmbSchema1->currentText(), QStringLiteral("\" cmp\""));
+        QCOMPARE(qxtest::shownText(w->cmbSchema1), QStringLiteral("\" cmp\""));
         QCOMPARE(PickedName(w->cmbSchema1), QStringLiteral(" cmp"));
         QVERIFY(dttest::pickShown(w->cmbSchema2, QStringLiteral("cmp")));
         QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);   // tables

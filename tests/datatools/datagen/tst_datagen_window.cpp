@@ -6,7 +6,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "data/frame/rdata.h"
-#include "data/nametable/fnametbl.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
@@ -141,6 +141,9 @@ private slots:
             "CREATE TABLE app.parent (pid int PRIMARY KEY, label text);"
             "INSERT INTO app.parent VALUES (10, 'x'), (20, 'y'), (30, 'z');"
             "CREATE TABLE app.kid (pid int REFERENCES app.parent, seq int, PRIMARY KEY (pid, seq));"
+            "CREATE TABLE app.par8 (\" id\" int PRIMARY KEY, id int);"
+            "INSERT INTO app.par8 VALUES (7, 70), (8, 80);"
+            "CREATE TABLE app.kid8 (pid int NOT NULL REFERENCES app.par8, seq int, PRIMARY KEY (pid, seq));"
             "CREATE TABLE app.\"\"\"q\"\"\" (id int PRIMARY KEY, v varchar(5));"
             "CREATE TABLE app.q (id int PRIMARY KEY, v varchar(5));"
             "CREATE TABLE app.fixed (id int PRIMARY KEY, v text);"
@@ -285,7 +288,7 @@ private slots:
         auto w = open(QStringLiteral("kid"));
         QVERIFY(w);
         QVERIFY(w->rdoParent->isChecked());
-        QCOMPARE(w->cmbMastTable->currentText(), QStringLiteral("parent"));
+        QCOMPARE(PickedName(w->cmbMastTable), QStringLiteral("parent"));
         QCOMPARE(ruleOf(w.get(), QStringLiteral("pid"), 3), QStringLiteral("親テーブル値"));
         QTest::keyClicks(w->txtCountFrom, QStringLiteral("2"));
         QTest::keyClicks(w->txtCountTo, QStringLiteral("2"));
@@ -295,6 +298,34 @@ private slots:
                  QStringLiteral("10:1,10:2,20:1,20:2,30:1,30:2"));
     }
 
+    // Parent mode with the parent's key column named " id" (beside a column
+    // id): the test run and the run give every child the parent row's
+    // value of that column.
+    void parentColumnWithBlank()
+    {
+        auto w = open(QStringLiteral("kid8"));
+        QVERIFY(w);
+        QVERIFY(w->rdoParent->isChecked());
+        QCOMPARE(PickedName(w->cmbMastTable), QStringLiteral("par8"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("pid"), 3), QStringLiteral("親テーブル値"));
+        pickColumn(w.get(), QStringLiteral("pid"));
+        QCOMPARE(PickedName(w->cmbColumn), QStringLiteral(" id"));
+        QTest::keyClicks(w->txtCountFrom, QStringLiteral("2"));
+        QTest::keyClicks(w->txtCountTo, QStringLiteral("2"));
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnTest);
+        QVERIFY(w->fraData->isVisible());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 4);
+        QStringList shown;
+        pg::Query *q = w->fraData->qryData();
+        for (q->first(); !q->eof(); q->next())
+            shown << q->fieldByName(QStringLiteral("pid")).asString();
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"7", "7", "8", "8"}));
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(pid || ':' || seq, ',' ORDER BY pid, seq) FROM app.kid8")),
+                 QStringLiteral("7:1,7:2,8:1,8:2"));
+    }
     // Update mode: masking one column of the rows the condition selects;
     // the other rows and columns stay as they were.
     void updateRun()

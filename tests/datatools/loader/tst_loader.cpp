@@ -5,7 +5,6 @@
 #include "../datatoolstest.h"
 
 #include "datatools/common/listpair.h"
-#include "datatools/common/popupcombo.h"
 #include "core/ui/qxnamebox.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -35,6 +34,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -136,8 +136,8 @@ class TestLoader : public QObject
     {
         clickTab(w->pagLoader, w->tabLoad);
         typeInto(w->txtDataFile, file);
-        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
-        typeInto(w->cmbTableFrom->lineEdit(), name);
+        typeInto(qxtest::textEdit(w->cmbSchemaFrom), QStringLiteral("ld"));
+        typeInto(qxtest::textEdit(w->cmbTableFrom), name);
     }
     // The run's log window: a window of its own (the main window and the
     // loader are disabled while it is open).
@@ -413,8 +413,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"it's \"\"q\"\" t\""));
         clickTab(w->pagLoader, w->tabLoad);
         typeInto(w->txtDataFile, file);
-        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
-        typeInto(w->cmbTableFrom->lineEdit(), table);
+        typeInto(qxtest::textEdit(w->cmbSchemaFrom), QStringLiteral("ld"));
+        typeInto(qxtest::textEdit(w->cmbTableFrom), table);
         click(w->rdoFormatFrom->Button(format));
         if (format == 1) {
             QVERIFY(w->chkForceNotNull->isChecked());
@@ -475,8 +475,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"it's \"\"q\"\" t\""));
         clickTab(w->pagLoader, w->tabLoad);
         typeInto(w->txtDataFile, file);
-        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
-        typeInto(w->cmbTableFrom->lineEdit(), table);
+        typeInto(qxtest::textEdit(w->cmbSchemaFrom), QStringLiteral("ld"));
+        typeInto(qxtest::textEdit(w->cmbTableFrom), table);
         click(w->rdoFormatFrom->Button(1));
         click(w->chkForceNotNull);   // NULLs stay NULLs
         QVERIFY(!w->chkForceNotNull->isChecked());
@@ -553,8 +553,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("TRUNCATE ld.\"parted t\""));
         clickTab(w->pagLoader, w->tabLoad);
         typeInto(w->txtDataFile, file);
-        typeInto(w->cmbSchemaFrom->lineEdit(), QStringLiteral("ld"));
-        typeInto(w->cmbTableFrom->lineEdit(), QStringLiteral("parted t"));
+        typeInto(qxtest::textEdit(w->cmbSchemaFrom), QStringLiteral("ld"));
+        typeInto(qxtest::textEdit(w->cmbTableFrom), QStringLiteral("parted t"));
         click(w->rdoFormatFrom->Button(format));
         if (format == 1 && w->chkForceNotNull->isChecked())
             click(w->chkForceNotNull);   // NULLs stay NULLs
@@ -1104,11 +1104,11 @@ private slots:
         QVERIFY(dttest::pickShown(w->cmbSchemaTo, shownSchema, &entries));
         // the closed box shows the name as the list does; the one it
         // stands for is the catalog's, whole
-        QCOMPARE(w->cmbSchemaTo->currentText(), shownSchema);
+        QCOMPARE(qxtest::shownText(w->cmbSchemaTo), shownSchema);
         QCOMPARE(PickedName(w->cmbSchemaTo), schema);
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
         QVERIFY(dttest::pickShown(w->cmbTableTo, shownName, &entries));
-        QCOMPARE(w->cmbTableTo->currentText(), shownName);
+        QCOMPARE(qxtest::shownText(w->cmbTableTo), shownName);
         QCOMPARE(PickedName(w->cmbTableTo), name);
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
         QCOMPARE(w->lstAllTo->ItemCount(), 1);
@@ -1132,7 +1132,7 @@ private slots:
         typeInto(w->txtDataFile, in);
         QVERIFY(dttest::pickShown(w->cmbSchemaFrom, shownSchema));
         QVERIFY(dttest::pickShown(w->cmbTableFrom, shownName, &entries));
-        QCOMPARE(w->cmbTableFrom->currentText(), shownName);
+        QCOMPARE(qxtest::shownText(w->cmbTableFrom), shownName);
         QCOMPARE(PickedName(w->cmbTableFrom), name);
         QVERIFY2(entries.removeDuplicates() == 0, qPrintable(entries.join(QLatin1Char('|'))));
         click(w->rdoFormatFrom->Button(0));
@@ -1143,6 +1143,40 @@ private slots:
         }
         QCOMPARE(values(target), QStringLiteral("5,6,10,11,12"));
         QCOMPARE(values(twin), QStringLiteral("1,2"));
+    }
+
+    // Typed letters in the schema and table boxes turn into lower case only
+    // while the name-case option is off; with it on they stay as typed, and
+    // the box stands for the name as typed.
+    void typedCaseFollowsOption_data()
+    {
+        QTest::addColumn<bool>("useLowerName");
+        QTest::addColumn<QString>("schema");
+        QTest::newRow("option off") << false << "ld7";
+        QTest::newRow("option on") << true << "LD7";
+    }
+    void typedCaseFollowsOption()
+    {
+        QFETCH(bool, useLowerName);
+        QFETCH(QString, schema);
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
+        QVERIFY(w);
+        // set once the main window has read the stored options
+        const bool was = qxOption.UseLowerName;
+        qxOption.UseLowerName = useLowerName;
+        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
+        click(w->rdoOutput->Button(1));
+        for (TNameBox *box : {w->cmbSchemaTo, w->cmbSchemaFrom}) {
+            if (box == w->cmbSchemaFrom)
+                clickTab(w->pagLoader, w->tabLoad);
+            box->setFocus();
+            qxtest::textEdit(box)->selectAll();
+            QTest::keyClicks(qxtest::textEdit(box), QStringLiteral("LD7"));
+            QCOMPARE(qxtest::shownText(box), schema);
+            QCOMPARE(PickedName(box), schema);
+        }
     }
 
     // The object list's load command hands the selected row over whole: the

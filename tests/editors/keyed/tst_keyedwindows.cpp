@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/constraint/fconst.h"
@@ -176,7 +177,7 @@ private slots:
         const QString before = indexdef("gx");
         auto *w = openFromList<TfrmIndex>(ObjectKind::Index, QStringLiteral("gx"), QString());
         QVERIFY(w);
-        QCOMPARE(w->cmbMethod->currentText(), QStringLiteral("gin"));
+        QCOMPARE(qxtest::shownText(w->cmbMethod), QStringLiteral("gin"));
         QVERIFY(!w->chkHash->isChecked());
         QCOMPARE(w->lstIdxCol->count(), 1);
         QCOMPARE(w->lstIdxCol->item(0)->text(), QStringLiteral("d jsonb_path_ops"));
@@ -235,7 +236,7 @@ private slots:
         const QString oid = serverText("SELECT oid FROM pg_class WHERE relname = 'gx'");
         const QString before = indexdef("gx");
         TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("s"), QStringLiteral("gx"), omDefine, QString());
-        QCOMPARE(w->fraStorage->cmbTBS->currentText(), QStringLiteral("pg_default"));
+        QCOMPARE(qxtest::shownText(w->fraStorage->cmbTBS), QStringLiteral("pg_default"));
         w->fraStorage->cmbTBS->setCurrentText(ShownName(ts));
         QVERIFY(w->Modified());
         compile(w);
@@ -244,7 +245,7 @@ private slots:
                  ts);
         QCOMPARE(serverText("SELECT oid FROM pg_class WHERE relname = 'gx'"), oid);
         QCOMPARE(indexdef("gx"), before);
-        QCOMPARE(w->fraStorage->cmbTBS->currentText(), ShownName(ts));
+        QCOMPARE(qxtest::shownText(w->fraStorage->cmbTBS), ShownName(ts));
         w->fraStorage->cmbTBS->setCurrentText(QStringLiteral("pg_default"));
         compile(w);
         QCOMPARE(serverText("SELECT reltablespace FROM pg_class WHERE relname = 'gx'"), QStringLiteral("0"));
@@ -306,8 +307,8 @@ private slots:
     {
         TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QStringLiteral("fk"), QStringLiteral("t"));
         QCOMPARE(w->windowTitle().left(27), QStringLiteral("CONSTRAINT - s.t.fk @ keyed"));
-        QCOMPARE(w->cmbRefTable->currentText(), QStringLiteral("p"));
-        QCOMPARE(w->cmbRefIndex->currentText(), QStringLiteral("p_key"));
+        QCOMPARE(qxtest::shownText(w->cmbRefTable), QStringLiteral("p"));
+        QCOMPARE(qxtest::shownText(w->cmbRefIndex), QStringLiteral("p_key"));
         QCOMPARE(w->DeleteAction(), 3);
         QCOMPARE(w->UpdateAction(), 2);
         QCOMPARE(w->grdForeign->Rows(1), (QStringList{"x", "a"}));
@@ -383,7 +384,7 @@ private slots:
         qxtest::discardWindow(w);
 
         TfrmConst *again = TfrmConst::Create(session, QStringLiteral(" e s "), QStringLiteral("pk edge"), QStringLiteral(" t b "));
-        QCOMPARE(again->cmbTableName->currentText(), QStringLiteral("\" t b \""));
+        QCOMPARE(qxtest::shownText(again->cmbTableName), QStringLiteral("\" t b \""));
         QCOMPARE(qxdef::itemTexts(again->lstIdxCol), QStringList{" k "});
         qxtest::discardWindow(again);
 
@@ -585,7 +586,7 @@ private slots:
         w->cmbFncNm->setCurrentText(function ? QStringLiteral("f") : QString());
         w->txtParam->setText(QStringLiteral("'a'"));
         w->SetControlState();
-        QCOMPARE(w->cmbTableName->currentText(), relationAfter);
+        QCOMPARE(qxtest::shownText(w->cmbTableName), relationAfter);
         auto state = [](QAbstractButton *b) {
             return QString(b->isEnabled() ? "e" : "d") + (b->isChecked() ? "c" : "");
         };

@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include "core/editor/qxmemo.h"
 #include "core/options/qxsub_globals.h"
@@ -187,7 +188,7 @@ private slots:
         QCOMPARE(tableOf(schema, index), QLatin1Char('[') + table + QLatin1Char(']'));
         QCOMPARE(indexesOf(QStringLiteral("s8"), QStringLiteral("t8")), twin);
         QVERIFY(!w->IsNew());
-        QCOMPARE(w->cmbTableName->currentText(), tableShown);
+        QCOMPARE(qxtest::shownText(w->cmbTableName), tableShown);
         done(w);
     }
 
@@ -212,7 +213,7 @@ private slots:
         TfrmIndex *w = TfrmIndex::Create(session, s8, index, omDefine, QString());
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QCOMPARE(w->cmbTableName->currentText(), ShownName(table));
+        QCOMPARE(qxtest::shownText(w->cmbTableName), ShownName(table));
         QCOMPARE(w->txtWhere->text(), QStringLiteral("(a > 0)"));
         {
             // the condition typed again as it was: nothing to do
@@ -323,9 +324,9 @@ private slots:
         QVERIFY2(ixPlain && ixPlain != ixLead, "the twin's window stands in for the one asked for");
         QVERIFY2(ixLead->windowTitle().startsWith(QStringLiteral("INDEX - s8.\" ix8\" @ ")), qPrintable(ixLead->windowTitle()));
         QVERIFY2(ixPlain->windowTitle().startsWith(QStringLiteral("INDEX - s8.ix8 @ ")), qPrintable(ixPlain->windowTitle()));
-        QCOMPARE(ixLead->cmbTableName->currentText(), QStringLiteral("\" t8\""));
+        QCOMPARE(qxtest::shownText(ixLead->cmbTableName), QStringLiteral("\" t8\""));
         QCOMPARE(qxdef_keys(ixLead), QStringList{"lead"});
-        QCOMPARE(ixPlain->cmbTableName->currentText(), QStringLiteral("t8"));
+        QCOMPARE(qxtest::shownText(ixPlain->cmbTableName), QStringLiteral("t8"));
         done(ixLead);
         done(ixPlain);
 
@@ -367,7 +368,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowExposed(w));
         clickTab(w, w->tabStorage);
-        QCOMPARE(w->fraStorage->cmbTBS->currentText(), ShownName(blank.name()));
+        QCOMPARE(qxtest::shownText(w->fraStorage->cmbTBS), ShownName(blank.name()));
         QVERIFY(qxtest::pickShown(w->fraStorage->cmbTBS, plain.name()));
         QVERIFY(qxtest::shownEntries(w->fraStorage->cmbTBS).contains(ShownName(blank.name())));
         clickCompile(w);

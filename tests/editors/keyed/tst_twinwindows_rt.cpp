@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/keyed_register.h"
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(entries(w->cmbTable), (QStringList{"\" t8\"", "\"t8 \"", "t8"}));
         if (!fromTableMenu)
             QVERIFY(qxtest::pickShown(w->cmbTable, QLatin1Char('"') + table + QLatin1Char('"')));
-        QCOMPARE(w->cmbTable->currentText(), QLatin1Char('"') + table + QLatin1Char('"'));
+        QCOMPARE(qxtest::shownText(w->cmbTable), QLatin1Char('"') + table + QLatin1Char('"'));
         typeName(w, name);
         QVERIFY(clickAction(w, w->actCompile));
         QCOMPARE(ruleOn(name, table), QStringLiteral("3 ALSO"));
@@ -193,7 +194,7 @@ private slots:
         QPointer<TfrmRule> alive(w);
         QVERIFY2(w->windowTitle().startsWith(QStringLiteral("RULE - s8.\"%1\".%2 @ ").arg(table, name)),
                  qPrintable(w->windowTitle()));
-        QCOMPARE(w->cmbTable->currentText(), QLatin1Char('"') + table + QLatin1Char('"'));
+        QCOMPARE(qxtest::shownText(w->cmbTable), QLatin1Char('"') + table + QLatin1Char('"'));
         QVERIFY(w->rdoInsert->isChecked());
         QVERIFY(w->rdoAlso->isChecked());
 
@@ -345,11 +346,11 @@ private slots:
         QPointer<TfrmTrigger> alive(w);
         QVERIFY2(w->windowTitle().startsWith(QStringLiteral("TRIGGER - s8.\"%1\".%2 @ ").arg(table, name)),
                  qPrintable(w->windowTitle()));
-        QCOMPARE(w->cmbTableName->currentText(), QLatin1Char('"') + table + QLatin1Char('"'));
+        QCOMPARE(qxtest::shownText(w->cmbTableName), QLatin1Char('"') + table + QLatin1Char('"'));
         QVERIFY(w->chkInsert->isChecked());
         QVERIFY(!w->chkUpdate->isChecked());
-        QCOMPARE(w->cmbFncNm->currentText(), function);
-        QCOMPARE(w->cmbRefTblNm->currentText(), refTable);
+        QCOMPARE(qxtest::shownText(w->cmbFncNm), function);
+        QCOMPARE(qxtest::shownText(w->cmbRefTblNm), refTable);
 
         auto *other = open<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("s8"), name, QStringLiteral("t8"));
         QVERIFY(other && other != w);
@@ -410,7 +411,7 @@ private slots:
         w = open<TqxDefineForm>(code, QStringLiteral("s8"), QString(), QStringLiteral(" t8"));
         QVERIFY(w);
         tables = w->findChild<QComboBox *>(box);
-        QCOMPARE(w->cmbSchema->currentText(), QStringLiteral("s8"));
+        QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("s8"));
         QCOMPARE(entries(tables), s8Tables);
         QCOMPARE(tables->currentText(), QStringLiteral("\" t8\""));
         qxtest::discardWindow(w);

@@ -1,6 +1,7 @@
 #include "qxgridinput.h"
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 #include "qxschemadump.h"
 
 #include "data/fieldlist/ffldlist.h"
@@ -782,7 +783,7 @@ private slots:
             compileAnswering(w, Qt::Key_Return, &boxes);
             QCOMPARE(boxes, QStringList());   // nor "変更箇所が見つかりませんでした。"
             QCOMPARE(outside(where), oid + QStringLiteral("|[") + to->name() + QStringLiteral("]|2"));
-            QCOMPARE(w->fraStorage->cmbTBS->currentText(), ShownName(to->name()));
+            QCOMPARE(qxtest::shownText(w->fraStorage->cmbTBS), ShownName(to->name()));
         }
         w->close();
         main->hide();

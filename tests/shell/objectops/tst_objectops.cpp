@@ -3,6 +3,8 @@
 // rename through the list's in-place editor, index rebuild, full-text
 // search and DDL script output to files.
 #include "qxtestpeer.h"
+#include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/objopsrun.h"
@@ -831,9 +833,9 @@ private slots:
         QTest::keyClicks(d.cmbNameTable, QStringLiteral("ntl.x"));
         QTest::keyClick(d.cmbNameTable, Qt::Key_F4);
         QTRY_VERIFY(d.cmbNameTable->view()->isVisible());
-        QVERIFY2(d.cmbNameTable->findText(QStringLiteral("Nt List")) >= 0, qPrintable(QString::number(d.cmbNameTable->count())));
-        QCOMPARE(d.cmbNameTable->findText(QStringLiteral("elsewhere")), -1);
-        QCOMPARE(d.cmbNameTable->currentText(), QStringLiteral("ntl.x"));
+        QVERIFY2(static_cast<QComboBox *>(d.cmbNameTable)->findText(QStringLiteral("Nt List")) >= 0, qPrintable(QString::number(d.cmbNameTable->count())));
+        QCOMPARE(static_cast<QComboBox *>(d.cmbNameTable)->findText(QStringLiteral("elsewhere")), -1);
+        QCOMPARE(qxtest::shownText(d.cmbNameTable), QStringLiteral("ntl.x"));
         d.cmbNameTable->hidePopup();
         d.close();
         qxtest::closeSession(s);
@@ -863,7 +865,7 @@ private slots:
             asked << q;
             if (q.kind == qxui::DialogKind::Custom) {
                 auto *w = qobject_cast<TfrmNameTable *>(q.dialog);
-                boxes = w->cmbSchema->currentText() + "|" + w->cmbName->currentText();
+                boxes = qxtest::shownText(w->cmbSchema) + "|" + qxtest::shownText(w->cmbName);
                 initBefore = w->mnuInitData->isEnabled();
                 w->btnCommit->trigger();
                 rowsShown = w->fraData->Active() ? int(w->fraData->qryData()->recordCount()) : -1;
@@ -895,7 +897,7 @@ private slots:
                                     "nt2|tf|FUNCTION|tf.SQL", "nt2|tg|TRIGGER|tg.SQL", "nt2|w|VIEW|w.SQL"}));
         QCOMPARE(rowsShown, rows.size());
         QCOMPARE(TfrmScriptOption::NameTableOf(db), QString("nt2.names"));
-        QCOMPARE(d.cmbNameTable->currentText(), QString("nt2.names"));
+        QCOMPARE(qxtest::shownText(d.cmbNameTable), QString("nt2.names"));
         qxtest::closeSession(s);
     }
 
@@ -989,7 +991,7 @@ private slots:
             if (q.kind == qxui::DialogKind::Custom) {
                 auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
                 o->txtDir->setText(tmp.path());
-                shownTable = o->cmbNameTable->currentText();
+                shownTable = qxtest::shownText(o->cmbNameTable);
                 o->btnOk->click();
                 qxui::DialogAnswer a;
                 a.result = o->result();

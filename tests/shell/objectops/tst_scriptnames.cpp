@@ -7,6 +7,7 @@
 #include "qxtest.h"
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include "core/qxsub.h"
 #include "core/sql/qxshownname.h"
@@ -255,12 +256,12 @@ private slots:
         QCOMPARE(QuoteQualifiedName(TfrmScriptOption::NameTableOf(db), qxNameCase()), QStringLiteral("\" nt8\""));
         // typed: kept as typed; the blanks around a part without quotes go
         // where it names a table, a part in quotes is the name inside
-        d.cmbNameTable->lineEdit()->clear();
+        qxtest::textEdit(d.cmbNameTable)->clear();
         QTest::keyClicks(d.cmbNameTable, QStringLiteral("  s8.nt8 "));
         QCOMPARE(d.NameTableText(), QStringLiteral("  s8.nt8 "));
         d.StoreControls();
         QCOMPARE(QuoteQualifiedName(TfrmScriptOption::NameTableOf(db), qxNameCase()), QStringLiteral("\"s8\".\"nt8\""));
-        d.cmbNameTable->lineEdit()->clear();
+        qxtest::textEdit(d.cmbNameTable)->clear();
         QTest::keyClicks(d.cmbNameTable, QStringLiteral("s8.\" nt8\" "));
         d.StoreControls();
         QCOMPARE(QuoteQualifiedName(TfrmScriptOption::NameTableOf(db), qxNameCase()), QStringLiteral("\"s8\".\" nt8\""));

@@ -39,6 +39,7 @@
 #include "core/qxsub.h"
 #include "qxtest.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 #include "../sqltest.h"
 #include "sqlbuildtest.h"
 #include "sqltools/sqlwindow/fsql.h"
@@ -105,7 +106,7 @@ void answerPicker(const QString &search, const QString &schema = QString())
         if (!schema.isEmpty()) {
             d->cmbSchema->setFocus();
             QTest::keyClicks(d->cmbSchema, schema);
-            QCOMPARE(d->cmbSchema->currentText(), schema);
+            QCOMPARE(qxtest::shownText(d->cmbSchema), schema);
         }
         if (!d->btnView->isChecked())
             QTest::mouseClick(d->btnView, Qt::LeftButton);
@@ -124,7 +125,7 @@ void answerPicker(const QString &search, const QString &schema = QString())
             listed << d->lstTable->item(i)->text();
         QWidget *active = QApplication::activeWindow();
         pickerSeen = QStringLiteral("schema \"%1\", listed [%2], %3 selected, active window %4")
-                         .arg(d->cmbSchema->currentText(), listed.join(QLatin1Char(',')))
+                         .arg(qxtest::shownText(d->cmbSchema), listed.join(QLatin1Char(',')))
                          .arg(d->lstTable->selectedItems().size())
                          .arg(active ? active->objectName() : QStringLiteral("none"));
         d->btnSelect->setFocus();

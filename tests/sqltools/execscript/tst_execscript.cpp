@@ -12,6 +12,7 @@
 #include "core/options/qxsub_option.h"
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
 
 #include <libpq-fe.h>
 
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -174,8 +176,12 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->cmbDBName->currentText(), s->SessionCaption());
 
-        // the schema typed into the box holds while the window is active
-        QLineEdit *schema = w->cmbSchema->lineEdit();
+        // the schema typed into the box holds while the window is active;
+        // with the name-case option off typed letters become lower case
+        const bool was = qxOption.UseLowerName;
+        qxOption.UseLowerName = false;
+        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
+        QLineEdit *schema = qxtest::textEdit(w->cmbSchema);
         schema->selectAll();
         QTest::keyClicks(schema, QStringLiteral("SCR"));
         QCOMPARE(schema->text(), QStringLiteral("scr"));
@@ -349,7 +355,7 @@ private slots:
         const QString pathBefore = sessionValue(s, QStringLiteral("SHOW search_path"));
         TfrmExecScript *w = open(main);
         QVERIFY(w);
-        QLineEdit *schema = w->cmbSchema->lineEdit();
+        QLineEdit *schema = qxtest::textEdit(w->cmbSchema);
         schema->selectAll();
         QTest::keyClicks(schema, QStringLiteral("scr"));
         QTest::keyClick(schema, Qt::Key_Return);

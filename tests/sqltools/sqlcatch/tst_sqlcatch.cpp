@@ -9,6 +9,8 @@
 #include "core/options/qxreg.h"
 #include "qxwindowcheck.h"
 #include "qxclick.h"
+#include "core/ui/qxnamebox.h"
+#include "core/options/qxsub_option.h"
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
@@ -36,6 +38,7 @@
 
 #include "platform/pg/pgquery.h"
 
+#include <QScopeGuard>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -166,7 +169,7 @@ void TestSqlCatch::capturedListFilterAndReset()
     QVERIFY(w);
     QVERIFY(w->windowTitle().startsWith(QStringLiteral("SQLキャッチ - ")));
     const qxtest::ServerParams s = qxtest::server();
-    QCOMPARE(w->cmbUser->currentText(), s.user);
+    QCOMPARE(qxtest::shownText(w->cmbUser), s.user);
 
     // Three runs of one statement are one row with its placeholder; the
     // time column shows seconds with six decimals.
@@ -239,11 +242,15 @@ void TestSqlCatch::droppedRoleStillShows()
     main.actViewSQLCatch->trigger();
     auto *w = main.findChild<TfrmSQLCatch *>();
     QVERIFY(w);
-    QLineEdit *roleEdit = w->cmbUser->lineEdit();
+    QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
     QVERIFY(roleEdit);
-    // The role box turns what is typed to lower case.
+    // The role box turns what is typed to lower case while the name-case
+    // option is off.
+    const bool was = qxOption.UseLowerName;
+    qxOption.UseLowerName = false;
+    auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
     retype(roleEdit, role.toUpper().mid(0, role.size() - 1));
-    QCOMPARE(w->cmbUser->currentText(), role.mid(0, role.size() - 1));
+    QCOMPARE(qxtest::shownText(w->cmbUser), role.mid(0, role.size() - 1));
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")), QStringList());
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_the_role")).size(), 1);
 
@@ -252,7 +259,7 @@ void TestSqlCatch::droppedRoleStillShows()
     roleEdit->setFocus();
     for (int i = w->cmbUser->count(); i > 0; --i)
         QTest::keyClick(w->cmbUser, Qt::Key_Up);
-    QCOMPARE(w->cmbUser->currentText(), QStringLiteral("(全て)"));
+    QCOMPARE(qxtest::shownText(w->cmbUser), QStringLiteral("(全て)"));
     QTest::keyClick(roleEdit, Qt::Key_Return);
     const int row = rowOf(w->lstStat, QStringLiteral("SELECT $1 AS by_the_role"));
     QVERIFY(row >= 0);
@@ -331,7 +338,7 @@ void TestSqlCatch::matrixMarksCheckedTables()
     main.actViewSQLCRUD->trigger();
     auto *w = main.findChild<TfrmSQLCRUD *>();
     QVERIFY(w);
-    QCOMPARE(w->cmbSchema->currentText(), QStringLiteral("public"));
+    QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("public"));
     QCOMPARE(w->lstStat->ItemCount(), 0);
     QListWidget *tables = w->lstTable;
     QCOMPARE(tables->count(), 3);

@@ -174,8 +174,9 @@ private slots:
         m->SetSelIndex(0, 2 + buffer.size());
         auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
         m->SetCodeAssist(popup);
+        // Reserved words are key-word entries, as completion adds them.
         for (const QString &e : entries)
-            popup->AddEntry(e, QString(), -1);
+            popup->AddEntry(e, QString(), m->IsReservedWord(e) ? TqxCodeAssist::KeywordImage : -1);
         popup->SetBuffer(buffer);
         popup->ShowItems();
         popup->show();

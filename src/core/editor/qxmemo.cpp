@@ -730,21 +730,16 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
                         e->text());
     }
     // A key that a command of the window claims never does the control's
-    // own thing: a replayed macro runs the command, as the key did when it
-    // was recorded; a key whose command cannot run now does nothing. Keys
-    // handed on by the completion list are the list's and stay as they are.
-    const bool replay = FMacroList && FMacroList->FStatus == msRunning;
+    // own thing. It comes here when its command cannot run now (a key the
+    // command runs by is taken before, also as a macro replays it): then it
+    // does nothing. Keys handed on by the completion list are the list's
+    // and stay as they are.
     QWidget *focus = QApplication::focusWidget();
+    const bool replay = FMacroList && FMacroList->FStatus == msRunning;
     if (replay || (focus && (focus == this || isAncestorOf(focus)))) {
         bool enabled = false;
-        if (QObject *claim = claimingShortcut(e, &enabled)) {
+        if (claimingShortcut(e, &enabled)) {
             e->accept();
-            if (replay && enabled) {
-                if (auto *a = qobject_cast<QAction *>(claim))
-                    a->trigger();
-                else if (auto *sc = qobject_cast<QShortcut *>(claim))
-                    emit sc->activated();
-            }
             return;
         }
     }

@@ -299,6 +299,7 @@ private slots:
     void enterAfterACompletedNameBreaksTheLine();
     void menuKeysRunTheirCommandsInTheEditor_data();
     void menuKeysRunTheirCommandsInTheEditor();
+    void macroReplaysAMenuKeyAsItsCommand();
     void quotedNameTypedThroughTheListStaysAsTyped_data();
     void quotedNameTypedThroughTheListStaysAsTyped();
     void completionListShowsTwinsApartAndPutsInTheName_data();
@@ -1467,6 +1468,35 @@ void TestSqlWindow::menuKeysRunTheirCommandsInTheEditor()
     for (TfrmSQL *o : main.findChildren<TfrmSQL *>())
         if (o != w)
             QVERIFY(o->CloseWindow());
+    QVERIFY(w->CloseWindow());
+}
+
+// A key macro recorded with a menu's key in it replays the key as the
+// command it ran while recording (the comment command, not the editor
+// control's zoom).
+void TestSqlWindow::macroReplaysAMenuKeyAsItsCommand()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = twinsDb();
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TqxMemo *e = w->txtSQL;
+    e->setText(QStringLiteral("select 1\r\nselect 2"));
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    e->setCursorPosition(0, 0);
+    main.Edit->actEditMacroSave->trigger();   // マクロ記録開始
+    QTest::keyClick(e, Qt::Key_X);
+    QTest::keyClick(e, Qt::Key_Minus, Qt::ControlModifier);
+    main.Edit->actEditMacroSave->trigger();   // マクロ記録終了
+    QCOMPARE(e->text(), QStringLiteral("--xselect 1\r\nselect 2"));
+    e->setCursorPosition(1, 0);
+    QTest::keyClick(e, Qt::Key_M, Qt::ControlModifier);   // マクロ実行
+    QCOMPARE(e->text(), QStringLiteral("--xselect 1\r\n--xselect 2"));
+    QCOMPARE(int(e->SendScintilla(QsciScintillaBase::SCI_GETZOOM)), 0);
     QVERIFY(w->CloseWindow());
 }
 

@@ -1509,7 +1509,8 @@ QString TestSqlWindow::twinsDb()
         qxtest::execOn(m_twinsDb, QStringLiteral("CREATE SCHEMA s8; CREATE TABLE s8.\" t8\" (id int); "
                                                  "CREATE TABLE s8.t8 (id int); CREATE TABLE s8.\"t8 \" (id int); "
                                                  "CREATE TABLE s8.\"T8\" (id int); CREATE TABLE s8.\"a.b\" (id int); "
-                                                 "CREATE TABLE s8.\"\"\"u8\"\"\" (id int)"));
+                                                 "CREATE TABLE s8.\"\"\"u8\"\"\" (id int); "
+                                                 "CREATE TABLE public.\"a.b\" (id int)"));
     }
     return m_twinsDb;
 }
@@ -1517,11 +1518,15 @@ QString TestSqlWindow::twinsDb()
 void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("blank at the start") << "select * from s8.\" t8\" where true";
-    QTest::newRow("blank at the end") << "select * from s8.\"t8 \" where true";
-    QTest::newRow("point") << "select * from s8.\"a.b\" where true";
-    QTest::newRow("upper case") << "select * from s8.\"T8\" where true";
-    QTest::newRow("comma, percent, semicolon") << "select * from s8.\"t8,%;x\" where true";
+    QTest::addColumn<bool>("listed");   // a list opened on the way (at "s8.")
+    QTest::newRow("blank at the start") << "select * from s8.\" t8\" where true" << true;
+    QTest::newRow("blank at the end") << "select * from s8.\"t8 \" where true" << true;
+    QTest::newRow("point") << "select * from s8.\"a.b\" where true" << true;
+    QTest::newRow("upper case") << "select * from s8.\"T8\" where true" << true;
+    QTest::newRow("comma, percent, semicolon") << "select * from s8.\"t8,%;x\" where true" << true;
+    // The point inside the quotes opens no list (which would put in its
+    // one match at once).
+    QTest::newRow("point, unqualified") << "select * from \"a.b\" where true" << false;
 }
 
 // A quoted name typed key by key after the list that "." opened: the
@@ -1530,6 +1535,7 @@ void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped_data()
 void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, listed);
     QX_REQUIRE_SERVER();
     const QString db = twinsDb();
     qxOption.CodeAssist = true;
@@ -1540,12 +1546,12 @@ void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     w->txtSQL->setFocus();
     QTRY_VERIFY(w->txtSQL->hasFocus());
-    bool listed = false;
+    bool opened = false;
     for (const QChar c : typed) {
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-        listed = listed || w->txtSQL->CodeAssist();
+        opened = opened || w->txtSQL->CodeAssist();
     }
-    QVERIFY(listed);   // the list did open at "s8."
+    QCOMPARE(opened, listed);
     QCOMPARE(w->txtSQL->text(), typed);
     QVERIFY(!w->txtSQL->CodeAssist());
     QVERIFY(w->CloseWindow());

@@ -659,8 +659,13 @@ QObject *TqxMemo::claimingShortcut(const QKeyEvent *e, bool *enabled) const
     QsciCommandSet *commands = const_cast<TqxMemo *>(this)->standardCommands();
     if (!commands->boundTo(key | int(e->modifiers())) && !commands->boundTo(key | int(mods)))
         return nullptr;
+    // The keyboard's keys come to the control that holds the focus; a key
+    // sent to it otherwise is no key of the window's.
     QWidget *focus = QApplication::focusWidget();
-    if (!focus || (focus != this && !isAncestorOf(focus)))
+    const bool replay = FMacroList && FMacroList->FStatus == msRunning;
+    if (!replay && (!focus || (focus != this && !isAncestorOf(focus))))
+        return nullptr;
+    if (!focus)
         focus = const_cast<TqxMemo *>(this);
     if (focus->window() != QApplication::activeWindow())
         return nullptr;
@@ -732,16 +737,12 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
     // A key that a command of the window claims never does the control's
     // own thing. It comes here when its command cannot run now (a key the
     // command runs by is taken before, also as a macro replays it): then it
-    // does nothing. Keys handed on by the completion list are the list's
-    // and stay as they are.
-    QWidget *focus = QApplication::focusWidget();
-    const bool replay = FMacroList && FMacroList->FStatus == msRunning;
-    if (replay || (focus && (focus == this || isAncestorOf(focus)))) {
-        bool enabled = false;
-        if (claimingShortcut(e, &enabled)) {
-            e->accept();
-            return;
-        }
+    // does nothing. Keys handed on by the completion list (which holds the
+    // focus) are the list's and stay as they are.
+    bool enabled = false;
+    if (claimingShortcut(e, &enabled)) {
+        e->accept();
+        return;
     }
     if (e->key() == Qt::Key_F6
         || (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier))) {

@@ -137,6 +137,38 @@ private slots:
         QCOMPARE(m->text(), QStringLiteral("x"));
     }
 
+    // A table named like a key word is a name: taken from the list it goes
+    // in quoted, where the key word's own entry goes in as it stands.
+    void tableNamedLikeAKeyWordGoesInQuoted_data()
+    {
+        QTest::addColumn<int>("down");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("the key word") << 0 << "SELECT";
+        QTest::newRow("the table") << 1 << "\"SELECT\"";
+    }
+    void tableNamedLikeAKeyWordGoesInQuoted()
+    {
+        QFETCH(int, down);
+        QFETCH(QString, result);
+        MemoHost h;
+        QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+        TqxMemo *m = h.memo;
+        m->setText(QStringLiteral("SE"));
+        m->SetSelIndex(0, 2);
+        auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
+        m->SetCodeAssist(popup);
+        popup->AddEntry(QStringLiteral("SELECT"), QStringLiteral("KEYWORD"), TqxCodeAssist::KeywordImage);
+        popup->AddEntry(QStringLiteral("SELECT"), QStringLiteral("TABLE"), 45);
+        popup->SetBuffer(QStringLiteral("SE"));
+        popup->ShowItems();
+        popup->show();
+        popup->setFocus();
+        for (int i = 0; i < down; ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(m->text(), result);
+    }
+
     // A list that offers nothing but the name typed goes as the name is
     // completed, and Enter in it breaks the line; a list that would still
     // change the text (another entry, quotes, the case of a name) keeps
@@ -174,8 +206,9 @@ private slots:
         m->SetSelIndex(0, 2 + buffer.size());
         auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
         m->SetCodeAssist(popup);
+        // Reserved words are key-word entries, as completion adds them.
         for (const QString &e : entries)
-            popup->AddEntry(e, QString(), -1);
+            popup->AddEntry(e, QString(), m->IsReservedWord(e) ? TqxCodeAssist::KeywordImage : -1);
         popup->SetBuffer(buffer);
         popup->ShowItems();
         popup->show();

@@ -14,7 +14,11 @@
 #include <QMenu>
 #include <QPalette>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSet>
 #include <QWheelEvent>
+
+#include <Qsci/qscicommandset.h>
 
 namespace {
 
@@ -31,6 +35,67 @@ public:
     }
     QByteArray words;
 };
+
+// Whether a shortcut of context `context` that hangs on `w` is live while
+// `focus` has the keyboard focus: the rule the application's shortcut
+// dispatch applies.
+bool widgetInContext(const QWidget *w, Qt::ShortcutContext context, const QWidget *focus)
+{
+    if (!w->isVisible() || !w->isEnabled())
+        return false;
+    switch (context) {
+    case Qt::ApplicationShortcut:
+        return true;
+    case Qt::WidgetShortcut:
+        return w == focus;
+    case Qt::WidgetWithChildrenShortcut: {
+        const QWidget *t = focus;
+        while (t && t != w
+               && (t->windowType() == Qt::Widget || t->windowType() == Qt::Popup
+                   || t->windowType() == Qt::SubWindow))
+            t = t->parentWidget();
+        return t == w;
+    }
+    case Qt::WindowShortcut:
+        break;
+    }
+    if (w->window() != focus->window())
+        return false;
+    // A shortcut inside a child window of a window area is live only while
+    // that child window holds the focus.
+    const QWidget *sub = w;
+    while (sub && sub->windowType() != Qt::SubWindow && !sub->isWindow())
+        sub = sub->parentWidget();
+    if (sub && sub->windowType() == Qt::SubWindow)
+        return sub == focus || sub->isAncestorOf(focus);
+    return true;
+}
+
+bool actionInContext(const QAction *a, const QWidget *focus, int depth = 0)
+{
+    if (depth > 8)
+        return false;
+    const QObjectList objects = a->associatedObjects();
+    for (QObject *o : objects) {
+        if (auto *menu = qobject_cast<QMenu *>(o)) {
+            // An entry of a menu is live where the menu's own entry is.
+            if (actionInContext(menu->menuAction(), focus, depth + 1))
+                return true;
+        } else if (auto *w = qobject_cast<QWidget *>(o)) {
+            if (widgetInContext(w, a->shortcutContext(), focus))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool claims(const QList<QKeySequence> &sequences, QKeyCombination key)
+{
+    for (const QKeySequence &seq : sequences)
+        if (!seq.isEmpty() && seq[0] == key)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -80,6 +145,32 @@ bool TqxMemo::IsDelimiter(QChar c)
 bool TqxMemo::IsDelimiterNoPoint(QChar c)
 {
     return c != QLatin1Char('.') && IsDelimiter(c);
+}
+
+bool TqxMemo::InQuotedName(const QString &text)
+{
+    bool name = false, literal = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (name) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
+                    ++i;
+                else
+                    name = false;
+            }
+        } else if (literal) {
+            if (c == QLatin1Char('\''))
+                literal = false; // a doubled quote closes and opens again
+        } else if (c == QLatin1Char('"')) {
+            name = true;
+        } else if (c == QLatin1Char('\'')) {
+            literal = true;
+        } else if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
+            return false;
+        }
+    }
+    return name;
 }
 
 TqxMemo::TqxMemo(QWidget *parent) : QsciScintilla(parent)
@@ -556,11 +647,102 @@ void TqxMemo::requestCodeAssist()
 
 // ---- events ---------------------------------------------------------------------
 
+QObject *TqxMemo::claimingShortcut(const QKeyEvent *e, bool *enabled) const
+{
+    *enabled = false;
+    const int key = e->key();
+    if (key == 0 || key == Qt::Key_unknown)
+        return nullptr;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    // Only the control's own bindings give way; what it takes as typing
+    // (a character with or without Shift) stays typing.
+    QsciCommandSet *commands = const_cast<TqxMemo *>(this)->standardCommands();
+    if (!commands->boundTo(key | int(e->modifiers())) && !commands->boundTo(key | int(mods)))
+        return nullptr;
+    // The keyboard's keys come to the control that holds the focus; a key
+    // sent to it otherwise is no key of the window's.
+    QWidget *focus = QApplication::focusWidget();
+    const bool replay = FMacroList && FMacroList->FStatus == msRunning;
+    if (!replay && (!focus || (focus != this && !isAncestorOf(focus))))
+        return nullptr;
+    if (!focus)
+        focus = const_cast<TqxMemo *>(this);
+    if (focus->window() != QApplication::activeWindow())
+        return nullptr;
+    const QKeyCombination combo(mods, Qt::Key(key));
+    QObject *found = nullptr;
+    QSet<QObject *> seen;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *top : windows) {
+        for (QAction *a : top->findChildren<QAction *>()) {
+            if (seen.contains(a) || !a->isVisible() || !claims(a->shortcuts(), combo))
+                continue;
+            seen.insert(a);
+            if (!actionInContext(a, focus))
+                continue;
+            if (a->isEnabled()) {
+                *enabled = true;
+                return a;
+            }
+            found = a;
+        }
+        for (QShortcut *sc : top->findChildren<QShortcut *>()) {
+            if (seen.contains(sc) || !claims(sc->keys(), combo))
+                continue;
+            seen.insert(sc);
+            auto *owner = qobject_cast<QWidget *>(sc->parent());
+            if (!owner || !widgetInContext(owner, sc->context(), focus))
+                continue;
+            if (sc->isEnabled()) {
+                *enabled = true;
+                return sc;
+            }
+            found = sc;
+        }
+    }
+    return found;
+}
+
+bool TqxMemo::event(QEvent *e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        FRecordedShortcut = {};
+        bool enabled = false;
+        if (claimingShortcut(ke, &enabled) && enabled) {
+            // A key that a command of the window's menus (or a user command)
+            // shows runs that command, not the control's own binding of the
+            // same key. The macro keeps it as a key, as it keeps every other.
+            if (FMacroList && FMacroList->FStatus == msRecording) {
+                FMacroList->Add(qxKeyDown, quint32(ke->key()), qint32(ke->modifiers()), ke->modifiers(),
+                                ke->text());
+                FRecordedShortcut = {ke->key(), ke->modifiers(), ke->timestamp()};
+            }
+            ke->ignore();
+            return true;
+        }
+    }
+    return QsciScintilla::event(e);
+}
+
 void TqxMemo::keyPressEvent(QKeyEvent *e)
 {
-    if (FMacroList && FMacroList->FStatus == msRecording) {
+    const bool recordedAlready = FRecordedShortcut.key == e->key() && FRecordedShortcut.mods == e->modifiers()
+                                 && FRecordedShortcut.timestamp == e->timestamp();
+    FRecordedShortcut = {};
+    if (FMacroList && FMacroList->FStatus == msRecording && !recordedAlready) {
         FMacroList->Add(qxKeyDown, quint32(e->key()), qint32(e->modifiers()), e->modifiers(),
                         e->text());
+    }
+    // A key that a command of the window claims never does the control's
+    // own thing. It comes here when its command cannot run now (a key the
+    // command runs by is taken before, also as a macro replays it): then it
+    // does nothing. Keys handed on by the completion list (which holds the
+    // focus) are the list's and stay as they are.
+    bool enabled = false;
+    if (claimingShortcut(e, &enabled)) {
+        e->accept();
+        return;
     }
     if (e->key() == Qt::Key_F6
         || (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier))) {
@@ -579,7 +761,9 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
         }
     }
     QsciScintilla::keyPressEvent(e);
-    if (e->text() == QLatin1String(".") && !isReadOnly())
+    // A point inside a quoted name is part of the name, not a qualifier.
+    if (e->text() == QLatin1String(".") && !isReadOnly()
+        && !InQuotedName(LineText(CaretLine()).left(CaretColumn())))
         requestCodeAssist();
 }
 

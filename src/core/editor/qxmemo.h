@@ -142,6 +142,10 @@ public:
 
     static bool IsDelimiter(QChar c);         // the full set, point included
     static bool IsDelimiterNoPoint(QChar c);  // a qualified name is one word
+    // Whether the end of `text` (a line up to the caret) lies inside a name
+    // in double quotes that is not closed yet. Doubled quotes inside the
+    // name, literals in single quotes and a "--" remark are read as such.
+    static bool InQuotedName(const QString &text);
 
 signals:
     // Right after a typed "." is inserted, on Ctrl+Space and on F6: the
@@ -149,6 +153,7 @@ signals:
     void codeAssistRequested(int x, int y);
 
 protected:
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -159,6 +164,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    // A key of the control's own key map that a shortcut of the window
+    // claims (a menu command, a user command): the claim's owner, null when
+    // none; `enabled` whether the claiming command can run now.
+    QObject *claimingShortcut(const QKeyEvent *e, bool *enabled) const;
     void convertSelCase(bool upper);
     void requestCodeAssist();
     int bytePos(int line, int column) const;
@@ -175,6 +184,14 @@ private:
     bool FNextLine = true;
     QPointer<QMenu> FPopupMenu;
     QStringList FReserveWords;
+    // The key last recorded into the macro as it was handed to a command's
+    // shortcut, so that the same press is not recorded twice should it
+    // reach the control after all.
+    struct {
+        int key = 0;
+        Qt::KeyboardModifiers mods;
+        quint64 timestamp = 0;
+    } FRecordedShortcut;
 };
 
 // After a statement failed: selects its lines (0-based, inclusive) in the

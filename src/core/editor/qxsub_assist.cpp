@@ -1,6 +1,7 @@
 #include "core/editor/qxsub_assist.h"
 
 #include "core/editor/qxmemo.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
@@ -102,7 +103,10 @@ void TqxCodeAssist::AddEntry(const QString &caption, const QString &subItem, int
 void TqxCodeAssist::addRow(int k)
 {
     auto *item = new QTreeWidgetItem(this);
-    item->setText(0, CaptionListW.at(k));
+    // Names that read alike bare (" t8", t8, "t8 ") are told apart.
+    const bool keyword = ImageListW.at(k) == KeywordImage;
+    item->setText(0, keyword ? CaptionListW.at(k) : ShownName(CaptionListW.at(k)));
+    item->setData(0, NameRole, k);
     item->setText(1, SubItemListW.at(k));
     const int image = ImageListW.at(k);
     item->setData(0, ImageRole, image);
@@ -115,16 +119,25 @@ void TqxCodeAssist::ShowItems()
     // A name typed with its opening double quote filters by what follows
     // the quote; the quote stays in the buffer, so that the committed name
     // (quoted again when it needs it) replaces it too.
-    QString prefix = FBuffer->text().trimmed();
-    if (prefix.startsWith(QLatin1Char('"')))
-        prefix = prefix.mid(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    prefix = prefix.toUpper();
+    // A quoted start names the name's own characters: blanks at its ends
+    // and its case count.
+    const QString typed = FBuffer->text();
+    const bool quoted = typed.trimmed().startsWith(QLatin1Char('"'));
+    QString prefix;
+    if (quoted) {
+        const QString t = typed.mid(typed.indexOf(QLatin1Char('"')));
+        prefix = t.size() > 1 && !inQuotedName() ? UnquoteIdent(t)
+                                                  : t.mid(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    } else {
+        prefix = typed.trimmed().toUpper();
+    }
     CaptionListW.clear();
     SubItemListW.clear();
     ImageListW.clear();
     clear();
     for (int i = 0; i < CaptionList.size(); ++i) {
-        if (!prefix.isEmpty() && !CaptionList.at(i).toUpper().startsWith(prefix))
+        const QString &name = CaptionList.at(i);
+        if (!prefix.isEmpty() && !(quoted ? name.startsWith(prefix) : name.toUpper().startsWith(prefix)))
             continue;
         CaptionListW.append(CaptionList.at(i));
         SubItemListW.append(SubItemList.at(i));
@@ -145,11 +158,13 @@ void TqxCodeAssist::AddItems()
         addRow(rows);
 }
 
-QString TqxCodeAssist::committedText(const QString &name) const
+QString TqxCodeAssist::committedText(int k) const
 {
-    // Completion writes a name bare when it is plain lower case, whatever the
-    // option for the program's own scripts says.
-    return FOwner->IsReservedWord(name) ? name : QuoteCompletionName(name, sqltext::NameCase::Lower);
+    // A reserved word goes in as it stands. A name is written bare when it
+    // is plain lower case, whatever the option for the program's own
+    // scripts says, and quoted otherwise.
+    const QString &name = CaptionListW.at(k);
+    return ImageListW.at(k) == KeywordImage ? name : QuoteCompletionName(name, sqltext::NameCase::Lower);
 }
 
 bool TqxCodeAssist::Commit()
@@ -157,10 +172,13 @@ bool TqxCodeAssist::Commit()
     QTreeWidgetItem *item = currentItem();
     if (!item || !item->isSelected())
         return false;
-    const QString name = item->text(0);
+    // The entry's name, never the row's text.
+    const int k = item->data(0, NameRole).toInt();
+    if (k < 0 || k >= CaptionListW.size())
+        return false;
     const int before = FBuffer->cursorPosition();
     const int after = FBuffer->text().size() - before;
-    FOwner->ReplaceAroundCaret(before, after, committedText(name));
+    FOwner->ReplaceAroundCaret(before, after, committedText(k));
     return true;
 }
 
@@ -168,12 +186,17 @@ bool TqxCodeAssist::OffersOnlyTyped() const
 {
     if (!FOwner || CaptionListW.size() != 1)
         return false;
-    const QString &name = CaptionListW.first();
     const QString typed = FBuffer->text();
-    if (committedText(name) == typed)
+    if (committedText(0) == typed)
         return true;
     // A key word means the same in any case.
-    return FOwner->IsReservedWord(name) && name.compare(typed, Qt::CaseInsensitive) == 0;
+    return ImageListW.first() == KeywordImage && CaptionListW.first().compare(typed, Qt::CaseInsensitive) == 0;
+}
+
+bool TqxCodeAssist::inQuotedName() const
+{
+    const QString t = FBuffer->text().trimmed();
+    return t.startsWith(QLatin1Char('"')) && TqxMemo::InQuotedName(t);
 }
 
 void TqxCodeAssist::closeWhenOnlyTyped()
@@ -236,6 +259,20 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
     }
     if (key == Qt::Key_Tab) {
         commitAndClose(QStringLiteral("\t"));
+        return;
+    }
+    if (!ctrl && inQuotedName() && !text.isEmpty() && text.at(0).isPrint()) {
+        // Inside a quoted name a blank, a point, a comma is part of the
+        // name as typed, not a key that takes an entry. The closing quote
+        // ends the name: it stands as typed, and the list goes.
+        FBuffer->insert(text);
+        passToEditor(e);
+        if (!inQuotedName()) {
+            FOwner->CloseCodeAssist();
+            return;
+        }
+        ShowItems();
+        closeWhenOnlyTyped();
         return;
     }
     if (!ctrl && text.size() == 1 && QStringLiteral(" %,.;").contains(text.at(0))) {

@@ -28,9 +28,16 @@ public:
     QString Buffer() const { return FBuffer->text(); }
     void ShowItems();
     void AddItems();
+    // An entry: the name as the catalog holds it (a reserved word for a
+    // key-word entry), its type text and image. The list shows the name as
+    // ShownName writes it.
     void AddEntry(const QString &caption, const QString &subItem, int image);
-    // Puts the selected entry into the editor (quoted when needed) and
-    // reports whether there was one.
+    // The image of a reserved word's entry: it goes in as it stands.
+    static constexpr int KeywordImage = 10;
+    // The role of a row that holds its entry's name.
+    static constexpr int NameRole = Qt::UserRole + 2;
+    // Puts the selected entry into the editor (its name quoted when needed)
+    // and reports whether there was one.
     bool Commit();
     // Whether the list offers nothing but what is typed already: its only
     // entry would put in the very text typed (a key word in any case). Such
@@ -57,10 +64,13 @@ private:
     void passToEditor(QEvent *e);
     void closeAndPass(QEvent *e);
     void commitAndClose(const QString &typed);
+    // Whether the buffer holds the start of a name in double quotes, still
+    // open: every character typed then is part of the name.
+    bool inQuotedName() const;
     // After a key changed the typed text: the list goes when it offers
     // nothing more.
     void closeWhenOnlyTyped();
-    QString committedText(const QString &name) const;
+    QString committedText(int filteredIndex) const;
 
     TqxMemo *FOwner;
     QLineEdit *FBuffer;

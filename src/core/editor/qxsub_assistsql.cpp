@@ -283,7 +283,7 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             add(o.name, o.type, int(o.code));
         if (extras)
             for (const QString &w : AEdit->ReserveWords())
-                add(w, QStringLiteral("KEYWORD"), 10);
+                add(w, QStringLiteral("KEYWORD"), TqxCodeAssist::KeywordImage);
         if (!popup)
             return;
     } else {

@@ -6,6 +6,9 @@
 #include "../sqltest.h"
 
 #include "sqltools/sqlwindow/fsql.h"
+#include "sqltools/field/ffield.h"
+#include "shell/edit/qxfinddlg.h"
+#include "core/editor/qxsub_assist.h"
 
 #include "sqltools/explan/rexplan.h"
 #include "sqltools/sqllog/sqllog.h"
@@ -26,6 +29,7 @@
 #include "qxrelay.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QAbstractItemView>
@@ -262,6 +266,7 @@ private slots:
         qxsubInitialize();
         InstallFormSessionHooks();
         TfrmSQL::Register();
+        TfrmField::Register();
     }
     void cleanupTestCase() { qxsubFinalize(); }
     void init()
@@ -292,6 +297,17 @@ private slots:
     void everyOutcomeOfABlockIsShown();
     void enterAfterACompletedNameBreaksTheLine_data();
     void enterAfterACompletedNameBreaksTheLine();
+    void menuKeysRunTheirCommandsInTheEditor_data();
+    void menuKeysRunTheirCommandsInTheEditor();
+    void macroReplaysAMenuKeyAsItsCommand();
+    void quotedNameTypedThroughTheListStaysAsTyped_data();
+    void quotedNameTypedThroughTheListStaysAsTyped();
+    void completionListShowsTwinsApartAndPutsInTheName_data();
+    void completionListShowsTwinsApartAndPutsInTheName();
+
+private:
+    QString twinsDb();
+    QString m_twinsDb;
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -1320,6 +1336,272 @@ void TestSqlWindow::enterAfterACompletedNameBreaksTheLine()
     QTRY_COMPARE_WITH_TIMEOUT(w->txtSQL->text(),
                               QStringLiteral("select c.name from customer c where c.name\r\nand c.email\r\nx"), 5000);
     QVERIFY(!w->txtSQL->CodeAssist());
+    QVERIFY(w->CloseWindow());
+}
+
+// What a menu command does to the SQL window, read after its key.
+enum class KeyEffect { FieldPicker, Commented, NoZoomNoChange, SecondSqlWindow, FindDialog, ReplaceDialog,
+                       JumpedToLine1, AllSelected, Copied, UpperCased };
+
+void TestSqlWindow::menuKeysRunTheirCommandsInTheEditor_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("shortcutOf");   // an action given this key as the user's setting, or ""
+    QTest::addColumn<bool>("boxMode");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QString>("after");        // the editor's text after the key
+    const int ctrl = int(Qt::ControlModifier);
+    const QString text = QStringLiteral("select 1\r\nselect 2");
+    // The editor control has keys of its own for these two (line swap, zoom).
+    QTest::newRow("Ctrl+T: table and column picker") << int(Qt::Key_T) << ctrl << "" << false
+                                                      << int(KeyEffect::FieldPicker) << text;
+    QTest::newRow("Ctrl+-: comment") << int(Qt::Key_Minus) << ctrl << "" << false << int(KeyEffect::Commented)
+                                     << "select 1\r\n--select 2";
+    QTest::newRow("Ctrl+- while the comment command is off") << int(Qt::Key_Minus) << ctrl << "" << true
+                                                             << int(KeyEffect::NoZoomNoChange) << text;
+    // A key the user gave a command (shortcut settings): Ctrl+U is the
+    // editor control's lower-case key.
+    QTest::newRow("Ctrl+U set for upper case") << int(Qt::Key_U) << ctrl << "actEditUpperCase" << false
+                                               << int(KeyEffect::UpperCased) << "select 1\r\nSELECT 2";
+    // The other keys the menus show.
+    QTest::newRow("Ctrl+S: SQL window") << int(Qt::Key_S) << ctrl << "" << false << int(KeyEffect::SecondSqlWindow)
+                                        << text;
+    QTest::newRow("Ctrl+F: find") << int(Qt::Key_F) << ctrl << "" << false << int(KeyEffect::FindDialog) << text;
+    QTest::newRow("Ctrl+R: replace") << int(Qt::Key_R) << ctrl << "" << false << int(KeyEffect::ReplaceDialog)
+                                     << text;
+    QTest::newRow("Ctrl+G: line jump") << int(Qt::Key_G) << ctrl << "" << false << int(KeyEffect::JumpedToLine1)
+                                       << text;
+    QTest::newRow("Ctrl+A: select all") << int(Qt::Key_A) << ctrl << "" << false << int(KeyEffect::AllSelected)
+                                        << text;
+    QTest::newRow("Ctrl+C: copy") << int(Qt::Key_C) << ctrl << "" << false << int(KeyEffect::Copied) << text;
+}
+
+// The keys the window's menus show, pressed in the SQL editor, run the
+// menus' commands, also where the editor control binds the same key to
+// something of its own, and also a key the user set; the text changes only
+// as the command says.
+void TestSqlWindow::menuKeysRunTheirCommandsInTheEditor()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, shortcutOf);
+    QFETCH(bool, boxMode);
+    QFETCH(int, effect);
+    QFETCH(QString, after);
+    QX_REQUIRE_SERVER();
+    const QString db = twinsDb();
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    if (!shortcutOf.isEmpty()) {
+        auto *a = main.findChild<QAction *>(shortcutOf);
+        QVERIFY(a);
+        a->setShortcut(QKeySequence(QKeyCombination(Qt::KeyboardModifiers(mods), Qt::Key(key))));
+    }
+    TqxMemo *e = w->txtSQL;
+    e->setText(QStringLiteral("select 1\r\nselect 2"));
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    e->setCursorPosition(1, 3);
+    if (effect == int(KeyEffect::UpperCased) || effect == int(KeyEffect::Copied))
+        e->setSelection(1, 0, 1, 8);
+    if (boxMode) {
+        main.Edit->actEditSelectMode->trigger();
+        QVERIFY(main.Edit->actEditSelectMode->isChecked());
+    }
+    const int windows = int(main.findChildren<TfrmSQL *>().size());
+    QApplication::clipboard()->clear();
+
+    // The line jump asks for the line: "1" and Return, as the user answers.
+    QTimer answer;
+    QDeadlineTimer deadline(20000);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || deadline.hasExpired())
+            return;
+        if (auto *line = box->findChild<QLineEdit *>()) {
+            line->setFocus();
+            QTest::keyClicks(line, QStringLiteral("1"));
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(20);
+    QTest::keyClick(e, Qt::Key(key), Qt::KeyboardModifiers(mods));
+    answer.stop();
+
+    switch (KeyEffect(effect)) {
+    case KeyEffect::FieldPicker:
+        QTRY_VERIFY(s->FieldWindow && s->FieldWindow->isVisible());
+        s->FieldWindow->close();
+        break;
+    case KeyEffect::Commented:
+    case KeyEffect::NoZoomNoChange:
+    case KeyEffect::UpperCased:
+        break;   // the text tells
+    case KeyEffect::SecondSqlWindow:
+        QTRY_COMPARE(int(main.findChildren<TfrmSQL *>().size()), windows + 1);
+        break;
+    case KeyEffect::FindDialog:
+        QTRY_VERIFY(main.Edit->FindDialog()->isVisible());
+        main.Edit->FindDialog()->close();
+        break;
+    case KeyEffect::ReplaceDialog:
+        QTRY_VERIFY(main.Edit->ReplaceDialog()->isVisible());
+        main.Edit->ReplaceDialog()->close();
+        break;
+    case KeyEffect::JumpedToLine1:
+        QCOMPARE(e->CaretLine(), 0);
+        break;
+    case KeyEffect::AllSelected:
+        QCOMPARE(e->selectedText(), e->text());
+        break;
+    case KeyEffect::Copied:
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("select 2"));
+        break;
+    }
+    QCOMPARE(e->text(), after);
+    // The editor's own zoom key did not act.
+    QCOMPARE(int(e->SendScintilla(QsciScintillaBase::SCI_GETZOOM)), 0);
+    for (TfrmSQL *o : main.findChildren<TfrmSQL *>())
+        if (o != w)
+            QVERIFY(o->CloseWindow());
+    QVERIFY(w->CloseWindow());
+}
+
+// A key macro recorded with a menu's key in it replays the key as the
+// command it ran while recording (the comment command, not the editor
+// control's zoom).
+void TestSqlWindow::macroReplaysAMenuKeyAsItsCommand()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = twinsDb();
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TqxMemo *e = w->txtSQL;
+    e->setText(QStringLiteral("select 1\r\nselect 2"));
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    e->setCursorPosition(0, 0);
+    main.Edit->actEditMacroSave->trigger();   // マクロ記録開始
+    QTest::keyClick(e, Qt::Key_X);
+    QTest::keyClick(e, Qt::Key_Minus, Qt::ControlModifier);
+    main.Edit->actEditMacroSave->trigger();   // マクロ記録終了
+    QCOMPARE(e->text(), QStringLiteral("--xselect 1\r\nselect 2"));
+    e->setCursorPosition(1, 0);
+    QTest::keyClick(e, Qt::Key_M, Qt::ControlModifier);   // マクロ実行
+    QCOMPARE(e->text(), QStringLiteral("--xselect 1\r\n--xselect 2"));
+    QCOMPARE(int(e->SendScintilla(QsciScintillaBase::SCI_GETZOOM)), 0);
+    QVERIFY(w->CloseWindow());
+}
+
+// A database with tables whose names read alike bare: twins by blanks at
+// their ends and by case, one holding a point, one in quotes of its own.
+QString TestSqlWindow::twinsDb()
+{
+    if (m_twinsDb.isEmpty()) {
+        m_twinsDb = qxtest::createDatabase(QStringLiteral("sqltwins"));
+        qxtest::execOn(m_twinsDb, QStringLiteral("CREATE SCHEMA s8; CREATE TABLE s8.\" t8\" (id int); "
+                                                 "CREATE TABLE s8.t8 (id int); CREATE TABLE s8.\"t8 \" (id int); "
+                                                 "CREATE TABLE s8.\"T8\" (id int); CREATE TABLE s8.\"a.b\" (id int); "
+                                                 "CREATE TABLE s8.\"\"\"u8\"\"\" (id int); "
+                                                 "CREATE TABLE public.\"a.b\" (id int)"));
+    }
+    return m_twinsDb;
+}
+
+void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("listed");   // a list opened on the way (at "s8.")
+    QTest::newRow("blank at the start") << "select * from s8.\" t8\" where true" << true;
+    QTest::newRow("blank at the end") << "select * from s8.\"t8 \" where true" << true;
+    QTest::newRow("point") << "select * from s8.\"a.b\" where true" << true;
+    QTest::newRow("upper case") << "select * from s8.\"T8\" where true" << true;
+    QTest::newRow("comma, percent, semicolon") << "select * from s8.\"t8,%;x\" where true" << true;
+    // The point inside the quotes opens no list (which would put in its
+    // one match at once).
+    QTest::newRow("point, unqualified") << "select * from \"a.b\" where true" << false;
+}
+
+// A quoted name typed key by key after the list that "." opened: the
+// blank, point, comma typed inside the quotes are part of the name, not
+// keys that take an entry of the list; the text is what was typed.
+void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, listed);
+    QX_REQUIRE_SERVER();
+    const QString db = twinsDb();
+    qxOption.CodeAssist = true;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->txtSQL->setFocus();
+    QTRY_VERIFY(w->txtSQL->hasFocus());
+    bool opened = false;
+    for (const QChar c : typed) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        opened = opened || w->txtSQL->CodeAssist();
+    }
+    QCOMPARE(opened, listed);
+    QCOMPARE(w->txtSQL->text(), typed);
+    QVERIFY(!w->txtSQL->CodeAssist());
+    QVERIFY(w->CloseWindow());
+}
+
+void TestSqlWindow::completionListShowsTwinsApartAndPutsInTheName_data()
+{
+    QTest::addColumn<QString>("shown");   // the row as the list shows it
+    QTest::addColumn<QString>("written"); // what taking it puts in
+    QTest::newRow("blank at the start") << "\" t8\"" << "\" t8\"";
+    QTest::newRow("bare") << "t8" << "t8";
+    QTest::newRow("blank at the end") << "\"t8 \"" << "\"t8 \"";
+    QTest::newRow("upper case") << "T8" << "\"T8\"";
+    QTest::newRow("in quotes of its own") << "\"\"\"u8\"\"\"" << "\"\"\"u8\"\"\"";
+}
+
+// The list that "." opens shows names that read alike bare apart, as every
+// list of names does; the row taken (Down keys and Enter) puts in the name
+// of its table, quoted as the name needs, not its shown text.
+void TestSqlWindow::completionListShowsTwinsApartAndPutsInTheName()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    QX_REQUIRE_SERVER();
+    const QString db = twinsDb();
+    qxOption.CodeAssist = true;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->txtSQL->setFocus();
+    QTRY_VERIFY(w->txtSQL->hasFocus());
+    QTest::keyClicks(w->txtSQL, QStringLiteral("select * from s8."));
+    TqxCodeAssist *list = w->txtSQL->CodeAssist();
+    QVERIFY(list);
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0);
+    for (const QString &twin : {QStringLiteral("\" t8\""), QStringLiteral("t8"), QStringLiteral("\"t8 \""),
+                                QStringLiteral("T8"), QStringLiteral("\"\"\"u8\"\"\"")})
+        QVERIFY2(rows.count(twin) == 1, qPrintable(rows.join(QLatin1Char('|'))));
+    QCOMPARE(rows.size(), 6);
+    const int row = int(rows.indexOf(shown));
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(list->currentItem()->text(0), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!w->txtSQL->CodeAssist());
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select * from s8.") + written);
     QVERIFY(w->CloseWindow());
 }
 

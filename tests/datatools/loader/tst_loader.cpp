@@ -285,8 +285,8 @@ class TestLoader : public QObject
         bool locked = false;
         bool done = false;
         // Looks for the program's statement waiting on the lock; when none
-        // comes within its deadline, the lock is let go (the program goes
-        // on) and failure() says what was awaited.
+        // waits within 20 s of the lock's taking, the lock is let go (the
+        // program goes on) and failure() says what was awaited.
         qxtest::Poll poll;
 
         LockedTable(const QString &db, const QString &sqlName)

@@ -129,9 +129,9 @@ QString openWindows();
 // it lets the program out of its wait (the dialog rejected, the window
 // closed, the lock released), so the test gets back and fails at once. A
 // test still held in that loop 10 s later ends with the same message. The
-// deadline counts from the poll's making. Once the test is back from the program's wait,
-// finish() takes the last look (the step runs once more unless it has
-// ended) and says whether what it waited for came:
+// deadline counts from the poll's making. Once the test is back from the
+// program's wait, finish() takes the last look (the step runs once more
+// unless it has ended) and says whether what it waited for came:
 // QVERIFY2(poll.finish(), qPrintable(poll.failure())).
 class Poll : public QObject
 {

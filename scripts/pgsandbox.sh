@@ -11,7 +11,8 @@
 # moment ago can vanish from the list. QX_PG_MESSAGES, when set, is the
 # locale of the server's messages (scripts/run.sh gives ja_JP.UTF-8 where it
 # is installed; the tests keep the default). The port is chosen outside the
-# system's ephemeral ports; a start the port refuses is tried on another.
+# system's ephemeral ports; a start the port refuses as taken is tried on
+# another, and a start that fails otherwise ends with the server's log.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -40,6 +41,19 @@ free_port() {
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return; fi
   done
   echo "no free port found" >&2; exit 1
+}
+
+# Whether the server's log past byte OFFSET holds its refusal of PORT as
+# taken: the hint of a bind that found the address in use, "Is another
+# postmaster already running on port N?", in any language of the messages
+# (the translations keep the program's name and the number). The port is
+# named elsewhere too, and no refusal then: where the server listens, once
+# it has bound it, and in its socket file's path (.s.PGSQL.N).
+port_taken() {
+  local port=$1 offset=$2
+  tail -c +$(( offset + 1 )) "$dir/server.log" 2>/dev/null | awk -v port="$port" '
+    index($0, ".s.PGSQL." port) == 0 && $0 ~ ("(^|[^0-9])" port "([^0-9]|$)") && /postmaster/ { found = 1 }
+    END { exit !found }'
 }
 
 case "$cmd" in
@@ -73,9 +87,10 @@ start)
         -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200 -c shared_preload_libraries=pg_stat_statements -c pg_stat_statements.max=50000 ${messages[*]}" start >/dev/null; then
         started=1; break
       fi
-      # the refusal names the port in its hint, in any language of the messages
-      tail -c +$(( logged + 1 )) "$dir/server.log" 2>/dev/null \
-        | grep -qiw -e 'could not bind' -e 'address already in use' -e "$port" || break
+      # Only a start refused for a taken port is tried again; any other
+      # failure (a bad setting, a socket folder the server cannot use) ends
+      # here with the server's log.
+      port_taken "$port" "$logged" || break
       echo "port $port is taken; trying another" >&2
     done
     [ -n "$started" ] || { cat "$dir/server.log" >&2; exit 1; }

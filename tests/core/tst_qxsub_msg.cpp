@@ -322,14 +322,29 @@ private slots:
         QWidget target;
         target.show();
         QStringList seen;
-        // Esc comes once the tool has shown that it runs.
-        const auto pressEsc = [&](const QString &l) {
-            seen << l;
-            QTimer::singleShot(0, &target, [&] { QTest::keyClick(&target, Qt::Key_Escape); });
-        };
-        QCOMPARE(ExecToolToMemo(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo up; exec sleep 600")},
-                                nullptr, pressEsc),
-                 int(ToolStopped));
+        // Esc comes once the tool has shown that it runs, again while it
+        // goes on running (a key can be lost on a busy machine), for 20 s
+        // at most; then the tool is stopped and the test fails.
+        bool returned = false;
+        QElapsedTimer sinceEsc;
+        qxtest::Poll esc(
+            QStringLiteral("the tool to stop at Esc"),
+            [&] {
+                if (returned)
+                    return true;
+                if (!seen.isEmpty() && (!sinceEsc.isValid() || sinceEsc.elapsed() >= 300)) {
+                    sinceEsc.start();
+                    QTest::keyClick(&target, Qt::Key_Escape);
+                }
+                return false;
+            },
+            [] { StopExternalTool(); });
+        const int code = ExecToolToMemo(QStringLiteral("/bin/sh"),
+                                        {QStringLiteral("-c"), QStringLiteral("echo up; exec sleep 600")}, nullptr,
+                                        [&](const QString &l) { seen << l; });
+        returned = true;
+        QVERIFY2(esc.failure().isEmpty(), qPrintable(esc.failure()));
+        QCOMPARE(code, int(ToolStopped));
         QCOMPARE(seen, QStringList{QStringLiteral("up")});
 
         const TqxToolRun bounded =

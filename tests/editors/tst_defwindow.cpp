@@ -324,32 +324,42 @@ private slots:
         QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE public.r IN ACCESS EXCLUSIVE MODE")));
         bool done = false;
         bool tied = false;
+        bool clickable = false;
         bool tickedAfterClick = true;
         bool stopped = false;
         QTimer user;
         connect(&user, &QTimer::timeout, [&] {
             TfrmDDLExec *w = TfrmDDLExec::Current();
-            if (!w)
-                return;
-            if (w->Waiting()) {
+            if (w && w->Waiting()) {
                 // the click was lost: end the run rather than wait
                 stopped = true;
                 w->btnCancel->click();
-                return;
             }
-            if (done || peer.number(QStringLiteral(
-                            "SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'public.r'::regclass")) <= 0)
-                return;
-            done = true;
-            tied = !main->isEnabled() && w->windowHandle() && main->windowHandle()
-                   && w->windowHandle()->transientParent() == main->windowHandle();
-            auto *button = w->findChild<QAbstractButton *>(clicked);
-            QVERIFY(button && button->isVisible() && button->isEnabled());
-            QTest::mouseClick(button, Qt::LeftButton, {},
-                              qobject_cast<QCheckBox *>(button) ? QPoint(6, button->height() / 2) : button->rect().center());
-            tickedAfterClick = w->chkErrorStop->isChecked();
-            peer.exec(QStringLiteral("COMMIT"));
         });
+        // the click while the first statement waits on the lock; when none
+        // waits within the deadline, the lock goes and the test fails
+        qxtest::Poll waited(
+            QStringLiteral("the script's first statement to wait on the lock of public.r"),
+            [&] {
+                TfrmDDLExec *w = TfrmDDLExec::Current();
+                if (!w || w->Waiting()
+                    || peer.number(QStringLiteral(
+                           "SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'public.r'::regclass")) <= 0)
+                    return false;
+                done = true;
+                tied = !main->isEnabled() && w->windowHandle() && main->windowHandle()
+                       && w->windowHandle()->transientParent() == main->windowHandle();
+                auto *button = w->findChild<QAbstractButton *>(clicked);
+                clickable = button && button->isVisible() && button->isEnabled();
+                if (clickable)
+                    QTest::mouseClick(button, Qt::LeftButton, {},
+                                      qobject_cast<QCheckBox *>(button) ? QPoint(6, button->height() / 2)
+                                                                        : button->rect().center());
+                tickedAfterClick = w->chkErrorStop->isChecked();
+                peer.exec(QStringLiteral("COMMIT"));
+                return true;
+            },
+            [&] { peer.exec(QStringLiteral("COMMIT")); });
         user.start(10);
         bool aborted = false;
         try {
@@ -359,7 +369,8 @@ private slots:
         }
         user.stop();
         peer.exec(QStringLiteral("ROLLBACK"));
-        QVERIFY(done);
+        QVERIFY2(done, qPrintable(waited.failure()));
+        QVERIFY2(clickable, qPrintable(clicked));
         QVERIFY2(tied, "the script window is not tied to the disabled main window");
         QVERIFY(!stopped);
         QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM public.r")), rows);

@@ -56,8 +56,9 @@ PgConn connectTo(const QString &database)
         throw std::runtime_error(std::string("cannot connect to the test server: ") + PQerrorMessage(c.get()));
     return c;
 }
-// What the windows that are open say: class, name, title, and the texts
-// of their labels, line edits and editors (the last lines of long ones).
+
+} // namespace
+
 QString openWindows()
 {
     QStringList out;
@@ -92,6 +93,69 @@ QString openWindows()
     }
     return out.isEmpty() ? QStringLiteral("  (none)") : out.join(QLatin1Char('\n'));
 }
+
+Poll::Poll(QString what, std::function<bool()> step, std::function<void()> giveUp, int deadlineMs, int intervalMs)
+    : m_what(std::move(what)), m_step(std::move(step)), m_giveUp(std::move(giveUp)), m_deadlineMs(deadlineMs)
+{
+    connect(&m_timer, &QTimer::timeout, this, &Poll::tick);
+    m_clock.start();
+    m_timer.start(intervalMs);
+}
+
+bool Poll::finish()
+{
+    if (!m_done && m_failure.isEmpty() && !m_inStep)
+        m_done = m_step();
+    stop();
+    return m_done;
+}
+
+void Poll::stop()
+{
+    m_timer.stop();
+    m_stuck.stop();
+}
+
+void Poll::tick()
+{
+    // a step that presses keys can open a loop of its own, where this timer
+    // fires again: the step does not run inside itself
+    if (m_inStep || m_done || !m_failure.isEmpty())
+        return;
+    m_inStep = true;
+    const bool done = m_step();
+    m_inStep = false;
+    if (done) {
+        m_done = true;
+        stop();
+        return;
+    }
+    if (m_clock.elapsed() < m_deadlineMs)
+        return;
+    m_timer.stop();
+    const char *function = QTest::currentTestFunction();
+    m_failure = QStringLiteral("%1: waited %2 s for %3; open windows:\n%4")
+                    .arg(QString::fromLatin1(function ? function : "(no test function)"))
+                    .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
+                    .arg(m_what, openWindows());
+    qWarning("%s", qPrintable(m_failure));
+    // The program is let out of its wait so the test gets back to say why
+    // it failed; a test still held in a loop of a window after that has no
+    // other way out.
+    const int level = QThread::currentThread()->loopLevel();
+    if (m_giveUp)
+        m_giveUp();
+    if (level > 0) {
+        m_stuck.setSingleShot(true);
+        connect(&m_stuck, &QTimer::timeout, this, [this, level] {
+            if (QThread::currentThread()->loopLevel() >= level)
+                qFatal("%s\n(still held in the loop it waited in)", qPrintable(m_failure));
+        });
+        m_stuck.start(10000);
+    }
+}
+
+namespace {
 
 // Looks, a few times a second, at the event loop the main thread is in.
 // Ticks come only while events are processed: inside a loop of a window

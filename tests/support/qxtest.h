@@ -10,11 +10,14 @@
 // when it is missing.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+
+#include <functional>
 
 struct pg_conn;
 
@@ -110,6 +113,48 @@ public:
     QList<QUrl> urls;
 public slots:
     void open(const QUrl &url) { urls << url; }
+};
+
+// What the windows that are open say: class, name, title (marked when it
+// is the active modal one), and the texts of their labels, line edits,
+// editors (the last lines of long ones) and enabled buttons.
+QString openWindows();
+
+// A wait the test drives from a timer while the program waits in a loop of
+// its own: a window answered by keys until it is gone, a lock held until a
+// statement waits on it, a file dialog answered until it takes the name.
+// `step` runs every `intervalMs` until it returns true (what it waits for
+// has come: done()). When that has not come within `deadlineMs`, failure()
+// names the test function, `what` and the open windows, and `giveUp` runs:
+// it lets the program out of its wait (the dialog rejected, the window
+// closed, the lock released), so the test gets back and fails at once. A
+// test still held in that loop 10 s later ends with the same message. The
+// deadline counts from the poll's making. Once the test is back from the
+// program's wait, finish() takes the last look (the step runs once more
+// unless it has ended) and says whether what it waited for came:
+// QVERIFY2(poll.finish(), qPrintable(poll.failure())).
+class Poll : public QObject
+{
+public:
+    Poll(QString what, std::function<bool()> step, std::function<void()> giveUp = {}, int deadlineMs = 20000,
+         int intervalMs = 10);
+    bool done() const { return m_done; }
+    bool finish();
+    // Empty unless the deadline passed.
+    const QString &failure() const { return m_failure; }
+    void stop();
+
+private:
+    void tick();
+    const QString m_what;
+    std::function<bool()> m_step;
+    std::function<void()> m_giveUp;
+    const int m_deadlineMs;
+    QElapsedTimer m_clock;
+    QTimer m_timer, m_stuck;
+    QString m_failure;
+    bool m_done = false;
+    bool m_inStep = false;
 };
 
 // No test waits for good in an event loop. A window that opens a loop of

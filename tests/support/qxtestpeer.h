@@ -102,7 +102,10 @@ inline void selectRows(TObjectListPart *s, const QStringList &captions)
 // Answers the modal dialogs that come up, one after the other, each by its
 // step (which types into it and presses keys), and the ones after the
 // steps by `rest` (none: they are left to the test); records the texts of
-// the labels each showed.
+// the labels each showed. A dialog still up in front 20 s after its answer
+// (a key lost) is closed as Esc closes it, with "(not closed by its
+// answer)" after its text and a warning naming the open windows: the test
+// fails on the texts instead of waiting.
 class DialogKeys : public QObject
 {
 public:
@@ -112,6 +115,7 @@ public:
         connect(&m_timer, &QTimer::timeout, this, &DialogKeys::poll);
         m_timer.start(10);
     }
+    static constexpr int AnswerDeadlineMs = 20000;
     // A step that presses one key on the dialog.
     static Step key(Qt::Key k)
     {
@@ -122,10 +126,22 @@ public:
 private:
     void poll()
     {
+        if (!m_last || !m_last->isVisible())
+            m_answered.invalidate();   // closed: a later showing is another
         auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dlg && dlg == m_last && dlg->isVisible() && m_answered.isValid()
+            && m_answered.elapsed() > AnswerDeadlineMs) {
+            m_answered.invalidate();
+            texts.last() += QStringLiteral(" (not closed by its answer)");
+            qWarning("%s: a dialog was still open %d s after its answer; open windows:\n%s",
+                     QTest::currentTestFunction(), AnswerDeadlineMs / 1000, qPrintable(openWindows()));
+            QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+            return;
+        }
         if (!dlg || dlg == m_last || !dlg->isVisible() || (m_steps.isEmpty() && !m_rest))
             return;
         m_last = dlg;
+        m_answered.start();
         QString text;
         for (QLabel *l : dlg->findChildren<QLabel *>())
             if (!l->text().isEmpty())
@@ -147,6 +163,7 @@ private:
     QList<Step> m_steps;
     Step m_rest;
     QPointer<QDialog> m_last;
+    QElapsedTimer m_answered;
     QTimer m_timer;
 };
 

@@ -279,18 +279,29 @@ private slots:
         const QString running = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
         QString label, status;
         bool busyCursor = false;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            TfrmAnalyze *w = dialog(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
-            if (!w || w->lblMessage->text() != running || !label.isEmpty())
-                return;
-            label = w->lblMessage->text();
-            status = frmMain->stsMain->PanelText(2);
-            const QCursor *c = QApplication::overrideCursor();
-            busyCursor = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
-        watch.start(20);
+        // Esc while it waits, pressed again while it goes on waiting (a key
+        // can be lost on a busy machine), for 20 s at most; then the lock
+        // goes and the test fails
+        QElapsedTimer sinceEsc;
+        qxtest::Poll watch(
+            QStringLiteral("ANALYZE to wait on the lock of \"An Schema\".held and to stop at Esc"),
+            [&] {
+                TfrmAnalyze *w = dialog(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+                if (!w || w->lblMessage->text() != running)
+                    return !label.isEmpty();
+                if (label.isEmpty()) {
+                    label = w->lblMessage->text();
+                    status = frmMain->stsMain->PanelText(2);
+                    const QCursor *c = QApplication::overrideCursor();
+                    busyCursor = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
+                } else if (sinceEsc.elapsed() < 300) {
+                    return false;   // the last Esc may still be on its way
+                }
+                sinceEsc.start();
+                QTest::keyClick(w, Qt::Key_Escape);
+                return false;
+            },
+            [&] { peer.exec(QStringLiteral("ROLLBACK")); }, 20000, 20);
         const auto start = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);
@@ -301,6 +312,7 @@ private slots:
         chooseAnalyze(s);
         watch.stop();
         peer.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(watch.finish(), qPrintable(watch.failure()));
         QCOMPARE(label, running);
         QCOMPARE(status, running);
         QVERIFY(busyCursor);

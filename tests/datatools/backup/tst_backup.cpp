@@ -19,6 +19,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_optrec.h"
 
@@ -593,11 +594,27 @@ private slots:
     {
         QWidget target;
         target.show();
-        QTimer::singleShot(0, &target, [&] {
-            QTest::keyClick(&target, Qt::Key_Escape);
-        });
+        // Esc while the tool runs, again while it goes on running (a key
+        // can be lost on a busy machine), for 20 s at most; then the tool
+        // is stopped and the test fails
+        bool returned = false;
+        QElapsedTimer sinceEsc;
+        qxtest::Poll esc(
+            QStringLiteral("the tool to stop at Esc"),
+            [&] {
+                if (returned)
+                    return true;
+                if (!sinceEsc.isValid() || sinceEsc.elapsed() >= 300) {
+                    sinceEsc.start();
+                    QTest::keyClick(&target, Qt::Key_Escape);
+                }
+                return false;
+            },
+            [] { StopExternalTool(); });
         const datatools::TToolRunResult r =
             datatools::RunTool(QStringLiteral("/bin/sleep"), {QStringLiteral("600")}, QString(), QString(), {});
+        returned = true;
+        QVERIFY2(esc.failure().isEmpty(), qPrintable(esc.failure()));
         QVERIFY(r.Started);
         QVERIFY(r.Stopped);
         QVERIFY(!r.Succeeded());

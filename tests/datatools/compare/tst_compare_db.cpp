@@ -334,6 +334,8 @@ private slots:
             CREATE RULE same AS ON UPDATE TO %1.t WHERE new.a > 0 DO ALSO INSERT INTO %1.t VALUES (new.a, old.b);
             CREATE RULE many AS ON INSERT TO %1.t
               DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); NOTIFY x; UPDATE %1.t SET b = new.b WHERE t.a = new.a);
+            CREATE RULE manyif AS ON INSERT TO %1.t WHERE new.a < 0
+              DO INSTEAD (INSERT INTO %1.t VALUES (new.b, new.a); UPDATE %1.t SET b = new.b WHERE t.a = new.a);
             CREATE RULE differs AS ON UPDATE TO %1.t DO ALSO INSERT INTO %1.t VALUES (%3.a, 0);
             CREATE RULE constant AS ON DELETE TO %1.t DO ALSO NOTIFY x%2;
             )SQL");
@@ -372,6 +374,10 @@ private slots:
             expected.insert(key, QStringLiteral("内容不一致"));
         QCOMPARE(got, expected);
         QVERIFY2(got.size() >= differing.size() + 2, qPrintable(QStringList(got.keys()).join(QLatin1Char(','))));
+        // the rules of several actions, the conditional one too, are compared
+        if (!routine)
+            QVERIFY2(got.contains(QStringLiteral("RULE many(t)")) && got.contains(QStringLiteral("RULE manyif(t)")),
+                     qPrintable(QStringList(got.keys()).join(QLatin1Char(','))));
     }
 
     // What the comparison must see: parameter names and defaults, VARIADIC,

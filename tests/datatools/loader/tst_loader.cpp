@@ -285,23 +285,29 @@ class TestLoader : public QObject
         std::function<void()> whileWaiting;
         bool locked = false;
         bool done = false;
-        QTimer timer;
+        // Looks for the program's statement waiting on the lock; when none
+        // waits within 20 s of the lock's taking, the lock is let go (the
+        // program goes on) and failure() says what was awaited.
+        qxtest::Poll poll;
 
-        LockedTable(const QString &db, const QString &sqlName) : peer(db), table(sqlName)
+        LockedTable(const QString &db, const QString &sqlName)
+            : peer(db), table(sqlName),
+              poll(QStringLiteral("a statement of the program to wait on the lock of %1").arg(sqlName),
+                   [this] { return look(); }, [this] { peer.exec(QStringLiteral("COMMIT")); })
         {
             locked = peer.exec(QStringLiteral("BEGIN; LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
-            QObject::connect(&timer, &QTimer::timeout, [this] { look(); });
-            timer.start(10);
         }
-        void look()
+        QString failure() const { return poll.failure(); }
+        bool look()
         {
-            if (done || peer.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = %1::regclass")
-                                        .arg(QuoteLiteral(table))) <= 0)
-                return;
+            if (peer.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = %1::regclass")
+                                .arg(QuoteLiteral(table))) <= 0)
+                return false;
             done = true;
             if (whileWaiting)
                 whileWaiting();
             peer.exec(QStringLiteral("COMMIT"));
+            return true;
         }
     };
 
@@ -908,7 +914,7 @@ private slots:
         };
         click(w->btnExec);
 
-        QVERIFY(lock.done);
+        QVERIFY2(lock.done, qPrintable(lock.failure()));
         QCOMPARE(filesAtClick, QStringList{first});   // the click came while the first COPY waited
         QVERIFY(!user.unexpectedStop);
         QCOMPARE(user.stops, 0);

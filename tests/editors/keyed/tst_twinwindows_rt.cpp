@@ -15,6 +15,8 @@
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 
+#include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
@@ -233,23 +235,62 @@ private slots:
         QVERIFY(w);
         typeName(w, QStringLiteral("r8u"));
         // the script window stops at the refusal: its log kept, then Esc
-        // and Y to its question
+        // and Y to its question, pressed again while the window stays (a
+        // key can be lost on a busy machine), for 20 s at most
         QString log;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            TfrmDDLExec *x = TfrmDDLExec::Current();
-            if (!x || !x->Waiting() || !log.isEmpty())
-                return;
-            log = x->txtLog->text();
-            QTimer::singleShot(0, x, [x] { QTest::keyClick(x, Qt::Key_Escape); });
-        });
-        poll.start(10);
-        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y)});
+        QStringList asked;
+        QPointer<QMessageBox> lastBox;
+        QElapsedTimer sinceKey;
+        QTimer force;
+        qxtest::Poll answer(
+            QStringLiteral("the script window to stop at the refusal and to go at Esc and Y"),
+            [&] {
+                TfrmDDLExec *x = TfrmDDLExec::Current();
+                if (!x)
+                    return !log.isEmpty();
+                if (log.isEmpty()) {
+                    if (!x->Waiting())
+                        return false;
+                    log = x->txtLog->text();
+                }
+                if (sinceKey.isValid() && sinceKey.elapsed() < 300)
+                    return false;   // the last key may still be on its way
+                sinceKey.start();
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    if (box != lastBox)
+                        asked << box->text();
+                    lastBox = box;
+                    QTimer::singleShot(0, box, [box] {
+                        if (qxtest::makeActive(box))
+                            QTest::keyClick(box, Qt::Key_Y);
+                    });
+                } else {
+                    QTimer::singleShot(0, x, [x] {
+                        if (!QApplication::activeModalWidget())
+                            QTest::keyClick(x, Qt::Key_Escape);
+                    });
+                }
+                return false;
+            },
+            [&] {
+                // what the keys did not do, by clicks: the window closed,
+                // its question answered Yes
+                connect(&force, &QTimer::timeout, this, [] {
+                    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                        if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                            yes->click();
+                    } else if (TfrmDDLExec *x = TfrmDDLExec::Current()) {
+                        QMetaObject::invokeMethod(x, "close", Qt::QueuedConnection);
+                    }
+                });
+                force.start(200);
+            });
         QVERIFY(clickAction(w, w->actCompile));
-        poll.stop();
+        force.stop();
+        QVERIFY2(answer.finish(), qPrintable(answer.failure()));
         QVERIFY2(log.contains(QStringLiteral("CREATE RULE \"r8u\" AS")) && log.contains(QString::fromUtf8(qxwords::EndedWithError)),
                  qPrintable(log));
-        QCOMPARE(keys.texts.size(), 1);
+        QCOMPARE(asked.size(), 1);
         QVERIFY(!TfrmDDLExec::Current());
         QCOMPARE(value(QStringLiteral("SELECT pg_get_ruledef(r.oid) FROM pg_rewrite r WHERE r.rulename = 'r8u'")),
                  before);

@@ -26,21 +26,33 @@ class TestLockWait : public QObject
     std::unique_ptr<qxtest::Peer> locker;
 
     // Runs `wait` while a timer ticks; after `escAfter` ticks the timer
-    // presses Esc. Returns the ticks seen while `wait` ran.
+    // presses Esc, and again every 30 ticks while the wait goes on (a key
+    // can be lost on a busy machine), for 20 s at most: then the lock goes
+    // and the test fails. Returns the ticks seen while `wait` ran.
     int withTimer(int escAfter, const std::function<void()> &wait)
     {
         QWidget window;
         window.show();
         int ticks = 0;
-        QTimer timer;
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, [&] {
-            if (++ticks == escAfter)
-                QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        });
-        timer.start();
+        bool returned = false;
+        qxtest::Poll esc(
+            QStringLiteral("the wait to stop at Esc"),
+            [&] {
+                if (returned)
+                    return true;
+                if (++ticks >= escAfter && (ticks - escAfter) % 30 == 0)
+                    QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                return false;
+            },
+            [this] {
+                if (locker)
+                    locker->exec(QStringLiteral("ROLLBACK"));
+            },
+            20000, 10);
         wait();
-        timer.stop();
+        returned = true;
+        if (!esc.failure().isEmpty())
+            QTest::qFail(qPrintable(esc.failure()), __FILE__, __LINE__);
         return ticks;
     }
 

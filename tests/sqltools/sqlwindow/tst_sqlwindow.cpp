@@ -126,55 +126,79 @@ private:
 // counts instead of the typed name (typing the name again unselects it), and
 // it can miss a file written after another file dialog visited the folder,
 // so Open stays disabled (a user then picks another type and types the name
-// again, and so does this).
+// again, and so does this). It answers until the dialog has taken the path,
+// for 20 s at most; then it cancels the dialog and failure() says so.
 class FileDialogKeys : public QObject
 {
 public:
     explicit FileDialogKeys(const QString &path)
-        : m_path(path), m_folder(QFileInfo(path).absolutePath()), m_name(QFileInfo(path).fileName())
+        : m_path(path), m_folder(QFileInfo(path).absolutePath()), m_name(QFileInfo(path).fileName()),
+          m_poll(QStringLiteral("a file dialog to take %1").arg(path), [this] { return step(); },
+                 [] {
+                     if (auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                         dlg->reject();
+                 },
+                 20000, 20)
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible())
-                return;
-            auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            auto *box = dlg->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-            auto *types = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-            if (!edit || !box || !types)
-                return;
-            if (dlg->directory().absolutePath() != m_folder) {
-                if (edit->text() != m_folder)
-                    type(edit, m_folder);
-                else
-                    QTest::keyClick(edit, Qt::Key_Return);
-                return;
-            }
-            QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                       : QDialogButtonBox::Open);
-            if (!ok)
-                return;
-            if (edit->text() != m_name || (ok->isEnabled() && dlg->selectedFiles() != QStringList{m_path})) {
-                type(edit, m_name);
-                return;
-            }
-            if (ok->isEnabled()) {
-                done = true;
-                QTest::mouseClick(ok, Qt::LeftButton);
-                return;
-            }
-            if (++m_refused % 25 == 0) {
-                types->setFocus();
-                QTest::keyClick(types, types->currentIndex() + 1 < types->count() ? Qt::Key_End : Qt::Key_Home);
-                edit->setFocus();
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClick(edit, Qt::Key_Delete);
-            }
-        });
-        m_timer.start(20);
     }
-    bool done = false;
+    // The dialog was accepted with the path (asked once the test is back).
+    bool done() { return m_poll.finish(); }
+    QString failure() const { return m_poll.failure(); }
 
 private:
+    bool step()
+    {
+        if (m_accepted)
+            return true;
+        auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible())
+            return false;
+        if (dlg != m_dialog) {
+            m_dialog = dlg;
+            connect(dlg, &QDialog::accepted, this, [this, dlg] { m_accepted = dlg->selectedFiles() == QStringList{m_path}; });
+        }
+        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *box = dlg->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        auto *types = dlg->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (!edit || !box || !types)
+            return false;
+        if (dlg->directory().absolutePath() != m_folder) {
+            if (edit->text() != m_folder)
+                type(edit, m_folder);
+            else
+                QTest::keyClick(edit, Qt::Key_Return);
+            return false;
+        }
+        QPushButton *ok = box->button(dlg->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                   : QDialogButtonBox::Open);
+        if (!ok)
+            return false;
+        if (edit->text() != m_name || (ok->isEnabled() && dlg->selectedFiles() != QStringList{m_path})) {
+            type(edit, m_name);
+            return false;
+        }
+        if (ok->isEnabled()) {
+            // the click runs after this step: what it opens waits in a loop
+            // of its own, where the poll goes on
+            if (!m_clicking) {
+                m_clicking = true;
+                QTimer::singleShot(0, ok, [this, ok] {
+                    m_clicking = false;
+                    if (ok->isVisible())
+                        QTest::mouseClick(ok, Qt::LeftButton);
+                });
+            }
+            return false;
+        }
+        if (++m_refused % 25 == 0) {
+            types->setFocus();
+            QTest::keyClick(types, types->currentIndex() + 1 < types->count() ? Qt::Key_End : Qt::Key_Home);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        return false;
+    }
     static void type(QLineEdit *edit, const QString &text)
     {
         edit->setFocus();
@@ -188,8 +212,11 @@ private:
     const QString m_path;
     const QString m_folder;
     const QString m_name;
-    QTimer m_timer;
+    QPointer<QFileDialog> m_dialog;
+    bool m_accepted = false;
+    bool m_clicking = false;
     int m_refused = 0;
+    qxtest::Poll m_poll;
 };
 
 void closeSession(TfrmObject *session)
@@ -586,7 +613,7 @@ void TestSqlWindow::saveAndOpenInTheChosenEncoding()
         FileDialogKeys files(path);
         DialogKeys keys;
         QTest::mouseClick(button(w, "btnSave"), Qt::LeftButton);
-        QVERIFY(files.done);
+        QVERIFY2(files.done(), qPrintable(files.failure()));
         QCOMPARE(keys.seen.size(), 1);
         QCOMPARE(keys.seen.at(0).text, QStringLiteral("ファイルに出力しました。"));
     }
@@ -598,7 +625,7 @@ void TestSqlWindow::saveAndOpenInTheChosenEncoding()
     {
         FileDialogKeys files(path);
         QTest::mouseClick(button(w, "btnOpen"), Qt::LeftButton);
-        QVERIFY(files.done);
+        QVERIFY2(files.done(), qPrintable(files.failure()));
     }
     QCOMPARE(w->txtSQL->text(), typed);
     // Opened, not yet run: the text counts as changed.

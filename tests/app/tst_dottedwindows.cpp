@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QToolBar>
 
 #include <memory>
@@ -307,6 +308,56 @@ private slots:
         QCOMPARE(count(code, first), 1);
         QVERIFY(w1);
         QCOMPARE(captionHead(w1), first.caption);
+        qxtest::discardWindow(w1);
+    }
+
+    // Two sessions of one user on one database read alike in every caption:
+    // an object opened in each has a window on each session, and the
+    // second session's delete drops the object through its own window.
+    void sameObjectInTwoSessions_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<Named>("object");
+        QTest::newRow("table") << int(ObjectKind::Table) << "CREATE TABLE s8.two(a int)"
+                               << Named{"s8", "", "two", "TABLE - s8.two", "two"};
+        QTest::newRow("trigger")
+            << int(ObjectKind::Trigger) << "CREATE TRIGGER two BEFORE INSERT ON s8.t8 FOR EACH ROW EXECUTE FUNCTION s8.tf()"
+            << Named{"s8", "t8", "two", "TRIGGER - s8.t8.two", "two"};
+        QTest::newRow("function") << int(ObjectKind::Function)
+                                  << "CREATE FUNCTION s8.two(integer) RETURNS int LANGUAGE sql AS 'SELECT 1'"
+                                  << Named{"s8", "", "two", "FUNCTION - s8.two(integer)", "two"};
+    }
+    void sameObjectInTwoSessions()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, create);
+        QFETCH(Named, object);
+        const auto code = ObjectKind::Code(kind);
+        qxtest::execOn(db, create);
+        TfrmObject *other = qxtest::logon(main.get(), db);
+        QVERIFY(other && other != session);
+        const auto closeOther = qScopeGuard([other] { qxtest::closeSession(other); });
+        QPointer<TqxForm> w1 = open(code, object);
+        QVERIFY(w1);
+        TfrmObject *const mine = session;
+        session = other;
+        QPointer<TqxForm> w2 = open(code, object);
+        session = mine;
+        QVERIFY2(w2 && w2 != w1, "the other session's window was brought back");
+        QCOMPARE(w1->OwnerForm(), mine);
+        QCOMPARE(w2->OwnerForm(), other);
+        QCOMPARE(captionHead(w1), object.caption);
+        QCOMPARE(captionHead(w2), object.caption);
+        QVERIFY(sideBySide(w1, w2));
+        QVERIFY(qxtest::makeActive(w2));
+        {
+            qxtest::DialogKeys keys({yesByKeys}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QVERIFY(clickDelete(w2));
+            QCOMPARE(keys.texts, (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        }
+        QTRY_VERIFY(!w2);
+        QCOMPARE(count(code, object), 0);
         qxtest::discardWindow(w1);
     }
 

@@ -13,6 +13,7 @@
 #include "editors/keyed_register.h"
 #include "editors/objwindows.h"
 #include "editors/table/ftable.h"
+#include "sqltools/procexec/fexecproc.h"
 #include "sqltools/source/fsource.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -359,6 +360,37 @@ private slots:
         QTRY_VERIFY(!w2);
         QCOMPARE(count(code, object), 0);
         qxtest::discardWindow(w1);
+    }
+
+    // The execution windows of functions "a.b".f and a."b.f" (the object
+    // list's execute command): one each, side by side, captions apart.
+    void executionWindowsOfADottedPair()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION \"a.b\".fx(integer) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+                                          "CREATE FUNCTION a.\"b.fx\"(integer) RETURNS int LANGUAGE sql AS 'SELECT 2'"));
+        const auto oidOf = [this](const QString &schema, const QString &name) {
+            return qxtest::Peer(db)
+                .value(QStringLiteral("SELECT p.oid FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                      "WHERE n.nspname = %1 AND p.proname = %2")
+                           .arg(lit(schema), lit(name)))
+                .toUInt();
+        };
+        QPointer<TfrmExecProc> w1 = TfrmExecProc::Open(session, QStringLiteral("a.b"), QStringLiteral("fx"),
+                                                       ObjectKind::Function, oidOf(QStringLiteral("a.b"), QStringLiteral("fx")));
+        QVERIFY(w1);
+        QPointer<TfrmExecProc> w2 = TfrmExecProc::Open(session, QStringLiteral("a"), QStringLiteral("b.fx"),
+                                                       ObjectKind::Function, oidOf(QStringLiteral("a"), QStringLiteral("b.fx")));
+        QVERIFY2(w2 && w2 != w1, "the second function's window is the first one brought back");
+        QVERIFY(sideBySide(w1, w2));
+        QVERIFY2(captionHead(w1).startsWith(QStringLiteral("ストアドプログラム実行 - \"a.b\".fx(")), qPrintable(w1->windowTitle()));
+        QVERIFY2(captionHead(w2).startsWith(QStringLiteral("ストアドプログラム実行 - a.\"b.fx\"(")), qPrintable(w2->windowTitle()));
+        QCOMPARE(w2->TaskButton()->text(), QStringLiteral("\"b.fx\""));
+        // opened again: its own window comes back
+        QCOMPARE(TfrmExecProc::Open(session, QStringLiteral("a.b"), QStringLiteral("fx"), ObjectKind::Function,
+                                    oidOf(QStringLiteral("a.b"), QStringLiteral("fx"))),
+                 w1.data());
+        qxtest::discardWindow(w1);
+        qxtest::discardWindow(w2);
     }
 
     // Tables, indexes, views and sequences whose names differ only in

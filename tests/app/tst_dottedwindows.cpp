@@ -17,6 +17,7 @@
 #include "sqltools/source/fsource.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fproject.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 #include "platform/ui/qxdialogs.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 
 #include <memory>
@@ -99,6 +101,27 @@ void yesByKeys(QDialog *d)
     for (int i = 0; i < 8 && yes && d->focusWidget() != yes; ++i)
         QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab);
     QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Space);
+}
+
+// The text a view shows for a cell: what its delegate makes of the cell's
+// data (the catalog's name).
+QString shown(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (auto *d = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index)))
+        return d->displayText(value, view->locale());
+    return value.toString();
+}
+
+// The list's row that shows `text` in its first column.
+QModelIndex rowShowing(QAbstractItemView *list, const QString &text)
+{
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex at = list->model()->index(i, 0);
+        if (shown(list, at) == text)
+            return at;
+    }
+    return {};
 }
 
 } // namespace
@@ -183,6 +206,14 @@ private slots:
             "CREATE FUNCTION s8.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TABLE s8.\" t8\"(a int); CREATE TABLE s8.\"t8 \"(a int);"
             "DROP ROLE IF EXISTS \"r8.a\"; DROP ROLE IF EXISTS \"\"\"r8.a\"\"\";"));
+        // the object list shows every schema
+        {
+            TqxRegistry reg;
+            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
+            reg.WriteInteger(QStringLiteral("Disp"), 0);
+            reg.WriteString(QStringLiteral("Schema"), QString());
+            reg.CloseKey();
+        }
         qxui::Dialogs::setResponder(nullptr);
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
@@ -391,6 +422,58 @@ private slots:
                  w1.data());
         qxtest::discardWindow(w1);
         qxtest::discardWindow(w2);
+    }
+
+    // The issue's own pair as the user opens it: the TRIGGER node of s8
+    // clicked, the row that shows each trigger clicked and Enter pressed.
+    // Two windows; the second one's delete leaves the first trigger.
+    void triggerPairFromTheObjectList()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE TABLE s8.\"t8.l\"(a int);"
+            "CREATE TRIGGER \"l.m\" BEFORE INSERT ON s8.t8 FOR EACH ROW EXECUTE FUNCTION s8.tf();"
+            "CREATE TRIGGER m BEFORE UPDATE ON s8.\"t8.l\" FOR EACH ROW EXECUTE FUNCTION s8.tf()"));
+        const Named first{"s8", "t8", "l.m", "TRIGGER - s8.t8.\"l.m\"", "\"l.m\""};
+        const Named second{"s8", "t8.l", "m", "TRIGGER - s8.\"t8.l\".m", "m"};
+        // the schema's TRIGGER node, its list filled as the node's click does
+        qxtest::showNode(session, {QStringLiteral("s8"), QStringLiteral("TRIGGER")});
+        const auto rows = [this] {
+            QStringList r;
+            for (int i = 0; i < session->lstObject->model()->rowCount(); ++i)
+                r << shown(session->lstObject, session->lstObject->model()->index(i, 0));
+            return r.join(QLatin1Char('|'));
+        };
+        QTRY_VERIFY2(rowShowing(session->lstObject, QStringLiteral("l.m")).isValid(), qPrintable(rows()));
+
+        const auto openRow = [this](const QString &shown) -> TqxForm * {
+            const QModelIndex at = rowShowing(session->lstObject, shown);
+            if (!at.isValid() || !qxtest::clickCell(session->lstObject, at))
+                return nullptr;
+            QTest::keyClick(session->lstObject, Qt::Key_Return);
+            QMdiSubWindow *sub = main->mdiMain->activeSubWindow();
+            return sub ? qobject_cast<TqxForm *>(sub->widget()) : nullptr;
+        };
+        QPointer<TqxForm> w1 = openRow(QStringLiteral("l.m"));
+        QVERIFY(w1);
+        QCOMPARE(captionHead(w1), first.caption);
+        QVERIFY(qxtest::makeActive(session));
+        QPointer<TqxForm> w2 = openRow(QStringLiteral("m"));
+        QVERIFY2(w2 && w2 != w1, "the second trigger's window is the first one brought back");
+        QCOMPARE(captionHead(w2), second.caption);
+        QVERIFY(sideBySide(w1, w2));
+        QCOMPARE(w1->TaskButton()->text(), first.strip);
+        QCOMPARE(w2->TaskButton()->text(), second.strip);
+
+        QVERIFY(qxtest::makeActive(w2));
+        {
+            qxtest::DialogKeys keys({yesByKeys}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QVERIFY(clickDelete(w2));
+            QCOMPARE(keys.texts, (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        }
+        QTRY_VERIFY(!w2);
+        QCOMPARE(count(ObjectKind::Trigger, second), 0);
+        QCOMPARE(count(ObjectKind::Trigger, first), 1);
+        qxtest::discardWindow(w1);
     }
 
     // Tables, indexes, views and sequences whose names differ only in

@@ -11,10 +11,13 @@
 #include "editors/view/fview.h"
 #include "platform/base/objectkind.h"
 
+// Each object has one window per session: opening it again brings that
+// window to the front.
 void RegisterViewSeqSchemaWindows()
 {
     RegisterOpenObject(ObjectKind::Sequence, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int, quint32, const QString &) -> QWidget * {
+        TqxDefineForm::CheckOpened(TfrmSeq::staticMetaObject, Owner, ObjectKind::Sequence, Schema, ObjectName);
         return new TfrmSeq(Owner, Schema, ObjectName, OpenMode);
     });
     RegisterOutputScript(ObjectKind::Sequence, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
@@ -24,6 +27,7 @@ void RegisterViewSeqSchemaWindows()
     for (ObjectKind::Code code : {ObjectKind::Schema, ObjectKind::SessionSchema}) {
         RegisterOpenObject(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, TOpenMode OpenMode,
                                     int, quint32, const QString &) -> QWidget * {
+            TqxDefineForm::CheckOpened(TfrmSchema::staticMetaObject, Owner, ObjectKind::Schema, QString(), ObjectName);
             return new TfrmSchema(Owner, ObjectName, OpenMode);
         });
         RegisterOutputScript(code, [](TfrmObject *Owner, const QString &, const QString &ObjectName, QIODevice *Stream,
@@ -33,6 +37,7 @@ void RegisterViewSeqSchemaWindows()
     }
     RegisterOpenObject(ObjectKind::View, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                               int DefTopRecord, quint32, const QString &) -> QWidget * {
+        TqxDefineForm::CheckOpened(TfrmView::staticMetaObject, Owner, ObjectKind::View, Schema, ObjectName);
         return new TfrmView(Owner, Schema, ObjectName, OpenMode, DefTopRecord);
     });
     RegisterOutputScript(ObjectKind::View, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,

@@ -4,3 +4,5 @@ qx_add_test(tst_program LABEL gui SOURCES tst_program.cpp)
 add_dependencies(tst_program quillon)
 set_property(TEST tst_program APPEND PROPERTY ENVIRONMENT "QX_PROGRAM=$<TARGET_FILE:quillon>")
 qx_add_test(tst_filereaders LABEL unit SOURCES tst_filereaders.cpp LIBS qx_app)
+# Object windows of every kind with names that hold dots and quotes.
+qx_add_test(tst_dottedwindows LABEL db gui SOURCES tst_dottedwindows.cpp LIBS qx_editors qx_sqltools qx_admin)

@@ -449,6 +449,47 @@ private slots:
         QCOMPARE(caption(QStringLiteral("s8"), QStringLiteral("t8"), QStringLiteral("r8")), QStringLiteral("s8.t8.r8 @ d/h:1"));
     }
 
+    // Names that hold the marks a caption joins its parts with (a dot,
+    // " @ ", "/", brackets) or a quote are written in double quotes: pairs
+    // whose parts joined by dots read alike get captions of their own.
+    void captionsOfDottedNames_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("dotted schema") << "u" << "d" << "a.b" << "" << "c" << 3 << "\"a.b\".c @ d/h:1";
+        QTest::newRow("dotted table") << "u" << "d" << "a" << "" << "b.c" << 3 << "a.\"b.c\" @ d/h:1";
+        QTest::newRow("dotted trigger") << "u" << "d" << "s8" << "t8" << "g.h" << 5 << "s8.t8.\"g.h\" @ d/h:1";
+        QTest::newRow("dotted table of a trigger") << "u" << "d" << "s8" << "t8.g" << "h" << 5
+                                                   << "s8.\"t8.g\".h @ d/h:1";
+        QTest::newRow("inner quote") << "u" << "d" << "s" << "" << "a\"b" << 3 << "s.\"a\"\"b\" @ d/h:1";
+        QTest::newRow("bracket") << "u" << "d" << "s" << "" << "f(x" << 3 << "s.\"f(x\" @ d/h:1";
+        QTest::newRow("dotted role") << "u" << "d" << "" << "" << "r.a" << 6 << "\"r.a\" @ d/h:1";
+        QTest::newRow("user with an at") << "u @ d" << "e" << "" << "" << "" << 0 << "\"u @ d\" @ e/h:1";
+        QTest::newRow("database with an at") << "u" << "d @ e" << "" << "" << "" << 0 << "u @ \"d @ e\"/h:1";
+        QTest::newRow("database with a slash") << "u" << "d/e" << "" << "" << "" << 0 << "u @ \"d/e\"/h:1";
+        QTest::newRow("japanese") << "u" << "d" << QStringLiteral("表") << "" << QStringLiteral("列") << 3
+                                  << QStringLiteral("表.列 @ d/h:1");
+    }
+    void captionsOfDottedNames()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, database);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, object);
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        QCOMPARE(GetRecParamCaption(MakeRecParam(QStringLiteral("h"), database, schema, QStringLiteral("1"), user,
+                                                 QString(), object, QString(), table),
+                                    kind, false),
+                 caption);
+    }
+
     void shownAndTypedNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -57,9 +57,8 @@ TfrmUser::TfrmUser(QWidget *AOwner, bool Login, bool Visible)
 
 TfrmUser *TfrmUser::CreateKind(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode, bool Login)
 {
-    if (!ObjectName.isEmpty())
-        CheckOpened(Login ? staticMetaObject : TfrmRole::staticMetaObject,
-                    ObjectCaption(AOwner, kindText(Login), 6, QString(), ObjectName));
+    CheckOpened(Login ? staticMetaObject : TfrmRole::staticMetaObject, AOwner,
+                Login ? ObjectKind::Users : ObjectKind::Role, QString(), ObjectName);
     TfrmUser *w = Login ? new TfrmUser(AOwner, true, true) : new TfrmRole(AOwner, true);
     try {
         w->setObjectName(Login ? QStringLiteral("frmUser") : QStringLiteral("frmRole"));

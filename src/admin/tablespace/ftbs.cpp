@@ -70,8 +70,7 @@ TfrmTBS::TfrmTBS(QWidget *AOwner, bool Visible) : TqxDefineForm(AOwner, QStringL
 
 TfrmTBS *TfrmTBS::Create(TfrmObject *AOwner, const QString &ObjectName, TOpenMode OpenMode)
 {
-    if (!ObjectName.isEmpty())
-        CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("TABLESPACE - "), 6, QString(), ObjectName));
+    CheckOpened(staticMetaObject, AOwner, ObjectKind::Tablespace, QString(), ObjectName);
     auto *w = new TfrmTBS(AOwner, true);
     try {
         w->setObjectName(QStringLiteral("frmTBS"));

@@ -20,6 +20,21 @@ QString ShownName(const QString &name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString CaptionName(const QString &name)
+{
+    const QString shown = ShownName(name);
+    if (shown != name)
+        return shown;
+    static const QString marks = QStringLiteral(".\"@/:()");
+    for (const QChar c : name)
+        if (marks.contains(c)) {
+            QString s = name;
+            s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            return QLatin1Char('"') + s + QLatin1Char('"');
+        }
+    return name;
+}
+
 QString NameOfTyped(const QString &text)
 {
     const QString t = TrimSpace(text);

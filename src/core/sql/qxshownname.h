@@ -13,6 +13,14 @@
 
 QString ShownName(const QString &name);
 
+// How a name is shown inside a caption, where names stand joined by the
+// caption's own marks (schema "." table "." name, "(" arguments ")",
+// user " @ " database "/" server ":" port): as ShownName shows it, and also
+// in double quotes (quotes doubled) when it holds one of those marks or a
+// double quote anywhere, so that schema "a.b" with table c and schema a with
+// table "b.c" read apart. For the eye only: a caption is never read back.
+QString CaptionName(const QString &name);
+
 // The name a text the user typed stands for, one rule for every box: a
 // text that is one name written in double quotes, every quote inside it
 // doubled (as ShownName writes the names it quotes), stands for the name

@@ -319,11 +319,12 @@ TRecParam MakeRecParam(const QString &server, const QString &db, const QString &
 QString GetRecParamCaption(const TRecParam &p, int kind, bool cut)
 {
     const QString at = QStringLiteral(" @ ");
-    const QString where = ShownName(p.strDB) + QLatin1Char('/') + p.strServer + QLatin1Char(':') + p.strPort;
-    // Names as every list shows them: twins that differ only in blanks get
-    // captions of their own (a window is found again by its caption).
-    const QString user = ShownName(p.strUserNm), schema = ShownName(p.strSchema), object = ShownName(p.strObjNm),
-                  table = ShownName(p.strTblNm);
+    // Each name in its caption form: twins that differ only in blanks, and
+    // names that hold the caption's marks (a dot, " @ ", "/"), read apart.
+    // A window is found by the object it shows, never by its caption.
+    const QString where = CaptionName(p.strDB) + QLatin1Char('/') + p.strServer + QLatin1Char(':') + p.strPort;
+    const QString user = CaptionName(p.strUserNm), schema = CaptionName(p.strSchema),
+                  object = CaptionName(p.strObjNm), table = CaptionName(p.strTblNm);
     QString r;
     switch (kind) {
     case 0: r = user + at + where; break;

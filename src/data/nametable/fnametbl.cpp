@@ -189,15 +189,21 @@ QString TfrmNameTable::settingText() const
 
 void TfrmNameTable::fillDBNames()
 {
-    const QString text = cmbDBName->currentText();
+    // the entries are the main window's sessions in its order; the one
+    // kept is the window's own session, not another that reads alike
     const QSignalBlocker block(cmbDBName);
+    const bool refill = cmbDBName->count() > 0;
     cmbDBName->clear();
-    if (frmMain)
-        for (int i = 0; i < frmMain->cmbDBName->count(); ++i)
-            cmbDBName->addItem(frmMain->cmbDBName->itemText(i));
-    const int at = cmbDBName->findText(text);
-    if (at >= 0)
-        cmbDBName->setCurrentIndex(at);
+    if (!frmMain)
+        return;
+    int own = -1;
+    for (int i = 0; i < frmMain->cmbDBName->count(); ++i) {
+        cmbDBName->addItem(frmMain->cmbDBName->itemText(i));
+        if (OwnerForm() && frmMain->DBForm(i) == OwnerForm())
+            own = i;
+    }
+    if (own >= 0 || refill)
+        cmbDBName->setCurrentIndex(own);
 }
 
 void TfrmNameTable::updateCaption()
@@ -347,9 +353,8 @@ void TfrmNameTable::Reload(QObject *)
 
 void TfrmNameTable::DBChange(QObject *)
 {
-    const QString text = cmbDBName->currentText();
     fillDBNames();
-    if (cmbDBName->count() == 0 || cmbDBName->findText(text) < 0)
+    if (cmbDBName->count() == 0 || cmbDBName->currentIndex() < 0)
         close();
 }
 

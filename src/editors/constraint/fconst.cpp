@@ -303,8 +303,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
 TfrmConst *TfrmConst::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
                              const QString &TableName)
 {
-    CheckOpened(staticMetaObject,
-                ObjectCaption(AOwner, QStringLiteral("CONSTRAINT - "), 5, Schema, ObjectName, TableName));
+    CheckOpened(staticMetaObject, AOwner, ObjectKind::Constraint, Schema, ObjectName, TableName);
     return OpenCreated(new TfrmConst(AOwner, true), [&](TfrmConst *w) {
         w->FTableName = TableName;
         SetPickedName(w->cmbTableName, TableName);
@@ -616,10 +615,9 @@ void TfrmConst::ChangedIsNew()
     if (IsNew()) {
         setWindowTitle(QStringLiteral("CONSTRAINT - 新規"));
         SetTaskCaption(QString::fromUtf8(qxwords::New));
+        SetWindowObject(TWindowObject());
     } else {
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("CONSTRAINT - "), 5, Schema(), ObjectName(),
-                                     tableName()));
-        SetTaskCaption(ObjectName());
+        ShowObject(Schema(), ObjectName(), tableName());
     }
     pnlName->setEnabled(IsNew());
     cmbTableName->setEnabled(IsNew());

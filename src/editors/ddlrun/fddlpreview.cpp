@@ -53,9 +53,10 @@ bool TfrmDDLPreview::ShowWindow(QStringList &ASQL, const QString &Schema, const 
     dlg.chkModifySource->hide();
     dlg.FSchema = Schema;
     dlg.FObjName = ObjName;
-    // the names as every list shows them, so that twins read apart
-    dlg.setWindowTitle(Schema.isEmpty() ? ShownName(ObjName) + QStringLiteral(" のコンパイル")
-                                        : ShownName(Schema) + QLatin1Char('.') + ShownName(ObjName)
+    // the names in their caption form, so that twins and dotted names
+    // read apart
+    dlg.setWindowTitle(Schema.isEmpty() ? CaptionName(ObjName) + QStringLiteral(" のコンパイル")
+                                        : CaptionName(Schema) + QLatin1Char('.') + CaptionName(ObjName)
                                               + QStringLiteral(" のコンパイル"));
     LoadWindowPos(&dlg, QStringLiteral("SQLPREVIEW"));
     ApplyEditorSetting(dlg.txtLog);

@@ -21,6 +21,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_script.h"
 #include "core/sql/qxsub_sqllines.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 #include "editors/frames/rcross.h"
@@ -113,10 +114,37 @@ QString TqxDefineForm::ObjectCaption(TfrmObject *Session, const QString &KindTex
     return KindText + GetRecParamCaption(p, CaptionKind, false);
 }
 
-void TqxDefineForm::CheckOpened(const QMetaObject &AClass, const QString &Caption)
+namespace {
+// The object a window of Kind shows: schemas, roles, users and tablespaces
+// belong to no schema; triggers, rules and constraints are their table's.
+TWindowObject windowObject(ObjectKind::Code Kind, const QString &Schema, const QString &ObjectName,
+                           const QString &TableName)
 {
-    if (frmMain && frmMain->FindWindow(AClass, Caption, true))
+    const bool ofTable = Kind == ObjectKind::Trigger || Kind == ObjectKind::Rule || Kind == ObjectKind::Constraint;
+    const bool noSchema = Kind == ObjectKind::Schema || Kind == ObjectKind::User || Kind == ObjectKind::Users
+        || Kind == ObjectKind::Role || Kind == ObjectKind::Tablespace;
+    TWindowObject o;
+    o.kind = Kind;
+    o.schema = noSchema ? QString() : Schema;
+    o.table = ofTable ? TableName : QString();
+    o.name = ObjectName;
+    return o;
+}
+} // namespace
+
+void TqxDefineForm::CheckOpened(const QMetaObject &AClass, QWidget *AOwner, ObjectKind::Code Kind,
+                                const QString &Schema, const QString &ObjectName, const QString &TableName)
+{
+    if (!ObjectName.isEmpty() && frmMain
+        && frmMain->FindWindow(AClass, SessionOf(AOwner), windowObject(Kind, Schema, ObjectName, TableName), true))
         qxui::Abort();
+}
+
+void TqxDefineForm::ShowObject(const QString &Schema, const QString &ObjectName, const QString &TableName)
+{
+    setWindowTitle(ObjectCaption(OwnerForm(), FKindText, FCaptionKind, Schema, ObjectName, TableName));
+    SetTaskCaption(CaptionName(ObjectName));
+    SetWindowObject(windowObject(ObjType(), Schema, ObjectName, TableName));
 }
 
 // Names are kept exactly as the catalog (or the user) gives them: a blank
@@ -216,9 +244,9 @@ void TqxDefineForm::ChangedIsNew()
     if (IsNew()) {
         setWindowTitle(FKindText + QString::fromUtf8(qxwords::New));
         SetTaskCaption(QString::fromUtf8(qxwords::New));
+        SetWindowObject(TWindowObject());
     } else {
-        setWindowTitle(ObjectCaption(OwnerForm(), FKindText, FCaptionKind, Schema(), ObjectName()));
-        SetTaskCaption(ObjectName());
+        ShowObject(Schema(), ObjectName());
     }
     pnlName->setEnabled(IsNew());
 }
@@ -515,7 +543,7 @@ void TqxDefineForm::actPrintExecute()
 {
     if (IsNew() || Modified())
         return;
-    const QString title = Schema() + QLatin1Char('.') + ObjectName();
+    const QString title = CaptionName(Schema()) + QLatin1Char('.') + CaptionName(ObjectName());
     TfrmPrint::ShowWindow(title, [this, title] {
         TfrmPrint::BeginPrint();
         struct End {

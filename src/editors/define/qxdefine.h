@@ -54,13 +54,19 @@ public:
 
     // The caption of an object's window: KindText followed by the session's
     // caption of the object (kind 3 schema.object, 5 schema.table.object,
-    // 6 object, each with the database part).
+    // 6 object, each with the database part), every name in its caption
+    // form. For the eye only.
     static QString ObjectCaption(TfrmObject *Session, const QString &KindText, int CaptionKind,
                                  const QString &Schema, const QString &ObjectName,
                                  const QString &TableName = QString());
-    // Raises the silent abort when a window of class AClass with that caption
-    // is open, bringing it to the front: nothing new is created then.
-    static void CheckOpened(const QMetaObject &AClass, const QString &Caption);
+    // Raises the silent abort when a window of class AClass is open on the
+    // session of AOwner showing the object of kind Kind named by the catalog
+    // names given (a kind without a schema ignores Schema; TableName only
+    // for the kinds of a table), bringing it to the front: nothing new is
+    // created then. An empty ObjectName (a new object) finds nothing.
+    static void CheckOpened(const QMetaObject &AClass, QWidget *AOwner, ObjectKind::Code Kind,
+                            const QString &Schema, const QString &ObjectName,
+                            const QString &TableName = QString());
     // Tells the user a compile on `Conn` succeeded. Inside the user's own
     // open block the change is only pending there (the user's COMMIT makes
     // it, a ROLLBACK takes it away again), and the message says so.
@@ -192,6 +198,10 @@ protected:
     }
     // A writer's statement lines as the one text DeleteSQL hands over.
     static QString StatementText(const QStringList &lines) { return lines.join(QLatin1Char('\n')) + QLatin1Char('\n'); }
+    // The window now shows that existing object: its caption, its button in
+    // the main window's window strip (the name as captions show it, so
+    // twins read apart) and the object it is found by.
+    void ShowObject(const QString &Schema, const QString &ObjectName, const QString &TableName = QString());
     // The last step of a visible window's construction: puts schema and name
     // in the name bar, chooses the page by OpenMode, sets IsNew and loads.
     void Open(const QString &Schema, const QString &ObjectName, TOpenMode OpenMode);

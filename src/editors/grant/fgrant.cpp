@@ -85,7 +85,8 @@ QString TfrmGrant::CaptionFor(TfrmObject *Session)
 TfrmGrant *TfrmGrant::Open(TfrmObject *Session)
 {
     if (frmMain)
-        if (auto *open = frmMain->FindWindow<TfrmGrant>(CaptionFor(Session), true))
+        // the session's own window, not one of another session that reads alike
+        if (auto *open = frmMain->FindWindow<TfrmGrant>(Session, TWindowObject(), true))
             return open;
     auto *w = new TfrmGrant(Session);
     w->Activate();

@@ -204,7 +204,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
 TfrmIndex *TfrmIndex::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                              const QString &TableName)
 {
-    CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("INDEX - "), 3, Schema, ObjectName));
+    CheckOpened(staticMetaObject, AOwner, ObjectKind::Index, Schema, ObjectName);
     return OpenCreated(new TfrmIndex(AOwner, true), [&](TfrmIndex *w) {
         w->FTableName = TableName;
         ReadOnlyDefinition = false;

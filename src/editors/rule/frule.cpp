@@ -87,7 +87,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
 TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                            const QString &TableName)
 {
-    CheckOpened(staticMetaObject, ObjectCaption(AOwner, QStringLiteral("RULE - "), 5, Schema, ObjectName, TableName));
+    CheckOpened(staticMetaObject, AOwner, ObjectKind::Rule, Schema, ObjectName, TableName);
     return OpenCreated(new TfrmRule(AOwner, true), [&](TfrmRule *w) {
         // the names as the caller read them from the catalog, blanks and all
         w->FTableName = TableName;
@@ -263,6 +263,7 @@ void TfrmRule::ChangedIsNew()
         FWasNew = true;
         setWindowTitle(QStringLiteral("RULE - 新規"));
         SetTaskCaption(QString::fromUtf8(qxwords::New));
+        SetWindowObject(TWindowObject());
     } else {
         if (FWasNew) {
             // just created: from now on the rule is the one made on the
@@ -272,9 +273,7 @@ void TfrmRule::ChangedIsNew()
         }
         SetPickedName(cmbSchema, Schema());
         SetPickedName(cmbTable, FTableName);
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("RULE - "), 5, Schema(), ObjectName(),
-                                     FTableName));
-        SetTaskCaption(ObjectName());
+        ShowObject(Schema(), ObjectName(), FTableName);
     }
     pnlName->setEnabled(IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());

@@ -190,9 +190,7 @@ TfrmTable::~TfrmTable()
 TfrmTable *TfrmTable::Create(QWidget *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,
                              int DefTopRecord)
 {
-    auto *session = qobject_cast<TfrmObject *>(AOwner);
-    if (!ObjectName.isEmpty())
-        CheckOpened(staticMetaObject, ObjectCaption(session, QStringLiteral("TABLE - "), 3, Schema, ObjectName));
+    CheckOpened(staticMetaObject, AOwner, ObjectKind::Table, Schema, ObjectName);
     return new TfrmTable(AOwner, Schema, ObjectName, OpenMode, DefTopRecord);
 }
 

@@ -266,8 +266,7 @@ QString TfrmTrigger::RelTable() const
 TfrmTrigger *TfrmTrigger::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName,
                                  TOpenMode OpenMode, const QString &TableName)
 {
-    CheckOpened(staticMetaObject,
-                ObjectCaption(AOwner, QStringLiteral("TRIGGER - "), 5, Schema, ObjectName, TableName));
+    CheckOpened(staticMetaObject, AOwner, ObjectKind::Trigger, Schema, ObjectName, TableName);
     return OpenCreated(new TfrmTrigger(AOwner, true), [&](TfrmTrigger *w) {
         // the names as the caller read them from the catalog, blanks and all
         w->FTableName = TableName;
@@ -623,6 +622,7 @@ void TfrmTrigger::ChangedIsNew()
         FWasNew = true;
         setWindowTitle(QStringLiteral("TRIGGER - 新規"));
         SetTaskCaption(QString::fromUtf8(qxwords::New));
+        SetWindowObject(TWindowObject());
     } else {
         if (FWasNew) {
             // just created: from now on the trigger is the one made on the
@@ -632,9 +632,7 @@ void TfrmTrigger::ChangedIsNew()
         }
         SetPickedName(cmbSchema, Schema());
         SetPickedName(cmbTableName, FTableName);
-        setWindowTitle(ObjectCaption(OwnerForm(), QStringLiteral("TRIGGER - "), 5, Schema(), ObjectName(),
-                                     FTableName));
-        SetTaskCaption(ObjectName());
+        ShowObject(Schema(), ObjectName(), FTableName);
     }
     pnlName->setEnabled(IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());

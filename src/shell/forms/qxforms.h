@@ -16,11 +16,34 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 #include <QToolButton>
 
 class QMenu;
 class QTabWidget;
 class TfrmObject;
+
+// The object a window shows, as the catalog names it: its kind, schema,
+// table (of a trigger, constraint or rule) and name, byte for byte, and the
+// argument types of a function (its identity on the server). Together with
+// the window's session this is what an open window is found by; a caption
+// is made from these names for the eye only and never read back. A window
+// of no object (a new object's window, a tool window) holds the empty key.
+struct TWindowObject {
+    ObjectKind::Code kind = ObjectKind::None;
+    QString schema;
+    QString table;
+    QString name;
+    QString arguments;
+
+    bool isNull() const { return kind == ObjectKind::None; }
+    bool operator==(const TWindowObject &o) const
+    {
+        return kind == o.kind && schema == o.schema && table == o.table && name == o.name
+            && arguments == o.arguments;
+    }
+    bool operator!=(const TWindowObject &o) const { return !(*this == o); }
+};
 
 enum TSourceMode {
     smShow, // the window shows an object
@@ -49,6 +72,11 @@ public:
     QString TaskCaption() const;
     void SetTaskCaption(const QString &Value);
     QToolButton *TaskButton() const { return FTaskButton; }
+    // The object the window shows (the empty key for none); the window
+    // sets it whenever it takes up an object, and the main window finds an
+    // open window by it and the session.
+    const TWindowObject &WindowObject() const { return FWindowObject; }
+    void SetWindowObject(const TWindowObject &Value) { FWindowObject = Value; }
 
     TSourceMode SourceMode = smShow;
 
@@ -110,6 +138,7 @@ private:
     QMetaObject::Connection FSessionLink;
     bool FMdiChild = true;
     ObjectKind::Code FObjType = ObjectKind::None;
+    TWindowObject FWindowObject;
     bool FIsNew = false;
     bool FModified = false;
     bool FUseLowerName = false;

@@ -510,6 +510,27 @@ TfrmObject *TfrmMain::GetDBForm(const QString &ServerName) const
     return nullptr;
 }
 
+TqxForm *TfrmMain::FindWindow(const QMetaObject &AClass, TfrmObject *Session, const TWindowObject &Object,
+                              bool ShowWindow)
+{
+    if (!Session)
+        return nullptr;
+    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+        QMdiSubWindow *sub = *it;
+        auto *form = qobject_cast<TqxForm *>(sub->widget());
+        if (!form || !form->metaObject()->inherits(&AClass) || form->OwnerForm() != Session
+            || form->WindowObject() != Object)
+            continue;
+        if (ShowWindow) {
+            sub->show();
+            mdiMain->setActiveSubWindow(sub);
+        }
+        return form;
+    }
+    return nullptr;
+}
+
 QWidget *TfrmMain::FindWindow(const QMetaObject &AClass, const QString &ACaption, bool ShowWindow)
 {
     const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);

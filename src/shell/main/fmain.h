@@ -2,8 +2,8 @@
 // The program's single main window: an MDI frame whose child windows are the
 // object list windows (one per database session) and the windows opened on
 // them. Every window reaches it through frmMain for the current session, a
-// session by caption, an open child window by class and caption, and the
-// status texts.
+// session by caption, an open child window by class, session and the object
+// it shows, and the status texts.
 //
 // Start: the constructor sets the title, installs the application hook,
 // loads every setting and the SQL history index (SQLLOG.IDX). The command
@@ -14,6 +14,7 @@
 // the others.
 
 #include "platform/text/qxtextfile.h"
+#include "shell/forms/qxforms.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -76,9 +77,22 @@ public:
     // The object list window whose session caption equals ServerName
     // (exact comparison); the current session first.
     TfrmObject *GetDBForm(const QString &ServerName) const;
+    // The open child window of class AClass (or derived) that works on
+    // Session and shows Object (its catalog names, kept on the window: never
+    // its caption, which two objects may share in looks), searched from the
+    // newest; brought to the front when ShowWindow. The empty key finds the
+    // session's window of that class that shows no object (a tool window).
+    TqxForm *FindWindow(const QMetaObject &AClass, TfrmObject *Session, const TWindowObject &Object,
+                        bool ShowWindow);
+    template <class T>
+    T *FindWindow(TfrmObject *Session, const TWindowObject &Object, bool ShowWindow)
+    {
+        return static_cast<T *>(FindWindow(T::staticMetaObject, Session, Object, ShowWindow));
+    }
     // An open child window of class AClass (or derived) whose caption equals
     // ACaption exactly, searched from the newest; brought to the front when
-    // ShowWindow.
+    // ShowWindow. Only for windows that stand for no object and no session
+    // (an object's or a session's window is found by the overload above).
     QWidget *FindWindow(const QMetaObject &AClass, const QString &ACaption, bool ShowWindow);
     template <class T>
     T *FindWindow(const QString &ACaption, bool ShowWindow)

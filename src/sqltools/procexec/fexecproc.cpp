@@ -87,6 +87,18 @@ QString captionFor(TfrmObject *s, const QString &schema, const QString &name, co
     return QStringLiteral("ストアドプログラム実行 - ") + GetRecParamCaption(p, types.isNull() ? 3 : 4, false);
 }
 
+// The routine a window executes: a function by its argument types too
+// (overloads share schema and name).
+TWindowObject windowObjectOf(ObjectKind::Code type, const QString &schema, const QString &name, const QString &types)
+{
+    TWindowObject o;
+    o.kind = type;
+    o.schema = schema;
+    o.name = name;
+    o.arguments = type == ObjectKind::Function ? types : QString();
+    return o;
+}
+
 // A number as the server reads a numeric constant (it types it itself:
 // integer, bigint or numeric). Nothing else may stand in the statement.
 bool isNumberLiteral(const QString &v)
@@ -106,11 +118,12 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     build();
     const QString types = ObjectType == ObjectKind::Function ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
     setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()));
+    SetWindowObject(windowObjectOf(ObjectType, Schema, ObjectName, types));
     FormCreated();
     CreateTaskButton();
     SetFormImage(this, 28);
     L_intOID = p_intOID;
-    SetTaskCaption(ShownName(ObjectName));
+    SetTaskCaption(CaptionName(ObjectName));
     FObjType = ObjectType;
     FSchema = Schema;
     FName = ObjectName;
@@ -126,8 +139,8 @@ TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, cons
 {
     const QString types = ObjectType == ObjectKind::Function && AOwner ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
     if (frmMain)
-        if (auto *open = frmMain->FindWindow<TfrmExecProc>(
-                captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()), true))
+        if (auto *open = frmMain->FindWindow<TfrmExecProc>(AOwner, windowObjectOf(ObjectType, Schema, ObjectName, types),
+                                                           true))
             return open;
     auto *w = new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, p_intOID);
     try {

@@ -12,6 +12,7 @@
 #include "core/ui/qxbuttonrow.h"
 #include "sqltools/builder/qxsqlbld.h"
 #include "core/ui/qxstdctl.h"
+#include "core/ui/qxnamebox.h"
 
 namespace {
 
@@ -19,20 +20,18 @@ QGroupBox *columnGroup(const TqxBuildTable *t, const QString &column, TqxComboBo
                        TqxCheckBox *&full, const QString &comboName, const QString &checkName,
                        QWidget *parent)
 {
-    auto *box = new QGroupBox(QStringLiteral(" ") + t->TableName + QStringLiteral(" の列選択 "), parent);
+    auto *box = new QGroupBox(QStringLiteral(" ") + ShownName(t->TableName) + QStringLiteral(" の列選択 "), parent);
     auto *lay = new QVBoxLayout(box);
     combo = new TqxComboBox(box);
     combo->setObjectName(comboName);
     combo->setEditable(false);
-    for (const QString &item : t->Items)
-        if (item != QLatin1String("*"))
-            combo->addItem(item);
-    // case-sensitive: a column that is not there leaves the list without selection
-    int found = -1;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i) == column)
-            found = i;
-    combo->setCurrentIndex(found);
+    // the entries show the columns apart from their twins and keep the
+    // names themselves
+    QStringList columns = t->Items;
+    columns.removeAll(QStringLiteral("*"));
+    SetNames(combo, columns);
+    // the name itself: a column that is not there leaves the list without selection
+    combo->setCurrentIndex(NameIndex(combo, column));
     full = new TqxCheckBox(box);
     full->setObjectName(checkName);
     full->setText(QStringLiteral("全行表示"));
@@ -116,8 +115,8 @@ int TfrmSQLBldConnect::ConnectTypeIndex() const
 
 void TfrmSQLBldConnect::writeBack()
 {
-    FConnect->FromColumn = cmbColumn1->currentIndex() < 0 ? QString() : cmbColumn1->currentText();
-    FConnect->ToColumn = cmbColumn2->currentIndex() < 0 ? QString() : cmbColumn2->currentText();
+    FConnect->FromColumn = cmbColumn1->currentIndex() < 0 ? QString() : PickedName(cmbColumn1);
+    FConnect->ToColumn = cmbColumn2->currentIndex() < 0 ? QString() : PickedName(cmbColumn2);
     FConnect->ConnectType = TqxSQLBuildConnectType(ConnectTypeIndex());
     FConnect->JoinType = jtInner;
     if (chkLeftFull->isChecked())

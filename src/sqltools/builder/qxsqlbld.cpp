@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "core/ui/qxnamebox.h"
+
 #include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
@@ -192,6 +194,7 @@ TqxSQLBuildTable::TqxSQLBuildTable(TqxSQLDesigner *owner, TqxBuildTable *table)
     FAlias = new QLineEdit(this);
     FAlias->setObjectName(QStringLiteral("FAlias"));
     FItemList = new TListBoxEx(this);
+    ShowNamesWhole(FItemList);   // the items hold the catalog's column names
     FNote = new QLabel(this);
     FNote->setObjectName(QStringLiteral("FNote"));
     FNote->setWordWrap(true);
@@ -228,10 +231,15 @@ QString TqxSQLBuildTable::GetRefName() const
 
 void TqxSQLBuildTable::Refresh()
 {
-    // A part holding a "." is shown in double quotes, so that "a.b".t and
-    // a."b.t" read apart.
+    // A part holding a "." is shown in double quotes (its quotes doubled),
+    // so that "a.b".t and a."b.t" read apart; any other as ShownName writes
+    // it, so that t8 and "t8 " do.
     auto part = [](const QString &p) {
-        return p.contains(QLatin1Char('.')) ? QLatin1Char('"') + p + QLatin1Char('"') : p;
+        if (!p.contains(QLatin1Char('.')))
+            return ShownName(p);
+        QString s = p;
+        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
     };
     FHeaderPanel->setText(FTable->TableSchema.isEmpty()
                               ? part(FTable->TableName)

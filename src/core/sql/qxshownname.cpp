@@ -20,6 +20,15 @@ QString ShownName(const QString &name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+QString ShownPart(const QString &name)
+{
+    if (!name.contains(QLatin1Char('.')))
+        return ShownName(name);
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
 QString NameOfTyped(const QString &text)
 {
     const QString t = TrimSpace(text);

@@ -12,6 +12,11 @@
 #include <QString>
 
 QString ShownName(const QString &name);
+// A name as a text that joins names with "." shows it (a tree node's
+// "schema.table", a box's title): as ShownName writes it, and in double
+// quotes (its quotes doubled) when it holds a ".", so that "a.b".c and
+// a."b.c" read apart.
+QString ShownPart(const QString &name);
 
 // The name a text the user typed stands for: the text without the blanks
 // around it and, when it is written in double quotes (as ShownName writes

@@ -35,20 +35,13 @@ void setNodeType(QTreeWidgetItem *n, ObjectKind::Code type)
 }
 
 // A node's text, for the eye only (the names travel as the node's data):
-// the parts joined by "." as ddl::makeNodeText joins them, each name as
-// ShownName writes it, and in double quotes (its quotes doubled) when it
-// holds a ".", so that t8 and "t8 ", or "a.b".c and a."b.c", read apart.
+// the parts joined by "." as ddl::makeNodeText joins them, each as
+// ShownPart writes it, so that t8 and "t8 ", or "a.b".c and a."b.c", read
+// apart.
 QString nodeText(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
                  const QString &args)
 {
-    auto part = [](const QString &p) {
-        if (!p.contains(QLatin1Char('.')))
-            return ShownName(p);
-        QString s = p;
-        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + s + QLatin1Char('"');
-    };
-    return ddl::makeNodeText(type, part(schema), part(name), part(table), args);
+    return ddl::makeNodeText(type, ShownPart(schema), ShownPart(name), ShownPart(table), args);
 }
 } // namespace
 

@@ -231,19 +231,11 @@ QString TqxSQLBuildTable::GetRefName() const
 
 void TqxSQLBuildTable::Refresh()
 {
-    // A part holding a "." is shown in double quotes (its quotes doubled),
-    // so that "a.b".t and a."b.t" read apart; any other as ShownName writes
-    // it, so that t8 and "t8 " do.
-    auto part = [](const QString &p) {
-        if (!p.contains(QLatin1Char('.')))
-            return ShownName(p);
-        QString s = p;
-        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + s + QLatin1Char('"');
-    };
+    // each part as ShownPart writes it, so that "a.b".t and a."b.t", or t8
+    // and "t8 ", read apart
     FHeaderPanel->setText(FTable->TableSchema.isEmpty()
-                              ? part(FTable->TableName)
-                              : part(FTable->TableSchema) + QLatin1Char('.') + part(FTable->TableName));
+                              ? ShownPart(FTable->TableName)
+                              : ShownPart(FTable->TableSchema) + QLatin1Char('.') + ShownPart(FTable->TableName));
     {
         const QSignalBlocker block(FAlias);
         FAlias->setText(FTable->AliasText);

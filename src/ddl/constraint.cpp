@@ -309,7 +309,7 @@ QStringList createConstraintSQL(
     case 'x': {
         QStringList items;
         for (const ExcludeElement &e : def.elements)
-            if (!e.column.trimmed().isEmpty() || !e.expression.trimmed().isEmpty())
+            if (!e.column.isEmpty() || !e.expression.trimmed().isEmpty())
                 items << e.sql(nameCase);
         s << QStringLiteral("EXCLUDE USING ") + def.method.toLower() + QStringLiteral(" (")
                  + items.join(QStringLiteral(", ")) + QLatin1Char(')') + include;

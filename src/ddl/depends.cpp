@@ -21,39 +21,6 @@ QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString
     }
 }
 
-void splitNodeText(ObjectKind::Code type, const QString &text, QString &schema, QString &name, QString &table, QString &args)
-{
-    schema.clear();
-    name.clear();
-    table.clear();
-    args.clear();
-    const int dot = text.indexOf(QLatin1Char('.'));
-    schema = dot < 0 ? text : text.left(dot);
-    const QString rest = dot < 0 ? QString() : text.mid(dot + 1);
-    switch (type) {
-    case ObjectKind::Function: {
-        const int open = rest.indexOf(QLatin1Char('('));
-        if (open < 0) {
-            name = rest;
-            break;
-        }
-        name = rest.left(open);
-        const int close = rest.indexOf(QLatin1Char(')'), open + 1);
-        args = rest.mid(open + 1, close < 0 ? -1 : close - open - 1);
-        break;
-    }
-    case ObjectKind::Trigger:
-    case ObjectKind::Rule: {
-        const int dot2 = rest.indexOf(QLatin1Char('.'));
-        table = dot2 < 0 ? rest : rest.left(dot2);
-        name = dot2 < 0 ? QString() : rest.mid(dot2 + 1);
-        break;
-    }
-    default:
-        name = rest;
-    }
-}
-
 quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args)
 {
     pg::Query q(&conn);

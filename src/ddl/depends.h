@@ -41,9 +41,6 @@ struct DepNode {
 // "schema.name(args)" for functions; names unquoted.
 QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
                      const QString &args);
-// The inverse: splits at the first "." (and for functions at the first "(").
-void splitNodeText(ObjectKind::Code type, const QString &text, QString &schema, QString &name, QString &table,
-                   QString &args);
 
 // The function of that schema and name: the only one when there is one,
 // else the overload whose argument type names (all modes) joined by ","

@@ -295,8 +295,8 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
 
 QString newViewText(const ObjectRef &view, sqltext::NameCase nameCase)
 {
-    return QStringLiteral("CREATE VIEW ") + sqltext::quoteIdent(view.schema, nameCase) + QLatin1Char('.')
-        + sqltext::quoteIdent(view.name, nameCase) + QStringLiteral(" AS\nSELECT\n");
+    return QStringLiteral("CREATE VIEW ") + sqltext::quoteCatalogIdent(view.schema, nameCase) + QLatin1Char('.')
+        + sqltext::quoteCatalogIdent(view.name, nameCase) + QStringLiteral(" AS\nSELECT\n");
 }
 
 // ---- sequences ------------------------------------------------------------------------------

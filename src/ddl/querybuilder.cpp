@@ -170,7 +170,7 @@ QString querySQL(const QueryDesign &design)
     };
 
     if (kind == QueryKind::CreateView)
-        lines << QStringLiteral("CREATE VIEW ") + sqltext::quoteIdent(design.viewName, nameCase) + QStringLiteral(" AS ");
+        lines << QStringLiteral("CREATE VIEW ") + sqltext::quoteCatalogIdent(design.viewName, nameCase) + QStringLiteral(" AS ");
 
     // Outer join lines become JOIN clauses of the FROM list (the server
     // knows no "(+)"); inner ones stay conditions of the WHERE clause.

@@ -57,7 +57,7 @@ struct QueryColumn {
 
 struct QueryDesign {
     QueryKind kind = QueryKind::Select;
-    QString viewName;        // CREATE VIEW: the name as the user typed it
+    QString viewName;        // CREATE VIEW: the name (a quoted one typed is read without its quotes)
     QString defaultSchema;   // the session's schema: a table there goes unqualified
     sqltext::NameCase nameCase = sqltext::NameCase::Lower;
     QVector<QueryTable> tables;      // INSERT, UPDATE, DELETE: the first is the target

@@ -391,7 +391,7 @@ QStringList sourceTemplateLines(ObjectKind::Code kind, const QString &schema, co
                                 sqltext::NameCase nameCase)
 {
     const QString target =
-        sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + sqltext::quoteIdent(name, nameCase);
+        sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + sqltext::quoteCatalogIdent(name, nameCase);
     if (kind == ObjectKind::Function)
         return {QStringLiteral("CREATE FUNCTION ") + target + QStringLiteral("() /* (引数, 引数...) */"),
                 QStringLiteral("RETURNS -- 戻り値のデータ型"),

@@ -15,6 +15,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
+#include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_optrec.h"
 #include "editors/schema/fschema.h"
 #include "editors/seq/fseq.h"
@@ -479,6 +480,58 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_views WHERE schemaname = 'public' AND viewname = 'New v'")),
                  QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('public.\"New v\"'::regclass)")), QStringLiteral(" SELECT 1 AS a;"));
+        QVERIFY(!w->IsNew());
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // A new view whose source was cleared gets its header from the names in
+    // the boxes, each quoted once: a schema whose name holds double quotes
+    // is that schema, not its unquoted twin, and a view name typed with
+    // quotes keeps them. The view lands where the header says.
+    void newViewHeaderQuotesNamesOnce_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("schema named with quotes") << "\"x\"" << "v1" << "CREATE VIEW \"\"\"x\"\"\".\"v1\" AS";
+        QTest::newRow("its plain twin") << "x" << "v2" << "CREATE VIEW \"x\".\"v2\" AS";
+        QTest::newRow("view named with quotes") << "x" << "\"v3\"" << "CREATE VIEW \"x\".\"\"\"v3\"\"\" AS";
+    }
+    void newViewHeaderQuotesNamesOnce()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, typed);
+        QFETCH(QString, header);
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS x; CREATE SCHEMA IF NOT EXISTS \"\"\"x\"\"\""));
+        TfrmObject *s = logon(db);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *w = new TfrmView(s, schema, QString(), omDefine);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCOMPARE(w->Schema(), schema);
+        // the source cleared by keys, then the name typed
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Delete);
+        QVERIFY(w->txtSource->text().isEmpty());
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClicks(w->txtName, typed);
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!w->txtName->hasFocus());
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0), header);
+        QTest::keyClick(w->txtSource, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w->txtSource, QStringLiteral(" 1 AS a"));
+        QWidget *compile = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compile && compile->isEnabled());
+        QTest::mouseClick(compile, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // read back: the view is in that schema, under that name, and only there
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(format('[%s].[%s]', schemaname, viewname), ' ') FROM pg_views "
+                                      "WHERE viewname = %1").arg(QuoteLiteral(typed))),
+                 QStringLiteral("[%1].[%2]").arg(schema, typed));
         QVERIFY(!w->IsNew());
         closeAll(w, s);
         main->hide();

@@ -458,16 +458,27 @@ private slots:
         QTest::addColumn<QString>("schema");   // picked from the list
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("head");
-        QTest::newRow("schema with a leading blank picked") << " s8" << "nty" << "CREATE TYPE \" s8\".\"nty\"";
-        QTest::newRow("schema with a trailing blank picked") << "s8 " << "nty" << "CREATE TYPE \"s8 \".\"nty\"";
+        QTest::addColumn<QString>("retyped");   // the name typed again; empty: not
+        QTest::addColumn<QString>("head2");
+        QTest::newRow("schema with a leading blank picked") << " s8" << "nty" << "CREATE TYPE \" s8\".\"nty\"" << "" << "";
+        QTest::newRow("schema with a trailing blank picked") << "s8 " << "nty" << "CREATE TYPE \"s8 \".\"nty\"" << "" << "";
+        // a name read from what was typed is quoted once more, never taken
+        // as quoted already
+        QTest::newRow("schema named with quotes picked") << "\"x\"" << "nty" << "CREATE TYPE \"\"\"x\"\"\".\"nty\""
+                                                         << "\"\"\"q\"\"\"" << "CREATE TYPE \"\"\"x\"\"\".\"\"\"q\"\"\"";
+        QTest::newRow("name typed with quotes") << "x" << "\"\"\"q\"\"\"" << "CREATE TYPE \"x\".\"\"\"q\"\"\""
+                                                << "\"r\"" << "CREATE TYPE \"x\".\"r\"";
     }
     void newTypeTemplateKeepsNamesWhole()
     {
         QFETCH(QString, schema);
         QFETCH(QString, typed);
         QFETCH(QString, head);
+        QFETCH(QString, retyped);
+        QFETCH(QString, head2);
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s8; CREATE SCHEMA IF NOT EXISTS \" s8\"; "
-                                          "CREATE SCHEMA IF NOT EXISTS \"s8 \";"));
+                                          "CREATE SCHEMA IF NOT EXISTS \"s8 \"; CREATE SCHEMA IF NOT EXISTS x; "
+                                          "CREATE SCHEMA IF NOT EXISTS \"\"\"x\"\"\";"));
         QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
             session->OpenObject(ObjectKind::Type, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
         QVERIFY(w);
@@ -490,6 +501,13 @@ private slots:
         QTest::keyClicks(w->txtName, typed);
         QTest::keyClick(w->txtName, Qt::Key_Tab);
         QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).value(0), head);
+        if (!retyped.isEmpty()) {
+            w->txtName->setFocus();
+            QTest::keyClick(w->txtName, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w->txtName, retyped);
+            QTest::keyClick(w->txtName, Qt::Key_Tab);
+            QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).value(0), head2);
+        }
         discard(w);
     }
 

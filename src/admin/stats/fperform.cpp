@@ -21,6 +21,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "admin/stats/fstatlist.h"
 #include "admin/stats/statlog.h"
 #include "platform/text/qxtextfile.h"
@@ -456,8 +457,16 @@ void TfrmPerform::loadViewPage(TqxListView *List, const QString &View, bool Inde
     qryStat->close();
     const ddl::StatisticsViewColumns view = ddl::statisticsViewColumns(*qryStat->connection(), View);
     const int left = Index ? 5 : 3;
-    for (int i = 0; i < view.names.size(); ++i)
+    for (int i = 0; i < view.names.size(); ++i) {
         List->AddColumn(columnCaption(view.names.at(i)), 120, i >= left ? Qt::AlignRight : Qt::AlignLeft);
+        // the schema, table and index names are shown apart from their twins
+        static const QStringList names{QStringLiteral("schemaname"), QStringLiteral("relname"),
+                                       QStringLiteral("indexrelname")};
+        if (names.contains(view.names.at(i)))
+            ShowNamesWhole(List, i);
+        else
+            List->setItemDelegateForColumn(i, nullptr);
+    }
     if (view.names.isEmpty())
         return;
     qryStat->setSQL(ddl::statisticsViewSQL(View, view.selectList, Index, !Find.isEmpty()));

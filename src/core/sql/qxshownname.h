@@ -13,7 +13,8 @@
 
 QString ShownName(const QString &name);
 
-// How a name is shown inside a caption, where names stand joined by the
+// How a name is shown inside a caption or any text that joins names (a tree
+// node's "schema.table", a box's title), where names stand joined by the
 // caption's own marks (schema "." table "." name, "(" arguments ")",
 // user " @ " database "/" server ":" port): as ShownName shows it, and also
 // in double quotes (quotes doubled) when it holds one of those marks or a

@@ -143,7 +143,7 @@ sqltext::NameCase qxNameCase()
     return qxOption.UseLowerName ? sqltext::NameCase::Quoted : sqltext::NameCase::Lower;
 }
 
-QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase)
+bool SplitQualifiedName(const QString &text, QString &schema, QString &table)
 {
     // The first "." outside double quotes separates the schema.
     int dot = -1;
@@ -154,16 +154,31 @@ QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase)
         else if (text.at(i) == QLatin1Char('.') && !quoted)
             dot = i;
     }
-    auto part = [nameCase](const QString &p) {
+    auto part = [](const QString &p) {
         // A part written in double quotes stands for the name inside them,
         // byte for byte (the setting writes a name with blanks at an end so);
-        // one typed without them loses the blanks around it.
+        // one typed without them loses the blanks around it. A text that
+        // only begins and ends with a quote (`"a"b"`) is no quoted name: it
+        // stands for itself, so no part can end a name early.
         const QString t = p.trimmed();
-        return sqltext::quoteCatalogIdent(sqltext::isQuotedIdentifier(t) ? UnquoteIdent(t) : t, nameCase);
+        return sqltext::isQuotedIdentifier(t) ? UnquoteIdent(t) : t;
     };
-    if (dot < 0)
-        return part(text);
-    return part(text.left(dot)) + QLatin1Char('.') + part(text.mid(dot + 1));
+    if (dot < 0) {
+        schema.clear();
+        table = part(text);
+        return false;
+    }
+    schema = part(text.left(dot));
+    table = part(text.mid(dot + 1));
+    return true;
+}
+
+QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase)
+{
+    QString schema, table;
+    if (!SplitQualifiedName(text, schema, table))
+        return sqltext::quoteCatalogIdent(table, nameCase);
+    return sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + sqltext::quoteCatalogIdent(table, nameCase);
 }
 
 QString QuoteLiteral(const QString &s)

@@ -60,6 +60,12 @@ sqltext::NameCase qxNameCase();
 // for the name inside them), as quoted identifiers only, in `nameCase`:
 // whatever the text holds, it can only name a table.
 QString QuoteQualifiedName(const QString &text, sqltext::NameCase nameCase);
+// The names such a text stands for, the one reading of it for every
+// window: split at the first "." outside double quotes; a part that is one
+// whole double-quoted identifier stands for the name inside it, byte for
+// byte; any other part for itself without the blanks around it. Returns
+// whether the text has a schema part (without one `schema` is empty).
+bool SplitQualifiedName(const QString &text, QString &schema, QString &table);
 // S in single quotes, inner single quotes doubled. A text holding a
 // backslash becomes an escape string (E'...') with the backslashes doubled,
 // so that it means the same whatever standard_conforming_strings is.

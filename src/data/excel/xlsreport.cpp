@@ -16,6 +16,7 @@
 #include "core/options/qxsub_optrec.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
 #include "ddl/table.h"
 #include "shell/usercmd/fusrcmd.h"
 #include "ddl/view.h"
@@ -108,7 +109,9 @@ void FlattenCrossTree(const ddl::DepNode &node, TAryCross &out, int level)
 {
     for (const ddl::DepNode &c : node.children) {
         const ddl::DepObject &o = c.object;
-        out.push_back(TCrossItem{level, ddl::makeNodeText(o.type, o.schema, o.name, o.table, o.args)});
+        // each name as the reference trees show it, apart from its twins
+        out.push_back(TCrossItem{level, ddl::makeNodeText(o.type, CaptionName(o.schema), CaptionName(o.name),
+                                                          CaptionName(o.table), o.args)});
         FlattenCrossTree(c, out, level + 1);
     }
 }

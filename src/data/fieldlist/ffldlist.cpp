@@ -164,7 +164,7 @@ void TfrmFieldList::Fill(const QStringList &columns, const QStringList &fieldLis
     lstSelect->clear();
     lstAll->clear();
     for (const QString &c : columns) {
-        if (fieldList.contains(c) || fieldList.contains(sqltext::quoteIdent(c, qxNameCase())))
+        if (fieldList.contains(c) || fieldList.contains(sqltext::quoteCatalogIdent(c, qxNameCase())))
             lstSelect->addItem(c);
         else
             lstAll->addItem(c);

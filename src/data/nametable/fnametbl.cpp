@@ -30,16 +30,6 @@ QString layoutKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\NAMETABLE");
 }
 
-// A part of a setting text: one written in double quotes is the name inside
-// them, byte for byte; one typed without quotes loses the blanks around it.
-QString unquotePart(const QString &part)
-{
-    const QString t = part.trimmed();
-    if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"')))
-        return UnquoteIdent(t);
-    return t;
-}
-
 } // namespace
 
 QString TfrmNameTable::JoinName(const QString &schema, const QString &table)
@@ -51,21 +41,8 @@ QString TfrmNameTable::JoinName(const QString &schema, const QString &table)
 
 void TfrmNameTable::SplitName(const QString &text, QString &schema, QString &table)
 {
-    int dot = -1;
-    bool quoted = false;
-    for (int i = 0; i < text.size() && dot < 0; ++i) {
-        if (text.at(i) == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (text.at(i) == QLatin1Char('.') && !quoted)
-            dot = i;
-    }
-    if (dot < 0) {
-        schema.clear();
-        table = unquotePart(text);
-        return;
-    }
-    schema = unquotePart(text.left(dot));
-    table = unquotePart(text.mid(dot + 1));
+    // the statements' own reading of the setting (QuoteQualifiedName)
+    SplitQualifiedName(text, schema, table);
 }
 
 TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)

@@ -8,6 +8,7 @@
 #include "platform/ui/qximages.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>
@@ -31,6 +32,16 @@ void setNodeType(QTreeWidgetItem *n, ObjectKind::Code type)
     n->setData(0, Qt::UserRole, type);
     n->setData(0, Qt::UserRole + 1, type);
     n->setIcon(0, qxui::imageIcon(type)); // the kind's icon
+}
+
+// A node's text, for the eye only (the names travel as the node's data):
+// the parts joined by "." as ddl::makeNodeText joins them, each as
+// CaptionName writes it, so that t8 and "t8 ", or "a.b".c and a."b.c", read
+// apart.
+QString nodeText(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
+                 const QString &args)
+{
+    return ddl::makeNodeText(type, CaptionName(schema), CaptionName(name), CaptionName(table), args);
 }
 } // namespace
 
@@ -173,7 +184,7 @@ void TfraCross::addNodes(TqxTreeNode *parent, const ddl::DepNode &node)
 {
     for (const ddl::DepNode &c : node.children) {
         const ddl::DepObject &o = c.object;
-        auto *child = new TqxTreeNode(parent, ddl::makeNodeText(o.type, o.schema, o.name, o.table, o.args));
+        auto *child = new TqxTreeNode(parent, nodeText(o.type, o.schema, o.name, o.table, o.args));
         setNodeType(child, o.type);
         // the names themselves travel with the node: a name may hold "."
         child->setData(0, Qt::UserRole + 2, QStringList{o.schema, o.name, o.table, o.args});
@@ -212,7 +223,7 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     root.table = ObjTable;
     root.args = ObjPalams;
     root.oid = ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
-    const QString text = ddl::makeNodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    const QString text = nodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
     const QSet<ObjectKind::Code> kinds = ShownKinds();
     const int level = qxOption.CrossLevel;
     auto stop = [] { return IsEscapePressed(); };
@@ -237,13 +248,12 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
     if (!kind)
         return;
     const ObjectKind::Code type = *kind;
-    QString schema, name, table, args;
+    // a node is known by the names it carries, never by its text
     const QStringList parts = n->data(0, Qt::UserRole + 2).toStringList();
-    if (parts.size() == 4) {
-        schema = parts.at(0), name = parts.at(1), table = parts.at(2), args = parts.at(3);
-    } else {
-        ddl::splitNodeText(type, n->text(0), schema, name, table, args);
-    }
+    if (parts.size() != 4)
+        return;
+    const QString schema = parts.at(0), name = parts.at(1), args = parts.at(3);
+    QString table = parts.at(2);
     quint32 oid = 0;
     if (type == ObjectKind::Function) {
         oid = ddl::findFunctionOid(FOwnerForm->dbsMain, schema, name, args);

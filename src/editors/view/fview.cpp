@@ -465,10 +465,10 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     if (before.isEmpty())
         return;
     QStringList lines = text.split(QLatin1Char('\n'));
-    const QString from = schemaBox ? sqltext::quoteIdent(before, qxNameCase()) + QLatin1Char('.')
-                                   : QLatin1Char('.') + sqltext::quoteIdent(before, qxNameCase());
-    const QString to = schemaBox ? sqltext::quoteIdent(Schema(), qxNameCase()) + QLatin1Char('.')
-                                 : QLatin1Char('.') + sqltext::quoteIdent(ObjectName(), qxNameCase());
+    const QString from = schemaBox ? sqltext::quoteCatalogIdent(before, qxNameCase()) + QLatin1Char('.')
+                                   : QLatin1Char('.') + sqltext::quoteCatalogIdent(before, qxNameCase());
+    const QString to = schemaBox ? sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.')
+                                 : QLatin1Char('.') + sqltext::quoteCatalogIdent(ObjectName(), qxNameCase());
     for (QString &line : lines) {
         const int at = line.indexOf(from, 0, Qt::CaseInsensitive);
         if (at >= 0) {

@@ -378,7 +378,7 @@ bool TObjectSession::ReadLogonInfo(QStringList &Schemas, const QString &Schema)
 
 void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType)
 {
-    const QString schema = Schema.trimmed().isEmpty() ? QStringLiteral("%") : Schema;
+    const QString schema = Schema.isEmpty() ? QStringLiteral("%") : Schema;
     const QString kind = ObjectType.trimmed().isEmpty() ? QStringLiteral("%") : ObjectType;
     const QString sql = ddl::objectNamesSQL(GetObjectTypeCode(kind));
     ListData.clear();

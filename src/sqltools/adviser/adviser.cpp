@@ -220,7 +220,7 @@ QVector<Proposal> MakeProposals(const QVector<Table> &tables, QVector<ConditionW
         for (int g = 0; g < groups; ++g) {
             QStringList columns;
             for (ConditionWord &w : words) {
-                if (w.claimed || w.group != g || w.columnName.trimmed().isEmpty())
+                if (w.claimed || w.group != g || w.columnName.isEmpty())
                     continue;
                 bool claim;
                 if (!w.tableName.isEmpty())

@@ -13,6 +13,7 @@
 #include "core/ui/qxbuttonrow.h"
 #include "sqltools/builder/qxsqlbld.h"
 #include "core/ui/qxstdctl.h"
+#include "core/ui/qxnamebox.h"
 
 namespace {
 
@@ -20,15 +21,17 @@ QGroupBox *columnGroup(const TqxBuildTable *t, const QString &column, TNameBox *
                        TqxCheckBox *&full, const QString &comboName, const QString &checkName,
                        QWidget *parent)
 {
-    auto *box = new QGroupBox(QStringLiteral(" ") + t->TableName + QStringLiteral(" の列選択 "), parent);
+    auto *box = new QGroupBox(QStringLiteral(" ") + ShownName(t->TableName) + QStringLiteral(" の列選択 "), parent);
     auto *lay = new QVBoxLayout(box);
     combo = new TNameBox(box);
     combo->setObjectName(comboName);
     combo->setEditable(false);
-    for (const QString &item : t->Items)
-        if (item != QLatin1String("*"))
-            AddName(combo, item);
-    // the column itself: one that is not there leaves the list without selection
+    // the entries show the columns apart from their twins and keep the
+    // names themselves
+    QStringList columns = t->Items;
+    columns.removeAll(QStringLiteral("*"));
+    SetNames(combo, columns);
+    // the name itself: a column that is not there leaves the list without selection
     combo->setCurrentIndex(NameIndex(combo, column));
     full = new TqxCheckBox(box);
     full->setObjectName(checkName);
@@ -113,8 +116,8 @@ int TfrmSQLBldConnect::ConnectTypeIndex() const
 
 void TfrmSQLBldConnect::writeBack()
 {
-    FConnect->FromColumn = PickedName(cmbColumn1);
-    FConnect->ToColumn = PickedName(cmbColumn2);
+    FConnect->FromColumn = cmbColumn1->currentIndex() < 0 ? QString() : PickedName(cmbColumn1);
+    FConnect->ToColumn = cmbColumn2->currentIndex() < 0 ? QString() : PickedName(cmbColumn2);
     FConnect->ConnectType = TqxSQLBuildConnectType(ConnectTypeIndex());
     FConnect->JoinType = jtInner;
     if (chkLeftFull->isChecked())

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+#include "core/ui/qxnamebox.h"
+
 #include "platform/base/qxwords.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
@@ -192,6 +194,7 @@ TqxSQLBuildTable::TqxSQLBuildTable(TqxSQLDesigner *owner, TqxBuildTable *table)
     FAlias = new QLineEdit(this);
     FAlias->setObjectName(QStringLiteral("FAlias"));
     FItemList = new TListBoxEx(this);
+    ShowNamesWhole(FItemList);   // the items hold the catalog's column names
     FNote = new QLabel(this);
     FNote->setObjectName(QStringLiteral("FNote"));
     FNote->setWordWrap(true);
@@ -228,14 +231,11 @@ QString TqxSQLBuildTable::GetRefName() const
 
 void TqxSQLBuildTable::Refresh()
 {
-    // A part holding a "." is shown in double quotes, so that "a.b".t and
-    // a."b.t" read apart.
-    auto part = [](const QString &p) {
-        return p.contains(QLatin1Char('.')) ? QLatin1Char('"') + p + QLatin1Char('"') : p;
-    };
+    // each part as CaptionName writes it, so that "a.b".t and a."b.t", or t8
+    // and "t8 ", read apart
     FHeaderPanel->setText(FTable->TableSchema.isEmpty()
-                              ? part(FTable->TableName)
-                              : part(FTable->TableSchema) + QLatin1Char('.') + part(FTable->TableName));
+                              ? CaptionName(FTable->TableName)
+                              : CaptionName(FTable->TableSchema) + QLatin1Char('.') + CaptionName(FTable->TableName));
     {
         const QSignalBlocker block(FAlias);
         FAlias->setText(FTable->AliasText);

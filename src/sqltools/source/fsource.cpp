@@ -128,7 +128,7 @@ QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldNa
     for (int i = 1; i < t.size(); ++i)
         if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && tokenName(text, t.at(i)) == oldName) {
             QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteIdent(newName, qxNameCase()));
+            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newName, qxNameCase()));
             return out;
         }
     return text;

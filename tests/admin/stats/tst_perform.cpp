@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -79,6 +80,14 @@ class TestPerform : public QObject
             if (list->Item(i)->SubItem(column) == name)
                 return list->Item(i);
         return nullptr;
+    }
+    // The text the list paints in a cell of the row of `item`.
+    static QString painted(TqxListView *list, TqxListItem *item, int column)
+    {
+        const QModelIndex index = list->model()->index(item->Index(), column);
+        const auto *d = qobject_cast<const QStyledItemDelegate *>(list->itemDelegateForIndex(index));
+        const QVariant v = index.data(Qt::DisplayRole);
+        return d ? d->displayText(v, list->locale()) : v.toString();
     }
     static QStringList captions(TqxListView *list)
     {
@@ -390,6 +399,48 @@ private slots:
     // Opened at its own size, the window shows each of its four commands on
     // a button of its own beside the database box, the history count and the
     // increment box; "終了(&X)" clicked closes it.
+    // The table and index pages list tables and indexes whose names differ
+    // only in blanks at their ends: each row paints its names apart from
+    // its twins' (as the other lists of the program do), and the row holds
+    // the name itself.
+    void twinsListedApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA \"s8 \"; CREATE TABLE \"s8 \".t8(a int); CREATE TABLE \"s8 \".\"t8 \"(a int);"
+                                          "CREATE TABLE \"s8 \".\" t8\"(a int); CREATE INDEX i8 ON \"s8 \".t8(a);"
+                                          "CREATE INDEX \"i8 \" ON \"s8 \".t8(a);"));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QTest::mouseClick(main.ToolBar("pnlAdmin")->widgetForAction(main.actAdminPerform), Qt::LeftButton);
+        QPointer<TfrmPerform> w = qobject_cast<TfrmPerform *>(main.mdiMain->activeSubWindow()->widget());
+        QVERIFY(w);
+        for (auto [page, list] : {std::pair{w->tabTblAcStat, w->lstTblAcStat}, std::pair{w->tabTblIoSTAT, w->lstTblIoStat}}) {
+            showPage(w, page);
+            QStringList rows;
+            for (const QString &t : {QStringLiteral("t8"), QStringLiteral("t8 "), QStringLiteral(" t8")}) {
+                TqxListItem *row = item(list, t, 1);
+                QVERIFY2(row, qPrintable(t));
+                rows << painted(list, row, 1) + QLatin1Char('.') + painted(list, row, 2);
+            }
+            QCOMPARE(rows, (QStringList{"\"s8 \".t8", "\"s8 \".\"t8 \"", "\"s8 \".\" t8\""}));
+        }
+        for (auto [page, list] : {std::pair{w->tabIdxAcStat, w->lstIdxAcStat}, std::pair{w->tabIdxIoSTAT, w->lstIdxIoStat}}) {
+            showPage(w, page);
+            QStringList rows;
+            for (const QString &i : {QStringLiteral("i8"), QStringLiteral("i8 ")}) {
+                TqxListItem *row = item(list, i, 3);
+                QVERIFY2(row, qPrintable(i));
+                rows << painted(list, row, 3) + QLatin1Char(' ') + painted(list, row, 4);
+            }
+            QCOMPARE(rows, (QStringList{"t8 i8", "t8 \"i8 \""}));
+        }
+        QTest::mouseClick(w->tolCmd->widgetForAction(w->actExit), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+    }
+
     void defaultSizeAndExit()
     {
         // no size kept from an earlier window

@@ -220,6 +220,15 @@ private slots:
         root.children.push_back(a);
         QCOMPARE(xlsrep::CrossText(root), QStringLiteral("s.A\n\u3000\u3000s.B"));
         QCOMPARE(xlsrep::CrossText(ddl::DepNode()), QString());
+        // twins read apart: a blank at an end, a "." inside a name
+        ddl::DepNode twins;
+        for (const auto &[schema, name] : {std::pair{"s", "B "}, std::pair{"s", "B"}, std::pair{"s.x", "B"},
+                                           std::pair{"s", "x.B"}}) {
+            ddl::DepNode n;
+            n.object = ddl::DepObject{ObjectKind::View, QString::fromUtf8(schema), QString::fromUtf8(name), {}, {}, 3};
+            twins.children.push_back(n);
+        }
+        QCOMPARE(xlsrep::CrossText(twins), QStringLiteral("s.\"B \"\ns.B\n\"s.x\".B\ns.\"x.B\""));
     }
 
     // Separate files: one workbook per table and view, the index skipped;

@@ -154,7 +154,8 @@ private slots:
             "CREATE TABLE app.pair2 (a int, b int, PRIMARY KEY (a, b));"
             "CREATE TABLE app.tpl (id int PRIMARY KEY, v text);"
             "CREATE TABLE app.child2 (id int PRIMARY KEY, a int NOT NULL, b int NOT NULL CHECK (b <> -1), "
-            " FOREIGN KEY (a, b) REFERENCES app.pair2);"));
+            " FOREIGN KEY (a, b) REFERENCES app.pair2);"
+            "CREATE SCHEMA \" \"; CREATE TABLE \" \".t9 (pid int); CREATE TABLE \" \".\" \" (pid int);"));
         main = new TfrmMain;
         main->show();
         const qxtest::ServerParams p = qxtest::server();
@@ -326,6 +327,27 @@ private slots:
         QCOMPARE(other(QStringLiteral("SELECT string_agg(pid || ':' || seq, ',' ORDER BY pid, seq) FROM app.kid8")),
                  QStringLiteral("7:1,7:2,8:1,8:2"));
     }
+
+    // A parent table in a schema named by one blank: picked from the parent
+    // schema box, the schema lists its tables (none before: a name of
+    // blanks counted as no schema).
+    void parentInBlankSchema()
+    {
+        // the settings an earlier run kept are not taken
+        qxui::ScopedResponder no([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::No;
+            return a;
+        });
+        auto w = open(QStringLiteral("kid"));
+        QVERIFY(w);
+        QVERIFY(w->rdoParent->isChecked());
+        QVERIFY(qxtest::pickShown(w->cmbMastOwner, QStringLiteral("\" \"")));
+        QStringList entries;
+        QVERIFY(qxtest::pickShown(w->cmbMastTable, QStringLiteral("t9"), &entries));
+        QCOMPARE(entries, (QStringList{"\" \"", "t9"}));
+    }
+
     // Update mode: masking one column of the rows the condition selects;
     // the other rows and columns stay as they were.
     void updateRun()

@@ -258,6 +258,7 @@ class TestLoader : public QObject
         QTest::newRow("leading blank") << "ld7" << " lead" << "ld7" << "\" lead\"" << "ld7.\" lead\"" << "ld7.lead";
         QTest::newRow("trailing blank") << "ld7" << "trail " << "ld7" << "\"trail \"" << "ld7.\"trail \"" << "ld7.trail";
         QTest::newRow("schema with a leading blank") << " ld7e" << "t" << "\" ld7e\"" << "t" << "\" ld7e\".t" << "ld7e.t";
+        QTest::newRow("schema named by a blank") << " " << "t" << "\" \"" << "t" << "\" \".t" << "ld7e.t";
     }
     // The target holds 5 and 6, its twin 1 and 2.
     void fillTwins(const QString &target, const QString &twin)
@@ -356,7 +357,8 @@ private slots:
             // names that differ only in blanks at their ends
             "CREATE SCHEMA ld7; CREATE TABLE ld7.\" lead\"(a int); CREATE TABLE ld7.lead(a int);"
             "CREATE TABLE ld7.\"trail \"(a int); CREATE TABLE ld7.trail(a int);"
-            "CREATE SCHEMA \" ld7e\"; CREATE TABLE \" ld7e\".t(a int); CREATE SCHEMA ld7e; CREATE TABLE ld7e.t(a int);"));
+            "CREATE SCHEMA \" ld7e\"; CREATE TABLE \" ld7e\".t(a int); CREATE SCHEMA ld7e; CREATE TABLE ld7e.t(a int);"
+            "CREATE SCHEMA \" \"; CREATE TABLE \" \".t(a int);"));
         // The server process writes the files: the folders are open to it.
         tmp = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/qxloader-XXXXXX"));
         QVERIFY(tmp->isValid());

@@ -15,7 +15,9 @@
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
@@ -123,6 +125,7 @@ private slots:
             "CREATE SCHEMA s8; CREATE SCHEMA \" s8\";"
             "CREATE TABLE s8.\" t8\"(a int); CREATE TABLE s8.t8(a int); CREATE TABLE s8.\"t8 \"(a int);"
             "CREATE TABLE \" s8\".t8(a int); CREATE VIEW \" s8\".v8 AS SELECT 1 AS a;"
+            "CREATE SCHEMA \" \"; CREATE TABLE \" \".t9(a int); CREATE TABLE \" \".\" \"(a int);"
             "CREATE FUNCTION s8.\" tf8\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE FUNCTION s8.tf8() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"));
         qxui::Dialogs::setResponder(nullptr);
@@ -455,6 +458,50 @@ private slots:
         QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("s8"));
         QCOMPARE(entries(tables), s8Tables);
         QCOMPARE(tables->currentText(), QStringLiteral("\" t8\""));
+        qxtest::discardWindow(w);
+    }
+
+    // A schema named by one blank is a schema like any other: picked in the
+    // schema box of a new index, constraint, rule or trigger, its tables
+    // are listed (its table named by one blank among them), and a new
+    // index made on one of them lands on it.
+    void blankSchemaListsItsTables_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("index") << int(ObjectKind::Index) << "cmbTableName";
+        QTest::newRow("constraint") << int(ObjectKind::Constraint) << "cmbTableName";
+        QTest::newRow("rule") << int(ObjectKind::Rule) << "cmbTable";
+        QTest::newRow("trigger") << int(ObjectKind::Trigger) << "cmbTableName";
+    }
+    void blankSchemaListsItsTables()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, box);
+        const auto code = ObjectKind::Code(kind);
+        auto *w = open<TqxDefineForm>(code, QStringLiteral("s8"), QString(), QString());
+        QVERIFY(w);
+        auto *tables = w->findChild<QComboBox *>(box);
+        QVERIFY(tables);
+        QVERIFY(qxtest::pickShown(w->cmbSchema, QStringLiteral("\" \"")));
+        QCOMPARE(qxtest::shownEntries(tables), (QStringList{"\" \"", "t9"}));
+        if (code == ObjectKind::Index) {
+            QVERIFY(qxtest::pickShown(tables, QStringLiteral("\" \"")));
+            typeName(w, QStringLiteral("ix9"));
+            auto *columns = w->findChild<QListWidget *>(QStringLiteral("lstTabCol"));
+            QVERIFY(columns);
+            const QList<QListWidgetItem *> a = columns->findItems(QStringLiteral("a"), Qt::MatchExactly);
+            QVERIFY(a.size() == 1 && qxtest::clickItem(columns, a.first()));
+            QTest::mouseClick(w->findChild<QAbstractButton *>(QStringLiteral("btnIns")), Qt::LeftButton);
+            {
+                qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+                QVERIFY(clickAction(w, w->actCompile));
+            }
+            QCOMPARE(value(QStringLiteral("SELECT format('[%s].[%s]', n.nspname, t.relname) FROM pg_index i "
+                                          "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                                          "JOIN pg_class x ON x.oid = i.indexrelid WHERE x.relname = 'ix9'")),
+                     QStringLiteral("[ ].[ ]"));
+        }
         qxtest::discardWindow(w);
     }
 };

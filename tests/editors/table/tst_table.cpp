@@ -376,6 +376,35 @@ private slots:
         w->close();
     }
 
+    // The reference trees name every object apart from its twins: views
+    // whose names differ only in a blank at an end, and a dotted view name
+    // beside a dotted schema name, each read alike before; every node still
+    // carries the names themselves.
+    void referenceTreesShowTwinsApart()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE TABLE app.x8 (a int); CREATE VIEW app.v8 AS SELECT a FROM app.x8;"
+            "CREATE VIEW app.\" v8\" AS SELECT a FROM app.x8; CREATE VIEW app.\"a.b\" AS SELECT a FROM app.x8;"
+            "CREATE SCHEMA \"app.a\"; CREATE VIEW \"app.a\".b AS SELECT a FROM app.x8;"));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("x8"));
+        QVERIFY(w && w->tabCross && w->fraCross);
+        QTabBar *bar = w->pagObject->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pagObject->indexOf(w->tabCross)).center());
+        QCOMPARE(w->pagObject->currentWidget(), w->tabCross);
+        QTreeWidgetItem *root = w->fraCross->lstTree2->topLevelItem(0);
+        QVERIFY(root);
+        QStringList shown, names;
+        for (int i = 0; i < root->childCount(); ++i) {
+            shown << root->child(i)->text(0);
+            names << root->child(i)->data(0, Qt::UserRole + 2).toStringList().mid(0, 2).join(QLatin1Char('|'));
+        }
+        shown.sort();
+        names.sort();
+        QCOMPARE(shown, (QStringList{"\"app.a\".b", "app.\" v8\"", "app.\"a.b\"", "app.v8"}));
+        QCOMPARE(names, (QStringList{"app.a|b", "app| v8", "app|a.b", "app|v8"}));
+        w->close();
+    }
+
     // Opening an open table again brings that window to the front.
     void openedOnce()
     {

@@ -48,11 +48,13 @@ const char *const kFixture = R"SQL(
     CREATE TABLE s8.nt8 (LIKE s8." nt8");
     CREATE TABLE s8."nt8 " (LIKE s8." nt8");
     CREATE TABLE " s8".nt8 (LIKE s8." nt8");
+    CREATE SCHEMA " ";
+    CREATE TABLE " ".nt8 (LIKE s8." nt8");
     CREATE TABLE s8.t8 (a int);
     CREATE TABLE " s8".t8 (a int);
 )SQL";
 
-const QStringList kNameTables = {"s8.\" nt8\"", "s8.nt8", "s8.\"nt8 \"", "\" s8\".nt8"};
+const QStringList kNameTables = {"s8.\" nt8\"", "s8.nt8", "s8.\"nt8 \"", "\" s8\".nt8", "\" \".nt8"};
 
 // Makes the tree node of schema `schema` (below the database node) the
 // current one and fills the list, as the user's click does.
@@ -154,6 +156,38 @@ private slots:
         QCOMPARE(QuoteQualifiedName(setting, qxNameCase()), quoted);
     }
 
+    // A setting typed by hand is read one way by the name-table window and
+    // by the statements that name the table: a part that is one whole
+    // double-quoted name stands for the name inside, any other part for
+    // itself without the blanks around it (so no part ends a name early).
+    void typedSettingReadOneWay_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("quoted");   // what the statements name
+        QTest::newRow("quote inside, not doubled") << "s8.\"a\"b\"" << "s8" << "\"a\"b\"" << "\"s8\".\"\"\"a\"\"b\"\"\"";
+        QTest::newRow("quote inside, doubled") << "s8.\"a\"\"b\"" << "s8" << "a\"b" << "\"s8\".\"a\"\"b\"";
+        // the quotes pair up as they stand, so the dot is inside them
+        QTest::newRow("schema, quote inside") << "\"a\"b\".t" << "" << "\"a\"b\".t" << "\"\"\"a\"\"b\"\".t\"";
+        QTest::newRow("text after the quotes") << "\"t\"x" << "" << "\"t\"x" << "\"\"\"t\"\"x\"";
+        QTest::newRow("a lone quote") << "s8.\"" << "s8" << "\"" << "\"s8\".\"\"\"\"";
+        QTest::newRow("quoted parts, blanks around") << " \"s8 \" . \" t\" " << "s8 " << " t" << "\"s8 \".\" t\"";
+        QTest::newRow("typed parts, blanks around") << " s8 . nt8 " << "s8" << "nt8" << "\"s8\".\"nt8\"";
+    }
+    void typedSettingReadOneWay()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, quoted);
+        QString s, t;
+        TfrmNameTable::SplitName(setting, s, t);
+        QCOMPARE(s, schema);
+        QCOMPARE(t, table);
+        QCOMPARE(QuoteQualifiedName(setting, qxNameCase()), quoted);
+    }
+
     // The script-name table window: the schema and the table picked from
     // the lists (F4 and a click) are registered as they are, the initial
     // rows go into that table and no other, and the caption names it apart
@@ -169,6 +203,7 @@ private slots:
         QTest::newRow("schema with a blank") << " s8" << "nt8" << "\" s8\".nt8"
                                              << "スクリプト名テーブル編集 - \" s8\".nt8 @ ";
         QTest::newRow("plain") << "s8" << "nt8" << "s8.nt8" << "スクリプト名テーブル編集 - s8.nt8 @ ";
+        QTest::newRow("schema named by a blank") << " " << "nt8" << "\" \".nt8" << "スクリプト名テーブル編集 - \" \".nt8 @ ";
     }
     void nameTableWindowTakesThePickedTable()
     {

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,7 +132,8 @@ private slots:
             "CREATE MATERIALIZED VIEW orders_mv AS SELECT 1 AS one;"
             "CREATE VIEW orders_v AS SELECT 1 AS one;"
             "CREATE FOREIGN DATA WRAPPER qx_fdw; CREATE SERVER qx_srv FOREIGN DATA WRAPPER qx_fdw;"
-            "CREATE FOREIGN TABLE orders_ft (f int) SERVER qx_srv;"));
+            "CREATE FOREIGN TABLE orders_ft (f int) SERVER qx_srv;"
+            "CREATE TABLE tw (\" k\" int, k int, \"k \" int); CREATE TABLE tv (k int);"));
     }
 
     void init()
@@ -236,6 +238,46 @@ private slots:
         QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
         QVERIFY(designer->Connects().empty());
         QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT FROM \"t1\" a,\"t2\" b"));
+    }
+
+    // Columns whose names differ only in a blank at an end: the box's list
+    // and the join dialog's boxes paint them apart, and the column picked
+    // in the dialog (by keys) is the one the condition names.
+    void joinColumnsOfTwinsShownApart()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("tw"));
+        TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("tv"));
+        QListWidget *l = a->ItemList();
+        QStringList painted;
+        for (int i = 0; i < l->count(); ++i) {
+            const QModelIndex index = l->model()->index(i, 0);
+            const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegateForIndex(index));
+            painted << (d ? d->displayText(index.data(), l->locale()) : index.data().toString());
+        }
+        QCOMPARE(painted, (QStringList{"*", "\" k\"", "k", "\"k \""}));
+        dragColumn(a, QStringLiteral(" k"), b, QStringLiteral("k"));
+        QCOMPARE(designer->Connects().size(), size_t(1));
+        QCOMPARE(designer->Connects().front()->FromColumn, QStringLiteral(" k"));
+
+        QStringList entries;
+        QString picked;
+        whenShown<TfrmSQLBldConnect>([&](TfrmSQLBldConnect *d) {
+            entries = qxtest::shownEntries(d->cmbColumn1);
+            picked = d->cmbColumn1->currentText();
+            // two entries down: "k "
+            d->cmbColumn1->setFocus();
+            QTest::keyClick(d->cmbColumn1, Qt::Key_Down);
+            QTest::keyClick(d->cmbColumn1, Qt::Key_Down);
+            QTest::keyClick(d, Qt::Key_Return);
+        });
+        QTest::mouseDClick(designer->Surface(), Qt::LeftButton, {}, onLine());
+        QCOMPARE(entries, (QStringList{"\" k\"", "k", "\"k \""}));
+        QCOMPARE(picked, QStringLiteral("\" k\""));
+        QCOMPARE(designer->Connects().front()->FromColumn, QStringLiteral("k "));
+        const QString sql = memo->text();
+        QCOMPARE(flatSQL(sql), QStringLiteral("SELECT FROM \"tw\" a,\"tv\" b WHERE a.\"k \" = b.\"k\""));
+        QString err;
+        QVERIFY2(prepares(sql, &err), qPrintable(err));
     }
 
     void renamingAndDeletingABox()

@@ -23,6 +23,7 @@
 #include "shell/controls/qxgrid.h"
 #include "core/editor/qxmemo.h"
 #include "sqltools/builder/qxsqlbld.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "qxtest.h"
@@ -263,7 +264,7 @@ private slots:
         QString picked;
         whenShown<TfrmSQLBldConnect>([&](TfrmSQLBldConnect *d) {
             entries = qxtest::shownEntries(d->cmbColumn1);
-            picked = d->cmbColumn1->currentText();
+            picked = qxtest::shownText(d->cmbColumn1);
             // two entries down: "k "
             d->cmbColumn1->setFocus();
             QTest::keyClick(d->cmbColumn1, Qt::Key_Down);

@@ -196,7 +196,7 @@ private slots:
                            ";"};
         ddl::ConstraintDef x = d;
         x.kind = 'x';
-        x.method = "GIST";
+        x.method = "gist";
         x.tablespace.clear();
         x.elements = {{"r", "", "range_ops", "ASC", "LAST", "&&"}, {"", "", "", "", "", ""},
                       {"b", "", "", "", "", "="}};

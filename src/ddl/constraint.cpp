@@ -311,7 +311,9 @@ QStringList createConstraintSQL(
         for (const ExcludeElement &e : def.elements)
             if (!e.column.isEmpty() || !e.expression.trimmed().isEmpty())
                 items << e.sql(nameCase);
-        s << QStringLiteral("EXCLUDE USING ") + def.method.toLower() + QStringLiteral(" (")
+        // the method's name as the catalog holds it, quoted only where it must be
+        s << QStringLiteral("EXCLUDE USING ") + sqltext::quoteCatalogIdent(def.method, sqltext::NameCase::Lower)
+                 + QStringLiteral(" (")
                  + items.join(QStringLiteral(", ")) + QLatin1Char(')') + include;
         break;
     }

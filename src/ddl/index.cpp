@@ -254,7 +254,9 @@ QStringList createIndexSQL(const IndexDef &def, const IndexScriptOptions &opts, 
     s << QStringLiteral("CREATE ") + (def.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX")
             + (def.name.isEmpty() ? QString() : QLatin1Char(' ') + sqltext::quoteCatalogIdent(def.name, nameCase));
     s << QStringLiteral("ON ") + opts.tablePrefix + sqltext::quoteCatalogIdent(def.table, nameCase);
-    s << QStringLiteral("USING ") + (def.method.isEmpty() ? QStringLiteral("btree") : def.method);
+    s << QStringLiteral("USING ")
+            + (def.method.isEmpty() ? QStringLiteral("btree")
+                                    : sqltext::quoteCatalogIdent(def.method, sqltext::NameCase::Lower));
     QStringList keys;
     for (const IndexKey &k : def.keys)
         keys << k.sql(nameCase);

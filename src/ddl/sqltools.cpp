@@ -150,6 +150,35 @@ QVector<PickRelation> pickRelations(pg::Connection &conn, const QString &schema,
     return out;
 }
 
+PickNamed pickRelationNamed(pg::Connection &conn, const QStringList &names)
+{
+    PickNamed out;
+    if (names.isEmpty() || names.size() > 2)
+        return out;
+    // The server reads the name: every part quoted whole, so it is taken
+    // as the part it is (to_regclass finds an unqualified one by the path).
+    QStringList quoted;
+    for (const QString &n : names) {
+        if (n.isEmpty() || n.contains(QChar(0)))
+            return out;
+        quoted << sqltext::quoteCatalogIdent(n, sqltext::NameCase::Quoted);
+    }
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                            "WHERE c.oid = to_regclass(:NAME) AND c.relkind IN (%1)%2")
+                 .arg(relkindList(true, true),
+                      conn.serverVersion() >= 100000 ? QStringLiteral(" AND NOT c.relispartition") : QString()));
+    q.paramByName(QStringLiteral("NAME")).setAsString(quoted.join(QLatin1Char('.')));
+    q.open();
+    q.first();
+    if (q.eof())
+        return out;
+    out.found = true;
+    out.schema = q.fields(0).asString();
+    out.name = q.fields(1).asString();
+    return out;
+}
+
 QStringList pickKeyColumns(pg::Connection &conn, const QString &schema, const QString &table)
 {
     pg::Query k(&conn);

@@ -75,6 +75,18 @@ struct PickRelation {
 // neither is asked for.
 QVector<PickRelation> pickRelations(pg::Connection &conn, const QString &schema, bool tables, bool views);
 
+// The table or view of those the picker lists that a name written as SQL
+// stands for in the session, found as the server finds it: `names` are the
+// name's parts as sqltext::namesAsRead reads them ([schema,] relation);
+// without a schema the session's search path decides. `found` is false
+// when the name finds nothing the picker lists (or has more parts).
+struct PickNamed {
+    bool found = false;
+    QString schema;
+    QString name;
+};
+PickNamed pickRelationNamed(pg::Connection &conn, const QStringList &names);
+
 struct PickColumn {
     QString name;
     QString typeName;   // format_type without the modifier

@@ -270,7 +270,7 @@ namespace {
 bool nameOf(QStringView text, const pg::SqlTok &t, QString &name)
 {
     if (t.kind == pg::SqlToken::Word) {
-        name = text.mid(t.pos, t.len).toString().toLower();
+        name = sqltext::nameAsRead(text.mid(t.pos, t.len).toString());
         return true;
     }
     if (t.kind == pg::SqlToken::QuotedName && t.closed && t.bodyPos == t.pos + 1) {

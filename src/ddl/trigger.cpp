@@ -92,8 +92,8 @@ QString upperOutsideQuotes(const QString &text)
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
             quote = c;
-        else
-            out[i] = c.toUpper();
+        else if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            out[i] = QChar(c.unicode() - ('a' - 'A'));   // the server folds no other letter back
     }
     return out;
 }

@@ -63,7 +63,8 @@ QStringList parseTriggerArgs(const QString &text);
 // The arguments as the box shows them: each a quoted literal, ", " between.
 QString formatTriggerArgs(const QStringList &args);
 // Upper case outside quoted names and literals, as the window's edit boxes
-// want their text; what is quoted keeps its case.
+// want their text; what is quoted keeps its case, and only the letters a to
+// z are raised (the server folds no other letter of a name back).
 QString upperOutsideQuotes(const QString &text);
 
 // Reads trigger `name` on schema.table (tables, partitioned and foreign

@@ -1,5 +1,7 @@
 #include "sqltext/sqlquote.h"
 
+#include "sqltext/sqllex.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -185,6 +187,44 @@ QString unquoteIdent(const QString &s)
         r += s.at(i);
     }
     return r;
+}
+
+QString nameAsRead(const QString &word)
+{
+    if (word.startsWith(QLatin1Char('"')))
+        return unquoteIdent(word);
+    QString out = word;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+QStringList namesAsRead(const QString &text)
+{
+    QStringList names;
+    bool wantName = true;
+    for (const pg::SqlTok &t : pg::sqlTokens(text)) {
+        if (t.kind == pg::SqlToken::Space || t.kind == pg::SqlToken::LineComment || t.kind == pg::SqlToken::BlockComment)
+            continue;
+        const QString w = text.mid(t.pos, t.len);
+        if (wantName) {
+            // a quoted name closed, not empty and without a Unicode prefix
+            const bool quoted = t.kind == pg::SqlToken::QuotedName && t.closed && w.startsWith(QLatin1Char('"'))
+                && w.size() > 2;
+            if (t.kind != pg::SqlToken::Word && !quoted)
+                return {};
+            names << nameAsRead(w);
+            wantName = false;
+        } else if (t.kind == pg::SqlToken::Operator && w == QLatin1String(".")) {
+            wantName = true;
+        } else {
+            return {};
+        }
+    }
+    if (wantName)
+        return {};
+    return names;
 }
 
 // The qualifier of an interval range mask, and whether the mask/precision pair

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 namespace sqltext {
 
@@ -37,6 +38,16 @@ QString quoteLiteral(const QString &s);
 QString unquoteIdent(const QString &s);
 // Whether S is exactly one double-quoted identifier.
 bool isQuotedIdentifier(const QString &s);
+// The name a word of SQL stands for, as the server reads it: a quoted
+// name exactly as written inside its quotes, any other with the ASCII
+// letters A to Z folded to lower case (the server folds no other letter).
+QString nameAsRead(const QString &word);
+// The names a text written as SQL stands for, as the server reads them:
+// one name, or names joined by "." (blanks and comments around them
+// allowed), each read as nameAsRead reads it. Empty when the text is
+// anything else (an expression, a literal, an unclosed or empty quoted
+// name, one in U&"..." form).
+QStringList namesAsRead(const QString &text);
 // Whether NAME is a key word that cannot stand as a bare name everywhere.
 bool isKeywordName(const QString &name);
 

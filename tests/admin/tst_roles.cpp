@@ -22,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QListWidget>
@@ -852,6 +853,65 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = %1").arg(QStringLiteral("$q$") + to + QStringLiteral("$q$"))),
                  QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(from)), QStringLiteral("0"));
+        admintest::done(w, s);
+    }
+
+    // F2 and Enter with the text left as it was rename nothing, whether
+    // typed names keep their case or not; a changed name is still folded
+    // to lower case while names do not keep their case.
+    void listRenameUnchanged_data()
+    {
+        QTest::addColumn<bool>("keepCase");
+        QTest::newRow("names keep their case") << true;
+        QTest::newRow("names folded to lower case") << false;
+    }
+    void listRenameUnchanged()
+    {
+        QFETCH(bool, keepCase);
+        const bool saved = qxOption.UseLowerName;
+        const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
+        qxOption.UseLowerName = keepCase;
+        const QString role = QStringLiteral("Admin") + suffix + (keepCase ? QStringLiteral("K") : QStringLiteral("F"));
+        const auto drop = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
+            qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role.toLower()));
+            qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"X%1\"").arg(role));
+            qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"x%1\"").arg(role.toLower()));
+        });
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(role));
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(w->PageKind(), ObjectKind::Role);
+        TqxListView *l = w->lstObject;
+        const int row = admintest::rowOf(l, role);
+        QVERIFY(row >= 0);
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+        QTest::keyClick(l, Qt::Key_F2);
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), role);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // the view takes the edit once the editor has had the key
+        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
+        QCOMPARE(l->Item(row)->Caption(), role);
+        const QString count = QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $q$%1$q$");
+        QCOMPARE(value(count.arg(role)), QStringLiteral("1"));
+        QCOMPARE(value(count.arg(role.toLower())), QStringLiteral("0"));
+
+        // a changed name: kept as typed, or folded
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+        QTest::keyClick(l, Qt::Key_F2);
+        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClicks(editor, QStringLiteral("X"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const QString renamed = keepCase ? QStringLiteral("X") + role : QStringLiteral("x") + role.toLower();
+        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
+        QCOMPARE(value(count.arg(renamed)), QStringLiteral("1"));
+        QCOMPARE(value(count.arg(role)), QStringLiteral("0"));
         admintest::done(w, s);
     }
 };

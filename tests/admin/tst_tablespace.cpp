@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QFile>
 #include <QTabBar>
@@ -372,6 +374,59 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, text);
         QCOMPARE(TfrmStorage::UsageText(bytes, unit), text);
+    }
+
+    // F2 and Enter with the text left as it was rename nothing, whether
+    // typed names keep their case or not; a changed name is still folded
+    // to lower case while names do not keep their case.
+    void storageRenameUnchanged_data()
+    {
+        QTest::addColumn<bool>("keepCase");
+        QTest::newRow("names keep their case") << true;
+        QTest::newRow("names folded to lower case") << false;
+    }
+    void storageRenameUnchanged()
+    {
+        QFETCH(bool, keepCase);
+        const bool saved = qxOption.UseLowerName;
+        const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
+        qxOption.UseLowerName = keepCase;
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString tbs = (keepCase ? QStringLiteral("TS8K") : QStringLiteral("TS8F")) + suffix;
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(tbs, folder));
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        TqxListView *l = w->lstTbs;
+        const int row = admintest::rowOf(l, tbs);
+        QVERIFY(row >= 0);
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+        QTest::keyClick(l, Qt::Key_F2);
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), tbs);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // the view takes the edit once the editor has had the key
+        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
+        QCOMPARE(l->Item(row)->Caption(), tbs);
+        const QString count = QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$");
+        QCOMPARE(value(count.arg(tbs)), QStringLiteral("1"));
+        QCOMPARE(value(count.arg(tbs.toLower())), QStringLiteral("0"));
+
+        // a changed name: kept as typed, or folded
+        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+        QTest::keyClick(l, Qt::Key_F2);
+        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClicks(editor, QStringLiteral("X"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const QString renamed = keepCase ? QStringLiteral("X") + tbs : QStringLiteral("x") + tbs.toLower();
+        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
+        QCOMPARE(value(count.arg(renamed)), QStringLiteral("1"));
+        QCOMPARE(value(count.arg(tbs)), QStringLiteral("0"));
+        admintest::done(w, s);
     }
 
     // The list: F2 renames in place; the script lands in its own folder

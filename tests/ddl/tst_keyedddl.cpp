@@ -196,7 +196,7 @@ private slots:
                            ";"};
         ddl::ConstraintDef x = d;
         x.kind = 'x';
-        x.method = "GIST";
+        x.method = "gist";
         x.tablespace.clear();
         x.elements = {{"r", "", "range_ops", "ASC", "LAST", "&&"}, {"", "", "", "", "", ""},
                       {"b", "", "", "", "", "="}};
@@ -254,6 +254,8 @@ private slots:
                  (QStringList{"x, y", "it's", "back\\slash"}));
         QCOMPARE(ddl::upperOutsideQuotes(QStringLiteral("new.a <> 'mixed Case' and \"Col\" > 0")),
                  QStringLiteral("NEW.A <> 'mixed Case' AND \"Col\" > 0"));
+        // the server folds only A to Z back: new.ä stays the column ä
+        QCOMPARE(ddl::upperOutsideQuotes(QStringLiteral("new.ä > 0")), QStringLiteral("NEW.ä > 0"));
     }
 
     void createTrigger_data()

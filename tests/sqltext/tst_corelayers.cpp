@@ -50,6 +50,37 @@ private slots:
         QCOMPARE(sqltext::quoteCatalogIdent(name, nameCase), catalog);
     }
 
+    // A name written as SQL, read as the server reads it: unquoted parts
+    // folded (ASCII letters only), quoted ones exact; anything that is no
+    // dotted name reads as none.
+    void namesAsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << "t8" << QStringList{"t8"};
+        QTest::newRow("folded") << "T8" << QStringList{"t8"};
+        QTest::newRow("quoted") << "\"T8\"" << QStringList{"T8"};
+        QTest::newRow("qualified, blanks and a comment") << " S8 . /* c */ \"T8\" " << QStringList{"s8", "T8"};
+        QTest::newRow("dot and blanks inside quotes") << "\" a.b \"" << QStringList{" a.b "};
+        QTest::newRow("doubled quote") << "\"a\"\"b\"" << QStringList{"a\"b"};
+        QTest::newRow("non-ASCII letters kept") << "Äb" << QStringList{"Äb"};
+        QTest::newRow("three parts") << "d.s.t" << QStringList{"d", "s", "t"};
+        QTest::newRow("empty quoted") << "\"\"" << QStringList{};
+        QTest::newRow("unclosed quote") << "\"t8" << QStringList{};
+        QTest::newRow("trailing dot") << "s8." << QStringList{};
+        QTest::newRow("expression") << "t8 + 1" << QStringList{};
+        QTest::newRow("two words") << "t8 x" << QStringList{};
+        QTest::newRow("literal") << "'t8'" << QStringList{};
+        QTest::newRow("Unicode escape form") << "U&\"t\\0038\"" << QStringList{};
+        QTest::newRow("nothing") << "" << QStringList{};
+    }
+    void namesAsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QCOMPARE(sqltext::namesAsRead(text), names);
+    }
+
     void literalAndTypeTexts()
     {
         QCOMPARE(sqltext::quoteLiteral(QStringLiteral("it's")), QStringLiteral("'it''s'"));

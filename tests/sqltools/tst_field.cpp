@@ -4,16 +4,21 @@
 
 #include "shell/edit/qxmainentry.h"
 #include "sqltools/field/ffield.h"
+#include "sqltools/sqlwindow/fsql.h"
+#include "core/editor/qxmemo.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
+#include "core/ui/qxnamebox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 // The table and column picker on the real server: the kinds it lists, the
@@ -77,14 +82,14 @@ private slots:
     }
 
     // Partitioned tables and materialized views are listed with the other
-    // kinds (a partition is not); the table asked for is chosen whatever
-    // its case; one picker per session.
+    // kinds (a partition is not); the table asked for is chosen; one picker
+    // per session.
     void listsEveryKind()
     {
         TMainEntryArgs args;
         args.Owner = session;
         args.Schema = QStringLiteral("Pick");
-        args.Table = QStringLiteral("ORDERS");
+        args.Table = QStringLiteral("Orders");
         RunMainEntry(QStringLiteral("actViewField"), args);
         auto *w = qobject_cast<TfrmField *>(session->FieldWindow);
         QVERIFY(w);
@@ -186,6 +191,73 @@ private slots:
                  QStringLiteral("changed,plain table"));
         w->close();
         qxtest::execOn(db, QStringLiteral("DROP SCHEMA \"Quote\" CASCADE"));
+    }
+
+    // A word selected in an SQL window, then 表・列: the picker shows the
+    // table the server would read in it (an unquoted name folded to lower
+    // case, a quoted one exact, an unqualified one found by the session's
+    // search path), never another one; a word that names no table or view
+    // selects none.
+    void selectedWordNamesTheTable_data()
+    {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("schema");    // the schema shown
+        QTest::addColumn<QString>("table");     // the table selected; empty: none
+        QTest::addColumn<QString>("columns");   // its columns, as listed
+        QTest::newRow("plain word") << "t8" << "s8" << "t8" << "a";
+        QTest::newRow("upper case folds") << "T8" << "s8" << "t8" << "a";
+        QTest::newRow("quoted keeps its case") << "\"T8\"" << "s8" << "T8" << "b,c";
+        QTest::newRow("only in public, by the path") << "p8" << "public" << "p8" << "x";
+        QTest::newRow("qualified, folded") << "S8.T8" << "s8" << "t8" << "a";
+        QTest::newRow("qualified and quoted") << "s8 . \"T8\"" << "s8" << "T8" << "b,c";
+        QTest::newRow("qualified, none of that case") << "public.t8" << "public" << "" << "";
+        QTest::newRow("blanks inside the quotes") << "\" t8\"" << "s8" << " t8" << "d";
+        QTest::newRow("dotted name quoted") << "\"t8.g\"" << "s8" << "t8.g" << "e";
+        QTest::newRow("no such table") << "nosuch8" << "" << "" << "";
+        QTest::newRow("no name at all") << "t8 + 1" << "" << "" << "";
+    }
+    void selectedWordNamesTheTable()
+    {
+        QFETCH(QString, selected);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, columns);
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE SCHEMA IF NOT EXISTS s8;
+            CREATE TABLE IF NOT EXISTS s8.t8 (a int);
+            CREATE TABLE IF NOT EXISTS s8."T8" (b int, c int);
+            CREATE TABLE IF NOT EXISTS s8." t8" (d int);
+            CREATE TABLE IF NOT EXISTS s8."t8.g" (e int);
+            CREATE TABLE IF NOT EXISTS public."T8" (z int);
+            CREATE TABLE IF NOT EXISTS public.p8 (x int);
+        )SQL"));
+        session->dbsMain.execute(QStringLiteral("SET search_path = s8, public"));
+        const auto reset = qScopeGuard([&] { session->dbsMain.execute(QStringLiteral("RESET search_path")); });
+        auto *sql = new TfrmSQL(session);
+        QPointer<TfrmSQL> guard(sql);
+        const auto close = qScopeGuard([&] { qxtest::discardWindow(guard); });
+        sql->txtSQL->setText(selected);
+        sql->txtSQL->selectAll(true);
+        sql->txtSQL->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() == sql->txtSQL
+                                     || QApplication::focusWidget() == sql->txtSQL->viewport(), 5000);
+        // the main window's 表・列 (its View menu, the editor's pop-up menu)
+        QVERIFY(main->actViewField->isEnabled());
+        main->actViewField->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(session->FieldWindow && session->FieldWindow->isVisible(), 5000);
+        auto *w = qobject_cast<TfrmField *>(session->FieldWindow);
+        QVERIFY(w);
+        if (!schema.isEmpty())
+            QCOMPARE(PickedName(w->cmbOwner), schema);
+        QStringList chosen;
+        for (QListWidgetItem *i : w->lstTable->selectedItems())
+            chosen << i->text();
+        QCOMPARE(chosen, table.isEmpty() ? QStringList() : QStringList{table});
+        QStringList listed;
+        for (int i = 0; i < w->lstColumn->topLevelItemCount(); ++i)
+            listed << w->lstColumn->topLevelItem(i)->text(0);
+        QCOMPARE(listed.join(QLatin1Char(',')), columns);
+        w->close();
     }
 };
 

@@ -332,6 +332,11 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
 void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind::Code kind)
 {
     const QString old = item->Caption();
+    // The editor starts with the name itself: left as it was, it renames
+    // nothing (folded to lower case it would rename a name with capitals
+    // the user never touched).
+    if (text == old)
+        return;
     if (!qxOption.UseLowerName)
         text = text.toLower();
     if (text == old || text.trimmed().isEmpty()) {

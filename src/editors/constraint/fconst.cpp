@@ -205,7 +205,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
                 break;
             case 3:
                 if (s)
-                    items << ddl::operatorClassNames(s->dbsMain, cmbAccessMethod->currentText().toLower());
+                    items << ddl::operatorClassNames(s->dbsMain, PickedName(cmbAccessMethod));
                 break;
             default:
                 if (s)
@@ -393,11 +393,9 @@ void TfrmConst::cmbConstTypeChange()
     pagObject->setTabVisible(pagObject->indexOf(tabStorage),
                              kind == QLatin1Char('p') || kind == QLatin1Char('u') || kind == QLatin1Char('x'));
     if (kind == QLatin1Char('x') && IsNew() && cmbAccessMethod->count() == 0 && OwnerForm()) {
-        QStringList methods;
-        for (const QString &m : ddl::indexMethods(OwnerForm()->dbsMain))
-            methods << m.toUpper();
-        cmbAccessMethod->addItems(methods);
-        cmbAccessMethod->setCurrentIndex(cmbAccessMethod->findText(QStringLiteral("GIST")));
+        // the methods as the catalog names them
+        SetNames(cmbAccessMethod, ddl::indexMethods(OwnerForm()->dbsMain));
+        cmbAccessMethod->setCurrentIndex(NameIndex(cmbAccessMethod, QStringLiteral("gist")));
     }
 }
 
@@ -480,7 +478,7 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
         d.onUpdate = QLatin1Char(kActions[UpdateAction()]);
         break;
     case 'x': {
-        d.method = cmbAccessMethod->currentText().toLower();
+        d.method = PickedName(cmbAccessMethod);
         d.tablespace = PickedName(fraStorage->cmbTBS);
         const QStringList columns = qxdef::itemTexts(lstTabCol);
         d.elements.clear();
@@ -543,7 +541,7 @@ bool TfrmConst::LoadDefine()
     }
     cmbAccessMethod->clear();
     if (FLoaded.kind == QLatin1Char('x')) {
-        cmbAccessMethod->addItem(FLoaded.method.toUpper());
+        AddName(cmbAccessMethod, FLoaded.method);
         cmbAccessMethod->setCurrentIndex(0);
     }
     grdExclude->setRowCount(FLoaded.elements.size() + 1 + (FLoaded.elements.isEmpty() ? 1 : 0));

@@ -206,7 +206,7 @@ void addColumnsOf(MatrixGrid &grid, pg::Connection &conn, const Object &obj)
     const QStringList keys = obj.kind != ObjectKind::Index ? ddl::primaryKeyColumnNames(conn, ref) : QStringList();
     for (const auto &column : ddl::columnTypes(conn, obj.kind, ref)) {
         const int row = grid.columnRow(column.first, column.second);
-        grid.setText(col, row, keys.contains(column.first, Qt::CaseInsensitive) ? QStringLiteral("◎") : QStringLiteral("○"));
+        grid.setText(col, row, keys.contains(column.first) ? QStringLiteral("◎") : QStringLiteral("○"));
     }
 }
 

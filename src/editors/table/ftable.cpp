@@ -268,7 +268,6 @@ void TfrmTable::buildDefinePage()
     grdColumn->setEditStyles(colType, gePickList);
     // A type is whatever the server takes (int4, varchar(10), a schema's
     // type): the list only proposes, the typed text is the column's type.
-    grdColumn->setKeepsTyped(colType, true);
     grdColumn->setEditStyles(colNotNull, geCheckBox);
     grdColumn->setEditStyles(colDefault, geEllipsis);
     grdColumn->setEditStyles(colComment, geEllipsis);

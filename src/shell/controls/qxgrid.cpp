@@ -326,16 +326,22 @@ bool TqxInplaceEditor::proposalStanding() const
         && selectionEnd() == FProposal.size();
 }
 
-bool TqxInplaceEditor::keepsTyped() const
-{
-    return FGrid->KeepsTyped(FGrid->FEditCol >= 0 ? FGrid->FEditCol : FGrid->Col());
-}
-
 void TqxInplaceEditor::dropProposal()
 {
-    if (proposalStanding() && keepsTyped())
+    // the proposal only proposes: what was typed is the text
+    if (proposalStanding())
         setText(FTyped);
     FProposal.clear();
+}
+
+void TqxInplaceEditor::focusOutEvent(QFocusEvent *e)
+{
+    // A click into another cell or control leaves what was typed: the
+    // proposal goes before the line edit drops its selection (after which
+    // it could no longer be told from a text the user took).
+    if (e->reason() != Qt::PopupFocusReason)
+        dropProposal();
+    QLineEdit::focusOutEvent(e);
 }
 
 void TqxInplaceEditor::InputComplite()
@@ -363,7 +369,7 @@ bool TqxInplaceEditor::typeAhead(const QString &ch)
         }
     }
     // no item: the character goes after what was typed
-    if (standing && keepsTyped())
+    if (standing)
         setText(FTyped);
     FProposal.clear();
     return false;
@@ -809,13 +815,6 @@ void TqxStringGrid::setGridMode(TqxGridEditorMode m)
 TqxGridEditStyle TqxStringGrid::EditStyles(int Index) const
 {
     return Index >= 0 && size_t(Index) < FEditStyles.size() ? FEditStyles[size_t(Index)] : geSimple;
-}
-
-void TqxStringGrid::setKeepsTyped(int ACol, bool on)
-{
-    FKeepTyped.removeAll(ACol);
-    if (on)
-        FKeepTyped << ACol;
 }
 
 void TqxStringGrid::setEditStyles(int Index, TqxGridEditStyle s)

@@ -27,6 +27,10 @@ class TqxStringGrid;
 class TqxStringGridModel;
 
 enum TqxGridEditorMode { geAccess, geExcel, geNormal };
+// A pick-list cell takes any text; its type-ahead only proposes: the
+// proposed rest stays selected, and leaving the cell with it still selected
+// (Enter among the ways) stores what was typed. Moving the caret over the
+// proposal (Right) or picking it from the list takes it.
 enum TqxGridEditStyle { geSimple, geEllipsis, gePickList, geDropList, geCheckBox, geViewCheckBox };
 
 // The editor styles of the in-place editor.
@@ -71,6 +75,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -80,7 +85,6 @@ private:
     bool typeAhead(const QString &ch);
     bool forwardToGrid(QKeyEvent *e);
     bool proposalStanding() const;
-    bool keepsTyped() const;
     void dropProposal();
     friend class TqxStringGrid;
 
@@ -152,12 +156,6 @@ public:
     void setGridMode(TqxGridEditorMode m);
     TqxGridEditStyle EditStyles(int Index) const;
     void setEditStyles(int Index, TqxGridEditStyle s);
-    // In a column that keeps typed text the type-ahead only proposes: the
-    // proposed rest stays selected, and leaving the cell with it still
-    // selected stores what was typed. Moving the caret over the proposal
-    // (Right) or picking it from the list takes it.
-    bool KeepsTyped(int ACol) const { return FKeepTyped.contains(ACol); }
-    void setKeepsTyped(int ACol, bool on);
     bool Checked(int ACol, int ARow) const;
     void setChecked(int ACol, int ARow, bool on);
     void DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const;
@@ -248,7 +246,6 @@ private:
     int FSaveRowCount = 0;
     std::vector<QStringList> FSaveRows;
     std::vector<TqxGridEditStyle> FEditStyles;
-    QList<int> FKeepTyped;
     TqxInplaceEditor *FInplaceEdit = nullptr;
     int FEditCol = -1;  // the cell the editor was loaded from
     int FEditRow = -1;

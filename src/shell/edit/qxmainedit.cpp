@@ -386,14 +386,9 @@ void TMainEdit::runEntry(QAction *action)
     } else if (action == mainAction(FMain, "actViewField")) {
         args.Schema = logonSchema;
         if (t && t->Editor()) {
-            const QString sel = QLocale().toUpper(t->SelText());
-            const int dot = int(sel.indexOf(QLatin1Char('.')));
-            if (dot >= 0) {
-                args.Schema = sel.left(dot);
-                args.Table = sel.mid(dot + 1);
-            } else {
-                args.Table = sel;
-            }
+            // The selection as written: the picker reads it as the server
+            // would (its case folded or kept, its schema by the path).
+            args.Text = t->SelText();
         } else if (t && t->ListView() && t->ListView()->Selected()
                    && !t->ListView()->Selected()->SubItems().isEmpty()) {
             args.Schema = t->ListView()->Selected()->SubItem(0);

@@ -18,7 +18,8 @@ struct TMainEntryArgs {
     TfrmObject *Owner = nullptr;
     QString Schema;
     QString Table;
-    // The selected text of the active editor (the SQL reference).
+    // The selected text of the active editor, as written (the SQL
+    // reference; the table and column picker, which reads the name in it).
     QString Text;
     int Mode = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
+#include "sqltext/sqlquote.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -37,7 +38,8 @@ QString EraseStr(const QString &text)
         s.chop(1);
     if (s.startsWith(QLatin1Char('"')))
         return ExtractDQuote(s);
-    return s.toLower();
+    // folded as the server folds an unquoted name
+    return sqltext::nameAsRead(s);
 }
 
 bool FindKeyword(const QString &text, const QString &keyword)
@@ -232,7 +234,7 @@ QVector<Proposal> MakeProposals(const QVector<Table> &tables, QVector<ConditionW
                 w.claimed = true;
                 bool known = false;
                 for (const QString &c : std::as_const(columns))
-                    known = known || c.compare(w.columnName, Qt::CaseInsensitive) == 0;
+                    known = known || c == w.columnName;   // names as the server reads them
                 if (!known)
                     columns << w.columnName;
             }

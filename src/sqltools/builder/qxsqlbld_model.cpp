@@ -95,10 +95,7 @@ QString namePart(const QString &text)
 // A name as the server reads it: quoted names as they stand, others folded.
 QString nameKey(const QString &text)
 {
-    const QString t = trimWhite(text);
-    if (t.startsWith(QLatin1Char('"')))
-        return UnquoteIdent(t);
-    return t.toLower();
+    return sqltext::nameAsRead(trimWhite(text));
 }
 
 // "x AS" -> "x": the parser leaves the optional AS before an alias with the
@@ -282,23 +279,21 @@ int closingParen(const QString &text, int open)
     return -1;
 }
 
-// A name as the case-insensitive comparisons of the grid's lookups see it
-// (QString's comparison folds each character alone).
+// An expression as the grid's lookups compare it: its words (key words
+// and unquoted names) folded as the server folds them, everything else
+// (quoted names, literals) as written, so "A" and "a" stay two columns.
 QString foldKey(const QString &s)
 {
     QString out;
     out.reserve(s.size());
-    for (int i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-            const char32_t u = QChar::toCaseFolded(QChar::surrogateToUcs4(c, s.at(i + 1)));
-            out += QString::fromUcs4(&u, 1);
-            ++i;
-        } else {
-            out += c.toCaseFolded();
-        }
+    int copied = 0;
+    for (const pg::SqlTok &t : pg::sqlTokens(s)) {
+        if (t.kind != pg::SqlToken::Word)
+            continue;
+        out += s.mid(copied, t.pos - copied) + sqltext::nameAsRead(s.mid(t.pos, t.len));
+        copied = t.end();
     }
-    return out;
+    return out + s.mid(copied);
 }
 
 } // namespace
@@ -682,11 +677,33 @@ void TqxSQLBuildModel::RenameAlias(const QString &oldAlias, const QString &newAl
 {
     if (oldAlias.isEmpty() || oldAlias == newAlias)
         return;
-    const QString from = oldAlias + QLatin1Char('.');
-    const QString to = newAlias + QLatin1Char('.');
+    // Every qualifier that names the box as the server reads it (a name
+    // before a "." that follows none): "A". is another box than a.
+    const QString oldName = nameKey(oldAlias);
+    auto renamed = [&](const QString &text) {
+        QVector<pg::SqlTok> toks;
+        for (const pg::SqlTok &t : pg::sqlTokens(text))
+            if (isCodeTok(t))
+                toks << t;
+        auto isDot = [&](int i) {
+            return i >= 0 && i < toks.size() && toks[i].kind == pg::SqlToken::Operator
+                && text.mid(toks[i].pos, toks[i].len) == QLatin1String(".");
+        };
+        QString out;
+        int copied = 0;
+        for (int i = 0; i < toks.size(); ++i) {
+            const pg::SqlTok &t = toks[i];
+            if ((t.kind != pg::SqlToken::Word && t.kind != pg::SqlToken::QuotedName) || !isDot(i + 1) || isDot(i - 1)
+                || nameKey(text.mid(t.pos, t.len)) != oldName)
+                continue;
+            out += text.mid(copied, t.pos - copied) + newAlias;
+            copied = t.end();
+        }
+        return out + text.mid(copied);
+    };
     for (TqxBuildRow &r : Rows) {
-        r[gcExpr].replace(from, to, Qt::CaseInsensitive);
-        r[gcCond].replace(from, to, Qt::CaseInsensitive);
+        r[gcExpr] = renamed(r[gcExpr]);
+        r[gcCond] = renamed(r[gcCond]);
     }
 }
 
@@ -1174,36 +1191,37 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
         return false;
     };
 
-    // The boxes by alias (folded, last box first) for the join lines.
+    // The boxes by alias (the name it stands for, last box first) for the
+    // join lines. A side names its box and column as the server reads
+    // them: unquoted names folded to lower case, quoted ones exact; "A"
+    // and a are two columns.
     QHash<QString, QVector<TqxBuildTable *>> boxesByAlias;
     for (int i = int(FTables.size()) - 1; i >= 0; --i)
-        boxesByAlias[foldKey(UnquoteIdent(Alias(FTables[size_t(i)].get())))] << FTables[size_t(i)].get();
+        boxesByAlias[UnquoteIdent(Alias(FTables[size_t(i)].get()))] << FTables[size_t(i)].get();
     auto findBox = [&](const QString &side, QString *column) -> TqxBuildTable * {
         const int dot = lastQualifierDot(side);
         QString qualifier;
         if (dot < 0) {
-            *column = UnquoteIdent(trimWhite(side));
+            *column = nameKey(side);
         } else {
             QString q = trimWhite(side.left(dot));
             const int qd = lastQualifierDot(q);
             if (qd >= 0)
                 q = trimWhite(q.mid(qd + 1));
-            qualifier = UnquoteIdent(q);
-            *column = UnquoteIdent(trimWhite(side.mid(dot + 1)));
+            qualifier = nameKey(q);
+            *column = nameKey(side.mid(dot + 1));
         }
         auto hasColumn = [&](TqxBuildTable *t) {
             for (const QString &item : qAsConst(t->Items))
-                if (item != QLatin1String("*") && item.compare(*column, Qt::CaseInsensitive) == 0) {
-                    *column = item;
+                if (item != QLatin1String("*") && item == *column)
                     return true;
-                }
             return false;
         };
         if (!qualifier.isEmpty()) {
-            const auto it = boxesByAlias.constFind(foldKey(qualifier));
+            const auto it = boxesByAlias.constFind(qualifier);
             if (it != boxesByAlias.constEnd())
                 for (TqxBuildTable *t : it.value())
-                    if (UnquoteIdent(Alias(t)).compare(qualifier, Qt::CaseInsensitive) == 0 && hasColumn(t))
+                    if (hasColumn(t))
                         return t;
             return nullptr;
         }

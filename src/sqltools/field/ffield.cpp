@@ -10,6 +10,7 @@
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_optrec.h"
 #include "sqltext/sqlformat.h"
+#include "sqltext/sqlquote.h"
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxshownname.h"
@@ -32,7 +33,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,25 +46,6 @@ QString fieldKey()
     return qxRegistryKey + QStringLiteral("\\GUI\\FIELD");
 }
 
-// The role of a column item's text as shown: its names as ShownName writes
-// them (the item's text keeps them as the catalog has them).
-const int ShownRole = Qt::UserRole + 2;
-
-class TShownColumnDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QVariant shown = index.data(ShownRole);
-        if (shown.isValid())
-            option->text = shown.toString();
-    }
-};
-
 bool contains(const QString &name, const QLineEdit *filter)
 {
     const QString f = filter->text().trimmed().toLower();
@@ -74,6 +55,11 @@ bool contains(const QString &name, const QLineEdit *filter)
 } // namespace
 
 TfrmField *TfrmField::ShowWindow(TfrmObject *AOwner, const QString &TableSchema, const QString &TableName)
+{
+    return showOn(AOwner, TableSchema, TableName, !TableName.isEmpty());
+}
+
+TfrmField *TfrmField::showOn(TfrmObject *AOwner, const QString &TableSchema, const QString &TableName, bool asked)
 {
     if (!AOwner)
         return nullptr;
@@ -94,48 +80,57 @@ TfrmField *TfrmField::ShowWindow(TfrmObject *AOwner, const QString &TableSchema,
             SetPickedName(w->cmbOwner, TableSchema);
     }
     w->ShowTableList();
-    // the table itself first; a name differing only in case when there is none
-    auto find = [w](const QString &name) {
-        for (int i = 0; i < w->lstTable->count(); ++i)
-            if (w->lstTable->item(i)->text() == name)
-                return i;
-        for (int i = 0; i < w->lstTable->count(); ++i)
-            if (w->lstTable->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    if (!TableName.isEmpty()) {
-        int i = find(TableName);
-        if (i < 0) {
-            const QSignalBlocker block(w->cmbOwner);
-            w->cmbOwner->setCurrentIndex(NameIndex(w->cmbOwner, QStringLiteral("public")));
-            w->ShowTableList();
-            i = find(TableName);
-            if (i < 0) {
-                w->cmbOwner->setCurrentIndex(NameIndex(w->cmbOwner, def));
-                w->ShowTableList();
-            }
-        }
-        if (i >= 0) {
-            w->lstTable->clearSelection();
-            w->lstTable->setCurrentRow(i);
-        }
+    // the table itself, by its name as the catalog holds it; a table asked
+    // for and not there selects none (never another one)
+    int found = -1;
+    for (int i = 0; asked && i < w->lstTable->count(); ++i)
+        if (w->lstTable->item(i)->text() == TableName)
+            found = i;
+    if (found >= 0) {
+        w->lstTable->clearSelection();
+        w->lstTable->setCurrentRow(found);
     }
     w->show();
     w->raise();
     w->activateWindow();   // keys typed next (the copy key among them) go to the picker
     w->lstTable->setFocus();
-    if (w->lstTable->currentItem()) {
+    if (asked && found < 0) {
+        w->lstTable->clearSelection();
+        w->lstTable->setCurrentItem(nullptr, QItemSelectionModel::NoUpdate);
+    } else if (w->lstTable->currentItem()) {
         w->lstTable->currentItem()->setSelected(true);
         w->ShowColumnList();
     }
     return w;
 }
 
+TfrmField *TfrmField::ShowWindowNamed(TfrmObject *AOwner, const QString &Text)
+{
+    if (!AOwner)
+        return nullptr;
+    // The text stands for what the server would read in it: unquoted
+    // parts folded to lower case, quoted ones exact, an unqualified name
+    // found by the session's search path. A name that finds no table or
+    // view selects none (its schema, when it names one, is shown).
+    const QStringList names = sqltext::namesAsRead(Text);
+    ddl::PickNamed found;
+    {
+        qxui::WaitCursor wait;
+        found = ddl::pickRelationNamed(AOwner->dbsMain, names);
+    }
+    if (found.found)
+        return showOn(AOwner, found.schema, found.name, true);
+    return showOn(AOwner, names.size() == 2 ? names.first() : QString(), QString(), true);
+}
+
 void TfrmField::Register()
 {
-    RegisterMainEntry(QStringLiteral("actViewField"),
-                      [](const TMainEntryArgs &a) { ShowWindow(a.Owner, a.Schema, a.Table); });
+    RegisterMainEntry(QStringLiteral("actViewField"), [](const TMainEntryArgs &a) {
+        if (!a.Text.isEmpty())
+            ShowWindowNamed(a.Owner, a.Text);
+        else
+            ShowWindow(a.Owner, a.Schema, a.Table);
+    });
 }
 
 TfrmField::TfrmField(TfrmObject *AOwner) : QDialog(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint), FSession(AOwner)
@@ -248,7 +243,6 @@ void TfrmField::build()
     lstColumn->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstColumn->setHeaderLabels({QString::fromUtf8(qxwords::Name), QString::fromUtf8(qxwords::Type)});
     lstColumn->setColumnWidth(0, 180);
-    lstColumn->setItemDelegateForColumn(0, new TShownColumnDelegate(lstColumn));
     split->addWidget(lstTable);
     split->addWidget(lstColumn);
     split->setSizes({180, 320});
@@ -349,20 +343,26 @@ void TfrmField::ShowColumnList()
     if (tables.isEmpty() || !FSession)
         return;
     qxui::WaitCursor wait;
+    // One table: each item holds its column's name, shown through the
+    // common name delegate. Several: each item shows its table and column,
+    // each name as ShownName writes it, joined by "." (the names
+    // themselves are in the item's data).
+    if (tables.size() == 1)
+        ShowNamesWhole(lstColumn, 0);
+    else
+        lstColumn->setItemDelegateForColumn(0, nullptr);
     for (const QString &table : tables) {
         const QStringList keys = ddl::pickKeyColumns(FSession->dbsMain, PickedName(cmbOwner), table);
         for (const ddl::PickColumn &c : ddl::pickColumns(FSession->dbsMain, PickedName(cmbOwner), table)) {
             if (!contains(c.name, txtFindColumn))
                 continue;
             auto *item = new QTreeWidgetItem(lstColumn);
-            item->setText(0, tables.size() > 1 ? table + QLatin1Char('.') + c.name : c.name);
-            item->setData(0, ShownRole,
-                          tables.size() > 1 ? ShownName(table) + QLatin1Char('.') + ShownName(c.name) : ShownName(c.name));
+            item->setText(0, tables.size() > 1 ? ShownName(table) + QLatin1Char('.') + ShownName(c.name) : c.name);
             item->setText(1, GetDataTypeText(c.typeName, c.typmod, qxNameCase()));
             item->setText(2, c.comment);
             item->setData(0, Qt::UserRole, table);
             item->setData(0, Qt::UserRole + 1, c.name);
-            if (keys.contains(c.name, Qt::CaseInsensitive) && TObjectListPart::ImageProvider)
+            if (keys.contains(c.name) && TObjectListPart::ImageProvider)
                 item->setIcon(0, TObjectListPart::ImageProvider(ObjectKind::Index));
         }
     }

@@ -23,8 +23,13 @@ class TfrmField : public QDialog
     Q_OBJECT
 public:
     // Shows the picker of the session (made on first use), on the schema
-    // and table when given.
+    // and table when given (names as the catalog holds them).
     static TfrmField *ShowWindow(TfrmObject *AOwner, const QString &TableSchema, const QString &TableName);
+    // Shows the picker on the table or view a text written as SQL names
+    // (the selection of an SQL editor): the one the server would read in
+    // it, found by the session's search path when unqualified; none
+    // selected when it names none.
+    static TfrmField *ShowWindowNamed(TfrmObject *AOwner, const QString &Text);
     // Lets the main window's "表・列" command and the definition windows
     // open it. Run once at start-up.
     static void Register();
@@ -61,6 +66,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
 
 private:
+    // ShowWindow; with `asked` a table was asked for, and none is selected
+    // when the list holds no table of that name.
+    static TfrmField *showOn(TfrmObject *AOwner, const QString &TableSchema, const QString &TableName, bool asked);
     void build();
     void copy(const QString &text);
     QStringList selectedTables() const;

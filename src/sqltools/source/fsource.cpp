@@ -81,7 +81,7 @@ QString tokenName(const QString &text, const pg::SqlTok &t)
 {
     if (t.kind == pg::SqlToken::QuotedName)
         return UnquoteIdent(text.mid(t.pos, t.len));
-    return text.mid(t.pos, t.len).toLower();
+    return sqltext::nameAsRead(text.mid(t.pos, t.len));
 }
 
 bool isName(const pg::SqlTok &t)

@@ -290,7 +290,7 @@ private slots:
         auto *w = openFromList<TfrmConst>(ObjectKind::Constraint, QStringLiteral("xk"), QStringLiteral("t"));
         QVERIFY(w);
         QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("EXCLUDE"));
-        QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("GIST"));
+        QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("gist"));
         QCOMPARE(w->grdExclude->Cells(0, 1), QStringLiteral("r"));
         QCOMPARE(w->grdExclude->Cells(4, 1), QStringLiteral("&&"));
         QCOMPARE(w->grdExclude->Cells(0, 2), QStringLiteral("bx"));
@@ -395,6 +395,40 @@ private slots:
                                                   buf.data().size() / 2);
         QVERIFY2(script.contains(QStringLiteral("\" e s \".\" t b \"")), qPrintable(script));
         QVERIFY2(script.contains(QStringLiteral("(\" k \")")), qPrintable(script));
+        main->hide();
+    }
+
+    // A new exclusion constraint made by keys: the element column's
+    // type-ahead proposes the longer column "ab" for a typed "a", and the
+    // typed "a" is the element; the access methods are listed as the
+    // catalog names them.
+    void constraintExcludeTypedByKeys()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.x8(ab int4range, a int4range)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("x8"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("x8_ex"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("EXCLUDE")));
+        QCOMPARE(w->pagType->currentWidget(), w->tabExclude);
+        QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("gist"));
+        QVERIFY(qxtest::shownEntries(w->cmbAccessMethod).contains(QStringLiteral("btree")));
+        TqxStringGrid *g = w->grdExclude;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
+        QTRY_VERIFY(g->InplaceEditor()->hasFocus());
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // only proposed
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 4)));
+        QTRY_VERIFY(g->InplaceEditor()->hasFocus());
+        QCOMPARE(g->Cells(0, 1), QStringLiteral("a"));
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("&&"));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(constraintdef(QStringLiteral("x8_ex")), QStringLiteral("EXCLUDE USING gist (a WITH &&)"));
+        qxtest::discardWindow(w);
         main->hide();
     }
 

@@ -421,6 +421,57 @@ private slots:
         QCOMPARE(e->text(), QStringLiteral("x"));
     }
 
+    // A pick-list cell only proposes: Enter (or a click into another cell)
+    // with the proposed rest still selected stores what was typed, in every
+    // keyboard mode and with the editor always shown or not; Right over the
+    // proposal takes it.
+    void pickListKeepsTyped_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("alwaysShown");
+        QTest::addColumn<bool>("take");    // Right over the proposal first
+        QTest::addColumn<bool>("click");   // leave by a click into another cell, not Enter
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("access keys") << int(geAccess) << true << false << false << "a";
+        QTest::newRow("spreadsheet keys") << int(geExcel) << false << false << false << "a";
+        QTest::newRow("plain keys") << int(geNormal) << false << false << false << "a";
+        QTest::newRow("plain keys, editor always shown, click away") << int(geNormal) << true << false << true << "a";
+        QTest::newRow("access keys, click away") << int(geAccess) << true << false << true << "a";
+        QTest::newRow("access, proposal taken") << int(geAccess) << true << true << false << "ab";
+    }
+    void pickListKeepsTyped()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, alwaysShown);
+        QFETCH(bool, take);
+        QFETCH(bool, click);
+        QFETCH(QString, stored);
+        Columns f;
+        f.g.setGridMode(TqxGridEditorMode(mode));
+        f.g.setOptions(alwaysShown ? TGridOptions(goEditing | goAlwaysShowEditor) : TGridOptions(goEditing));
+        f.g.setEditStyles(1, gePickList);
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) { items = {QStringLiteral("ab"), QStringLiteral("a")}; };
+        f.show();
+        QVERIFY(f.clickCell(1, 1));
+        if (!f.g.EditorMode())
+            QTest::keyClick(&f.g, Qt::Key_F2);
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QTRY_VERIFY(e->isVisible() && e->hasFocus());
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, QStringLiteral("a"));
+        QCOMPARE(e->text(), QStringLiteral("ab"));   // proposed
+        QCOMPARE(e->selectedText(), QStringLiteral("b"));
+        if (take)
+            QTest::keyClick(e, Qt::Key_Right);
+        if (click)
+            QVERIFY(f.clickCell(0, 2));
+        else
+            QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(f.g.Cells(1, 1), stored);
+        QVERIFY(f.log.contains(QStringLiteral("set 1,1=%1").arg(stored)));
+    }
+
     void pickListSelection()
     {
         Columns f;

@@ -197,19 +197,22 @@ void TestMainEditDb::tableColumnEntryTakesSchemaAndTable()
     QVERIFY(QTest::qWaitForWindowActive(&main));
     QVERIFY(main.actViewField->isEnabled());
 
-    form->memo->setText(QStringLiteral("public.emp"));
+    // The selection goes as written: the picker reads the name in it as
+    // the server would (a case folded here would name another table).
+    form->memo->setText(QStringLiteral("public.\"Emp\""));
     form->memo->selectAll(true);
     focus(form->memo);
     main.actViewField->trigger();
     QCOMPARE(got.Owner, session);
-    QCOMPARE(got.Schema, QStringLiteral("PUBLIC"));
-    QCOMPARE(got.Table, QStringLiteral("EMP"));
+    QCOMPARE(got.Text, QStringLiteral("public.\"Emp\""));
+    QCOMPARE(got.Table, QString());
 
     // Without a selection: the log-on schema and no table.
     form->memo->setCursorPosition(0, 0);
     main.actViewField->trigger();
     QCOMPARE(got.Schema, QStringLiteral("public"));
     QCOMPARE(got.Table, QString());
+    QCOMPARE(got.Text, QString());
     RegisterMainEntry(QStringLiteral("actViewField"), nullptr);
 }
 

@@ -168,7 +168,10 @@ private slots:
             // 30 rows, x = id % 3; t2 one row per t1 row, qty = 31 - id
             "INSERT INTO t1 SELECT i, i % 3, i, 'n' || i FROM generate_series(1, 30) i;"
             "INSERT INTO t2 SELECT i, i, 31 - i FROM generate_series(1, 30) i;"
-            "CREATE TABLE flags (id int, on_ boolean); INSERT INTO flags VALUES (1, true), (2, false);"));
+            "CREATE TABLE flags (id int, on_ boolean); INSERT INTO flags VALUES (1, true), (2, false);"
+            // column twins told apart by case only
+            "CREATE SCHEMA s8; CREATE TABLE s8.p (a int, \"A\" int); CREATE TABLE s8.q (x int);"
+            "INSERT INTO s8.p VALUES (1, 1), (2, 1); INSERT INTO s8.q VALUES (1);"));
         catalog = std::make_unique<TqxPgBuildCatalog>(&conn);
     }
 
@@ -471,6 +474,14 @@ private slots:
             << "SELECT f.id, f.on_ FROM flags f WHERE f.on_" << 1;
         QTest::newRow("parentheses that are no call")
             << "SELECT (a.x + 1) * (a.id) AS v FROM t1 a WHERE a.id < 3" << 2;
+        // a quoted name is that name exactly, an unquoted one folded: "A"
+        // and a are two columns, P and p one alias
+        QTest::newRow("join on the quoted twin")
+            << "SELECT * FROM s8.p JOIN s8.q ON p.\"A\" = q.x" << 2;
+        QTest::newRow("join on the folded name")
+            << "SELECT * FROM s8.p JOIN s8.q ON P.A = Q.X" << 1;
+        QTest::newRow("condition on the quoted twin of a listed column")
+            << "SELECT p.\"a\", p.\"A\" FROM s8.p WHERE p.\"A\" = 1" << 2;
     }
     void roundTripKeepsTheRows()
     {
@@ -637,8 +648,17 @@ private slots:
               {QStringLiteral("a.id||1||||= data.id"), QStringLiteral("A.NAME||1||||")});
         m.RenameAlias(QStringLiteral("a"), QStringLiteral("x"));
         QCOMPARE(m.Rows[0][gcExpr], QStringLiteral("x.id"));
-        QCOMPARE(m.Rows[0][gcCond], QStringLiteral("= datx.id"));
+        // another table's name that ends in the alias is not the alias
+        QCOMPARE(m.Rows[0][gcCond], QStringLiteral("= data.id"));
+        // the server reads A as a; "A" is another name
         QCOMPARE(m.Rows[1][gcExpr], QStringLiteral("x.NAME"));
+        TqxSQLBuildModel q;
+        build(q, sqltSelect, QString(), QStringLiteral("t1 a"), QString(),
+              {QStringLiteral("a.id||1||||= \"A\".id"), QStringLiteral("\"a\".x||1||||")});
+        q.RenameAlias(QStringLiteral("a"), QStringLiteral("x"));
+        QCOMPARE(q.Rows[0][gcExpr], QStringLiteral("x.id"));
+        QCOMPARE(q.Rows[0][gcCond], QStringLiteral("= \"A\".id"));
+        QCOMPARE(q.Rows[1][gcExpr], QStringLiteral("x.x"));
     }
 };
 

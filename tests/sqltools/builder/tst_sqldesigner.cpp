@@ -394,6 +394,33 @@ private slots:
         QVERIFY(memo->text().contains(QStringLiteral("RIGHT JOIN t2 b")));
     }
 
+    // A join on a column told from its twin by case only is taken as the
+    // server reads it (quoted: exact); the text the design writes back
+    // joins the same columns and reads the same rows.
+    void typedJoinKeepsTheQuotedTwin()
+    {
+        exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS s8;"
+                            "CREATE TABLE IF NOT EXISTS s8.p (a int, \"A\" int); CREATE TABLE IF NOT EXISTS s8.q (x int);"
+                            "TRUNCATE s8.p, s8.q; INSERT INTO s8.p VALUES (1, 1), (2, 1); INSERT INTO s8.q VALUES (1);"));
+        const QString typed = QStringLiteral("SELECT p.a FROM s8.p JOIN s8.q ON p.\"A\" = q.x");
+        const QString count = QStringLiteral("SELECT count(*) FROM (%1) s");
+        QCOMPARE(sqltest::value(db, count.arg(typed)), QStringLiteral("2"));
+        memo->setFocus();
+        memo->selectAll();
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QTest::keyClicks(memo, typed);
+        QVERIFY(qxtest::clickCell(grid, grid->model()->index(0, 1)));
+        QCOMPARE(designer->Tables().size(), 2);
+        QCOMPARE(designer->Connects().size(), size_t(1));
+        QCOMPARE(designer->Connects().front()->FromColumn, QStringLiteral("A"));
+        QCOMPARE(designer->Connects().front()->ToColumn, QStringLiteral("x"));
+        // a change of the design writes the text anew
+        QVERIFY(pickColumn(designer->Tables().at(1), QStringLiteral("x")));
+        const QString written = memo->text();
+        QVERIFY2(written != typed && written.contains(QStringLiteral("\"A\"")), qPrintable(written));
+        QCOMPARE(sqltest::value(db, count.arg(written)), QStringLiteral("2"));
+    }
+
     // A long text's layout stops at Esc: the design stays empty, the text
     // as typed; coming back to the surface reads it again.
     void escStopsALongLayout()

@@ -211,6 +211,8 @@ private slots:
         QTest::newRow("plain") << "Orders" << "orders";
         QTest::newRow("quoted") << "\"Or\"\"ders\"" << "Or\"ders";
         QTest::newRow("semicolon") << "orders;" << "orders";
+        // the server folds A to Z only: Ä is another letter than ä
+        QTest::newRow("non-ASCII kept") << "ÄRGER" << "Ärger";
     }
     void eraseStr()
     {

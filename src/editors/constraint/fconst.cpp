@@ -167,7 +167,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     // exclusion
     auto *xl = new QHBoxLayout;
     xl->addWidget(new QLabel(QString::fromUtf8(qxwords::AccessMethod), tabExclude));
-    cmbAccessMethod = new TqxComboBox(tabExclude);
+    cmbAccessMethod = new TNameBox(tabExclude);
     cmbAccessMethod->setObjectName(QStringLiteral("cmbAccessMethod"));
     cmbAccessMethod->setEditable(false);
     xl->addWidget(cmbAccessMethod, 1);

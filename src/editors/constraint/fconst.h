@@ -63,7 +63,7 @@ public:
     QGroupBox *rdoUpdateAction = nullptr;
     TqxStringGrid *grdForeign = nullptr;
     TqxMemo *txtCheck = nullptr;
-    TqxComboBox *cmbAccessMethod = nullptr;
+    TNameBox *cmbAccessMethod = nullptr;
     TqxStringGrid *grdExclude = nullptr;
     QToolButton *btnGridIns = nullptr;
     QToolButton *btnGridDel = nullptr;

@@ -290,7 +290,7 @@ private slots:
         auto *w = openFromList<TfrmConst>(ObjectKind::Constraint, QStringLiteral("xk"), QStringLiteral("t"));
         QVERIFY(w);
         QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("EXCLUDE"));
-        QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("gist"));
+        QCOMPARE(qxtest::shownText(w->cmbAccessMethod), QStringLiteral("gist"));
         QCOMPARE(w->grdExclude->Cells(0, 1), QStringLiteral("r"));
         QCOMPARE(w->grdExclude->Cells(4, 1), QStringLiteral("&&"));
         QCOMPARE(w->grdExclude->Cells(0, 2), QStringLiteral("bx"));
@@ -412,7 +412,7 @@ private slots:
         QTest::keyClicks(w->txtName, QStringLiteral("x8_ex"));
         QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("EXCLUDE")));
         QCOMPARE(w->pagType->currentWidget(), w->tabExclude);
-        QCOMPARE(w->cmbAccessMethod->currentText(), QStringLiteral("gist"));
+        QCOMPARE(qxtest::shownText(w->cmbAccessMethod), QStringLiteral("gist"));
         QVERIFY(qxtest::shownEntries(w->cmbAccessMethod).contains(QStringLiteral("btree")));
         TqxStringGrid *g = w->grdExclude;
         QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));

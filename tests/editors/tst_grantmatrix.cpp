@@ -154,7 +154,7 @@ private slots:
         s->mnuObjectClick();   // the menu's enabling, as when it opens
         QVERIFY(s->actGrant->isEnabled());
         s->actGrant->trigger();
-        auto *w = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        auto *w = main->FindWindow<TfrmGrant>(s, TWindowObject(), false);
         QVERIFY(w);
         QCOMPARE(w->Items().size(), 3);
         pickGrantee(w, role("gm_r"));
@@ -330,7 +330,7 @@ private slots:
         };
 
         s->actGrant->trigger();
-        QPointer<TfrmGrant> grant = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        QPointer<TfrmGrant> grant = main->FindWindow<TfrmGrant>(s, TWindowObject(), false);
         QVERIFY(grant);
         QPointer<QToolButton> grantTask = grant->TaskButton();
         QVERIFY(grantTask);

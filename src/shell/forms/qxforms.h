@@ -43,6 +43,19 @@ struct TWindowObject {
             && arguments == o.arguments;
     }
     bool operator!=(const TWindowObject &o) const { return !(*this == o); }
+
+    // A routine or type window's object: a function also by its argument
+    // types (overloads share schema and name), any other kind without them.
+    static TWindowObject Routine(ObjectKind::Code kind, const QString &schema, const QString &name,
+                                 const QString &arguments)
+    {
+        TWindowObject o;
+        o.kind = kind;
+        o.schema = schema;
+        o.name = name;
+        o.arguments = kind == ObjectKind::Function ? arguments : QString();
+        return o;
+    }
 };
 
 enum TSourceMode {

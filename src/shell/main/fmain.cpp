@@ -155,10 +155,6 @@ public:
     }
     QMdiArea *ChildArea() const override { return m->mdiMain; }
     QToolBar *TaskBar() const override { return m->tolTask; }
-    QWidget *FindWindow(const QMetaObject &cls, const QString &caption, bool show) override
-    {
-        return m->FindWindow(cls, caption, show);
-    }
     void ShowChildWindow(QWidget *window) override { m->ShowChildWindow(window); }
     void MergeChildMenus(const QList<QMenu *> &menus, bool merged) override { m->MergeChildMenus(menus, merged); }
     void SetDefMessage() override { m->SetDefMessage(); }
@@ -521,23 +517,6 @@ TqxForm *TfrmMain::FindWindow(const QMetaObject &AClass, TfrmObject *Session, co
         auto *form = qobject_cast<TqxForm *>(sub->widget());
         if (!form || !form->metaObject()->inherits(&AClass) || form->OwnerForm() != Session
             || form->WindowObject() != Object)
-            continue;
-        if (ShowWindow) {
-            sub->show();
-            mdiMain->setActiveSubWindow(sub);
-        }
-        return form;
-    }
-    return nullptr;
-}
-
-QWidget *TfrmMain::FindWindow(const QMetaObject &AClass, const QString &ACaption, bool ShowWindow)
-{
-    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
-    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
-        QMdiSubWindow *sub = *it;
-        QWidget *form = sub->widget() ? sub->widget() : sub;
-        if (!form->metaObject()->inherits(&AClass) || form->windowTitle() != ACaption)
             continue;
         if (ShowWindow) {
             sub->show();

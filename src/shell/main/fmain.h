@@ -89,16 +89,6 @@ public:
     {
         return static_cast<T *>(FindWindow(T::staticMetaObject, Session, Object, ShowWindow));
     }
-    // An open child window of class AClass (or derived) whose caption equals
-    // ACaption exactly, searched from the newest; brought to the front when
-    // ShowWindow. Only for windows that stand for no object and no session
-    // (an object's or a session's window is found by the overload above).
-    QWidget *FindWindow(const QMetaObject &AClass, const QString &ACaption, bool ShowWindow);
-    template <class T>
-    T *FindWindow(const QString &ACaption, bool ShowWindow)
-    {
-        return static_cast<T *>(FindWindow(T::staticMetaObject, ACaption, ShowWindow));
-    }
     // The current session's object counts into status panel 2.
     void SetDefMessage();
     // A progress text into status panel 2, painted at once.

@@ -49,9 +49,6 @@ public:
     // The child-window area and the task bar; either may be missing.
     virtual QMdiArea *ChildArea() const = 0;
     virtual QToolBar *TaskBar() const = 0;
-    // An open child window of that class and caption, newest first; brought
-    // to the front when show.
-    virtual QWidget *FindWindow(const QMetaObject &cls, const QString &caption, bool show) = 0;
     virtual void ShowChildWindow(QWidget *window) = 0;
     // A child window's menus in the host's menu bar while it is active.
     virtual void MergeChildMenus(const QList<QMenu *> &menus, bool merged) = 0;

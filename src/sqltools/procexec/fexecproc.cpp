@@ -87,18 +87,6 @@ QString captionFor(TfrmObject *s, const QString &schema, const QString &name, co
     return QStringLiteral("ストアドプログラム実行 - ") + GetRecParamCaption(p, types.isNull() ? 3 : 4, false);
 }
 
-// The routine a window executes: a function by its argument types too
-// (overloads share schema and name).
-TWindowObject windowObjectOf(ObjectKind::Code type, const QString &schema, const QString &name, const QString &types)
-{
-    TWindowObject o;
-    o.kind = type;
-    o.schema = schema;
-    o.name = name;
-    o.arguments = type == ObjectKind::Function ? types : QString();
-    return o;
-}
-
 // A number as the server reads a numeric constant (it types it itself:
 // integer, bigint or numeric). Nothing else may stand in the statement.
 bool isNumberLiteral(const QString &v)
@@ -118,7 +106,7 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     build();
     const QString types = ObjectType == ObjectKind::Function ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
     setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()));
-    SetWindowObject(windowObjectOf(ObjectType, Schema, ObjectName, types));
+    SetWindowObject(TWindowObject::Routine(ObjectType, Schema, ObjectName, types));
     FormCreated();
     CreateTaskButton();
     SetFormImage(this, 28);
@@ -139,7 +127,7 @@ TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, cons
 {
     const QString types = ObjectType == ObjectKind::Function && AOwner ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
     if (frmMain)
-        if (auto *open = frmMain->FindWindow<TfrmExecProc>(AOwner, windowObjectOf(ObjectType, Schema, ObjectName, types),
+        if (auto *open = frmMain->FindWindow<TfrmExecProc>(AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, types),
                                                            true))
             return open;
     auto *w = new TfrmExecProc(AOwner, Schema, ObjectName, ObjectType, p_intOID);

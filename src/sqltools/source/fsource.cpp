@@ -63,18 +63,6 @@ QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, c
     return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == ObjectKind::Function ? 4 : 3, false);
 }
 
-// The object a source window shows: a function by its argument types too
-// (overloads share schema and name).
-TWindowObject windowObjectOf(ObjectKind::Code type, const QString &schema, const QString &name, const QString &params)
-{
-    TWindowObject o;
-    o.kind = type;
-    o.schema = schema;
-    o.name = name;
-    o.arguments = type == ObjectKind::Function ? params : QString();
-    return o;
-}
-
 // The name a token stands for: a quoted name without its quotes, a plain
 // word as the server folds it (lower case).
 QString tokenName(const QString &text, const pg::SqlTok &t)
@@ -144,7 +132,7 @@ TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const 
         params = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID).identityArguments;
     // one window per object: an open one comes to the front
     if (!ObjectName.isEmpty() && frmMain
-        && frmMain->FindWindow(staticMetaObject, AOwner, windowObjectOf(ObjectType, Schema, ObjectName, params), true))
+        && frmMain->FindWindow(staticMetaObject, AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, params), true))
         qxui::Abort();
     auto *w = new TfrmSource(AOwner, Schema, ObjectName, ObjectType, OpenMode, p_intOID);
     try {
@@ -383,7 +371,7 @@ void TfrmSource::ChangedIsNew()
     } else {
         setWindowTitle(captionOf(OwnerForm(), ObjType(), Schema(), ObjectName(), L_strTypLst));
         SetTaskCaption(CaptionName(ObjectName()));
-        SetWindowObject(windowObjectOf(ObjType(), Schema(), ObjectName(), L_strTypLst));
+        SetWindowObject(TWindowObject::Routine(ObjType(), Schema(), ObjectName(), L_strTypLst));
     }
     pnlName->setEnabled(IsNew());
     const bool typeGrants = ObjType() != ObjectKind::Type || (OwnerForm() && OwnerForm()->DBVer >= 90200);

@@ -14,7 +14,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShortcutEvent>
-#include <QTextEdit>
 
 namespace {
 
@@ -314,26 +313,6 @@ private slots:
         w.RemoveDBForm(formB);
         QCOMPARE(w.cmbDBName->count(), 1);
         QCOMPARE(w.cmbDBName->itemText(0), QStringLiteral("u @ db1/h:5432"));
-    }
-
-    void findWindow()
-    {
-        TfrmMain w;
-        auto *label = new QLabel;
-        label->setWindowTitle(QStringLiteral("TABLE - public.t @ db"));
-        auto *edit = new QTextEdit;
-        edit->setWindowTitle(QStringLiteral("TABLE - public.t @ db"));
-        auto *other = new QLabel;
-        other->setWindowTitle(QStringLiteral("VIEW - public.v @ db"));
-        for (QWidget *c : {static_cast<QWidget *>(label), static_cast<QWidget *>(edit), static_cast<QWidget *>(other)})
-            w.mdiMain->addSubWindow(c)->show();
-        QCOMPARE(w.FindWindow<QLabel>(QStringLiteral("TABLE - public.t @ db"), false), label);
-        QCOMPARE(w.FindWindow<QTextEdit>(QStringLiteral("TABLE - public.t @ db"), false), edit);
-        QCOMPARE(w.FindWindow<QLabel>(QStringLiteral("table - public.t @ db"), false), nullptr);
-        // a base class finds the newest match
-        QCOMPARE(w.FindWindow<QFrame>(QStringLiteral("TABLE - public.t @ db"), false), static_cast<QFrame *>(edit));
-        QCOMPARE(w.FindWindow<QLabel>(QStringLiteral("TABLE - public.t @ db"), true), label);
-        QCOMPARE(w.mdiMain->activeSubWindow()->widget(), label);
     }
 
     void windowsFontNamesMapToInstalledFaces()

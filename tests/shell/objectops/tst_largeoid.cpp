@@ -369,7 +369,7 @@ private slots:
         s->lstObject->clearSelection();
         selectEvery(s, "f");
         trigger(s, s->actGrant);
-        auto *w = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        auto *w = main->FindWindow<TfrmGrant>(s, TWindowObject(), false);
         QVERIFY(w);
         QStringList oids;
         for (const bulkgrant::Item &item : w->Items())

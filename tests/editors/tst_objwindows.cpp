@@ -537,6 +537,40 @@ private slots:
         main->hide();
     }
 
+    // A new view whose header the user wrote: renaming the view in its name
+    // box changes the quoted old name where the header has it, not its case
+    // twin written on an earlier line ("AB" is another object than "Ab").
+    void newViewRenamedInAHeaderTheUserWrote()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS x"));
+        TfrmObject *s = logon(db);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *w = new TfrmView(s, QStringLiteral("x"), QString(), omDefine);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClicks(w->txtName, QStringLiteral("Ab"));
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!w->txtName->hasFocus());
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("CREATE OR REPLACE VIEW \"x\".\"Ab\" AS"));
+        // the user's own text (pasted, say) in place of the window's header
+        w->txtSource->setText(QStringLiteral("-- after x.\"AB\"\nCREATE VIEW x.\"Ab\" AS SELECT 1 AS a"));
+        // renamed by keys
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClick(w->txtName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtName, QStringLiteral("Cd"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QTRY_VERIFY(!w->txtName->hasFocus());
+        QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).constFirst().trimmed(), QStringLiteral("-- after x.\"AB\""));
+        QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).value(1).trimmed(),
+                 QStringLiteral("CREATE VIEW x.\"Cd\" AS SELECT 1 AS a"));
+        closeAll(w, s);
+        main->hide();
+    }
+
     void viewConstantCarriageReturns_data()
     {
         QTest::addColumn<int>("eol");

@@ -469,8 +469,12 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
                                    : QLatin1Char('.') + sqltext::quoteCatalogIdent(before, qxNameCase());
     const QString to = schemaBox ? sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.')
                                  : QLatin1Char('.') + sqltext::quoteCatalogIdent(ObjectName(), qxNameCase());
+    // An unquoted name is found in any letter case (the server folds what the
+    // user wrote so); a quoted one only as written, since "Ab" and "AB" are
+    // two objects.
+    const Qt::CaseSensitivity cs = from.contains(QLatin1Char('"')) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (QString &line : lines) {
-        const int at = line.indexOf(from, 0, Qt::CaseInsensitive);
+        const int at = line.indexOf(from, 0, cs);
         if (at >= 0) {
             line.replace(at, from.length(), to);
             txtSource->setText(lines.join(QLatin1Char('\n')));

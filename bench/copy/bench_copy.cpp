@@ -14,7 +14,7 @@
 //   bench_copy load SCHEMA TABLE FILE     (the table is emptied first)
 
 #include "datatools/common/listpair.h"
-#include "datatools/common/popupcombo.h"
+#include "core/ui/qxnamebox.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "datatools/loader/floader.h"

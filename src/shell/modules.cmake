@@ -1,6 +1,6 @@
 # What each module of the shell may include (the check: cmake/modulecheck.cmake).
 qx_module(shell/controls USES core platform)
-qx_module(shell/edit USES core ddl platform shell/controls shell/objectlist)
+qx_module(shell/edit USES core ddl platform shell/controls shell/objectlist sqltext)
 qx_module(shell/forms USES core platform shell/objectlist)
 qx_module(shell/help USES core platform shell/objectlist)
 qx_module(shell/logon USES core platform shell/objectlist)

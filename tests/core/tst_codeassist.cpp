@@ -57,6 +57,8 @@ private slots:
         QTest::newRow("semicolon") << "emp;" << "emp";
         QTest::newRow("quoted") << "\"My \"\"Tab\"\"\"" << "My \"Tab\"";
         QTest::newRow("quoted with semicolon") << "\"Emp\";" << "Emp";
+        // The server folds only A to Z.
+        QTest::newRow("other letters kept") << "ÄBÉ" << "ÄbÉ";
     }
     void normalizeCompletionName()
     {

@@ -175,6 +175,18 @@ private slots:
                                               << "SELECT * FROM \"quo\"\"te\".\"ta\"\"ble\"" << QStringList();
         QTest::newRow("schema with a point") << "SELECT * FROM \"a.b\"." << "SELECT * FROM \"a.b\".inside"
                                              << QStringList();
+        // A name before "." is read as the server reads it: bare, A to Z
+        // folded to lower case; quoted, exactly.
+        QTest::newRow("bare table in capitals") << "SELECT EMP." << ""
+                                                << QStringList{"*", "empno", "ename", "sal", "note"};
+        QTest::newRow("bare schema in capitals")
+            << "SELECT * FROM S." << "" << QStringList{"Sales", "parted", "v_sales", "parted_pkey", "parted_pkey"};
+        QTest::newRow("quoted alias, its bare twin later") << "SELECT * FROM emp \"E\", s.\"Sales\" e WHERE \"E\"." << ""
+                                                   << QStringList{"*", "empno", "ename", "sal", "note"};
+        QTest::newRow("bare alias, its quoted twin first") << "SELECT * FROM emp \"E\", s.\"Sales\" e WHERE E." << ""
+                                                   << QStringList{"*", "region", "amount"};
+        QTest::newRow("alias of a table in a schema with a point") << "SELECT * FROM \"a.b\".inside i WHERE i." << ""
+                                                                   << QStringList{"*", "id"};
     }
     void quotedNames()
     {

@@ -3,6 +3,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
+#include "sqltext/sqlquote.h"
 #include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
 
@@ -28,9 +29,7 @@ QString NormalizeCompletionName(const QString &text)
     QString s = text;
     if (s.endsWith(QLatin1Char(';')))
         s.chop(1);
-    if (!s.startsWith(QLatin1Char('"')))
-        return s.toLower();
-    return UnquoteIdent(s);
+    return sqltext::nameAsRead(s);
 }
 
 QString QuoteCompletionName(const QString &text, sqltext::NameCase nameCase)

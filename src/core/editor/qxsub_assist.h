@@ -83,8 +83,9 @@ private:
     bool FInScroll = false;
 };
 
-// A trailing ";" is dropped; a text that does not begin with a double quote
-// is lower-cased, one that does is unquoted.
+// A trailing ";" is dropped; the rest is read as the server reads a name: a
+// text that begins with a double quote is unquoted, any other has the ASCII
+// letters A to Z folded to lower case (no other letter).
 QString NormalizeCompletionName(const QString &text);
 
 // A name of the list (read from the catalog) as it is to be written into SQL,

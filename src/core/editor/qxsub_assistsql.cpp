@@ -11,6 +11,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
+#include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
@@ -18,9 +19,10 @@ std::function<quint32(QWidget *)> CodeAssistFunctionOid;
 
 namespace {
 
-// The table of the statement that `part` is an alias of: its object name,
-// or an empty text when there is none. An empty part stands for the first
-// table written without an alias.
+// The table of the statement that `part` (the name as the server reads it)
+// is an alias of: its object name as written. An alias is compared as the
+// server reads it too, so that `"A"` and `a` are two aliases. An empty part
+// stands for the first table written without an alias.
 bool findAlias(TqxMemo *edit, const QString &part, QString &objectName)
 {
     QStringList lines = edit->text().split(QLatin1Char('\n'));
@@ -37,7 +39,7 @@ bool findAlias(TqxMemo *edit, const QString &part, QString &objectName)
         // An unfinished statement is the normal case while typing.
     }
     for (int i = 0; i < tables.Count(); ++i) {
-        if (tables.GetAlias(i).compare(part, Qt::CaseInsensitive) == 0) {
+        if (sqltext::nameAsRead(tables.GetAlias(i)) == part) {
             objectName = tables.GetObjectName(i);
             return true;
         }
@@ -165,6 +167,10 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             parts << QString();
         for (const NamePart &p : named)
             parts << p.name;
+        // A complete part stands for the name the server reads.
+        for (int i = 0; i < named.size() && i < parts.size(); ++i)
+            if (lastComplete || i < named.size() - 1)
+                parts[i] = sqltext::nameAsRead(named.at(i).raw);
         if (lastComplete && parts.isEmpty())
             parts << QString();
         if (!lastComplete && !named.isEmpty())
@@ -180,6 +186,10 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
         parts = token.split(QLatin1Char('.'));
         if (!lastComplete)
             partialRaw = parts.last();
+        // A complete part stands for the name the server reads.
+        for (int i = 0; i < parts.size(); ++i)
+            if (lastComplete || i < parts.size() - 1)
+                parts[i] = sqltext::nameAsRead(parts.at(i));
     }
     if (parts.size() > 4)
         return;
@@ -220,14 +230,22 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     }
 
     // Kind 2: the aliased table gives schema and table.
+    // The names are read as the server reads them (a quoted name may hold a
+    // point).
     const auto aliasTarget = [&](const QString &objectName, QString &schema, QString &table) {
-        const int dot = objectName.indexOf(QLatin1Char('.'));
-        if (dot >= 0) {
-            schema = NormalizeCompletionName(objectName.left(dot));
-            table = NormalizeCompletionName(objectName.mid(dot + 1));
-        } else {
+        QString written = objectName;
+        if (written.endsWith(QLatin1Char(';')))
+            written.chop(1);
+        const QStringList names = sqltext::namesAsRead(written);
+        if (names.size() == 2) {
+            schema = names.at(0);
+            table = names.at(1);
+        } else if (names.size() == 1) {
             schema = metaDefSchema;
-            table = NormalizeCompletionName(objectName);
+            table = names.at(0);
+        } else {
+            schema.clear();
+            table.clear();
         }
     };
 

@@ -5,6 +5,7 @@
 #include "shell/edit/qxfinddlg.h"
 #include "shell/edit/qxmainentry.h"
 #include "ddl/completion.h"
+#include "sqltext/sqlquote.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
 #include "shell/controls/qxcomctrls.h"
@@ -858,18 +859,23 @@ void TMainEdit::actEditOpenExecute()
         ShowMsg(QString::fromUtf8(qxwords::NotConnected), MB_ICONWARNING);
         return;
     }
-    QString schema, name = text;
-    const int dot = int(text.indexOf(QLatin1Char('.')));
-    if (dot >= 0) {
-        schema = text.left(dot);
-        name = text.mid(dot + 1);
+    // The selection names what the server would read in it: bare parts
+    // folded (A to Z), quoted ones exactly; a text that is no name finds none.
+    const QStringList names = sqltext::namesAsRead(text);
+    QString schema, name;
+    if (names.size() == 2) {
+        schema = names.at(0);
+        name = names.at(1);
+    } else if (names.size() == 1) {
+        name = names.at(0);
     }
     if (schema.isEmpty())
         schema = session->dbsMain.param(QStringLiteral("MetaDefSchema"));
 
     QVector<ddl::NamedObject> found;
     try {
-        found = ddl::objectsNamed(session->dbsMain, schema, name);
+        if (!name.isEmpty())
+            found = ddl::objectsNamed(session->dbsMain, schema, name);
     } catch (const std::exception &ex) {
         ShowMsg(CleanMessageText(QString::fromUtf8(ex.what())), MB_ICONERROR);
         return;

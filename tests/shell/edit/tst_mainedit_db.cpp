@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 class EditForm : public TqxForm
@@ -97,6 +99,7 @@ private slots:
             "CREATE FUNCTION emp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TRIGGER emp BEFORE INSERT ON emp FOR EACH ROW EXECUTE FUNCTION emp();"
             "CREATE SCHEMA other; CREATE TABLE other.emp (id int);"
+            "CREATE SCHEMA \"Other\"; CREATE TABLE \"Other\".\"EMP\" (id int);"
             "INSERT INTO emp VALUES (1, 'a'), (2, 'b'), (3, 'c');"
             "CREATE TABLE gridrows (id int PRIMARY KEY); INSERT INTO gridrows VALUES (1), (2), (3);"));
     }
@@ -153,7 +156,9 @@ void TestMainEditDb::definitionOpensEveryObjectOfTheName()
         {66, "public", "emp", "emp", false},
     };
     // With the schema and without it (the log-on schema).
-    for (const QString &text : {QStringLiteral("public.emp"), QStringLiteral("emp")}) {
+    // Bare words are read folded, as the server reads them.
+    for (const QString &text : {QStringLiteral("public.emp"), QStringLiteral("emp"), QStringLiteral("PUBLIC.Emp"),
+                                QStringLiteral("\"public\".EMP"), QStringLiteral("\"emp\"")}) {
         opened.clear();
         form->memo->setText(QStringLiteral("select * from ") + text);
         form->memo->setSelection(0, 14, 0, 14 + int(text.size()));
@@ -165,13 +170,19 @@ void TestMainEditDb::definitionOpensEveryObjectOfTheName()
         QVERIFY2(opened == expected, qPrintable(text + ": " + describe(opened)));
         QVERIFY(m_messages.isEmpty());
     }
-    // Another schema holds only a table of that name.
-    opened.clear();
-    form->memo->setText(QStringLiteral("other.emp"));
-    form->memo->selectAll(true);
-    main.Edit->actEditOpenExecute();
+    // Another schema holds only a table of that name; its twin in capitals
+    // is named only in quotes.
     const QList<Opened> other = {{45, "other", "emp", "emp", false}};
-    QVERIFY2(opened == other, qPrintable(describe(opened)));
+    const QList<Opened> otherCaps = {{45, "Other", "EMP", "EMP", false}};
+    for (const auto &[text, want] : {std::pair{QStringLiteral("other.emp"), other},
+                                     std::pair{QStringLiteral("Other.EMP"), other},
+                                     std::pair{QStringLiteral("\"Other\".\"EMP\""), otherCaps}}) {
+        opened.clear();
+        form->memo->setText(text);
+        form->memo->selectAll(true);
+        main.Edit->actEditOpenExecute();
+        QVERIFY2(opened == want, qPrintable(text + ": " + describe(opened)));
+    }
 
     opened.clear();
     form->memo->setText(QStringLiteral("nosuch"));

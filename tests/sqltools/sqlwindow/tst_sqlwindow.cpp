@@ -331,10 +331,13 @@ private slots:
     void quotedNameTypedThroughTheListStaysAsTyped();
     void completionListShowsTwinsApartAndPutsInTheName_data();
     void completionListShowsTwinsApartAndPutsInTheName();
+    void completionReadsTypedNamesAsTheServerDoes_data();
+    void completionReadsTypedNamesAsTheServerDoes();
 
 private:
     QString twinsDb();
     QString m_twinsDb;
+    QString m_caseDb;
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -1629,6 +1632,79 @@ void TestSqlWindow::completionListShowsTwinsApartAndPutsInTheName()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(!w->txtSQL->CodeAssist());
     QCOMPARE(w->txtSQL->text(), QStringLiteral("select * from s8.") + written);
+    QVERIFY(w->CloseWindow());
+}
+
+void TestSqlWindow::completionReadsTypedNamesAsTheServerDoes_data()
+{
+    QTest::addColumn<QString>("before");    // the statement so far
+    QTest::addColumn<QString>("typed");     // then typed key by key
+    QTest::addColumn<QStringList>("shown"); // the list that "." opens, as shown
+    QTest::addColumn<QString>("take");      // the row taken
+    QTest::addColumn<QString>("result");    // the text after taking it
+    const QString twins = QStringLiteral("select * from s8.t \"A\", s8.u a where ");
+    QTest::newRow("quoted alias") << twins << "\"A\"." << QStringList{"*", "ta", "tb"} << "tb"
+                                  << twins + "\"A\".tb";
+    QTest::newRow("bare alias") << twins << "a." << QStringList{"*", "ua", "ub"} << "ub" << twins + "a.ub";
+    QTest::newRow("bare alias in capitals") << twins << "A." << QStringList{"*", "ua", "ub"} << "ua"
+                                            << twins + "A.ua";
+    QTest::newRow("quoted lower-case alias") << twins << "\"a\"." << QStringList{"*", "ua", "ub"} << "ub"
+                                             << twins + "\"a\".ub";
+    QTest::newRow("bare schema in capitals") << "select * from " << "S8." << QStringList{"t", "u"} << "u"
+                                             << "select * from S8.u";
+    QTest::newRow("quoted schema in capitals") << "select * from " << "\"S8\"." << QStringList{"T", "w"} << "T"
+                                               << "select * from \"S8\".\"T\"";
+    const QString dotted = QStringLiteral("select * from \"s8.t\".u z where ");
+    QTest::newRow("alias of a table in a schema with a point") << dotted << "z." << QStringList{"*", "za", "zb"}
+                                                               << "zb" << dotted + "z.zb";
+}
+
+// A name typed before "." stands for what the server would read: a bare
+// word with A to Z folded to lower case, a quoted one exactly; so "A" and a
+// are two aliases, and S8 is the schema s8, not "S8". The row taken puts in
+// the name of its column or table.
+void TestSqlWindow::completionReadsTypedNamesAsTheServerDoes()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, take);
+    QFETCH(QString, result);
+    QX_REQUIRE_SERVER();
+    if (m_caseDb.isEmpty()) {
+        m_caseDb = qxtest::createDatabase(QStringLiteral("sqlcase"));
+        qxtest::execOn(m_caseDb, QStringLiteral("CREATE SCHEMA s8; CREATE TABLE s8.t (ta int, tb int); "
+                                                "CREATE TABLE s8.u (ua int, ub int); "
+                                                "CREATE SCHEMA \"S8\"; CREATE TABLE \"S8\".\"T\" (id int); "
+                                                "CREATE TABLE \"S8\".w (id int); "
+                                                "CREATE SCHEMA \"s8.t\"; CREATE TABLE \"s8.t\".u (za int, zb int)"));
+    }
+    qxOption.CodeAssist = true;
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, m_caseDb);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TqxMemo *e = w->txtSQL;
+    e->setText(before);
+    e->setFocus();
+    QTRY_VERIFY(e->hasFocus());
+    QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
+    for (const QChar c : typed)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTRY_VERIFY(e->CodeAssist());
+    TqxCodeAssist *list = e->CodeAssist();
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(0);
+    QCOMPARE(rows, shown);
+    const int row = int(rows.indexOf(take));
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(list->currentItem()->text(0), take);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!e->CodeAssist());
+    QCOMPARE(e->text(), result);
     QVERIFY(w->CloseWindow());
 }
 

@@ -7,6 +7,7 @@
 #include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 #include "core/options/qxsub_option.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
@@ -31,6 +32,23 @@ void setNodeType(QTreeWidgetItem *n, ObjectKind::Code type)
     n->setData(0, Qt::UserRole, type);
     n->setData(0, Qt::UserRole + 1, type);
     n->setIcon(0, qxui::imageIcon(type)); // the kind's icon
+}
+// A node's text: schema.name, schema.table.name for a trigger or rule,
+// schema.name(arguments) for a function, each name as a caption shows it
+// (so that a name holding "." or edge blanks reads apart from its twins).
+QString nodeCaption(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
+                    const QString &args)
+{
+    const QString head = CaptionName(schema) + QLatin1Char('.');
+    switch (type) {
+    case ObjectKind::Function:
+        return head + CaptionName(name) + QLatin1Char('(') + args + QLatin1Char(')');
+    case ObjectKind::Trigger:
+    case ObjectKind::Rule:
+        return head + CaptionName(table) + QLatin1Char('.') + CaptionName(name);
+    default:
+        return head + CaptionName(name);
+    }
 }
 } // namespace
 
@@ -173,9 +191,9 @@ void TfraCross::addNodes(TqxTreeNode *parent, const ddl::DepNode &node)
 {
     for (const ddl::DepNode &c : node.children) {
         const ddl::DepObject &o = c.object;
-        auto *child = new TqxTreeNode(parent, ddl::makeNodeText(o.type, o.schema, o.name, o.table, o.args));
+        auto *child = new TqxTreeNode(parent, nodeCaption(o.type, o.schema, o.name, o.table, o.args));
         setNodeType(child, o.type);
-        // the names themselves travel with the node: a name may hold "."
+        // the names themselves travel with the node: its text is for the eye
         child->setData(0, Qt::UserRole + 2, QStringList{o.schema, o.name, o.table, o.args});
         addNodes(child, c);
     }
@@ -212,18 +230,21 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     root.table = ObjTable;
     root.args = ObjPalams;
     root.oid = ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
-    const QString text = ddl::makeNodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    const QString text = nodeCaption(FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    const QStringList names{Schema, ObjName, ObjTable, ObjPalams};
     const QSet<ObjectKind::Code> kinds = ShownKinds();
     const int level = qxOption.CrossLevel;
     auto stop = [] { return IsEscapePressed(); };
 
     auto *r1 = new TqxTreeNode(lstTree1, text);
     setNodeType(r1, FObjType);
+    r1->setData(0, Qt::UserRole + 2, names);
     addNodes(r1, ddl::buildDependencyTree(conn, root, false, level, kinds, stop));
     lstTree1->expandRecursively(lstTree1->indexFromItem(r1));
 
     auto *r2 = new TqxTreeNode(lstTree2, text);
     setNodeType(r2, FObjType);
+    r2->setData(0, Qt::UserRole + 2, names);
     addNodes(r2, ddl::buildDependencyTree(conn, root, true, level, kinds, stop));
     lstTree2->expandRecursively(lstTree2->indexFromItem(r2));
 }
@@ -238,12 +259,11 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
         return;
     const ObjectKind::Code type = *kind;
     QString schema, name, table, args;
+    // the names the node keeps; its text is never read back
     const QStringList parts = n->data(0, Qt::UserRole + 2).toStringList();
-    if (parts.size() == 4) {
-        schema = parts.at(0), name = parts.at(1), table = parts.at(2), args = parts.at(3);
-    } else {
-        ddl::splitNodeText(type, n->text(0), schema, name, table, args);
-    }
+    if (parts.size() != 4)
+        return;
+    schema = parts.at(0), name = parts.at(1), table = parts.at(2), args = parts.at(3);
     quint32 oid = 0;
     if (type == ObjectKind::Function) {
         oid = ddl::findFunctionOid(FOwnerForm->dbsMain, schema, name, args);

@@ -170,6 +170,9 @@ void TfrmTBS::build()
     lstObject->AddColumn(QString::fromUtf8(qxwords::Schema), 100);
     lstObject->AddColumn(QString::fromUtf8(qxwords::Owner), 100);
     lstObject->AddColumn(QString::fromUtf8(qxwords::SizeKb), 120, Qt::AlignRight);
+    // object, schema and owner as the catalog holds them
+    for (int column : {0, 2, 3})
+        ShowNamesWhole(lstObject, column);
     cv->addWidget(lstObject, 1);
     pagObject->addTab(tabContents, QStringLiteral("格納オブジェクト"));
 

@@ -313,9 +313,10 @@ private slots:
     void editorListsShowTwinsApart()
     {
         const QString holder = name("th");
-        const QStringList roles{QStringLiteral(" r8") + suffix, QStringLiteral("r8") + suffix, QStringLiteral("r8 ") + suffix};
-        // the blank at the end of the name itself, after the suffix
-        const QString tailRole = QStringLiteral("r8") + suffix + QStringLiteral(" ");
+        // the blanks at the ends of the names themselves, the suffix inside
+        const QStringList roles{QStringLiteral(" r8") + suffix, QStringLiteral("r8") + suffix,
+                                QStringLiteral("r8") + suffix + QStringLiteral(" ")};
+        const QString tailRole = roles.at(2);
         const QString headSchema = QStringLiteral(" s8"), plainSchema = QStringLiteral("s8"),
                       tailSchema = QStringLiteral("s8 ");
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE \"%2\" NOLOGIN; CREATE ROLE \"%3\" NOLOGIN; "

@@ -14,6 +14,8 @@
 #include "ddl/role.h"
 #include "admin/roles/fuser.h"
 #include "admin/roles/fuserlist.h"
+#include "editors/define/qxdefine.h"
+#include "editors/objwindows.h"
 #include "shell/objectops/fsoption.h"
 
 #include <QBuffer>
@@ -92,6 +94,7 @@ private slots:
                        QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(name("grp_a"), name("grp_b")));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA app"));
         TfrmUserList::Register();
+        RegisterViewSeqSchemaWindows();   // a schema line's double click opens its window
         admintest::showMain(main);
     }
     void cleanupTestCase()
@@ -301,6 +304,94 @@ private slots:
                                            "has_schema_privilege('%1', 'app', 'CREATE WITH GRANT OPTION'), "
                                            "has_schema_privilege('%2', 'app', 'CREATE'))");
         QCOMPARE(value(sql.arg(giver, receiver)), held);
+        admintest::done(w, s);
+    }
+
+    // The role window's role and schema lists show twins apart (a name
+    // with edge blanks in double quotes); ticking one line grants that role
+    // or schema only, and a double click opens the window of the line's
+    // own role or schema.
+    void editorListsShowTwinsApart()
+    {
+        const QString holder = name("th");
+        // the blanks at the ends of the names themselves, the suffix inside
+        const QStringList roles{QStringLiteral(" r8") + suffix, QStringLiteral("r8") + suffix,
+                                QStringLiteral("r8") + suffix + QStringLiteral(" ")};
+        const QString tailRole = roles.at(2);
+        const QString headSchema = QStringLiteral(" s8"), plainSchema = QStringLiteral("s8"),
+                      tailSchema = QStringLiteral("s8 ");
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE \"%2\" NOLOGIN; CREATE ROLE \"%3\" NOLOGIN; "
+                                          "CREATE ROLE \"%4\" NOLOGIN; CREATE SCHEMA \"%5\"; CREATE SCHEMA \"%6\"; "
+                                          "CREATE SCHEMA \"%7\"")
+                               .arg(holder, roles.at(0), roles.at(1), tailRole, headSchema, plainSchema, tailSchema));
+        auto dropAll = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS \"%1\", \"%2\", \"%3\"; DROP ROLE IF EXISTS \"%4\", \"%5\", \"%6\"")
+                                   .arg(headSchema, plainSchema, tailSchema, roles.at(0), roles.at(1), tailRole));
+        });
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, holder, omDefine);
+        QVERIFY(qxtest::makeActive(w));
+        const QString shownHead = QStringLiteral("\" r8%1\"").arg(suffix);
+        const QString shownTail = QStringLiteral("\"r8%1 \"").arg(suffix);
+        for (const QString &shown : {shownHead, QStringLiteral("r8") + suffix, shownTail})
+            QCOMPARE(w->chkRole->findItems(shown, Qt::MatchExactly).size(), 1);
+        for (const QString &shown : {QStringLiteral("\" s8\" [USAGE] "), QStringLiteral("s8 [USAGE] "),
+                                     QStringLiteral("\"s8 \" [USAGE] ")})
+            QCOMPARE(w->chkSchema->findItems(shown, Qt::MatchExactly).size(), 1);
+        // a list lays its lines out late (after it is filled again): the
+        // line wholly on view, where a hit at its middle finds it, first
+        // (the window that had the front last comes back with its first
+        // click: the line is picked first, then found again)
+        const auto onView = [](QListWidget *list, const QString &shown) {
+            QListWidgetItem *line = list->findItems(shown, Qt::MatchExactly).value(0);
+            if (!line)
+                return false;
+            list->scrollToItem(line);
+            const QRect r = list->visualItemRect(line);
+            return list->viewport()->rect().contains(r) && list->itemAt(r.center()) == line;
+        };
+        QTRY_VERIFY(onView(w->chkRole, shownHead));
+        QTRY_VERIFY(onView(w->chkSchema, QStringLiteral("\" s8\" [USAGE] ")));
+        clickBox(w->chkRole, shownHead, false);
+        clickBox(w->chkSchema, QStringLiteral("\" s8\" [USAGE] "), false);
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(quote_ident(g.rolname), ',') FROM pg_auth_members m "
+                                      "JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles u ON u.oid = m.member "
+                                      "WHERE u.rolname = '%1'")
+                           .arg(holder)),
+                 QStringLiteral("\"%1\"").arg(roles.at(0)));
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(quote_ident(nspname), ',' ORDER BY nspname) FROM pg_namespace "
+                                      "WHERE has_schema_privilege('%1', oid, 'USAGE') AND nspname LIKE '%%s8%%'")
+                           .arg(holder)),
+                 QStringLiteral("\" s8\""));
+        // a double click opens the line's own role and schema
+        const auto opened = [this](const QString &cls, const QString &object) {
+            for (TqxDefineForm *f : main->findChildren<TqxDefineForm *>())
+                if (f->metaObject()->className() == cls && f->ObjectName() == object)
+                    return f;
+            return static_cast<TqxDefineForm *>(nullptr);
+        };
+        QTRY_VERIFY(onView(w->chkRole, shownTail));
+        QVERIFY(qxtest::clickItem(w->chkRole, w->chkRole->findItems(shownTail, Qt::MatchExactly).first()));
+        QTRY_VERIFY(onView(w->chkRole, shownTail));
+        QVERIFY(qxtest::doubleClickItem(w->chkRole, w->chkRole->findItems(shownTail, Qt::MatchExactly).first()));
+        TqxDefineForm *role = opened(QStringLiteral("TfrmRole"), tailRole);
+        QVERIFY2(role, qPrintable(qxtest::openWindows()));
+        QVERIFY(!opened(QStringLiteral("TfrmRole"), roles.at(1)) && !opened(QStringLiteral("TfrmRole"), roles.at(0)));
+        qxtest::discardWindow(role);
+        QVERIFY(qxtest::makeActive(w));
+        QTRY_VERIFY(onView(w->chkSchema, QStringLiteral("\"s8 \" [CREATE]")));
+        QVERIFY(qxtest::clickItem(w->chkSchema, w->chkSchema->findItems(QStringLiteral("\"s8 \" [CREATE]"), Qt::MatchExactly).first()));
+        QTRY_VERIFY(onView(w->chkSchema, QStringLiteral("\"s8 \" [CREATE]")));
+        QVERIFY(qxtest::doubleClickItem(w->chkSchema,
+                                        w->chkSchema->findItems(QStringLiteral("\"s8 \" [CREATE]"), Qt::MatchExactly).first()));
+        TqxDefineForm *schema = opened(QStringLiteral("TfrmSchema"), tailSchema);
+        QVERIFY2(schema, qPrintable(qxtest::openWindows()));
+        QVERIFY(!opened(QStringLiteral("TfrmSchema"), plainSchema) && !opened(QStringLiteral("TfrmSchema"), headSchema));
+        qxtest::discardWindow(schema);
         admintest::done(w, s);
     }
 

@@ -627,6 +627,59 @@ private slots:
         admintest::done(w, s);
     }
 
+    // The tablespace window's role list shows twin roles apart (edge
+    // blanks in double quotes); ticking one line grants CREATE to that role
+    // only.
+    void roleListShowsTwinsApart_data()
+    {
+        QTest::addColumn<int>("ticked");   // of the leading, plain and trailing twins
+        QTest::newRow("the leading blank") << 0;
+        QTest::newRow("the trailing blank") << 2;
+    }
+    void roleListShowsTwinsApart()
+    {
+        QFETCH(int, ticked);
+        const QString plain = name("tq") + QString::number(ticked);
+        const QStringList roles{QStringLiteral(" ") + plain, plain, plain + QStringLiteral(" ")};
+        const QStringList shown{QStringLiteral("\" %1\"").arg(plain), plain, QStringLiteral("\"%1 \"").arg(plain)};
+        const QString tbs = name("ts_q") + QString::number(ticked);
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        auto dropAll = qScopeGuard([&] {
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS \"%1\"").arg(tbs));
+            for (const QString &r : roles)
+                qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+        });
+        for (const QString &r : roles)
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(r));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE \"%1\" LOCATION '%2'").arg(tbs, folder));
+        TfrmObject *s = logon();
+        TfrmTBS *w = TfrmTBS::Create(s, tbs, omDefine);
+        QVERIFY(qxtest::makeActive(w));
+        for (const QString &t : shown)
+            QCOMPARE(w->chkRole->findItems(t, Qt::MatchExactly).size(), 1);
+        // a list lays its lines out late: the line wholly on view, where a
+        // hit at its middle finds it, before the click
+        QListWidgetItem *line = w->chkRole->findItems(shown.at(ticked), Qt::MatchExactly).value(0);
+        QVERIFY(line);
+        QTRY_VERIFY([&] {
+            w->chkRole->scrollToItem(line);
+            const QRect r = w->chkRole->visualItemRect(line);
+            return w->chkRole->viewport()->rect().contains(r) && w->chkRole->itemAt(r.center()) == line;
+        }());
+        QVERIFY(qxtest::clickCellAt(w->chkRole, w->chkRole->indexFromItem(line), w->chkRole->SlotWidth() / 2));
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(a.grantee::regrole::text, ',') "
+                                      "FROM pg_tablespace t CROSS JOIN LATERAL aclexplode(t.spcacl) a "
+                                      "WHERE t.spcname = '%1' AND a.privilege_type = 'CREATE' AND a.grantee <> t.spcowner")
+                           .arg(tbs)),
+                 QStringLiteral("\"%1\"").arg(roles.at(ticked)));
+        admintest::done(w, s);
+    }
+
     // The server's own tablespaces are rows like any other: "削除(&D)" is
     // offered for them and the server is asked, and what it refuses is
     // shown. With errors not ignored the first refusal ends the run, so

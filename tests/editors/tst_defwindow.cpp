@@ -14,6 +14,8 @@
 #include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 
+#include <QStyledItemDelegate>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QWindow>
@@ -567,6 +569,36 @@ private slots:
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qxtest::execOn(db, QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(dora));
+    }
+
+    // Grantees named alike (" gz" and gz) read apart in the privilege
+    // frame: the one with the blank in double quotes.
+    void grantFrameShowsTwinsApart()
+    {
+        const QString plain = QStringLiteral("gz_%1").arg(QCoreApplication::applicationPid());
+        const QString twin = QStringLiteral(" ") + plain;
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE \"%1\"; CREATE ROLE \"%2\"; GRANT SELECT ON public.r TO \"%1\", \"%2\"")
+                               .arg(twin, plain));
+        auto dropBoth = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP OWNED BY \"%1\", \"%2\"; DROP ROLE \"%1\", \"%2\"").arg(twin, plain));
+        });
+        TfrmObject *s = logon();
+        auto *w = new TestEditor(s);
+        w->open(QStringLiteral("public"), QStringLiteral("r"));
+        w->pagObject->setCurrentWidget(w->tabGrant);
+        TqxListView *l = w->fraGrant->lstGrant;
+        QStringList shown;
+        for (int i = 0; i < l->ItemCount(); ++i)
+            if (l->Item(i)->Caption().contains(plain)) {
+                const QModelIndex index = l->model()->index(i, 0);
+                const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegateForIndex(index));
+                shown << (d ? d->displayText(index.data(), l->locale()) : index.data().toString());
+            }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("\" %1\"").arg(plain), plain}));
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // After a click on the name header the rows stand in another order; a

@@ -26,6 +26,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QClipboard>
 #include <QTabWidget>
@@ -306,6 +308,91 @@ private slots:
         QVERIFY(QFileInfo::exists(out));
         QCOMPARE(qxOption.ExcelDir, dir.path());
         w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Twin names (edge blanks) read apart in both windows, each as its
+    // name in double quotes: the grantee list and the granted rows, the
+    // matrix's table and column headers. The grantee clicked is the one
+    // the grant goes to; its twins get nothing.
+    void twinsShownApart()
+    {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        const QString plain = role("gq");
+        const QStringList roles{QStringLiteral(" ") + plain, plain, plain + QStringLiteral(" ")};
+        for (const QString &r : roles)
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(r));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA q8; CREATE TABLE q8.\" t8\"(\" c\" int); CREATE TABLE q8.t8(c int); "
+                                          "CREATE TABLE q8.\"t8 \"(\"c \" int)"));
+        auto dropAll = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP SCHEMA q8 CASCADE"));
+            for (const QString &r : roles)
+                qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+        });
+        const auto shown = [](QAbstractItemView *v, const QModelIndex &index) {
+            const auto *d = qobject_cast<const QStyledItemDelegate *>(v->itemDelegateForIndex(index));
+            const QVariant value = index.data(Qt::DisplayRole);
+            return d ? d->displayText(value, v->locale()) : value.toString();
+        };
+        // (an earlier test's answerer went with it) every question: Yes
+        qxui::ScopedResponder yes([](const qxui::DialogRequest &q) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.checkStates = QList<bool>(q.checkItems.size(), false);
+            return a;
+        });
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("q8"), {QStringLiteral("t8")});
+        s->mnuObjectClick();
+        s->actGrant->trigger();
+        auto *w = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        QVERIFY(w);
+        QVERIFY(qxtest::makeActive(w));
+        QStringList grantees;
+        int head = -1;
+        for (int i = 0; i < w->lstUser->ItemCount(); ++i)
+            if (roles.contains(w->lstUser->Item(i)->Caption())) {
+                grantees << shown(w->lstUser, w->lstUser->model()->index(i, 0));
+                if (w->lstUser->Item(i)->Caption() == roles.at(0))
+                    head = i;
+            }
+        grantees.sort();
+        QCOMPARE(grantees, (QStringList{QStringLiteral("\" %1\"").arg(plain), QStringLiteral("\"%1 \"").arg(plain), plain}));
+        QVERIFY(qxtest::clickCell(w->lstUser, w->lstUser->model()->index(head, 0)));
+        const int sel = line(w, "SELECT");
+        QVERIFY(qxtest::clickCellAt(w->chkGrant, w->chkGrant->indexFromItem(w->chkGrant->item(sel)),
+                                    w->chkGrant->SlotWidth() / 2));
+        QCOMPARE(w->chkGrant->StateL(sel), cbChecked);
+        w->actExec->trigger();
+        QCOMPARE(privs(relAcl("q8.t8"), QStringLiteral("\"%1\"").arg(roles.at(0))), QStringLiteral("SELECT"));
+        QCOMPARE(privs(relAcl("q8.t8"), QStringLiteral("\"%1\"").arg(roles.at(1))), QString());
+        QCOMPARE(privs(relAcl("q8.t8"), QStringLiteral("\"%1\"").arg(roles.at(2))), QString());
+        QStringList rows;
+        for (int i = 0; i < w->lstGrant->ItemCount(); ++i)
+            if (w->lstGrant->Item(i)->Caption() == roles.at(0))
+                rows << shown(w->lstGrant, w->lstGrant->model()->index(i, 0));
+        QCOMPARE(rows, QStringList{QStringLiteral("\" %1\"").arg(plain)});
+        w->close();
+
+        select(s, QStringLiteral("q8"), {QStringLiteral(" t8"), QStringLiteral("t8"), QStringLiteral("t8 ")});
+        s->mnuObjectClick();
+        s->actMatrix->trigger();
+        auto *m = main->findChild<TfrmMatrix *>();
+        QVERIFY(m);
+        m->pagMatrix->setCurrentWidget(m->tabField);
+        const MatrixGrid &g = m->Grid();
+        QStringList tables, columns;
+        for (int c = 2; c < g.colCount(); ++c)
+            tables << g.text(c, 0);
+        for (int r = 2; r < g.rowCount(); ++r)
+            columns << g.text(0, r);
+        tables.sort();
+        columns.sort();
+        QCOMPARE(tables, (QStringList{"\" t8\"", "\"t8 \"", "t8"}));
+        QCOMPARE(columns, (QStringList{"\" c\"", "\"c \"", "c"}));
+        m->close();
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

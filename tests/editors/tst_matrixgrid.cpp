@@ -65,6 +65,15 @@ private slots:
         QCOMPARE(MatrixGrid::displayName(ObjectKind::Trigger, QStringLiteral("trg"), QStringLiteral("t")), QStringLiteral("t.trg"));
         QCOMPARE(MatrixGrid::displayName(ObjectKind::Rule, QStringLiteral("r"), QStringLiteral("t")), QStringLiteral("t.r"));
         QCOMPARE(MatrixGrid::displayName(ObjectKind::Table, QStringLiteral("t"), QStringLiteral("x")), QStringLiteral("t"));
+        // names that would read alike joined by the marks are quoted: trigger
+        // "g.h" on t8 and trigger h on "t8.g", function "f(" and f, edge blanks
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Trigger, QStringLiteral("g.h"), QStringLiteral("t8")),
+                 QStringLiteral("t8.\"g.h\""));
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Trigger, QStringLiteral("h"), QStringLiteral("t8.g")),
+                 QStringLiteral("\"t8.g\".h"));
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Function, QStringLiteral("f("), QStringLiteral("int4")),
+                 QStringLiteral("\"f(\"(int4)"));
+        QCOMPARE(MatrixGrid::displayName(ObjectKind::Table, QStringLiteral("t8 "), QString()), QStringLiteral("\"t8 \""));
     }
 
     // Column rows are ordered by name and type; a shared name and type is

@@ -22,6 +22,8 @@
 #include "editors/table/ftable.h"
 #include "editors/view/fview.h"
 
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QLabel>
 #include <QMdiArea>
@@ -333,6 +335,49 @@ private slots:
                                       "AND NOT has_schema_privilege('%1', 'sc', 'USAGE WITH GRANT OPTION')")
                            .arg(role("vs_r"))),
                  QStringLiteral("t"));
+        closeAll(w, s);
+    }
+
+    // Twin roles (" sq", sq, "sq ") read apart in the schema window's
+    // grantee list, each with edge blanks in double quotes; the line ticked
+    // grants to its own role only.
+    void schemaGranteeTwins()
+    {
+        const QString plain = role("sq");
+        const QStringList roles{QStringLiteral(" ") + plain, plain, plain + QStringLiteral(" ")};
+        const QStringList shown{QStringLiteral("\" %1\" [USAGE] ").arg(plain), plain + QStringLiteral(" [USAGE] "),
+                                QStringLiteral("\"%1 \" [USAGE] ").arg(plain)};
+        auto dropAll = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS sq8"));
+            for (const QString &r : roles)
+                qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+        });
+        for (const QString &r : roles)
+            qxtest::execOn(db, QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(r));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA sq8"));
+        TfrmObject *s = logon(db);
+        auto *w = new TfrmSchema(s, QStringLiteral("sq8"), omDefine);
+        QVERIFY(qxtest::makeActive(w));
+        for (const QString &t : shown)
+            QCOMPARE(w->chkRole->findItems(t, Qt::MatchExactly).size(), 1);
+        // a list lays its lines out late: the line wholly on view, where a
+        // hit at its middle finds it, before the click
+        QListWidgetItem *line = w->chkRole->findItems(shown.at(0), Qt::MatchExactly).value(0);
+        QVERIFY(line);
+        QTRY_VERIFY([&] {
+            w->chkRole->scrollToItem(line);
+            const QRect r = w->chkRole->visualItemRect(line);
+            return w->chkRole->viewport()->rect().contains(r) && w->chkRole->itemAt(r.center()) == line;
+        }());
+        QVERIFY(qxtest::clickCellAt(w->chkRole, w->chkRole->indexFromItem(line), w->chkRole->SlotWidth() / 2));
+        QVERIFY(w->chkRole->CheckedL(w->chkRole->row(line)));
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(a.grantee::regrole::text || ':' || a.privilege_type, ' ') "
+                                      "FROM pg_namespace n, aclexplode(n.nspacl) a "
+                                      "WHERE n.nspname = 'sq8' AND a.grantee <> n.nspowner")),
+                 QStringLiteral("\"%1\":USAGE").arg(roles.at(0)));
         closeAll(w, s);
     }
 

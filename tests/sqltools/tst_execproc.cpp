@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 
+#include <QStyledItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -267,6 +268,29 @@ private slots:
     }
 
     // One window per routine: the second request brings the first forward.
+    // Arguments named alike (" a" and a) read apart, the one with the
+    // blank in double quotes; each value reaches its own argument.
+    void twinArgumentsApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.tw8(\" a\" int, a int) RETURNS int LANGUAGE sql "
+                                          "AS 'SELECT $1 * 10 + $2'"));
+        TfrmExecProc *w = open(QStringLiteral("public.tw8(int,int)"));
+        QVERIFY(w);
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(w->lstParam); *it; ++it) {
+            if (*it == w->lstParam->Node(0))
+                continue;
+            const QModelIndex index = w->lstParam->indexFromItem(*it);
+            const auto *d = qobject_cast<const QStyledItemDelegate *>(w->lstParam->itemDelegateForIndex(index));
+            shown << (d ? d->displayText(index.data(), w->lstParam->locale()) : index.data().toString());
+        }
+        QCOMPARE(shown, (QStringList{"\" a\"", "a"}));
+        typeAll(w, {QStringLiteral("1"), QStringLiteral("2")});
+        QCOMPARE(run(w), QStringList{QStringLiteral("プログラムを実行しました。")});
+        QVERIFY2(w->txtOutput->toPlainText().contains(QLatin1String("12")), qPrintable(w->txtOutput->toPlainText()));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void oneWindowPerRoutine()
     {
         TfrmExecProc *a = open(QStringLiteral("public.rows(int)"));

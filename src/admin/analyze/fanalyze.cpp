@@ -142,6 +142,7 @@ void TfrmAnalyze::build()
     lstColumn->setObjectName(QStringLiteral("lstColumn"));
     lstColumn->setRootIsDecorated(false);
     lstColumn->setHeaderLabels({QStringLiteral("列")});
+    ShowNamesWhole(lstColumn);   // the items hold the catalog's names
     lstColumn->header()->resizeSection(0, 360);
     lstColumn->setMinimumSize(393, 176);
     root->addWidget(lstColumn, 1);

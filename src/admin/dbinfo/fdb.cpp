@@ -113,6 +113,7 @@ void TfrmDB::build()
     lstDbList = new QTreeWidget(spl);
     lstDbList->setObjectName(QStringLiteral("lstDbList"));
     lstDbList->setHeaderHidden(true);
+    ShowNamesWhole(lstDbList);   // the nodes hold the catalog's names
     lstDbInfo = new TqxListView(spl);
     lstDbInfo->setObjectName(QStringLiteral("lstDbInfo"));
     admin::MakeReportList(lstDbInfo);

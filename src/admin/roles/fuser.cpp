@@ -11,6 +11,7 @@
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxchklst.h"
 #include "platform/ui/qxexcept.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
@@ -35,6 +36,8 @@
 namespace {
 const QString kCreate = QStringLiteral(" [CREATE]");
 const QString kUsage = QStringLiteral(" [USAGE] ");
+// an object privilege entry: the privilege as the revoke statement names it
+constexpr int kPrivilegeRole = Qt::UserRole + 1;
 
 QString kindText(bool login)
 {
@@ -273,12 +276,12 @@ void TfrmUser::fillLists()
     for (const QString &r : roles)
         // a role is no member of itself
         if (FLogin || r != ObjectName())
-            chkRole->addItem(r);
+            AddNameItem(chkRole, r);
     FSchemas = ddl::loadSchemaNames(session->dbsMain);
     chkSchema->clear();
     for (const QString &s : FSchemas) {
-        chkSchema->addItem(s + kCreate);
-        chkSchema->addItem(s + kUsage);
+        AddNameItem(chkSchema, s, ShownName(s) + kCreate);
+        AddNameItem(chkSchema, s, ShownName(s) + kUsage);
     }
     const int v = session->dbsMain.serverVersion();
     chkReplication->setVisible(v >= 90100);
@@ -314,7 +317,7 @@ bool TfrmUser::LoadDefine()
         chkRole->setCheckedL(i, false);
         chkRole->setCheckedR(i, false);
         for (const ddl::RoleMembership &m : FLoaded.memberOf)
-            if (m.role == chkRole->item(i)->text()) {
+            if (m.role == ItemName(chkRole->item(i))) {
                 chkRole->setCheckedL(i, true);
                 chkRole->setCheckedR(i, m.admin);
             }
@@ -341,6 +344,7 @@ void TfrmUser::ObjectPrivilegeText()
     for (const ddl::RoleObjectPrivilege &p : privileges) {
         auto *item = new QListWidgetItem(p.text, lstObj);
         item->setData(Qt::UserRole, p.grantOption);
+        item->setData(kPrivilegeRole, p.text);
         // the whole line, which the narrow list may cut off
         item->setToolTip(p.grantOption ? p.text + QStringLiteral("\nWITH GRANT OPTION") : p.text);
         if (p.grantOption)
@@ -356,7 +360,7 @@ void TfrmUser::RevokeSelected()
     QStringList chosen;   // in list order, whatever order they were picked in
     for (int i = 0; i < lstObj->count(); ++i)
         if (lstObj->item(i)->isSelected())
-            chosen << lstObj->item(i)->text();
+            chosen << lstObj->item(i)->data(kPrivilegeRole).toString();
     if (chosen.isEmpty())
         return;
     bool cascade = false;
@@ -481,7 +485,7 @@ ddl::RoleDef TfrmUser::ControlsDef() const
     }
     for (int i = 0; i < chkRole->count(); ++i)
         if (chkRole->CheckedL(i))
-            d.memberOf.push_back({chkRole->item(i)->text(), chkRole->CheckedR(i)});
+            d.memberOf.push_back({ItemName(chkRole->item(i)), chkRole->CheckedR(i)});
     for (int i = 0; i < FSchemas.size() && 2 * i + 1 < chkSchema->count(); ++i) {
         ddl::RoleSchemaGrant g;
         g.schema = FSchemas.at(i);
@@ -596,15 +600,15 @@ QString TfrmUser::DeleteSQL(bool Cascade) const
 void TfrmUser::chkRoleDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkRole->currentRow() >= 0)
-        s->OpenObject(ObjectKind::Role, QString(), chkRole->item(chkRole->currentRow())->text(), qxOption.OpenMode, false, 0, 0,
-                      QString());
+        s->OpenObject(ObjectKind::Role, QString(), ItemName(chkRole->item(chkRole->currentRow())),
+                      qxOption.OpenMode, false, 0, 0, QString());
 }
 
 void TfrmUser::chkSchemaDblClick()
 {
     if (TfrmObject *s = OwnerForm(); s && chkSchema->currentRow() >= 0)
-        s->OpenObject(ObjectKind::Schema, QString(), chkSchema->item(chkSchema->currentRow())->text().chopped(9), qxOption.OpenMode,
-                      false, 0, 0, QString());
+        s->OpenObject(ObjectKind::Schema, QString(), ItemName(chkSchema->item(chkSchema->currentRow())),
+                      qxOption.OpenMode, false, 0, 0, QString());
 }
 
 void RegisterRoleWindows()

@@ -170,6 +170,9 @@ void TfrmTBS::build()
     lstObject->AddColumn(QString::fromUtf8(qxwords::Schema), 100);
     lstObject->AddColumn(QString::fromUtf8(qxwords::Owner), 100);
     lstObject->AddColumn(QString::fromUtf8(qxwords::SizeKb), 120, Qt::AlignRight);
+    // object, schema and owner as the catalog holds them
+    for (int column : {0, 2, 3})
+        ShowNamesWhole(lstObject, column);
     cv->addWidget(lstObject, 1);
     pagObject->addTab(tabContents, QStringLiteral("格納オブジェクト"));
 
@@ -239,7 +242,7 @@ void TfrmTBS::fillRoles()
     FFilling = true;
     chkRole->clear();
     for (const QString &r : ddl::loadNonLoginRoles(session->dbsMain))
-        chkRole->addItem(r);
+        AddNameItem(chkRole, r);
     FFilling = false;
 }
 
@@ -273,7 +276,7 @@ bool TfrmTBS::LoadDefine()
         chkRole->setCheckedL(i, false);
         chkRole->setCheckedR(i, false);
         for (const ddl::TablespaceGrant &gr : FLoaded.grants)
-            if (gr.role == chkRole->item(i)->text()) {
+            if (gr.role == ItemName(chkRole->item(i))) {
                 chkRole->setCheckedL(i, true);
                 chkRole->setCheckedR(i, gr.grantOption);
             }
@@ -324,7 +327,7 @@ ddl::TablespaceDef TfrmTBS::ControlsDef() const
     d.seqPageCost = optionText(1).trimmed();
     for (int i = 0; i < chkRole->count(); ++i)
         if (chkRole->CheckedL(i))
-            d.grants.push_back({chkRole->item(i)->text(), chkRole->CheckedR(i)});
+            d.grants.push_back({ItemName(chkRole->item(i)), chkRole->CheckedR(i)});
     d.comment = txtComment->text();
     return d;
 }

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSignalBlocker>
 
 QString TNameDelegate::displayText(const QVariant &value, const QLocale &locale) const
@@ -186,4 +187,16 @@ void SetPickedName(TNameBox *box, const QString &name)
     } else if (box->isEditable()) {
         box->setEditText(ShownName(name));
     }
+}
+
+QListWidgetItem *AddNameItem(QListWidget *list, const QString &name, const QString &shown)
+{
+    auto *item = new QListWidgetItem(shown.isNull() ? ShownName(name) : shown, list);
+    item->setData(Qt::UserRole, name);
+    return item;
+}
+
+QString ItemName(const QListWidgetItem *item)
+{
+    return item ? item->data(Qt::UserRole).toString() : QString();
 }

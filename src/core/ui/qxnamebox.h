@@ -109,3 +109,13 @@ QString TypedText(const TNameBox *box);
 // name as ShownName writes it (so PickedName reads it back whole) and a
 // list box is left as it is.
 void SetPickedName(TNameBox *box, const QString &name);
+
+class QListWidget;
+class QListWidgetItem;
+
+// Appends to a list an entry for `name`: it shows `shown` (by default the
+// name as ShownName writes it) and keeps the name itself, byte for byte, as
+// its data (Qt::UserRole), which ItemName reads back.
+QListWidgetItem *AddNameItem(QListWidget *list, const QString &name, const QString &shown = QString());
+// The name a list entry added by AddNameItem stands for (never its text).
+QString ItemName(const QListWidgetItem *item);

@@ -7,8 +7,8 @@
 #include "shell/forms/qxforms.h"
 #include "platform/ui/qximages.h"
 #include "core/options/qxsub_option.h"
-#include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
+#include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>
@@ -186,7 +186,7 @@ void TfraCross::addNodes(TqxTreeNode *parent, const ddl::DepNode &node)
         const ddl::DepObject &o = c.object;
         auto *child = new TqxTreeNode(parent, nodeText(o.type, o.schema, o.name, o.table, o.args));
         setNodeType(child, o.type);
-        // the names themselves travel with the node: a name may hold "."
+        // the names themselves travel with the node: its text is for the eye
         child->setData(0, Qt::UserRole + 2, QStringList{o.schema, o.name, o.table, o.args});
         addNodes(child, c);
     }
@@ -224,17 +224,20 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     root.args = ObjPalams;
     root.oid = ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
     const QString text = nodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    const QStringList names{Schema, ObjName, ObjTable, ObjPalams};
     const QSet<ObjectKind::Code> kinds = ShownKinds();
     const int level = qxOption.CrossLevel;
     auto stop = [] { return IsEscapePressed(); };
 
     auto *r1 = new TqxTreeNode(lstTree1, text);
     setNodeType(r1, FObjType);
+    r1->setData(0, Qt::UserRole + 2, names);
     addNodes(r1, ddl::buildDependencyTree(conn, root, false, level, kinds, stop));
     lstTree1->expandRecursively(lstTree1->indexFromItem(r1));
 
     auto *r2 = new TqxTreeNode(lstTree2, text);
     setNodeType(r2, FObjType);
+    r2->setData(0, Qt::UserRole + 2, names);
     addNodes(r2, ddl::buildDependencyTree(conn, root, true, level, kinds, stop));
     lstTree2->expandRecursively(lstTree2->indexFromItem(r2));
 }

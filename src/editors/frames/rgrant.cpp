@@ -1,4 +1,5 @@
 #include "editors/frames/rgrant.h"
+#include "core/ui/qxnamebox.h"
 
 #include "core/sql/qxsub_text.h"
 #include "platform/base/qxwords.h"
@@ -54,6 +55,7 @@ TfraGrant::TfraGrant(QWidget *AOwner) : QWidget(AOwner)
     lstGrant->setObjectName(QStringLiteral("lstGrant"));
     lstGrant->setMultiSelect(true);
     lstGrant->setSortID(0);
+    ShowNamesWhole(lstGrant, 0);   // the grantees as the catalog holds them
     layout->addWidget(lstGrant, 1);
 
     connect(rdoGranted, &QRadioButton::clicked, this, &TfraGrant::rdoShowModeClick);

@@ -13,6 +13,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
@@ -122,6 +123,7 @@ void TfrmGrant::build()
     lstUser->setMultiSelect(false);
     lstUser->AddColumn(QString::fromUtf8(qxwords::Name), 160);
     lstUser->AddColumn(QString::fromUtf8(qxwords::TypeLabel), 60);
+    ShowNamesWhole(lstUser, 0);   // the items hold the catalog's names
     if (TObjectListPart::ImageProvider)
         lstUser->setImageProvider(TObjectListPart::ImageProvider);
     userLayout->addWidget(lstUser);
@@ -147,6 +149,7 @@ void TfrmGrant::build()
     lstGrant->AddColumn(QStringLiteral("GRANT"), 124);
     lstGrant->AddColumn(QString::fromUtf8(qxwords::ObjectName), 200);
     lstGrant->AddColumn(QString::fromUtf8(qxwords::Arguments), 200);
+    ShowNamesWhole(lstGrant, 0);   // the grantees as the catalog holds them
     lstGrant->setSortID(1);
     lstGrant->installEventFilter(this);
     listLayout->addWidget(lstGrant);

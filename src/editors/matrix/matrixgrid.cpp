@@ -1,5 +1,6 @@
 #include "editors/matrix/matrixgrid.h"
 
+#include "core/sql/qxshownname.h"
 #include "ddl/depends.h"
 #include "ddl/picklists.h"
 #include "platform/pg/pgquery.h"
@@ -52,12 +53,12 @@ QString MatrixGrid::displayName(ObjectKind::Code kind, const QString &name, cons
 {
     switch (kind) {
     case ObjectKind::Function:
-        return name + QLatin1Char('(') + detail + QLatin1Char(')');
+        return CaptionName(name) + QLatin1Char('(') + detail + QLatin1Char(')');
     case ObjectKind::Trigger:
     case ObjectKind::Rule:
-        return detail + QLatin1Char('.') + name;
+        return CaptionName(detail) + QLatin1Char('.') + CaptionName(name);
     default:
-        return name;
+        return ShownName(name);
     }
 }
 
@@ -176,7 +177,7 @@ const QSet<ObjectKind::Code> kAllKinds = {ObjectKind::Table, ObjectKind::Index, 
 
 void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj, bool referrers)
 {
-    const int row = grid.addObjectRow(obj.kind, MatrixGrid::displayName(obj.kind, obj.name, obj.detail), obj.schema);
+    const int row = grid.addObjectRow(obj.kind, MatrixGrid::displayName(obj.kind, obj.name, obj.detail), ShownName(obj.schema));
     ddl::DepObject root;
     root.type = obj.kind;
     root.schema = obj.schema;
@@ -192,7 +193,7 @@ void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj,
     for (const ddl::DepNode &child : tree.children) {
         const ddl::DepObject &o = child.object;
         const QString detail = o.type == ObjectKind::Function ? o.args : o.table;
-        const int col = grid.relatedColumn(o.type, o.schema, MatrixGrid::displayName(o.type, o.name, detail));
+        const int col = grid.relatedColumn(o.type, ShownName(o.schema), MatrixGrid::displayName(o.type, o.name, detail));
         grid.setText(col, row, QStringLiteral("○"));
     }
 }
@@ -201,11 +202,11 @@ void addColumnsOf(MatrixGrid &grid, pg::Connection &conn, const Object &obj)
 {
     if (obj.kind != ObjectKind::Table && obj.kind != ObjectKind::Index && obj.kind != ObjectKind::View)
         return;
-    const int col = grid.addTableColumn(obj.kind, obj.name, obj.schema);
+    const int col = grid.addTableColumn(obj.kind, ShownName(obj.name), ShownName(obj.schema));
     const ddl::ObjectRef ref{obj.schema, obj.name};
     const QStringList keys = obj.kind != ObjectKind::Index ? ddl::primaryKeyColumnNames(conn, ref) : QStringList();
     for (const auto &column : ddl::columnTypes(conn, obj.kind, ref)) {
-        const int row = grid.columnRow(column.first, column.second);
+        const int row = grid.columnRow(ShownName(column.first), column.second);
         grid.setText(col, row, keys.contains(column.first) ? QStringLiteral("◎") : QStringLiteral("○"));
     }
 }

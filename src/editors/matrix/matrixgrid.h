@@ -40,7 +40,8 @@ public:
     void setObject(int col, int row, int code);
 
     // The name an object shows: name(args) for a function, table.name for a
-    // trigger or rule, else the name.
+    // trigger or rule, else the name; each name as a caption shows it, so
+    // no two objects read alike (the texts are the matrix's keys too).
     static QString displayName(ObjectKind::Code kind, const QString &name, const QString &detail);
 
     // Object matrices: appends the row of a selected object; returns its row.

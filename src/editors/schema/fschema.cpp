@@ -1,4 +1,5 @@
 #include "editors/schema/fschema.h"
+#include "core/ui/qxnamebox.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
@@ -24,10 +25,11 @@ namespace {
 const QString kCreate = QStringLiteral(" [CREATE]");
 const QString kUsage = QStringLiteral(" [USAGE] ");
 
-// A line's grantee: its text without the 9-character suffix.
+// A line's grantee: the name the line keeps (its text shows it with the
+// privilege after it).
 QString granteeOf(const TqxCheckListBox *list, int line)
 {
-    return list->item(line)->text().chopped(9);
+    return ItemName(list->item(line));
 }
 
 // The cells of one grantee's two lines: "" / "*" / "G".
@@ -153,8 +155,8 @@ void TfrmSchema::fillGrantees()
     for (auto [list, names] : {std::pair{chkRole, &g.roles}, std::pair{chkUser, &g.users}}) {
         list->clear();
         for (const QString &n : *names) {
-            list->addItem(n + kCreate);
-            list->addItem(n + kUsage);
+            AddNameItem(list, n, ShownName(n) + kCreate);
+            AddNameItem(list, n, ShownName(n) + kUsage);
         }
     }
 }

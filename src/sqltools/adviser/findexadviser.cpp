@@ -65,6 +65,7 @@ const QString kMade = QStringLiteral("作成済");
 const QString kLimitText = QStringLiteral("作成するインデックス列の上限数は1以上の整数で入力して下さい。");
 const int kTableRole = Qt::UserRole + 1;
 const int kColumnsRole = Qt::UserRole + 2;   // a proposal's column names, whole
+const int kIndexRole = Qt::UserRole + 3;     // an existing index's name, whole
 
 QString guiKey()
 {
@@ -495,7 +496,8 @@ void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
         for (const ddl::TableIndexItem &index : std::as_const(indexes)) {
             const QString params = index.expression ? index.indexColumns.join(QStringLiteral(", "))
                                                     : adviser::IndexDefColumns(index.indexdef);
-            auto *node = new TqxTreeNode(root, index.name);
+            auto *node = new TqxTreeNode(root, ShownName(index.name));
+            node->setData(0, kIndexRole, index.name);
             node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
             node->setSubItems({index.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"),
                                params, usedIndexes.contains(index.name) ? kUsed : kUnused, index.schema});
@@ -519,7 +521,7 @@ void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
             if (n->Text() == kNoIndex)
                 break;
             adviser::ExistingIndex e;
-            e.name = n->Text();
+            e.name = n->data(0, kIndexRole).toString();
             e.type = n->SubItems().value(0);
             e.params = n->SubItems().value(1);
             existing[t] << e;
@@ -689,7 +691,8 @@ void TfrmIndexAdviser::actOpenIndexExecute()
     if (!n)
         return;
     if (TfrmObject *s = OwnerForm())
-        s->OpenObject(ObjectKind::Index, n->SubItems().value(3), n->Text(), qxOption.OpenMode, false, 0, 0, QString());
+        s->OpenObject(ObjectKind::Index, n->SubItems().value(3), n->data(0, kIndexRole).toString(), qxOption.OpenMode, false,
+                      0, 0, QString());
 }
 
 void TfrmIndexAdviser::actDropIndexExecute()
@@ -704,7 +707,7 @@ void TfrmIndexAdviser::actDropIndexExecute()
         return;
     ddl::IndexDef def;
     def.schema = n->SubItems().value(3);
-    def.name = n->Text();
+    def.name = n->data(0, kIndexRole).toString();
     // quoted as the proposal that made it wrote it
     const QString drop = ddl::splitScript(ddl::dropIndexSQL(def, sqltext::NameCase::Quoted)).value(0);
     OwnerForm()->ExecuteSQL(drop);

@@ -1,4 +1,5 @@
 #include "sqltools/procexec/fexecproc.h"
+#include "core/ui/qxnamebox.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -197,6 +198,7 @@ void TfrmExecProc::build()
     // The two type columns only carry what a run needs: never shown.
     lstParam->setColumnHidden(3, true);
     lstParam->setColumnHidden(4, true);
+    ShowNamesWhole(lstParam, 0);   // the arguments' names as the catalog holds them
     lstParam->setEditTriggers(QAbstractItemView::NoEditTriggers);
     txtParam = new QLineEdit(lstParam->viewport());
     txtParam->setObjectName(QStringLiteral("txtParam"));

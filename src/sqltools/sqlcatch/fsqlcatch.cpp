@@ -95,6 +95,8 @@ TfrmSQLCatch::TfrmSQLCatch(TfrmObject *AOwner)
     lstStat->AddColumn(QStringLiteral("処理時間(秒)"), 100, Qt::AlignRight);
     lstStat->AddColumn(QStringLiteral("影響を受けた行"), 120, Qt::AlignRight);
     lstStat->AddColumn(QStringLiteral("SQL"), 392);
+    ShowNamesWhole(lstStat, 0);   // the role and the database as the catalog holds them
+    ShowNamesWhole(lstStat, 1);
 
     connect(btnFind, &QPushButton::clicked, this, [this] { qxui::guarded([this] { Reload(this); }); });
     connect(txtFind, &QLineEdit::returnPressed, this, [this] { qxui::guarded([this] { Reload(this); }); });

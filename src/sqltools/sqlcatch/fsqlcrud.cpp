@@ -80,6 +80,7 @@ TfrmSQLCRUD::TfrmSQLCRUD(TfrmObject *AOwner)
     for (const char *c : {"C", "R", "U", "D"})
         lstStat->AddColumn(QLatin1String(c), 30, Qt::AlignHCenter);
     lstStat->AddColumn(QStringLiteral("SQL"), 500);
+    ShowNamesWhole(lstStat, 0);   // the rows' tables as the catalog holds them
 
     connect(cmbSchema, &QComboBox::activated, this, [this] { qxui::guarded([this] { FillTables(); }); });
     connect(cmbUser, &QComboBox::activated, this, [this] { qxui::guarded([this] { FillTables(); }); });

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -175,6 +176,42 @@ private slots:
         QCOMPARE(keys.texts.mid(7, 1), QStringList{QStringLiteral("統計情報の収集が完了しました。")});
         QCOMPARE(analyzed(QStringLiteral("T one")), QStringLiteral("B,a"));
         QCOMPARE(analyzed(QStringLiteral("p")), QStringLiteral("a"));
+        s->close();
+    }
+
+    // Twin columns (" c", c, "c ") read apart in the column list, each
+    // with edge blanks in double quotes; the one ticked is the one analyzed.
+    void twinColumnsApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE \"An Schema\".tw(\" c\" int, c int, \"c \" int);"
+                                          "INSERT INTO \"An Schema\".tw SELECT i, i, i FROM generate_series(1, 20) i"));
+        TfrmObject *s = logon();
+        select(s, QStringLiteral("An Schema"), {QStringLiteral("tw")});
+        QStringList shown;
+        const auto tick = [&shown](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            clickCheck(w->chkColumn);
+            QCOMPARE(w->lstColumn->topLevelItemCount(), 3);
+            int tail = -1;
+            for (int i = 0; i < 3; ++i) {
+                const QModelIndex index = w->lstColumn->model()->index(i, 0);
+                const auto *dg = qobject_cast<const QStyledItemDelegate *>(w->lstColumn->itemDelegateForIndex(index));
+                const QVariant value = index.data(Qt::DisplayRole);
+                shown << (dg ? dg->displayText(value, w->lstColumn->locale()) : value.toString());
+                if (shown.last() == QLatin1String("\"c \""))
+                    tail = i;
+            }
+            QVERIFY(tail >= 0);
+            tickColumn(w, tail);
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        admintest::DialogKeys keys({tick, admintest::DialogKeys::key(Qt::Key_Return),
+                                    admintest::DialogKeys::key(Qt::Key_Escape)});
+        chooseAnalyze(s);
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"\" c\"", "\"c \"", "c"}));
+        QCOMPARE(analyzed(QStringLiteral("tw")), QStringLiteral("c "));
         s->close();
     }
 

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QStyledItemDelegate>
+#include <QScopeGuard>
 
 // Server information opened from the main window's admin tool bar: the
 // database page, the settings page searched and a setting changed for the
@@ -67,6 +69,50 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("dbinfo"));
     }
     void cleanupTestCase() { qxsubFinalize(); }
+
+    // Databases named alike (" dq" and dq) read apart in the tree, the one
+    // with the blank in double quotes; a click on it shows its own details.
+    void twinDatabasesApart()
+    {
+        const QString plain = QStringLiteral("dq_") + QString::number(QCoreApplication::applicationPid());
+        const QString twin = QStringLiteral(" ") + plain;
+        auto dropBoth = qScopeGuard([&] {
+            for (const QString &d : {twin, plain})
+                qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(d));
+        });
+        for (const QString &d : {twin, plain})
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(d));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        const qxtest::ServerParams p = qxtest::server();
+        new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        QWidget *button = main.ToolBar("pnlAdmin")->widgetForAction(main.actAdminDatabase);
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *w = qobject_cast<TfrmDB *>(main.mdiMain->activeSubWindow()->widget());
+        QVERIFY(w);
+        QTreeWidgetItem *root = w->lstDbList->topLevelItem(0);
+        QVERIFY(root);
+        QTreeWidgetItem *node = nullptr;
+        QStringList shown;
+        for (int i = 0; i < root->childCount(); ++i) {
+            const QModelIndex index = w->lstDbList->indexFromItem(root->child(i));
+            const auto *d = qobject_cast<const QStyledItemDelegate *>(w->lstDbList->itemDelegateForIndex(index));
+            const QString text = d ? d->displayText(index.data(), w->lstDbList->locale()) : index.data().toString();
+            if (text.contains(plain))
+                shown << text;
+            if (root->child(i)->text(0) == twin)
+                node = root->child(i);
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("\" %1\"").arg(plain), plain}));
+        QVERIFY(node);
+        QVERIFY(qxtest::clickItem(w->lstDbList, node));
+        QVERIFY(w->lstDbInfo->ItemCount() > 0);
+        QCOMPARE(w->lstDbInfo->Item(0)->SubItem(1), twin);
+        w->close();
+    }
 
     void pages()
     {

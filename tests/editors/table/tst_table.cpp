@@ -9,6 +9,8 @@
 
 #include "editors/ddlrun/fddlexec.h"
 #include "shell/main/fmain.h"
+#include "editors/define/qxdefine.h"
+#include "editors/objwindows.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "shell/controls/qxcomctrls.h"
@@ -186,6 +188,7 @@ private slots:
         QX_REQUIRE_SERVER();
         qxsubInitialize();
         TfrmTable::Register();
+        RegisterViewSeqSchemaWindows();   // a reference node's view opens
         const qint64 pid = QCoreApplication::applicationPid();
         otherOwner = QStringLiteral("os_o_%1").arg(pid);
         roles = QStringList{QStringLiteral("src_r_%1").arg(pid), QStringLiteral("rk_r_%1").arg(pid),
@@ -402,6 +405,48 @@ private slots:
         names.sort();
         QCOMPARE(shown, (QStringList{"\"app.a\".b", "app.\" v8\"", "app.\"a.b\"", "app.v8"}));
         QCOMPARE(names, (QStringList{"app.a|b", "app| v8", "app|a.b", "app|v8"}));
+        w->close();
+    }
+
+    // Views named alike (" v9", v9, "v9 ") over one table read apart in
+    // the reference tree, each name with edge blanks in double quotes;
+    // the node double-clicked opens its own view.
+    void referenceTreeShowsTwinsApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.x9(a int); CREATE VIEW app.\" v9\" AS SELECT a FROM app.x9; "
+                                          "CREATE VIEW app.v9 AS SELECT a FROM app.x9; "
+                                          "CREATE VIEW app.\"v9 \" AS SELECT a FROM app.x9"));
+        auto dropAll = qScopeGuard([&] { qxtest::execOn(db, QStringLiteral("DROP TABLE app.x9 CASCADE")); });
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("x9"));
+        QVERIFY(w && w->tabCross && w->fraCross);
+        QVERIFY(qxtest::makeActive(w));
+        QTabBar *bar = w->pagObject->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pagObject->indexOf(w->tabCross)).center());
+        QCOMPARE(w->pagObject->currentWidget(), w->tabCross);
+        QTreeWidget *tree = w->fraCross->lstTree2;
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        QVERIFY(root);
+        QStringList shown;
+        QTreeWidgetItem *tail = nullptr;
+        for (int i = 0; i < root->childCount(); ++i) {
+            shown << root->child(i)->text(0);
+            if (root->child(i)->text(0) == QLatin1String("app.\"v9 \""))
+                tail = root->child(i);
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"app.\" v9\"", "app.\"v9 \"", "app.v9"}));
+        QVERIFY(tail);
+        tree->scrollToItem(tail);
+        QVERIFY(qxtest::doubleClickCell(tree, tree->indexFromItem(tail)));
+        TqxDefineForm *view = nullptr;
+        for (TqxDefineForm *f : main->findChildren<TqxDefineForm *>())
+            if (f->ObjType() == ObjectKind::View)
+                view = f;
+        QVERIFY2(view, qPrintable(qxtest::openWindows()));
+        QCOMPARE(view->ObjectName(), QStringLiteral("v9 "));
+        view->close();
         w->close();
     }
 

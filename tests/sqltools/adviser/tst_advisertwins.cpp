@@ -111,6 +111,47 @@ private slots:
                  QStringList{made});
         QCOMPARE(listed, shown);
     }
+
+    // The table's existing indexes named alike (" i8", i8, "i8 ") are
+    // listed apart, each as its name in double quotes; Delete on one drops
+    // that index only.
+    void existingTwinIndexesApart()
+    {
+        qxtest::execOn(m_db, QStringLiteral("DROP INDEX IF EXISTS \"IDX_tw\"; CREATE INDEX \" i8\" ON tw(c); "
+                                            "CREATE INDEX i8 ON tw(c); CREATE INDEX \"i8 \" ON tw(c)"));
+        m_w->txtSQL->setFocus();
+        QTest::keyClick(m_w->txtSQL, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_w->txtSQL, Qt::Key_Delete);
+        QTest::keyClicks(m_w->txtSQL, QStringLiteral("SELECT * FROM tw WHERE c = 1"));
+        {
+            stattest::Answers keys;
+            QTest::mouseClick(m_w->findChild<QToolButton *>(QStringLiteral("btnExec")), Qt::LeftButton);
+            QCOMPARE(keys.texts, QStringList());
+        }
+        QTreeWidgetItem *root = m_w->lstIndex->topLevelItem(0);
+        QVERIFY(root);
+        QStringList shown;
+        QTreeWidgetItem *tail = nullptr;
+        for (int i = 0; i < root->childCount(); ++i) {
+            shown << root->child(i)->text(0);
+            if (root->child(i)->text(0) == QLatin1String("\"i8 \""))
+                tail = root->child(i);
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"\" i8\"", "\"i8 \"", "i8"}));
+        m_w->lstIndex->setFocus();
+        QVERIFY(qxtest::clickItem(m_w->lstIndex, tail));
+        QCOMPARE(m_w->lstIndex->currentItem(), tail);
+        {
+            stattest::Answers keys({{stattest::Answer::Yes}, {}});
+            QTest::keyClick(m_w->lstIndex, Qt::Key_Delete);
+            QCOMPARE(keys.texts.size(), 2);
+        }
+        QCOMPARE(sqltest::readBack(m_db, QStringLiteral("SELECT string_agg(quote_ident(c.relname), ',' ORDER BY c.relname) "
+                                                        "FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
+                                                        "WHERE x.indrelid = 'public.tw'::regclass")),
+                 QStringList{"\" i8\",i8"});
+    }
 };
 
 QX_TEST_MAIN(TestAdviserTwins)

@@ -39,6 +39,7 @@
 #include "platform/pg/pgquery.h"
 
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -137,6 +138,7 @@ private slots:
     void droppedRoleStillShows();
     void parameterHandedToTheSqlWindow();
     void matrixMarksCheckedTables();
+    void matrixShowsTwinTablesApart();
     void withoutTheExtensionToldHow();
     void outputPutsEachStatementOnOneLine();
     void defaultSizeAndExit_data();
@@ -380,6 +382,45 @@ void TestSqlCatch::matrixMarksCheckedTables()
     logRows.sort();
     QCOMPARE(logRows, (QStringList{QStringLiteral("*|*|||INSERT INTO log SELECT * FROM orders WHERE id = $1"),
                                    QStringLiteral("||*||UPDATE log SET id = $1 WHERE id = $2")}));
+}
+
+// Tables named alike (" t8" and t8): the table list and the matrix's rows
+// show the one with the blank in double quotes, so the two read apart.
+void TestSqlCatch::matrixShowsTwinTablesApart()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("crudtw"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE \" t8\" (id int); CREATE TABLE t8 (id int)"));
+    qxtest::execOn(db, QStringLiteral("SELECT * FROM \" t8\" WHERE id = 1"));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCRUD->trigger();
+    auto *w = main.findChild<TfrmSQLCRUD *>();
+    QVERIFY(w);
+    const auto shown = [](QAbstractItemView *v, const QModelIndex &index) {
+        const auto *d = qobject_cast<const QStyledItemDelegate *>(v->itemDelegateForIndex(index));
+        const QVariant value = index.data(Qt::DisplayRole);
+        return d ? d->displayText(value, v->locale()) : value.toString();
+    };
+    QListWidget *tables = w->lstTable;
+    QCOMPARE(tables->count(), 3);
+    QCOMPARE(shown(tables, tables->model()->index(1, 0)), QStringLiteral("\" t8\""));
+    QCOMPARE(shown(tables, tables->model()->index(2, 0)), QStringLiteral("t8"));
+    // " t8" alone ticked
+    QVERIFY(qxtest::clickItem(tables, tables->item(0)));
+    QTest::keyClick(tables, Qt::Key_Space);
+    QVERIFY(qxtest::clickItem(tables, tables->item(1)));
+    QTest::keyClick(tables, Qt::Key_Space);
+    QCOMPARE(tables->item(1)->checkState(), Qt::Checked);
+    QTest::mouseClick(toolButton(w, "btnReload"), Qt::LeftButton);
+    QStringList rows;
+    for (int r = 0; r < w->lstStat->ItemCount(); ++r)
+        if (w->lstStat->Item(r)->SubItem(4).contains(QLatin1String("WHERE id")))
+            rows << shown(w->lstStat, w->lstStat->model()->index(r, 0));
+    QCOMPARE(rows, QStringList{QStringLiteral("\" t8\"")});
 }
 
 // Without the extension neither window opens; the message tells how to

@@ -347,7 +347,7 @@ private slots:
         select(s, QStringLiteral("q8"), {QStringLiteral("t8")});
         s->mnuObjectClick();
         s->actGrant->trigger();
-        auto *w = main->FindWindow<TfrmGrant>(TfrmGrant::CaptionFor(s), false);
+        auto *w = main->FindWindow<TfrmGrant>(s, TWindowObject(), false);
         QVERIFY(w);
         QVERIFY(qxtest::makeActive(w));
         QStringList grantees;

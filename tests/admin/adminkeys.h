@@ -21,6 +21,7 @@
 #include "core/editor/qxmemo.h"
 
 #include <QApplication>
+#include <functional>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -231,6 +232,40 @@ inline void deleteTwinByKey(TqxListView *l, const QString &twin, const QString &
     AdminKeys keys;
     QTest::keyClick(l, Qt::Key_Delete);
     QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
+}
+
+// F2 on the list's row of `name` and Enter with the text left as it was:
+// the row and the server (`count`: how many objects have the name it is
+// given) still have `name` and nothing has `folded` (its lower-case form).
+// Then F2, "X" typed before the name and Enter: the row and the server have
+// `renamed` instead.
+inline void renameByKeys(TqxListView *l, const QString &name, const QString &folded, const QString &renamed,
+                         const std::function<QString(const QString &)> &count)
+{
+    const int row = rowOf(l, name);
+    QVERIFY(row >= 0);
+    QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+    QTest::keyClick(l, Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // the view takes the edit once the editor has had the key
+    QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
+    QCOMPARE(l->Item(row)->Caption(), name);
+    QCOMPARE(count(name), QStringLiteral("1"));
+    QCOMPARE(count(folded), QStringLiteral("0"));
+
+    QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+    QTest::keyClick(l, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, QStringLiteral("X"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
+    QCOMPARE(count(renamed), QStringLiteral("1"));
+    QCOMPARE(count(name), QStringLiteral("0"));
 }
 
 // Closes a window without its questions, then the session.

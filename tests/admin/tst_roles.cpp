@@ -976,33 +976,11 @@ private slots:
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QCOMPARE(w->PageKind(), ObjectKind::Role);
         TqxListView *l = w->lstObject;
-        const int row = admintest::rowOf(l, role);
-        QVERIFY(row >= 0);
-        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
-        QTest::keyClick(l, Qt::Key_F2);
-        QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QVERIFY(editor);
-        QCOMPARE(editor->text(), role);
-        QTest::keyClick(editor, Qt::Key_Return);
-        // the view takes the edit once the editor has had the key
-        QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
-        QCOMPARE(l->Item(row)->Caption(), role);
-        const QString count = QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $q$%1$q$");
-        QCOMPARE(value(count.arg(role)), QStringLiteral("1"));
-        QCOMPARE(value(count.arg(role.toLower())), QStringLiteral("0"));
-
-        // a changed name: kept as typed, or folded
-        QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
-        QTest::keyClick(l, Qt::Key_F2);
-        editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QVERIFY(editor);
-        QTest::keyClick(editor, Qt::Key_Home);
-        QTest::keyClicks(editor, QStringLiteral("X"));
-        QTest::keyClick(editor, Qt::Key_Return);
+        // left as it was, then changed: a changed name kept as typed, or folded
         const QString renamed = keepCase ? QStringLiteral("X") + role : QStringLiteral("x") + role.toLower();
-        QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
-        QCOMPARE(value(count.arg(renamed)), QStringLiteral("1"));
-        QCOMPARE(value(count.arg(role)), QStringLiteral("0"));
+        admintest::renameByKeys(l, role, role.toLower(), renamed, [this](const QString &name) {
+            return value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $q$%1$q$").arg(name));
+        });
         admintest::done(w, s);
     }
 };

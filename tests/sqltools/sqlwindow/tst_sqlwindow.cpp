@@ -336,6 +336,9 @@ private slots:
 
 private:
     QString twinsDb();
+    // An SQL window on a new session of `db` in `main` (shown), completion
+    // on, its editor focused; null when a step of that failed.
+    static TfrmSQL *assistWindow(TfrmMain &main, const QString &db);
     QString m_twinsDb;
     QString m_caseDb;
 };
@@ -1313,14 +1316,9 @@ void TestSqlWindow::enterAfterACompletedNameBreaksTheLine()
     QX_REQUIRE_SERVER();
     const QString db = qxtest::createDatabase(QStringLiteral("sqlenter"));
     qxtest::execOn(db, QStringLiteral("CREATE TABLE customer (id int PRIMARY KEY, name text, email text)"));
-    qxOption.CodeAssist = true;
     TfrmMain main;
-    QVERIFY(sqltest::showMain(main));
-    TfrmObject *s = openSession(main, db);
-    auto *w = new TfrmSQL(s);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->txtSQL->setFocus();
-    QTRY_VERIFY(w->txtSQL->hasFocus());
+    TfrmSQL *w = assistWindow(main, db);
+    QVERIFY(w);
 
     // The keys as the user types them: a pause (ms) before some of them.
     struct Step {
@@ -1532,6 +1530,21 @@ void TestSqlWindow::macroReplaysAMenuKeyAsItsCommand()
 
 // A database with tables whose names read alike bare: twins by blanks at
 // their ends and by case, one holding a point, one in quotes of its own.
+TfrmSQL *TestSqlWindow::assistWindow(TfrmMain &main, const QString &db)
+{
+    qxOption.CodeAssist = true;
+    if (!sqltest::showMain(main))
+        return nullptr;
+    TfrmObject *s = openSession(main, db);
+    if (!s)
+        return nullptr;
+    auto *w = new TfrmSQL(s);
+    if (!QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    w->txtSQL->setFocus();
+    return QTest::qWaitFor([w] { return w->txtSQL->hasFocus(); }) ? w : nullptr;
+}
+
 QString TestSqlWindow::twinsDb()
 {
     if (m_twinsDb.isEmpty()) {
@@ -1568,14 +1581,9 @@ void TestSqlWindow::quotedNameTypedThroughTheListStaysAsTyped()
     QFETCH(bool, listed);
     QX_REQUIRE_SERVER();
     const QString db = twinsDb();
-    qxOption.CodeAssist = true;
     TfrmMain main;
-    QVERIFY(sqltest::showMain(main));
-    TfrmObject *s = openSession(main, db);
-    auto *w = new TfrmSQL(s);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->txtSQL->setFocus();
-    QTRY_VERIFY(w->txtSQL->hasFocus());
+    TfrmSQL *w = assistWindow(main, db);
+    QVERIFY(w);
     bool opened = false;
     for (const QChar c : typed) {
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
@@ -1607,14 +1615,9 @@ void TestSqlWindow::completionListShowsTwinsApartAndPutsInTheName()
     QFETCH(QString, written);
     QX_REQUIRE_SERVER();
     const QString db = twinsDb();
-    qxOption.CodeAssist = true;
     TfrmMain main;
-    QVERIFY(sqltest::showMain(main));
-    TfrmObject *s = openSession(main, db);
-    auto *w = new TfrmSQL(s);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->txtSQL->setFocus();
-    QTRY_VERIFY(w->txtSQL->hasFocus());
+    TfrmSQL *w = assistWindow(main, db);
+    QVERIFY(w);
     QTest::keyClicks(w->txtSQL, QStringLiteral("select * from s8."));
     TqxCodeAssist *list = w->txtSQL->CodeAssist();
     QVERIFY(list);
@@ -1679,16 +1682,11 @@ void TestSqlWindow::completionReadsTypedNamesAsTheServerDoes()
                                                 "CREATE TABLE \"S8\".w (id int); "
                                                 "CREATE SCHEMA \"s8.t\"; CREATE TABLE \"s8.t\".u (za int, zb int)"));
     }
-    qxOption.CodeAssist = true;
     TfrmMain main;
-    QVERIFY(sqltest::showMain(main));
-    TfrmObject *s = openSession(main, m_caseDb);
-    auto *w = new TfrmSQL(s);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
+    TfrmSQL *w = assistWindow(main, m_caseDb);
+    QVERIFY(w);
     TqxMemo *e = w->txtSQL;
     e->setText(before);
-    e->setFocus();
-    QTRY_VERIFY(e->hasFocus());
     QTest::keyClick(e, Qt::Key_End, Qt::ControlModifier);
     for (const QChar c : typed)
         QTest::keyClick(QApplication::focusWidget(), c.toLatin1());

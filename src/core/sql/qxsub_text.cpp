@@ -15,7 +15,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -407,22 +406,6 @@ int AnsiPosEx(const QByteArray &subStr, const QByteArray &s, int offset)
 int StringsIndexOf(const QStringList &list, const QString &text)
 {
     return list.indexOf(text);
-}
-
-int ComboIndexOf(const QComboBox *combo, const QString &text)
-{
-    if (!combo)
-        return -1;
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemText(i) == text)
-            return i;
-    return -1;
-}
-
-void SelectComboItem(QComboBox *combo, const QString &text)
-{
-    if (combo)
-        combo->setCurrentIndex(ComboIndexOf(combo, text));
 }
 
 bool IsInStrArray(const QString &s, const QStringList &values)

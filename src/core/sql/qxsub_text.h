@@ -17,7 +17,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QComboBox;
 
 // The nine texts that identify a session or a window. strPassword is carried
 // along but never shown.
@@ -117,8 +116,6 @@ QString CopyRange(const QString &s, int from, int to);
 // double-byte character of the ANSI code page; 0 when absent.
 int AnsiPosEx(const QByteArray &subStr, const QByteArray &s, int offset);
 int StringsIndexOf(const QStringList &list, const QString &text);
-int ComboIndexOf(const QComboBox *combo, const QString &text);
-void SelectComboItem(QComboBox *combo, const QString &text);
 bool IsInStrArray(const QString &s, const QStringList &values);
 // Display columns: 1 per character in U+0020..U+007E or U+FF61..U+FF9F, 2 for
 // every other character.

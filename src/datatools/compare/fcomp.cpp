@@ -332,8 +332,7 @@ void TfrmComp::btnExecClick()
         refuse(QStringLiteral("比較先１のスキーマを指定して下さい。"), cmbSchema1);
     if (PickedName(cmbSchema2).isEmpty())
         refuse(QStringLiteral("比較先２のスキーマを指定して下さい。"), cmbSchema2);
-    if (cmbDBName1->currentText() == cmbDBName2->currentText()
-        && PickedName(cmbSchema1) == PickedName(cmbSchema2))
+    if (SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && PickedName(cmbSchema1) == PickedName(cmbSchema2))
         refuse(QStringLiteral("比較先が同一の場所を示しています。"), cmbSchema1);
     if (!OwnerForm() || !FOwnerForm2)
         qxui::Abort();
@@ -399,7 +398,7 @@ void TfrmComp::openRows(bool side1, bool side2)
     // counts as by schema.
     const QString schema1 = PickedName(cmbSchema1);
     const QString schema2 = PickedName(cmbSchema2);
-    const bool samePlace = cmbDBName1->currentText() == cmbDBName2->currentText() && schema1 == schema2;
+    const bool samePlace = SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && schema1 == schema2;
     const bool schemaFree = !samePlace && compare::SchemaFree(schema1, schema2);
     const QList<TqxListItem *> rows = lstComp->SelectedItems();
     qxui::BusyScope busy;

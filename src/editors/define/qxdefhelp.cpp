@@ -10,26 +10,12 @@
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 
-#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 
 namespace qxdef {
-
-void fillCombo(QComboBox *box, const QStringList &items)
-{
-    const QString text = box->currentText();
-    const bool blocked = box->blockSignals(true);
-    box->clear();
-    box->addItems(items);
-    if (box->isEditable())
-        box->setCurrentText(text);
-    else
-        box->setCurrentIndex(box->findText(text));
-    box->blockSignals(blocked);
-}
 
 QString metaSchema(TfrmObject *session)
 {

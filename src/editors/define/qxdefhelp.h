@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
 class QGridLayout;
 class QListWidget;
 class QWidget;
@@ -16,8 +15,6 @@ class TqxForm;
 
 namespace qxdef {
 
-// Replaces the items of `box`, keeping the text it shows.
-void fillCombo(QComboBox *box, const QStringList &items);
 // The session's MetaDefSchema (the schema prefix rule of scripts).
 QString metaSchema(TfrmObject *session);
 // The columns of schema.relation in column order (dropped ones left out).

@@ -50,6 +50,15 @@ QString TqxSessionForm::SessionCaption(TfrmObject *Session)
     return Session ? Session->SessionCaption() : QString();
 }
 
+QStringList TqxSessionForm::SessionPlace(TfrmObject *Session)
+{
+    if (!Session)
+        return {};
+    const pg::Connection &c = Session->dbsMain;
+    return {c.param(QStringLiteral("Server")), c.param(QStringLiteral("Port")), c.param(QStringLiteral("Database")),
+            c.param(QStringLiteral("User_Name"))};
+}
+
 QString TqxSessionForm::ShortCaption(const QString &Caption)
 {
     return Caption.size() > 12 ? Caption.left(10) + QChar(0x2026) : Caption;
@@ -129,7 +138,7 @@ void TqxSessionForm::cmbDBNameSelect()
         UpdateCaption();
         SessionChanged(old);
     }
-    L_strDBNmBfr = cmbDBName->currentText();
+    L_strDBNmBfr = SessionPlace(OwnerForm());
 }
 
 void TqxSessionForm::UpdateCaption()
@@ -152,13 +161,12 @@ TqxSessionForm *TqxSessionForm::FindOpen(const QMetaObject &AClass, const QStrin
     if (!host || !Session || !host->ChildArea())
         return nullptr;
     // Two sessions may have the same caption: the window found is the one
-    // working on this session, not the newest one of that title.
-    const QString caption = Prefix + QStringLiteral(" - ") + SessionCaption(Session);
+    // working on this session, known by its class, session and prefix.
     const QList<QMdiSubWindow *> subs = host->ChildArea()->subWindowList(QMdiArea::CreationOrder);
     for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
         auto *form = qobject_cast<TqxSessionForm *>((*it)->widget());
         if (form && form->metaObject()->inherits(&AClass) && form->OwnerForm() == Session
-            && form->windowTitle() == caption) {
+            && form->FCaptionPrefix == Prefix) {
             host->ShowChildWindow(form);
             return form;
         }

@@ -68,17 +68,21 @@ public:
     // to its session otherwise (nothing is re-run).
     void DBChange(QObject *Sender) override;
 
-    // The caption of the last selected entry (empty before the first).
-    QString L_strDBNmBfr;
+    // Where the last selected entry's session is connected (SessionPlace;
+    // empty before the first).
+    QStringList L_strDBNmBfr;
 
     // The session caption of kind 0: user " @ " database "/" server ":" port.
     static QString SessionCaption(TfrmObject *Session);
+    // Where a session is connected, as its connection holds it: server, port,
+    // database and user (empty without a session). Two sessions with the same
+    // place work on the same database as the same user.
+    static QStringList SessionPlace(TfrmObject *Session);
     // A task-bar caption: longer than 12 characters becomes its first 10
     // and "…".
     static QString ShortCaption(const QString &Caption);
-    // The open window of class AClass working on that session and captioned
-    // Prefix " - " followed by the session's caption, brought to the front;
-    // none when there is none.
+    // The open window of class AClass working on that session and made with
+    // that caption prefix, brought to the front; none when there is none.
     // Windows that allow one instance per session call it before they are
     // created.
     static TqxSessionForm *FindOpen(const QMetaObject &AClass, const QString &Prefix, TfrmObject *Session);

@@ -336,9 +336,9 @@ void TfrmSQL::SessionChanged(TfrmObject *Old)
     fraExplan->SetConnection(&OwnerForm()->dbsMain);
     grdParam->ClearTypes();
     // The builder reads the new session's catalog; its tables belong to the
-    // old database unless the new session has the same caption.
+    // old database unless the new session is connected to the same place.
     SQLDesign->SetDatabase(&OwnerForm()->dbsMain);
-    if (!SQLDesign->Tables().isEmpty() && !L_strDBNmBfr.isEmpty() && L_strDBNmBfr != cmbDBName->currentText())
+    if (!SQLDesign->Tables().isEmpty() && !L_strDBNmBfr.isEmpty() && L_strDBNmBfr != SessionPlace(OwnerForm()))
         SQLDesign->RemoveAllTables();
 }
 

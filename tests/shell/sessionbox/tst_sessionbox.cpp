@@ -148,7 +148,8 @@ void TestSessionBox::switchingAndClosingSessions()
     QCOMPARE(w->switches.last(), qMakePair(a, b));
     QCOMPARE(w->windowTitle(), QStringLiteral("テスト - ") + b->SessionCaption());
     QCOMPARE(w->database(), dbB);
-    QCOMPARE(w->L_strDBNmBfr, b->SessionCaption());
+    QCOMPARE(w->L_strDBNmBfr, TqxSessionForm::SessionPlace(b));
+    QCOMPARE(w->L_strDBNmBfr.value(2), dbB);
     // One window per session and kind: found under its new session only.
     QCOMPARE(TqxSessionForm::FindOpen<ProbeForm>(QStringLiteral("テスト"), b), w.data());
     QCOMPARE(TqxSessionForm::FindOpen<ProbeForm>(QStringLiteral("テスト"), a), nullptr);

@@ -29,6 +29,10 @@ namespace {
 QPoint shownPoint(QAbstractItemView *view, const QModelIndex &index, int x, bool *ok)
 {
     *ok = false;
+    // the window made active first: activating it can lay it out anew and
+    // move the cell
+    if (!makeActive(view))
+        return QPoint();
     const QRect cell = shownCell(view, index);
     if (cell.isEmpty())
         return QPoint();
@@ -39,7 +43,7 @@ QPoint shownPoint(QAbstractItemView *view, const QModelIndex &index, int x, bool
                  view->viewport()->width(), view->viewport()->height());
         return QPoint();
     }
-    *ok = makeActive(view);
+    *ok = true;
     return at;
 }
 

@@ -198,10 +198,7 @@ inline int rowOf(TqxListView *l, const QString &caption)
 // cell's value).
 inline QString shownText(TqxListView *l, int row, int column)
 {
-    const QModelIndex index = l->model()->index(row, column);
-    const QVariant v = index.data(Qt::DisplayRole);
-    const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegateForIndex(index));
-    return d ? d->displayText(v, l->locale()) : v.toString();
+    return qxtest::paintedText(l, l->model()->index(row, column));
 }
 
 // Selects the rows by mouse: a click on the first, Ctrl+click on the rest.

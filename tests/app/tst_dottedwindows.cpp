@@ -107,10 +107,7 @@ void yesByKeys(QDialog *d)
 // data (the catalog's name).
 QString shown(QAbstractItemView *view, const QModelIndex &index)
 {
-    const QVariant value = index.data(Qt::DisplayRole);
-    if (auto *d = qobject_cast<QStyledItemDelegate *>(view->itemDelegateForIndex(index)))
-        return d->displayText(value, view->locale());
-    return value.toString();
+    return qxtest::paintedText(view, index);
 }
 
 // The list's row that shows `text` in its first column.

@@ -589,11 +589,8 @@ private slots:
         TqxListView *l = w->fraGrant->lstGrant;
         QStringList shown;
         for (int i = 0; i < l->ItemCount(); ++i)
-            if (l->Item(i)->Caption().contains(plain)) {
-                const QModelIndex index = l->model()->index(i, 0);
-                const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegateForIndex(index));
-                shown << (d ? d->displayText(index.data(), l->locale()) : index.data().toString());
-            }
+            if (l->Item(i)->Caption().contains(plain))
+                shown << qxtest::paintedText(l, l->model()->index(i, 0));
         shown.sort();
         QCOMPARE(shown, (QStringList{QStringLiteral("\" %1\"").arg(plain), plain}));
         w->close();

@@ -331,11 +331,7 @@ private slots:
             for (const QString &r : roles)
                 qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
         });
-        const auto shown = [](QAbstractItemView *v, const QModelIndex &index) {
-            const auto *d = qobject_cast<const QStyledItemDelegate *>(v->itemDelegateForIndex(index));
-            const QVariant value = index.data(Qt::DisplayRole);
-            return d ? d->displayText(value, v->locale()) : value.toString();
-        };
+        const auto shown = qxtest::paintedText;
         // (an earlier test's answerer went with it) every question: Yes
         qxui::ScopedResponder yes([](const qxui::DialogRequest &q) {
             qxui::DialogAnswer a;

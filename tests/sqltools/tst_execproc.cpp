@@ -280,9 +280,7 @@ private slots:
         for (QTreeWidgetItemIterator it(w->lstParam); *it; ++it) {
             if (*it == w->lstParam->Node(0))
                 continue;
-            const QModelIndex index = w->lstParam->indexFromItem(*it);
-            const auto *d = qobject_cast<const QStyledItemDelegate *>(w->lstParam->itemDelegateForIndex(index));
-            shown << (d ? d->displayText(index.data(), w->lstParam->locale()) : index.data().toString());
+            shown << qxtest::paintedText(w->lstParam, w->lstParam->indexFromItem(*it));
         }
         QCOMPARE(shown, (QStringList{"\" a\"", "a"}));
         typeAll(w, {QStringLiteral("1"), QStringLiteral("2")});

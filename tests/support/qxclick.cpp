@@ -133,15 +133,19 @@ bool clickSection(QHeaderView *header, int section, Qt::KeyboardModifiers mods, 
     return true;
 }
 
+QString paintedText(const QAbstractItemView *view, const QModelIndex &index)
+{
+    const QVariant v = index.data(Qt::DisplayRole);
+    const auto *d = qobject_cast<const QStyledItemDelegate *>(view->itemDelegateForIndex(index));
+    return d ? d->displayText(v, view->locale()) : v.toString();
+}
+
 QStringList shownEntries(QComboBox *box)
 {
     QStringList out;
     QAbstractItemView *view = box->view();
-    const auto *d = qobject_cast<const QStyledItemDelegate *>(view->itemDelegate());
-    for (int i = 0; i < box->count(); ++i) {
-        const QVariant v = view->model()->index(i, box->modelColumn()).data(Qt::DisplayRole);
-        out << (d ? d->displayText(v, view->locale()) : v.toString());
-    }
+    for (int i = 0; i < box->count(); ++i)
+        out << paintedText(view, view->model()->index(i, box->modelColumn()));
     return out;
 }
 

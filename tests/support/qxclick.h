@@ -78,6 +78,10 @@ inline bool doubleClickItem(QTableWidget *view, QTableWidgetItem *item)
     return doubleClickCell(view, view->indexFromItem(item));
 }
 
+// The text a view paints for a cell: what its delegate makes of the cell's
+// data (a name as ShownName writes it, for a view that shows names).
+QString paintedText(const QAbstractItemView *view, const QModelIndex &index);
+
 // The texts a drop-down's entry list paints, in list order.
 QStringList shownEntries(QComboBox *box);
 

@@ -195,10 +195,7 @@ private slots:
             QCOMPARE(w->lstColumn->topLevelItemCount(), 3);
             int tail = -1;
             for (int i = 0; i < 3; ++i) {
-                const QModelIndex index = w->lstColumn->model()->index(i, 0);
-                const auto *dg = qobject_cast<const QStyledItemDelegate *>(w->lstColumn->itemDelegateForIndex(index));
-                const QVariant value = index.data(Qt::DisplayRole);
-                shown << (dg ? dg->displayText(value, w->lstColumn->locale()) : value.toString());
+                shown << qxtest::paintedText(w->lstColumn, w->lstColumn->model()->index(i, 0));
                 if (shown.last() == QLatin1String("\"c \""))
                     tail = i;
             }

@@ -97,9 +97,7 @@ private slots:
         QTreeWidgetItem *node = nullptr;
         QStringList shown;
         for (int i = 0; i < root->childCount(); ++i) {
-            const QModelIndex index = w->lstDbList->indexFromItem(root->child(i));
-            const auto *d = qobject_cast<const QStyledItemDelegate *>(w->lstDbList->itemDelegateForIndex(index));
-            const QString text = d ? d->displayText(index.data(), w->lstDbList->locale()) : index.data().toString();
+            const QString text = qxtest::paintedText(w->lstDbList, w->lstDbList->indexFromItem(root->child(i)));
             if (text.contains(plain))
                 shown << text;
             if (root->child(i)->text(0) == twin)

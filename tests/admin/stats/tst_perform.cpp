@@ -84,10 +84,7 @@ class TestPerform : public QObject
     // The text the list paints in a cell of the row of `item`.
     static QString painted(TqxListView *list, TqxListItem *item, int column)
     {
-        const QModelIndex index = list->model()->index(item->Index(), column);
-        const auto *d = qobject_cast<const QStyledItemDelegate *>(list->itemDelegateForIndex(index));
-        const QVariant v = index.data(Qt::DisplayRole);
-        return d ? d->displayText(v, list->locale()) : v.toString();
+        return qxtest::paintedText(list, list->model()->index(item->Index(), column));
     }
     static QStringList captions(TqxListView *list)
     {

@@ -250,11 +250,8 @@ private slots:
         TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("tv"));
         QListWidget *l = a->ItemList();
         QStringList painted;
-        for (int i = 0; i < l->count(); ++i) {
-            const QModelIndex index = l->model()->index(i, 0);
-            const auto *d = qobject_cast<const QStyledItemDelegate *>(l->itemDelegateForIndex(index));
-            painted << (d ? d->displayText(index.data(), l->locale()) : index.data().toString());
-        }
+        for (int i = 0; i < l->count(); ++i)
+            painted << qxtest::paintedText(l, l->model()->index(i, 0));
         QCOMPARE(painted, (QStringList{"*", "\" k\"", "k", "\"k \""}));
         dragColumn(a, QStringLiteral(" k"), b, QStringLiteral("k"));
         QCOMPARE(designer->Connects().size(), size_t(1));

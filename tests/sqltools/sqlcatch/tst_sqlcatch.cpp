@@ -400,11 +400,7 @@ void TestSqlCatch::matrixShowsTwinTablesApart()
     main.actViewSQLCRUD->trigger();
     auto *w = main.findChild<TfrmSQLCRUD *>();
     QVERIFY(w);
-    const auto shown = [](QAbstractItemView *v, const QModelIndex &index) {
-        const auto *d = qobject_cast<const QStyledItemDelegate *>(v->itemDelegateForIndex(index));
-        const QVariant value = index.data(Qt::DisplayRole);
-        return d ? d->displayText(value, v->locale()) : value.toString();
-    };
+    const auto shown = qxtest::paintedText;
     QListWidget *tables = w->lstTable;
     QCOMPARE(tables->count(), 3);
     QCOMPARE(shown(tables, tables->model()->index(1, 0)), QStringLiteral("\" t8\""));

@@ -67,8 +67,10 @@ private slots:
         QCOMPARE(NormalizeCompletionName(text), name);
     }
 
-    // Filtering by prefix, the first 100 rows, End bringing in the rest, and
-    // a commit that replaces the typed part with the quoted name.
+    // Filtering by prefix, the first 100 rows, End bringing in the rest.
+    // The typed word is never taken for a name that differs from it in case
+    // only: "sal" shows "Sales" but selects the name that continues it, and
+    // Tab puts that in.
     void popupFiltersAndCommits()
     {
         MemoHost h;
@@ -83,23 +85,26 @@ private slots:
         for (int i = 0; i < 150; ++i)
             popup->AddEntry(QStringLiteral("sa_%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("TABLE"), 45);
         popup->AddEntry(QStringLiteral("Sales"), QStringLiteral("TABLE"), 45);
+        popup->AddEntry(QStringLiteral("sales_log"), QStringLiteral("TABLE"), 45);
         popup->AddEntry(QStringLiteral("other"), QStringLiteral("VIEW"), 47);
-        popup->SetBuffer(QStringLiteral("SA"));
+        popup->SetBuffer(QStringLiteral("sa"));
         popup->ShowItems();
-        QCOMPARE(popup->FilteredCount(), 151);
+        QCOMPARE(popup->FilteredCount(), 152);
         QCOMPARE(popup->topLevelItemCount(), 100);
         popup->show();
         popup->setFocus();
         QTest::keyClick(popup, Qt::Key_End);
-        QCOMPARE(popup->topLevelItemCount(), 151);
+        QCOMPARE(popup->topLevelItemCount(), 152);
 
         // Typing goes to the buffer and the editor and narrows the list.
         QTest::keyClicks(popup, QStringLiteral("l"));
-        QCOMPARE(popup->Buffer(), QStringLiteral("SAl"));
+        QCOMPARE(popup->Buffer(), QStringLiteral("sal"));
         QCOMPARE(m->text(), QStringLiteral("SELECT * FROM sal"));
-        QCOMPARE(popup->topLevelItemCount(), 1);
-        QTest::keyClick(popup, Qt::Key_Return);
-        QCOMPARE(m->text(), QStringLiteral("SELECT * FROM \"Sales\""));
+        QCOMPARE(popup->topLevelItemCount(), 2);
+        QVERIFY(popup->HasSelectedEntry());
+        QCOMPARE(popup->currentItem()->text(0), QStringLiteral("sales_log"));
+        QTest::keyClick(popup, Qt::Key_Tab);
+        QCOMPARE(m->text(), QStringLiteral("SELECT * FROM sales_log\t"));
         QVERIFY(!m->CodeAssist());
     }
 
@@ -120,10 +125,19 @@ private slots:
             popup->setFocus();
             return popup;
         };
-        // A reserved word goes in as it stands; "," commits and is typed.
+        // A reserved word picked goes in as it stands; "," commits and is
+        // typed. Not picked, "," is typed after the word as it stands.
         m->setText(QStringLiteral("se"));
         m->SetSelIndex(0, 2);
-        QTest::keyClicks(open(QStringLiteral("SE")), QStringLiteral(","));
+        QTest::keyClicks(open(QStringLiteral("se")), QStringLiteral(","));
+        QCOMPARE(m->text(), QStringLiteral("se,"));
+        QVERIFY(!m->CodeAssist());
+        m->setText(QStringLiteral("se"));
+        m->SetSelIndex(0, 2);
+        TqxCodeAssist *popup = open(QStringLiteral("se"));
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Up);
+        QTest::keyClicks(popup, QStringLiteral(","));
         QCOMPARE(m->text(), QStringLiteral("SELECT,"));
         QVERIFY(!m->CodeAssist());
 
@@ -145,8 +159,8 @@ private slots:
     {
         QTest::addColumn<int>("down");
         QTest::addColumn<QString>("result");
-        QTest::newRow("the key word") << 0 << "SELECT";
-        QTest::newRow("the table") << 1 << "\"SELECT\"";
+        QTest::newRow("the key word") << 0 << "SELECT\t";
+        QTest::newRow("the table") << 1 << "\"SELECT\"\t";
     }
     void tableNamedLikeAKeyWordGoesInQuoted()
     {
@@ -167,14 +181,15 @@ private slots:
         popup->setFocus();
         for (int i = 0; i < down; ++i)
             QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
+        QTest::keyClick(popup, Qt::Key_Tab);
         QCOMPARE(m->text(), result);
     }
 
     // A list that offers nothing but the name typed goes as the name is
-    // completed, and Enter in it breaks the line; a list that would still
-    // change the text (another entry, quotes, the case of a name) keeps
-    // Enter for its entry.
+    // completed. Enter after a typed word breaks the line and leaves the
+    // word as typed: beside a longer name, beside a name that reads alike in
+    // another case, and before the word is typed to its end (Tab completes
+    // it). A row picked with the list's keys is what Enter puts in.
     void listOfOnlyTheTypedNameGoes_data()
     {
         QTest::addColumn<QStringList>("entries");
@@ -187,10 +202,12 @@ private slots:
         QTest::newRow("shown with the name typed already") << columns << "name" << "" << true << "c.name\r\n";
         QTest::newRow("a key word in another case") << QStringList{"*", "SELECT"} << "" << "select" << false
                                                    << "c.select\r\n";
-        QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true << "c.name";
-        QTest::newRow("a name the list would quote") << QStringList{"*", "Name"} << "" << "Name" << true
-                                                    << "c.\"Name\"";
-        QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "c.name";
+        QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true
+                                                 << "c.name\r\n";
+        QTest::newRow("a name in another case") << QStringList{"*", "Name"} << "" << "Name" << true
+                                                << "c.Name\r\n";
+        QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "c.nam\r\n";
+        QTest::newRow("a row picked") << QStringList{"name", "name2"} << "" << "name\x1f" << true << "c.name2";
     }
     void listOfOnlyTheTypedNameGoes()
     {
@@ -215,10 +232,15 @@ private slots:
         popup->ShowItems();
         popup->show();
         popup->setFocus();
-        for (const QChar ch : typed)
-            QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        // "\x1f": the Down key
+        for (const QChar ch : typed) {
+            if (ch == QChar(0x1f))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            else
+                QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        }
         QCOMPARE(m->CodeAssist() != nullptr, openAfter);
-        QCOMPARE(m->text(), QStringLiteral("c.") + buffer + typed);
+        QCOMPARE(m->text(), QStringLiteral("c.") + buffer + QString(typed).remove(QChar(0x1f)));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(m->text(), result);
         QVERIFY(!m->CodeAssist());

@@ -93,8 +93,10 @@ private slots:
     }
 
     // Schema-qualified names: a schema lists its objects (partitioned tables
-    // as tables), a single match goes in at once and quoted when it is not
-    // all lower case, a table of a schema lists its columns filtered.
+    // as tables), a single match that the typed word begins goes in at once,
+    // a table of a schema lists its columns filtered. A bare word is not
+    // taken for a name in another case: "sa" shows "Sales" but puts nothing
+    // in, a quoted start puts it in quoted.
     void schemaQualified()
     {
         TqxCodeAssist *popup = complete(QStringLiteral("SELECT * FROM s."));
@@ -106,8 +108,15 @@ private slots:
         QCOMPARE(types.at(names.indexOf("parted_pkey")), QStringLiteral("INDEX"));
         QCOMPARE(types.at(names.lastIndexOf("parted_pkey")), QStringLiteral("CONSTRAINT"));
 
-        QVERIFY(!complete(QStringLiteral("SELECT * FROM s.sa")));
+        popup = complete(QStringLiteral("SELECT * FROM s.sa"));
+        QVERIFY(popup);
+        QCOMPARE(rows(popup, 0), QStringList{"Sales"});
+        QVERIFY(!popup->HasSelectedEntry());
+        QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM s.sa"));
+        QVERIFY(!complete(QStringLiteral("SELECT * FROM s.\"Sa")));
         QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM s.\"Sales\""));
+        QVERIFY(!complete(QStringLiteral("SELECT * FROM s.v_")));
+        QCOMPARE(m_memo->text(), QStringLiteral("SELECT * FROM s.v_sales"));
 
         popup = complete(QStringLiteral("SELECT s.v_sales.re"));
         QVERIFY(!popup);
@@ -164,8 +173,8 @@ private slots:
         QTest::addColumn<QStringList>("popup");
         QTest::newRow("quoted schema and table: columns") << "SELECT \"Mixed Case\".\"Order\"." << ""
                                                         << QStringList{"*", "id", "Total"};
-        QTest::newRow("quoted schema, partial table") << "SELECT * FROM \"Mixed Case\".Or"
-                                                      << "SELECT * FROM \"Mixed Case\".\"Order\"" << QStringList();
+        QTest::newRow("quoted schema, partial table in another case") << "SELECT * FROM \"Mixed Case\".Or"
+                                                      << "SELECT * FROM \"Mixed Case\".Or" << QStringList{"Order"};
         QTest::newRow("quoted schema, quoted partial table") << "SELECT * FROM \"Mixed Case\".\"Or"
                                                              << "SELECT * FROM \"Mixed Case\".\"Order\""
                                                              << QStringList();
@@ -200,6 +209,8 @@ private slots:
         } else {
             QVERIFY(shown);
             QCOMPARE(rows(shown, 0), popup);
+            if (!result.isEmpty())
+                QCOMPARE(m_memo->text(), result);
         }
     }
 

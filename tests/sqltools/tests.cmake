@@ -16,3 +16,4 @@ qx_add_test(tst_sqlcatch LABEL db gui SOURCES sqlcatch/tst_sqlcatch.cpp LIBS qx_
 qx_add_test(tst_indexadviser LABEL db gui SOURCES adviser/tst_indexadviser.cpp LIBS qx_sqltools)
 qx_add_test(tst_sqlbuildpanel LABEL db gui SOURCES builder/tst_sqlbuildpanel.cpp LIBS qx_sqltools)
 qx_add_test(tst_advisertwins LABEL db gui SOURCES adviser/tst_advisertwins.cpp LIBS qx_sqltools)
+qx_add_test(tst_adviserassist LABEL db gui SOURCES adviser/tst_adviserassist.cpp LIBS qx_sqltools)

@@ -633,8 +633,10 @@ void TqxMemo::CloseCodeAssist()
     setFocus();
 }
 
-void TqxMemo::requestCodeAssist()
+void TqxMemo::requestCodeAssist(bool onTypedPoint)
 {
+    const bool wasOnPoint = FAssistOnPoint;
+    FAssistOnPoint = onTypedPoint;
     const long pos = sci(SCI_GETCURRENTPOS);
     const int x = int(sci(SCI_POINTXFROMPOSITION, 0, pos));
     const int y = int(sci(SCI_POINTYFROMPOSITION, 0, pos));
@@ -643,6 +645,7 @@ void TqxMemo::requestCodeAssist()
     // their order, rather than being lost to the wait.
     qxui::KeyQueue keys;
     emit codeAssistRequested(x, y);
+    FAssistOnPoint = wasOnPoint;
 }
 
 // ---- events ---------------------------------------------------------------------
@@ -747,7 +750,7 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
     if (e->key() == Qt::Key_F6
         || (e->key() == Qt::Key_Space && (e->modifiers() & Qt::ControlModifier))) {
         e->accept();
-        requestCodeAssist();
+        requestCodeAssist(false);
         return;
     }
     if (!FNextLine && e->key() == Qt::Key_Right && !(e->modifiers() & ~Qt::KeypadModifier)
@@ -764,7 +767,7 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
     // A point inside a quoted name is part of the name, not a qualifier.
     if (e->text() == QLatin1String(".") && !isReadOnly()
         && !InQuotedName(LineText(CaretLine()).left(CaretColumn())))
-        requestCodeAssist();
+        requestCodeAssist(true);
 }
 
 void TqxMemo::inputMethodEvent(QInputMethodEvent *e)

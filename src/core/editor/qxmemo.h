@@ -138,6 +138,10 @@ public:
 
     TqxCodeAssist *CodeAssist() const;
     void SetCodeAssist(TqxCodeAssist *popup);
+    // Whether the completion being asked for now comes from a "." just
+    // typed, the user typing on, rather than from Ctrl+Space or F6, the
+    // user asking for the name to be completed.
+    bool CodeAssistOnTypedPoint() const { return FAssistOnPoint; }
     TqxCodeAssistSize CASize;
 
     static bool IsDelimiter(QChar c);         // the full set, point included
@@ -169,7 +173,7 @@ private:
     // none; `enabled` whether the claiming command can run now.
     QObject *claimingShortcut(const QKeyEvent *e, bool *enabled) const;
     void convertSelCase(bool upper);
-    void requestCodeAssist();
+    void requestCodeAssist(bool onTypedPoint);
     int bytePos(int line, int column) const;
     long sci(unsigned int msg, unsigned long w = 0, long l = 0) const
     {
@@ -182,6 +186,7 @@ private:
     int FUpdateCount = 0;
     int FWheelDelta = 0;  // wheel deltas not yet a whole step
     bool FNextLine = true;
+    bool FAssistOnPoint = false;
     QPointer<QMenu> FPopupMenu;
     QStringList FReserveWords;
     // The key last recorded into the macro as it was handed to a command's

@@ -113,40 +113,65 @@ void TqxCodeAssist::addRow(int k)
         item->setIcon(0, ImageProvider(image));
 }
 
+QString TqxCodeAssist::typedName(bool *quoted) const
+{
+    // A name typed with its opening double quote stands for what follows
+    // the quote, blanks at its ends and its case included; the quote stays
+    // in the buffer, so that the committed name (quoted again when it needs
+    // it) replaces it too.
+    const QString typed = FBuffer->text();
+    *quoted = typed.trimmed().startsWith(QLatin1Char('"'));
+    if (!*quoted)
+        return sqltext::nameAsRead(typed.trimmed());
+    const QString t = typed.mid(typed.indexOf(QLatin1Char('"')));
+    return t.size() > 1 && !inQuotedName() ? UnquoteIdent(t)
+                                            : t.mid(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
 void TqxCodeAssist::ShowItems()
 {
-    // A name typed with its opening double quote filters by what follows
-    // the quote; the quote stays in the buffer, so that the committed name
-    // (quoted again when it needs it) replaces it too.
-    // A quoted start names the name's own characters: blanks at its ends
-    // and its case count.
-    const QString typed = FBuffer->text();
-    const bool quoted = typed.trimmed().startsWith(QLatin1Char('"'));
-    QString prefix;
-    if (quoted) {
-        const QString t = typed.mid(typed.indexOf(QLatin1Char('"')));
-        prefix = t.size() > 1 && !inQuotedName() ? UnquoteIdent(t)
-                                                  : t.mid(1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    } else {
-        prefix = typed.trimmed().toUpper();
-    }
+    bool quoted = false;
+    const QString name = typedName(&quoted);
+    // A bare word also shows the names that differ from it in case only
+    // (and key words in any case), for the user to see and pick; none of
+    // them is selected for it.
+    const QString bare = FBuffer->text().trimmed();
     CaptionListW.clear();
     SubItemListW.clear();
     ImageListW.clear();
     clear();
+    int own = -1, continues = -1;
     for (int i = 0; i < CaptionList.size(); ++i) {
-        const QString &name = CaptionList.at(i);
-        if (!prefix.isEmpty() && !(quoted ? name.startsWith(prefix) : name.toUpper().startsWith(prefix)))
+        const QString &entry = CaptionList.at(i);
+        const bool keyword = ImageList.at(i) == KeywordImage;
+        if (quoted ? !entry.startsWith(name) : !entry.startsWith(bare, Qt::CaseInsensitive))
             continue;
+        const int k = int(CaptionListW.size());
         CaptionListW.append(CaptionList.at(i));
         SubItemListW.append(SubItemList.at(i));
         ImageListW.append(ImageList.at(i));
         if (CaptionListW.size() <= ItemMax)
-            addRow(CaptionListW.size() - 1);
+            addRow(k);
+        // A key word has no case; a quoted word is never one.
+        if (keyword && quoted)
+            continue;
+        const bool same = keyword ? entry.compare(bare, Qt::CaseInsensitive) == 0 : entry == name;
+        if (same && own < 0)
+            own = k;
+        if (continues < 0 && (keyword ? entry.startsWith(bare, Qt::CaseInsensitive) : entry.startsWith(name)))
+            continues = k;
     }
-    if (topLevelItemCount() > 0) {
-        setCurrentItem(topLevelItem(0));
-        topLevelItem(0)->setSelected(true);
+    const int pick = own >= 0 ? own : continues;
+    FOwnSelected = own >= 0;
+    FChosen = false;
+    while (pick >= topLevelItemCount() && topLevelItemCount() < CaptionListW.size())
+        AddItems();
+    if (pick >= 0) {
+        setCurrentItem(topLevelItem(pick));
+        topLevelItem(pick)->setSelected(true);
+    } else {
+        setCurrentItem(nullptr);
+        clearSelection();
     }
 }
 
@@ -166,10 +191,16 @@ QString TqxCodeAssist::committedText(int k) const
     return ImageListW.at(k) == KeywordImage ? name : QuoteCompletionName(name, sqltext::NameCase::Lower);
 }
 
+bool TqxCodeAssist::HasSelectedEntry() const
+{
+    const QTreeWidgetItem *item = currentItem();
+    return item && item->isSelected();
+}
+
 bool TqxCodeAssist::Commit()
 {
     QTreeWidgetItem *item = currentItem();
-    if (!item || !item->isSelected())
+    if (!HasSelectedEntry())
         return false;
     // The entry's name, never the row's text.
     const int k = item->data(0, NameRole).toInt();
@@ -229,15 +260,21 @@ void TqxCodeAssist::closeAndPass(QEvent *e)
         passToEditor(e);
 }
 
-void TqxCodeAssist::commitAndClose(const QString &typed)
+void TqxCodeAssist::commitAndClose(QKeyEvent *e)
 {
     QPointer<TqxMemo> owner(FOwner);
     Commit();
     owner->CloseCodeAssist();
-    if (owner && !typed.isEmpty()) {
-        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, typed);
-        QApplication::sendEvent(owner, &k);
-    }
+    if (owner && e)
+        passToEditor(e);
+}
+
+void TqxCodeAssist::textKey(QKeyEvent *e)
+{
+    if (HasSelectedEntry() && (FChosen || FOwnSelected || nothingTyped()))
+        commitAndClose(e);
+    else
+        closeAndPass(e);
 }
 
 void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
@@ -250,14 +287,16 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
     if (ctrl && key == Qt::Key_Space)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (OffersOnlyTyped())
-            closeAndPass(e);
+        // Enter puts in a row the user picked (or any, when nothing was
+        // typed); after a word typed to its end it breaks the line.
+        if (HasSelectedEntry() && (FChosen || nothingTyped()))
+            commitAndClose(nullptr);
         else
-            commitAndClose(QString());
+            closeAndPass(e);
         return;
     }
-    if (key == Qt::Key_Tab) {
-        commitAndClose(QStringLiteral("\t"));
+    if (key == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+        commitAndClose(e);
         return;
     }
     if (!ctrl && inQuotedName() && !text.isEmpty() && text.at(0).isPrint()) {
@@ -275,7 +314,7 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (!ctrl && text.size() == 1 && QStringLiteral(" %,.;").contains(text.at(0))) {
-        commitAndClose(text);
+        textKey(e);
         return;
     }
     if (key == Qt::Key_Escape) {
@@ -321,6 +360,7 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
     if (key == Qt::Key_Down) {
         AddItems();
         QTreeWidget::keyPressEvent(e);
+        FChosen = true;
         return;
     }
     if (key == Qt::Key_PageDown) {
@@ -329,6 +369,7 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
         FInScroll = true;
         QTreeWidget::keyPressEvent(e);
         FInScroll = false;
+        FChosen = true;
         return;
     }
     if (key == Qt::Key_End) {
@@ -337,12 +378,14 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
         FInScroll = true;
         QTreeWidget::keyPressEvent(e);
         FInScroll = false;
+        FChosen = true;
         return;
     }
     if (key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Home) {
         FInScroll = true;
         QTreeWidget::keyPressEvent(e);
         FInScroll = false;
+        FChosen = true;
         return;
     }
     if (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) {
@@ -370,10 +413,22 @@ void TqxCodeAssist::inputMethodEvent(QInputMethodEvent *e)
     e->accept();
 }
 
+void TqxCodeAssist::mousePressEvent(QMouseEvent *e)
+{
+    QTreeWidget::mousePressEvent(e);
+    if (itemAt(e->position().toPoint()))
+        FChosen = true;
+}
+
 void TqxCodeAssist::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QTreeWidget::mouseDoubleClickEvent(e);
-    commitAndClose(QString());
+    commitAndClose(nullptr);
+}
+
+bool TqxCodeAssist::focusNextPrevChild(bool)
+{
+    return false;
 }
 
 void TqxCodeAssist::focusOutEvent(QFocusEvent *e)

@@ -18,6 +18,16 @@ class TqxMemo;
 
 // The popup list of completion entries. The typed partial name is kept in a
 // hidden one-line buffer; the entries whose names begin with it are shown.
+//
+// The typed word keeps naming what the server would read for it: the row
+// selected as the list is filled is the entry that is that very name, else
+// the first entry that continues it in the same case (never a name that
+// merely reads alike in another case), else none. A key that is also text
+// (space, Enter, ";", ",", ".", "%") takes a row only when it is the word's
+// own entry (Enter not even then: the word is complete, the line breaks), a
+// row the user picked with the list's keys or the mouse, or any row when
+// nothing was typed yet; otherwise the list goes and the key is typed, the
+// word staying as typed. Tab and a double click take the selected row.
 class TqxCodeAssist : public QTreeWidget
 {
     Q_OBJECT
@@ -39,6 +49,8 @@ public:
     // Puts the selected entry into the editor (its name quoted when needed)
     // and reports whether there was one.
     bool Commit();
+    // Whether a row is selected (the one Commit puts in).
+    bool HasSelectedEntry() const;
     // Whether the list offers nothing but what is typed already: its only
     // entry would put in the very text typed (a key word in any case). Such
     // a list is not shown, and Enter in it breaks the line.
@@ -54,7 +66,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
+    // Tab is a key of the list, not a move to the next control.
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -63,7 +78,18 @@ private:
     void addRow(int filteredIndex);
     void passToEditor(QEvent *e);
     void closeAndPass(QEvent *e);
-    void commitAndClose(const QString &typed);
+    // Puts in the selected entry, closes the list and types the key `e`
+    // (none: nothing) into the editor.
+    void commitAndClose(QKeyEvent *e);
+    // The name the typed text stands for as the server reads it (an open
+    // quoted start: its characters so far); `quoted` whether it is written
+    // in double quotes.
+    QString typedName(bool *quoted) const;
+    // Whether the typed text stands for nothing yet.
+    bool nothingTyped() const { return FBuffer->text().trimmed().isEmpty(); }
+    // A key that is also text: takes the selected row, or goes into the
+    // editor as typed, the list closing (see the class).
+    void textKey(QKeyEvent *e);
     // Whether the buffer holds the start of a name in double quotes, still
     // open: every character typed then is part of the name.
     bool inQuotedName() const;
@@ -81,6 +107,11 @@ private:
     QStringList SubItemListW;
     QVector<int> ImageListW;
     bool FInScroll = false;
+    // The selected row is the typed word's own entry (selected as the list
+    // was filled).
+    bool FOwnSelected = false;
+    // The user moved to the selected row (list keys, a click).
+    bool FChosen = false;
 };
 
 // A trailing ";" is dropped; the rest is read as the server reads a name: a

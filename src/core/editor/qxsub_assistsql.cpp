@@ -276,7 +276,6 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     } else {
         return;
     }
-    filter = filter.toUpper();
 
     TqxCodeAssist *popup = nullptr;
     const auto add = [&](const QString &name, const QString &sub, int image) {
@@ -320,10 +319,15 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
         }
     }
 
+    // The partial name as typed: the list reads it as the server would.
     if (!filter.isEmpty() && !lastComplete)
-        popup->SetBuffer(partialRaw.startsWith(QLatin1Char('"')) ? partialRaw : filter);
+        popup->SetBuffer(partialRaw);
     popup->ShowItems();
-    if (popup->topLevelItemCount() == 1) {
+    // Asked for (Ctrl+Space, F6), a single entry that the typed word is or
+    // begins goes in at once. After a typed "." the user types on: the
+    // list shows even one entry, which the keys typed next then narrow or
+    // close, instead of its name being put before them.
+    if (popup->topLevelItemCount() == 1 && popup->HasSelectedEntry() && !AEdit->CodeAssistOnTypedPoint()) {
         popup->Commit();
         AEdit->CloseCodeAssist();
         return;
@@ -331,8 +335,4 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     popup->show();
     popup->raise();
     popup->setFocus();
-    if (popup->topLevelItemCount() > 0) {
-        popup->setCurrentItem(popup->topLevelItem(0));
-        popup->topLevelItem(0)->setSelected(true);
-    }
 }

@@ -42,6 +42,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMdiSubWindow>
@@ -333,6 +334,8 @@ private slots:
     void completionListShowsTwinsApartAndPutsInTheName();
     void completionReadsTypedNamesAsTheServerDoes_data();
     void completionReadsTypedNamesAsTheServerDoes();
+    void completionNeverSwapsATypedName_data();
+    void completionNeverSwapsATypedName();
 
 private:
     QString twinsDb();
@@ -341,6 +344,7 @@ private:
     static TfrmSQL *assistWindow(TfrmMain &main, const QString &db);
     QString m_twinsDb;
     QString m_caseDb;
+    QString m_swapDb;
 };
 
 // A typed text of several blocks: remark lines, a string holding ";" and
@@ -1703,6 +1707,142 @@ void TestSqlWindow::completionReadsTypedNamesAsTheServerDoes()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_VERIFY(!e->CodeAssist());
     QCOMPARE(e->text(), result);
+    QVERIFY(w->CloseWindow());
+}
+
+namespace {
+
+// Every table of the schemas s8, a and "a.b" as "schema.table=rows", the
+// names written as SQL, read over a connection of its own.
+QStringList tablesAndRows(const QString &db)
+{
+    QStringList out = readBack(
+        db, QStringLiteral("SELECT format('%I.%I=%s', n.nspname, c.relname, "
+                           "(xpath('/row/n/text()', query_to_xml(format('SELECT count(*) AS n FROM %I.%I', "
+                           "n.nspname, c.relname), false, true, '')))[1]) "
+                           "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                           "WHERE n.nspname IN ('s8', 'a', 'a.b') AND c.relkind = 'r'"));
+    out.sort();
+    return out;
+}
+
+// The tables as tablesAndRows gives them, each with one row, but for the
+// changes: "table=rows", or a table alone for one that is gone.
+QStringList tablesAfter(const QStringList &changes)
+{
+    QMap<QString, QString> rows;
+    for (const char *t : {"s8.t", "s8.t8", "s8.\"T8\"", "s8.\"Customer\"", "s8.customer_log", "\"a.b\".c",
+                          "a.\"b.c\""})
+        rows.insert(QString::fromUtf8(t), QStringLiteral("1"));
+    for (const QString &c : changes) {
+        const int eq = int(c.indexOf(QLatin1Char('=')));
+        if (eq < 0)
+            rows.remove(c);
+        else
+            rows.insert(c.left(eq), c.mid(eq + 1));
+    }
+    QStringList out;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        out << it.key() + QLatin1Char('=') + it.value();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+void TestSqlWindow::completionNeverSwapsATypedName_data()
+{
+    QTest::addColumn<QString>("keys");         // typed key by key: "\n" Enter, "\t" Tab
+    QTest::addColumn<QString>("text");         // the editor's text then
+    QTest::addColumn<QStringList>("changes");  // the tables the run changed
+    const QStringList t8Emptied{"s8.t8=0"};
+    QTest::newRow("t8, space") << "DELETE FROM s8.t8 WHERE 1 = 1" << "DELETE FROM s8.t8 WHERE 1 = 1" << t8Emptied;
+    QTest::newRow("t8, semicolon") << "DELETE FROM s8.t8;" << "DELETE FROM s8.t8;" << t8Emptied;
+    QTest::newRow("t8, comma; t, semicolon") << "TRUNCATE s8.t8, s8.t;" << "TRUNCATE s8.t8, s8.t;"
+                                             << QStringList{"s8.t8=0", "s8.t=0"};
+    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
+                               << t8Emptied;
+    QTest::newRow("t8, Tab") << "DELETE FROM s8.t8\tWHERE 1 = 1" << "DELETE FROM s8.t8\tWHERE 1 = 1" << t8Emptied;
+    QTest::newRow("t8, point") << "DELETE FROM s8.t8 WHERE s8.t8.id = 1" << "DELETE FROM s8.t8 WHERE s8.t8.id = 1"
+                               << t8Emptied;
+    QTest::newRow("t, space") << "DELETE FROM s8.t WHERE 1 = 1" << "DELETE FROM s8.t WHERE 1 = 1"
+                              << QStringList{"s8.t=0"};
+    QTest::newRow("t, Enter") << "DELETE FROM s8.t\nWHERE 1 = 1" << "DELETE FROM s8.t\r\nWHERE 1 = 1"
+                              << QStringList{"s8.t=0"};
+    // A bare word in capitals names the lower-case table; the list puts in
+    // that name as it writes it.
+    QTest::newRow("T8 bare, space") << "DELETE FROM s8.T8 WHERE 1 = 1" << "DELETE FROM s8.t8 WHERE 1 = 1"
+                                    << t8Emptied;
+    QTest::newRow("T8 bare, Tab") << "DELETE FROM s8.T8\tWHERE 1 = 1" << "DELETE FROM s8.t8\tWHERE 1 = 1"
+                                  << t8Emptied;
+    QTest::newRow("T8 quoted, space") << "DELETE FROM s8.\"T8\" WHERE 1 = 1" << "DELETE FROM s8.\"T8\" WHERE 1 = 1"
+                                      << QStringList{"s8.\"T8\"=0"};
+    // No table customer: the word stays as typed, "Customer" beside it is
+    // never taken for it, nor customer_log which it begins.
+    QTest::newRow("customer, space") << "DROP TABLE IF EXISTS s8.customer CASCADE"
+                                     << "DROP TABLE IF EXISTS s8.customer CASCADE" << QStringList();
+    QTest::newRow("customer, semicolon") << "DROP TABLE IF EXISTS s8.customer;" << "DROP TABLE IF EXISTS s8.customer;"
+                                         << QStringList();
+    QTest::newRow("customer, comma") << "DROP TABLE IF EXISTS s8.customer, s8.t8;"
+                                     << "DROP TABLE IF EXISTS s8.customer, s8.t8;" << QStringList{"s8.t8"};
+    QTest::newRow("customer, Enter") << "DROP TABLE IF EXISTS s8.customer\n" << "DROP TABLE IF EXISTS s8.customer\r\n"
+                                     << QStringList();
+    // Tab completes the word with the name that continues it.
+    QTest::newRow("cust, Tab") << "DELETE FROM s8.cust\tWHERE 1 = 1" << "DELETE FROM s8.customer_log\tWHERE 1 = 1"
+                               << QStringList{"s8.customer_log=0"};
+    // A schema holding one table lists it after the point; the name typed
+    // on is not put in twice.
+    QTest::newRow("quoted and dotted names") << "DELETE FROM \"a.b\".c x USING a.\"b.c\" y"
+                                             << "DELETE FROM \"a.b\".c x USING a.\"b.c\" y"
+                                             << QStringList{"\"a.b\".c=0"};
+}
+
+// Statements typed key by key through the completion lists that "." opens,
+// in a schema holding t, t8, "T8", "Customer" and customer_log: every key
+// that takes an entry (space, ";", ",", ".", Enter, Tab) leaves the typed
+// word naming what the server reads for it. The run is read back over a
+// second connection: the table named changed, its twins did not.
+void TestSqlWindow::completionNeverSwapsATypedName()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QStringList, changes);
+    QX_REQUIRE_SERVER();
+    if (m_swapDb.isEmpty())
+        m_swapDb = qxtest::createDatabase(QStringLiteral("sqlswap"));
+    qxtest::execOn(m_swapDb, QStringLiteral(
+        "DROP SCHEMA IF EXISTS s8, a, \"a.b\" CASCADE; CREATE SCHEMA s8; CREATE SCHEMA a; CREATE SCHEMA \"a.b\";"
+        "CREATE TABLE s8.t (id int); CREATE TABLE s8.t8 (id int); CREATE TABLE s8.\"T8\" (id int);"
+        "CREATE TABLE s8.\"Customer\" (id int); CREATE TABLE s8.customer_log (id int);"
+        "CREATE TABLE \"a.b\".c (id int); CREATE TABLE a.\"b.c\" (id int);"
+        "INSERT INTO s8.t VALUES (1); INSERT INTO s8.t8 VALUES (1); INSERT INTO s8.\"T8\" VALUES (1);"
+        "INSERT INTO s8.\"Customer\" VALUES (1); INSERT INTO s8.customer_log VALUES (1);"
+        "INSERT INTO \"a.b\".c VALUES (1); INSERT INTO a.\"b.c\" VALUES (1)"));
+    QCOMPARE(tablesAndRows(m_swapDb), tablesAfter({}));
+    TfrmMain main;
+    TfrmSQL *w = assistWindow(main, m_swapDb);
+    QVERIFY(w);
+    for (const QChar c : keys) {
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY(to);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(to, Qt::Key_Return);
+        else if (c == QLatin1Char('\t'))
+            QTest::keyClick(to, Qt::Key_Tab);
+        else
+            QTest::keyClick(to, c.toLatin1());
+    }
+    QVERIFY(!w->txtSQL->CodeAssist());
+    QString told;
+    {
+        DialogKeys boxes;
+        clickRun(w);
+        QTRY_VERIFY(!boxes.seen.isEmpty());
+        told = boxes.seen.first().text;
+    }
+    QCOMPARE(tablesAndRows(m_swapDb), tablesAfter(changes));
+    QCOMPARE(w->txtSQL->text(), text);
+    QVERIFY2(told.contains(QStringLiteral("SQLを実行しました")), qPrintable(told));
     QVERIFY(w->CloseWindow());
 }
 

@@ -1,0 +1,65 @@
+// The index adviser's statement editor completes names as every SQL editor
+// does: a statement typed key by key through the lists that "." opens, with
+// quoted names that hold points, stands as typed.
+#include "qxtest.h"
+#include "../sqltest.h"
+
+#include "sqltools/adviser/findexadviser.h"
+
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/forms/qxforms.h"
+#include "core/editor/qxmemo.h"
+#include "core/qxsub.h"
+#include "core/options/qxsub_option.h"
+
+class TestAdviserAssist : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qxsubInitialize();
+        InstallFormSessionHooks();
+        TfrmIndexAdviser::Register();
+    }
+    void cleanupTestCase() { qxsubFinalize(); }
+
+    void typedStatementStandsAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // Each schema holds one table: after "a." the list shows it, and
+        // the name typed on is not put in twice.
+        QTest::newRow("quoted schema, quoted table") << "SELECT * FROM \"a.b\".c x, a.\"b.c\" y";
+        QTest::newRow("aliases of both") << "SELECT * FROM \"a.b\".c x, a.\"b.c\" y WHERE x.k=1 AND y.v=2";
+    }
+    void typedStatementStandsAsTyped()
+    {
+        QFETCH(QString, typed);
+        QX_REQUIRE_SERVER();
+        const QString db = qxtest::createDatabase(QStringLiteral("adviserassist"));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".c (k int);"
+                                          "CREATE SCHEMA a; CREATE TABLE a.\"b.c\" (v int)"));
+        qxOption.CodeAssist = true;
+        TfrmMain main;
+        QVERIFY(sqltest::showMain(main));
+        QVERIFY(sqltest::openSession(main, db));
+        main.actToolIndexAdviser->trigger();
+        auto *w = main.findChild<TfrmIndexAdviser *>();
+        QVERIFY(w);
+        w->txtSQL->setFocus();
+        QTRY_VERIFY(w->txtSQL->hasFocus());
+        bool listed = false;
+        for (const QChar c : typed) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            listed = listed || w->txtSQL->CodeAssist();
+        }
+        QCOMPARE(w->txtSQL->text(), typed);
+        QVERIFY(listed);
+        QVERIFY(!w->txtSQL->CodeAssist());
+    }
+};
+
+QX_TEST_MAIN(TestAdviserAssist)
+#include "tst_adviserassist.moc"

@@ -108,6 +108,48 @@ private slots:
         QVERIFY(!m->CodeAssist());
     }
 
+    // The row selected for a typed word, and put in by a commit, is the
+    // name the server reads for it (A to Z folded, no other letter; a quoted
+    // word exactly), else one that continues it in the same case; a name in
+    // another case is shown but never selected.
+    void selectedRowIsTheTypedName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("written");   // the text after a commit
+        QTest::newRow("bare, its twin first") << "t8" << 2 << true << "t8";
+        QTest::newRow("bare in capitals") << "T8" << 2 << true << "t8";
+        QTest::newRow("bare, shorter name") << "t" << 6 << true << "t";
+        QTest::newRow("quoted start") << "\"T" << 1 << true << "\"T8\"";
+        QTest::newRow("only a twin continues it") << "Ä" << 2 << true << "\"Äb\"";
+        QTest::newRow("other letters keep their case") << "äB" << 2 << true << "äb";
+        QTest::newRow("A to Z folded, Ä not") << "ÄB" << 2 << true << "\"Äb\"";
+        QTest::newRow("a name that continues it") << "cus" << 2 << true << "customer_log";
+        QTest::newRow("capitals, a name that continues it") << "Cust" << 2 << true << "customer_log";
+        QTest::newRow("none but a name in another case") << "sa" << 1 << false << "sa";
+        QTest::newRow("nothing") << "tx" << 0 << false << "tx";
+    }
+    void selectedRowIsTheTypedName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, shown);
+        QFETCH(bool, selected);
+        QFETCH(QString, written);
+        MemoHost h;
+        h.memo->setText(typed);
+        h.memo->SetSelIndex(0, int(typed.size()));
+        auto *popup = new TqxCodeAssist(h.memo, &h.host, 0, 0);
+        h.memo->SetCodeAssist(popup);
+        for (const char *n : {"T8", "Customer", "customer_log", "t", "t8", "äb", "Äb", "t_a", "t_b", "t_c", "Sales"})
+            popup->AddEntry(QString::fromUtf8(n), QStringLiteral("TABLE"), 45);
+        popup->SetBuffer(typed);
+        popup->ShowItems();
+        QCOMPARE(popup->FilteredCount(), shown);
+        QCOMPARE(popup->Commit(), selected);
+        QCOMPARE(h.memo->text(), written);
+    }
+
     void popupKeysCloseAndPassOn()
     {
         MemoHost h;

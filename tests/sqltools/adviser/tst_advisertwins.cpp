@@ -179,22 +179,29 @@ private slots:
     // read apart; 作成 on the proposal of one makes the index on that one.
     void dottedPairApart_data()
     {
+        QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("root");
         QTest::addColumn<QString>("proposal");
         QTest::addColumn<QString>("made");
-        QTest::newRow("y.v") << "a.\"b.c\"" << "IDX_b.c"
-                             << "a|b.c|CREATE INDEX \"IDX_b.c\" ON a.\"b.c\" USING btree (v)";
-        QTest::newRow("x.k") << "\"a.b\".c" << "IDX_c"
-                             << "a.b|c|CREATE INDEX \"IDX_c\" ON \"a.b\".c USING btree (k)";
+        const QString aliases = QStringLiteral("SELECT * FROM \"a.b\".c x, a.\"b.c\" y WHERE x.k=1 AND y.v=2");
+        const QString qualified =
+            QStringLiteral("SELECT * FROM \"a.b\".c, a.\"b.c\" WHERE \"a.b\".c.k = 1 AND a.\"b.c\".v = 2");
+        const QString onBc = QStringLiteral("a|b.c|CREATE INDEX \"IDX_b.c\" ON a.\"b.c\" USING btree (v)");
+        const QString onC = QStringLiteral("a.b|c|CREATE INDEX \"IDX_c\" ON \"a.b\".c USING btree (k)");
+        QTest::newRow("y.v") << aliases << "a.\"b.c\"" << "IDX_b.c" << onBc;
+        QTest::newRow("x.k") << aliases << "\"a.b\".c" << "IDX_c" << onC;
+        QTest::newRow("a.\"b.c\".v") << qualified << "a.\"b.c\"" << "IDX_b.c" << onBc;
+        QTest::newRow("\"a.b\".c.k") << qualified << "\"a.b\".c" << "IDX_c" << onC;
     }
     void dottedPairApart()
     {
+        QFETCH(QString, sql);
         QFETCH(QString, root);
         QFETCH(QString, proposal);
         QFETCH(QString, made);
         qxtest::execOn(m_db, QStringLiteral("DROP INDEX IF EXISTS a.\"IDX_b.c\"; DROP INDEX IF EXISTS \"a.b\".\"IDX_c\""));
         qxOption.ShowDDL = true;
-        analysePasted(m_w, QStringLiteral("SELECT * FROM \"a.b\".c x, a.\"b.c\" y WHERE x.k=1 AND y.v=2"));
+        analysePasted(m_w, sql);
         QCOMPARE(dump(m_w->lstIndex), (QStringList{"\"a.b\".c>(インデックスがありません)", "a.\"b.c\">(インデックスがありません)"}));
         QCOMPARE(dump(m_w->lstNewIndex), (QStringList{"\"a.b\".c>IDX_c|NONUNIQUE INDEX|k|未作成",
                                                       "a.\"b.c\">IDX_b.c|NONUNIQUE INDEX|v|未作成"}));
@@ -252,6 +259,41 @@ private slots:
                                                         "WHERE c.relname = 'tt' AND c.relpersistence = 't'")),
                  QStringList{"IDX_tt b"});
         session->dbsMain.execute(QStringLiteral("DROP TABLE pg_temp.tt"));
+    }
+
+    // A proposal renamed: what is typed names the index as every box reads
+    // a typed name (a name in double quotes stands for what is inside), and
+    // 作成 makes the index under that name.
+    void renamedProposal_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("made");   // the index's name in the catalog
+        QTest::newRow("quoted, trailing blank") << "\"Ix \"" << "\"Ix \"" << "Ix ";
+        QTest::newRow("quoted, a quote inside") << "\"I\"\"x\"" << "I\"x" << "I\"x";
+        QTest::newRow("bare, upper case") << "Ix" << "Ix" << "Ix";
+    }
+    void renamedProposal()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, made);
+        qxtest::execOn(m_db, QStringLiteral("DROP INDEX IF EXISTS \"IDX_tw\", \" i8\", i8, \"i8 \", \"Ix \", \"I\"\"x\", \"Ix\""));
+        qxOption.ShowDDL = true;
+        analysePasted(m_w, QStringLiteral("SELECT * FROM tw WHERE c = 1"));
+        QCOMPARE(dump(m_w->lstNewIndex), QStringList{"tw>IDX_tw|NONUNIQUE INDEX|c|未作成"});
+        const QModelIndex node = m_w->lstNewIndex->model()->index(0, 0, m_w->lstNewIndex->model()->index(0, 0));
+        {
+            stattest::Answers keys({{stattest::Answer::TypeText, false, typed}});
+            m_w->lstNewIndex->setFocus();
+            QVERIFY(qxtest::doubleClickCell(m_w->lstNewIndex, node));
+            QCOMPARE(keys.texts.size(), 1);
+        }
+        QCOMPARE(dump(m_w->lstNewIndex), QStringList{"tw>" + shown + "|NONUNIQUE INDEX|c|未作成"});
+        createProposal(m_w, QStringLiteral("tw"), shown);
+        QCOMPARE(sqltest::readBack(m_db, QStringLiteral("SELECT c.relname FROM pg_index x JOIN pg_class c ON c.oid = x.indexrelid "
+                                                        "WHERE x.indrelid = 'public.tw'::regclass")),
+                 QStringList{made});
     }
 };
 

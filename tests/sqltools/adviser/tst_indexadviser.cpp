@@ -141,6 +141,10 @@ void TestIndexAdviser::proposals_data()
                                             << QStringList{"t>IDX_t" + n + "a, b|未作成", "t>IDX_t2" + n + "b, a|未作成"};
     QTest::newRow("alias") << "SELECT * FROM t x WHERE x.b = 2 AND c = 1" << 2
                            << QStringList{"t>IDX_t" + n + "b, c|未作成", "t>IDX_t2" + n + "c, b|未作成"};
+    QTest::newRow("alias after AS") << "SELECT * FROM t AS x WHERE x.b = 2" << 2
+                                    << QStringList{"t>IDX_t" + n + "b|未作成"};
+    QTest::newRow("only") << "SELECT * FROM ONLY public.t x WHERE x.b = 2" << 2
+                          << QStringList{"public.t>IDX_t" + n + "b|未作成"};
     QTest::newRow("join") << "SELECT * FROM u JOIN t ON t.c = u.d WHERE b = 1" << 2
                           << QStringList{"u>IDX_u" + n + "d|未作成", "t>IDX_t" + n + "c, b|未作成",
                                          "t>IDX_t2" + n + "b, c|未作成"};

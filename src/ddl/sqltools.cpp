@@ -150,13 +150,21 @@ QVector<PickRelation> pickRelations(pg::Connection &conn, const QString &schema,
     return out;
 }
 
-PickNamed pickRelationNamed(pg::Connection &conn, const QStringList &names)
+namespace {
+
+struct RelationNamed {
+    bool found = false;
+    quint32 oid = 0;
+    QString schema;
+    QString name;
+};
+
+// The relation of the kinds given a name written as SQL stands for, as the
+// server reads it: every part quoted whole, so it is taken as the part it
+// is; to_regclass finds an unqualified one on the session's search path.
+RelationNamed relationNamed(pg::Connection &conn, const QStringList &names, const QString &kinds, bool partitions)
 {
-    PickNamed out;
-    if (names.isEmpty() || names.size() > 2)
-        return out;
-    // The server reads the name: every part quoted whole, so it is taken
-    // as the part it is (to_regclass finds an unqualified one by the path).
+    RelationNamed out;
     QStringList quoted;
     for (const QString &n : names) {
         if (n.isEmpty() || n.contains(QChar(0)))
@@ -164,19 +172,33 @@ PickNamed pickRelationNamed(pg::Connection &conn, const QStringList &names)
         quoted << sqltext::quoteCatalogIdent(n, sqltext::NameCase::Quoted);
     }
     pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT n.nspname, c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+    q.setSQL(QStringLiteral("SELECT c.oid, n.nspname, c.relname FROM pg_class c "
+                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
                             "WHERE c.oid = to_regclass(:NAME) AND c.relkind IN (%1)%2")
-                 .arg(relkindList(true, true),
-                      conn.serverVersion() >= 100000 ? QStringLiteral(" AND NOT c.relispartition") : QString()));
+                 .arg(kinds, !partitions && conn.serverVersion() >= 100000
+                                 ? QStringLiteral(" AND NOT c.relispartition")
+                                 : QString()));
     q.paramByName(QStringLiteral("NAME")).setAsString(quoted.join(QLatin1Char('.')));
     q.open();
     q.first();
     if (q.eof())
         return out;
     out.found = true;
-    out.schema = q.fields(0).asString();
-    out.name = q.fields(1).asString();
+    out.oid = quint32(q.fields(0).asLargeInt());
+    out.schema = q.fields(1).asString();
+    out.name = q.fields(2).asString();
     return out;
+}
+
+} // namespace
+
+PickNamed pickRelationNamed(pg::Connection &conn, const QStringList &names)
+{
+    if (names.isEmpty() || names.size() > 2)
+        return {};
+    // a partition is reached through its partitioned table
+    const RelationNamed r = relationNamed(conn, names, relkindList(true, true), false);
+    return {r.found, r.schema, r.name};
 }
 
 QStringList pickKeyColumns(pg::Connection &conn, const QString &schema, const QString &table)
@@ -406,6 +428,15 @@ QStringList functionSources(pg::Connection &conn, const QVector<quint32> &oids)
 }
 
 // ---- the index adviser ------------------------------------------------------
+
+AdvisedTable advisedTable(pg::Connection &conn, const QStringList &names)
+{
+    // database, schema and table at most
+    if (names.isEmpty() || names.size() > 3)
+        return {};
+    const RelationNamed r = relationNamed(conn, names, QStringLiteral("'r', 'p'"), true);
+    return {r.found, r.oid, r.schema, r.name};
+}
 
 QString indexReportLine(const QString &indexName, const QString &tableText, const QString &columns,
                         sqltext::NameCase nameCase)

@@ -183,6 +183,19 @@ QStringList functionSources(pg::Connection &conn, const QVector<quint32> &oids);
 
 // ---- the index adviser ------------------------------------------------------
 
+// The table (plain, partitioned, or a partition) a name the statement wrote
+// stands for in the session, found as the server finds it: `names` are the
+// name's parts as sqltext::namesAsRead reads them ([[database,] schema,]
+// table); without a schema the session's search path decides. `found` is
+// false when the name finds no such table.
+struct AdvisedTable {
+    bool found = false;
+    quint32 oid = 0;
+    QString schema;
+    QString name;
+};
+AdvisedTable advisedTable(pg::Connection &conn, const QStringList &names);
+
 // The report's line naming a proposed index: its name quoted in
 // `nameCase`, on the table as `tableText` writes it, over `columns`.
 QString indexReportLine(const QString &indexName, const QString &tableText, const QString &columns,

@@ -541,7 +541,15 @@ void Parser::addItem(TqxParseList *list, const QString &name0, const QString &al
 {
     QString name = name0, alias = alias0;
     if (tableList && alias.isEmpty()) {
-        const int blank = name.indexOf(QLatin1Char(' '));
+        // the first blank outside a quoted name ends the table's name
+        int blank = -1;
+        bool quoted = false;
+        for (int k = 0; k < name.size() && blank < 0; ++k) {
+            if (name.at(k) == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (!quoted && name.at(k) == QLatin1Char(' '))
+                blank = k;
+        }
         if (blank >= 0) {
             alias = trimWhite(name.mid(blank + 1));
             name = trimWhite(name.left(blank));
@@ -767,10 +775,12 @@ TqxSQLType Parser::run(Next &next)
             const Quote q = c == QLatin1Char('\'') ? Quote::Single : Quote::Double;
             const bool plainText = q == Quote::Double && kind == sqltCreateView && !viewFound;
             if (!plainText) {
+                // A string is a token of its own; a quoted name is part of
+                // the dotted name it stands in ("a.b".c, x."Col").
                 if (quote == Quote::None) {
                     quote = q;
                     backslashQuote = q == Quote::Single && escapeStringAt(s, i, from);
-                    if (depth == 0) {
+                    if (depth == 0 && q == Quote::Single) {
                         // E'', B'', X'', N'' and U&'' belong to their string.
                         const int prefix = quotePrefixStart(s, i, from);
                         if (prefix >= tokStart) {
@@ -780,7 +790,7 @@ TqxSQLType Parser::run(Next &next)
                     }
                 } else if (quote == q) {
                     quote = Quote::None;
-                    if (depth == 0) {
+                    if (depth == 0 && q == Quote::Single) {
                         flush(i + 1);
                         tokStart = i + 1;
                     }

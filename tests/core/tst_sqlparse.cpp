@@ -149,6 +149,14 @@ private slots:
         QTest::newRow("prefixed strings")
             << "SELECT a FROM t WHERE n = E'it\\'s' OR b = B'01'" << false
             << "1|(a,)|(t,)||n;=;E'it\\'s';OR;b;=;B'01'|||";
+        // A quoted name is one part of its dotted name, dots and blanks
+        // inside it included.
+        QTest::newRow("quoted names with dots")
+            << "SELECT * FROM \"a.b\".c, a.\"b.c\" WHERE \"a.b\".c.k = 1 AND a.\"b.c\".v = 2" << true
+            << "1|(*,)|(\"a.b\".c,)(a.\"b.c\",)||\"a.b\".c.k;=;1;AND;a.\"b.c\".v;=;2|||";
+        QTest::newRow("quoted names with blanks")
+            << "SELECT x.\"K\" FROM \"q r\" x, s.\"t u\" WHERE x.\"K\" = 'v w'" << true
+            << "1|(x.\"K\",)|(\"q r\",x)(s.\"t u\",)||x.\"K\";=;'v w'|||";
         QTest::newRow("no statement") << "VACUUM t" << true << "0|||||||";
         QTest::newRow("keyword inside a word") << "xselectx a FROM t" << true
                                                << "1|(x,a)|(t,)|||||";

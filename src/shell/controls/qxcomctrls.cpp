@@ -1297,27 +1297,11 @@ TqxTreeNode *findNode(const QTreeWidgetItem *parent, bool recurse, const Match &
     return nullptr;
 }
 
-bool sameNameAscii(const QString &a, const QString &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (int i = 0; i < a.size(); ++i) {
-        ushort x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TqxTreeNode *TqxTreeNode::FindName(const QString &S, bool ARecurse) const
 {
-    return findNode(this, ARecurse, [&](TqxTreeNode *n) { return sameNameAscii(n->text(0), S); });
+    return findNode(this, ARecurse, [&](TqxTreeNode *n) { return n->text(0) == S; });
 }
 
 TqxTreeNode *TqxTreeNode::FindData(const void *P, bool ARecurse) const
@@ -1398,7 +1382,7 @@ void TqxTreeView::setHeaderSections(const QList<TqxHeaderSection> &sections)
 
 TqxTreeNode *TqxTreeView::FindName(const QString &S, bool ARecurse) const
 {
-    return findNode(invisibleRootItem(), ARecurse, [&](TqxTreeNode *n) { return sameNameAscii(n->text(0), S); });
+    return findNode(invisibleRootItem(), ARecurse, [&](TqxTreeNode *n) { return n->text(0) == S; });
 }
 
 TqxTreeNode *TqxTreeView::FindData(const void *P, bool ARecurse) const

@@ -267,8 +267,10 @@ public:
     TqxTreeNode *Child(int i) const { return static_cast<TqxTreeNode *>(child(i)); }
     int Count() const { return childCount(); }
 
-    // The first child (depth first when ARecurse) whose text equals S without
-    // regard to ASCII letter case; none when nothing matches.
+    // The first child (depth first when ARecurse) whose text is exactly S;
+    // none when nothing matches. A node's text is what it shows: a window
+    // that needs to find an object's node keeps the object in the node's
+    // data and finds it by that.
     TqxTreeNode *FindName(const QString &S, bool ARecurse) const;
     // The same walk, matching the node's Data pointer.
     TqxTreeNode *FindData(const void *P, bool ARecurse) const;

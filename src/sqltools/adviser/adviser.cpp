@@ -42,6 +42,17 @@ QString EraseStr(const QString &text)
     return sqltext::nameAsRead(s);
 }
 
+QStringList TableNamesAsRead(const QString &written)
+{
+    // key words, not names: any case
+    static const QRegularExpression only(QStringLiteral("^ONLY\\s+"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression as(QStringLiteral("\\s+AS$"), QRegularExpression::CaseInsensitiveOption);
+    QString t = written.trimmed();
+    t.remove(only);
+    t.remove(as);
+    return sqltext::namesAsRead(t);
+}
+
 bool FindKeyword(const QString &text, const QString &keyword)
 {
     QString s = QLatin1Char(' ') + text;
@@ -62,8 +73,11 @@ bool FindKeyword(const QString &text, const QString &keyword)
 
 QStringList PlanIndexNames(const QStringList &planLines)
 {
-    static const QRegularExpression scan(QStringLiteral("Index (?:Only )?Scan (?:Backward )?using (.+?) on "));
-    static const QRegularExpression bitmap(QStringLiteral("Bitmap Index Scan on (.+?)\\s*\\(cost"));
+    // The plan writes a name that needs them in double quotes (" on " may
+    // stand inside), any other bare.
+    static const QRegularExpression scan(
+        QStringLiteral("Index (?:Only )?Scan (?:Backward )?using (\"(?:[^\"]|\"\")*\"|\\S+) on "));
+    static const QRegularExpression bitmap(QStringLiteral("Bitmap Index Scan on (\"(?:[^\"]|\"\")*\"|\\S+)"));
     QStringList out;
     for (const QString &line : planLines) {
         QRegularExpressionMatch m = scan.match(line);
@@ -127,21 +141,15 @@ QVector<ConditionWord> ConditionWords(const QStringList &whereTokens)
         if (token.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0)
             ++group;
         ConditionWord w;
-        // The first "." outside double quotes separates the qualifier.
-        int dot = -1;
-        bool quoted = false;
-        for (int i = 0; i < token.size() && dot < 0; ++i) {
-            if (token.at(i) == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (!quoted && token.at(i) == QLatin1Char('.'))
-                dot = i;
-        }
-        if (dot < 0) {
-            w.columnName = EraseStr(token);
-        } else {
-            w.tableName = EraseStr(token.left(dot));
-            w.columnName = EraseStr(token.mid(dot + 1));
-        }
+        // [[schema.]table.]column; the column is the last part
+        const QStringList names = sqltext::namesAsRead(token);
+        const int n = int(names.size());
+        if (n > 0)
+            w.columnName = names.at(n - 1);
+        if (n > 1)
+            w.tableName = names.at(n - 2);
+        if (n > 2)
+            w.schemaName = names.at(n - 3);
         w.group = group;
         out << w;
     }
@@ -226,7 +234,10 @@ QVector<Proposal> MakeProposals(const QVector<Table> &tables, QVector<ConditionW
                     continue;
                 bool claim;
                 if (!w.tableName.isEmpty())
-                    claim = table.alias.isEmpty() ? w.tableName == table.name : w.tableName == table.alias;
+                    // a table with an alias goes by its alias only
+                    claim = table.alias.isEmpty()
+                                ? w.tableName == table.name && (w.schemaName.isEmpty() || w.schemaName == table.schema)
+                                : w.schemaName.isEmpty() && w.tableName == table.alias;
                 else
                     claim = columnExists(table, w.columnName);
                 if (!claim)

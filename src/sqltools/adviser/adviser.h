@@ -38,27 +38,35 @@ bool Analysable(StatementKind kind, const QString &text);
 // word (a WITH ... UPDATE, say).
 bool ModifiesData(StatementKind kind, const QString &text);
 
-// A table of the statement.
+// A table of the statement, known by what the server reads for the name
+// written: its oid, schema and name from the catalog.
 struct Table {
     QString written;   // as written in the statement
-    QString schema;    // normalised; the session's default schema when unqualified
-    QString name;      // normalised
-    QString alias;     // normalised; empty without one
+    quint32 oid = 0;   // 0: the name finds no table
+    QString schema;    // the catalog's; for an unqualified name, the schema the search path found
+    QString name;      // the catalog's
+    QString alias;     // as the server reads it; empty without one
     bool qualified = false;
     // The text of its node in both trees: the name, or schema "." name when
-    // the statement qualified it, each as ShownName writes it.
+    // the statement qualified it, each written so that names holding a dot
+    // or a quote read apart. For the eye only.
     QString nodeText() const
     {
-        return qualified ? ShownName(schema) + QLatin1Char('.') + ShownName(name) : ShownName(name);
+        return qualified ? CaptionName(schema) + QLatin1Char('.') + CaptionName(name) : CaptionName(name);
     }
 };
+
+// The names of a table as the statement reader gives it (ONLY before it and
+// the AS before its alias left with it), as the server reads them: one to
+// three parts; empty when the text is no table's name.
+QStringList TableNamesAsRead(const QString &written);
 
 // An index that exists on a table.
 struct ExistingIndex {
     QString name;
     QString type;     // "UNIQUE INDEX" / "NONUNIQUE INDEX"
-    QString params;   // the column list as shown
-    bool btree = true;
+    QString params;   // the column list of its definition (SQL text)
+    bool btree = true;   // a B-tree index over plain columns: one a proposal can be
 };
 
 // The column list of an index definition: what stands between the
@@ -66,10 +74,13 @@ struct ExistingIndex {
 QString IndexDefColumns(const QString &indexdef, QString *method = nullptr);
 
 // A condition word of the statement: a column reference (qualified or not)
-// or another token of the conditions; OR starts the next group.
+// or another token of the conditions; OR starts the next group. Names as
+// the server reads them; a token that is no name (a literal, an operator,
+// an expression) has an empty column name.
 struct ConditionWord {
-    QString tableName;   // the qualifier, normalised; empty without one
-    QString columnName;  // normalised
+    QString schemaName;  // the table's qualifier; empty without one
+    QString tableName;   // the qualifier (a table's name or alias); empty without one
+    QString columnName;
     int group = 0;
     bool claimed = false;
 };

@@ -33,6 +33,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
+#include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
@@ -63,9 +64,10 @@ const QString kUnused = QStringLiteral("未使用");
 const QString kNotMade = QStringLiteral("未作成");
 const QString kMade = QStringLiteral("作成済");
 const QString kLimitText = QStringLiteral("作成するインデックス列の上限数は1以上の整数で入力して下さい。");
-const int kTableRole = Qt::UserRole + 1;
+const int kTableRole = Qt::UserRole + 1;     // a root's table: its place in FTables
 const int kColumnsRole = Qt::UserRole + 2;   // a proposal's column names, whole
-const int kIndexRole = Qt::UserRole + 3;     // an existing index's name, whole
+const int kIndexRole = Qt::UserRole + 3;     // an index's or a proposal's name, whole
+const int kSchemaRole = Qt::UserRole + 4;    // an existing index's schema, whole
 
 QString guiKey()
 {
@@ -297,7 +299,8 @@ TqxTreeNode *TfrmIndexAdviser::selectedProposal() const
 TqxTreeNode *TfrmIndexAdviser::selectedIndex() const
 {
     TqxTreeNode *n = lstIndex->Selected();
-    return n && n->Parent() && n->Text() != kNoIndex ? n : nullptr;
+    // the node of a table without indexes holds no index
+    return n && n->Parent() && n->data(0, kIndexRole).isValid() ? n : nullptr;
 }
 
 void TfrmIndexAdviser::setStatus(const QString &text)
@@ -448,111 +451,103 @@ void TfrmIndexAdviser::actExecExecute()
         return;
     }
 
-    const QString defSchema = OwnerForm()->dbsMain.param(QStringLiteral("MetaDefSchema"));
+    // Each table as the server read the statement's name for it: an
+    // unqualified name is found on the session's search path.
+    pg::Connection &conn = OwnerForm()->dbsMain;
     FTables.clear();
     for (int i = 0; i < tables.Count(); ++i) {
         adviser::Table t;
         t.written = tables.GetObjectName(i);
-        // The first "." outside double quotes separates the schema.
-        int dot = -1;
-        bool quoted = false;
-        for (int k = 0; k < t.written.size() && dot < 0; ++k) {
-            if (t.written.at(k) == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (!quoted && t.written.at(k) == QLatin1Char('.'))
-                dot = k;
+        const QStringList names = adviser::TableNamesAsRead(t.written);
+        t.qualified = names.size() > 1;
+        const ddl::AdvisedTable found = ddl::advisedTable(conn, names);
+        if (found.found) {
+            t.oid = found.oid;
+            t.schema = found.schema;
+            t.name = found.name;
         }
-        t.qualified = dot >= 0;
-        t.schema = t.qualified ? adviser::EraseStr(t.written.left(dot)) : defSchema;
-        t.name = adviser::EraseStr(t.qualified ? t.written.mid(dot + 1) : t.written);
         t.alias = adviser::EraseStr(tables.GetAlias(i));
         FTables << t;
     }
-    fillExisting(adviser::PlanIndexNames(plan));
-    fillProposals(adviser::ConditionWords(where));
+    const QHash<quint32, QVector<adviser::ExistingIndex>> existing = fillExisting(adviser::PlanIndexNames(plan));
+    fillProposals(adviser::ConditionWords(where), existing);
     updateActions();
 }
 
-void TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
+QHash<quint32, QVector<adviser::ExistingIndex>> TfrmIndexAdviser::fillExisting(const QStringList &usedIndexes)
 {
     lstIndex->clear();
     lstNewIndex->clear();
     pg::Connection &conn = OwnerForm()->dbsMain;
-    QSet<QString> seen;
+    // Each table once (a table the statement reads twice is one node).
+    QHash<quint32, QVector<adviser::ExistingIndex>> existing;
     for (int t = 0; t < FTables.size(); ++t) {
         const adviser::Table &table = FTables.at(t);
-        if (seen.contains(table.nodeText()))
+        if (!table.oid || existing.contains(table.oid))
             continue;
         // Partitioned tables count as tables, partitioned indexes as indexes.
         QVector<ddl::TableIndexItem> indexes;
         if (!ddl::loadTableIndexItems(conn, table.schema, table.name, indexes))
             continue;
-        seen.insert(table.nodeText());
+        QVector<adviser::ExistingIndex> &own = existing[table.oid];
         auto *root = new TqxTreeNode(lstIndex, table.nodeText());
         root->setData(0, kTableRole, t);
         root->setIcon(0, qxui::imageIcon(ObjectKind::Table));
         if (indexes.isEmpty())
             (new TqxTreeNode(root, kNoIndex))->setIcon(0, qxui::imageIcon(ObjectKind::Index));
         for (const ddl::TableIndexItem &index : std::as_const(indexes)) {
-            const QString params = index.expression ? index.indexColumns.join(QStringLiteral(", "))
-                                                    : adviser::IndexDefColumns(index.indexdef);
+            QString method;
+            const QString columns = adviser::IndexDefColumns(index.indexdef, &method);
+            adviser::ExistingIndex e;
+            e.name = index.name;
+            e.type = index.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX");
+            e.params = columns;
+            e.btree = method == QLatin1String("btree") && !index.expression;
+            own << e;
             auto *node = new TqxTreeNode(root, ShownName(index.name));
             node->setData(0, kIndexRole, index.name);
+            node->setData(0, kSchemaRole, index.schema);
             node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
-            node->setSubItems({index.unique ? QStringLiteral("UNIQUE INDEX") : QStringLiteral("NONUNIQUE INDEX"),
-                               params, usedIndexes.contains(index.name) ? kUsed : kUnused, index.schema});
+            node->setSubItems({e.type, index.expression ? index.indexColumns.join(QStringLiteral(", ")) : columns,
+                               usedIndexes.contains(index.name) ? kUsed : kUnused, ShownName(index.schema)});
         }
     }
     lstIndex->expandAll();
     if (lstIndex->topLevelItemCount() == 0)
         ShowMsg(QStringLiteral("対象のテーブルが見つかりません。"), MB_ICONERROR | MB_OK);
+    return existing;
 }
 
-void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words)
+void TfrmIndexAdviser::fillProposals(QVector<adviser::ConditionWord> words,
+                                     const QHash<quint32, QVector<adviser::ExistingIndex>> &existingByTable)
 {
     pg::Connection &conn = OwnerForm()->dbsMain;
     QVector<QVector<adviser::ExistingIndex>> existing(FTables.size());
-    for (int t = 0; t < FTables.size(); ++t) {
-        TqxTreeNode *root = lstIndex->FindName(FTables.at(t).nodeText(), false);
-        if (!root || root->Text() != FTables.at(t).nodeText())
-            continue;
-        for (int i = 0; i < root->Count(); ++i) {
-            TqxTreeNode *n = root->Child(i);
-            if (n->Text() == kNoIndex)
-                break;
-            adviser::ExistingIndex e;
-            e.name = n->data(0, kIndexRole).toString();
-            e.type = n->SubItems().value(0);
-            e.params = n->SubItems().value(1);
-            existing[t] << e;
-        }
-    }
-    auto tableExists = [&](const adviser::Table &t) {
-        return lstIndex->FindName(t.nodeText(), false) != nullptr;
-    };
+    for (int t = 0; t < FTables.size(); ++t)
+        existing[t] = existingByTable.value(FTables.at(t).oid);
+    auto tableExists = [&](const adviser::Table &t) { return existingByTable.contains(t.oid); };
     // Each table's columns are read once for all the words of the statement.
-    QHash<QString, QStringList> columns;
+    QHash<quint32, QStringList> columns;
     auto columnExists = [&](const adviser::Table &t, const QString &column) {
-        const QString key = t.schema + QLatin1Char('\x01') + t.name;
-        auto it = columns.find(key);
+        auto it = columns.find(t.oid);
         if (it == columns.end())
-            it = columns.insert(key, ddl::tableColumnNames(conn, t.schema, t.name));
+            it = columns.insert(t.oid, ddl::tableColumnNames(conn, t.schema, t.name));
         return it->contains(column);
     };
     const QVector<adviser::Proposal> proposals =
         adviser::MakeProposals(FTables, words, txtColCount->ValueInt(), tableExists, columnExists, existing);
+    // One root per table, found by the table it stands for.
+    QHash<quint32, TqxTreeNode *> roots;
     for (const adviser::Proposal &p : proposals) {
-        const QString rootText = FTables.at(p.table).nodeText();
-        TqxTreeNode *root = nullptr;
-        for (int i = 0; i < lstNewIndex->topLevelItemCount() && !root; ++i)
-            if (lstNewIndex->Node(i)->Text() == rootText)
-                root = lstNewIndex->Node(i);
+        const adviser::Table &table = FTables.at(p.table);
+        TqxTreeNode *&root = roots[table.oid];
         if (!root) {
-            root = new TqxTreeNode(lstNewIndex, rootText);
+            root = new TqxTreeNode(lstNewIndex, table.nodeText());
             root->setData(0, kTableRole, p.table);
             root->setIcon(0, qxui::imageIcon(ObjectKind::Table));
         }
-        auto *node = new TqxTreeNode(root, p.name);
+        auto *node = new TqxTreeNode(root, ShownName(p.name));
+        node->setData(0, kIndexRole, p.name);
         node->setIcon(0, qxui::imageIcon(ObjectKind::Index));
         node->setSubItems({p.type, p.columns, p.exists ? kMade : kNotMade});
         node->setData(0, kColumnsRole, p.columnNames);
@@ -568,7 +563,7 @@ QStringList TfrmIndexAdviser::proposalCreateSQL(TqxTreeNode *node) const
     const adviser::Table &t = FTables.at(node->Parent()->data(0, kTableRole).toInt());
     ddl::IndexDef def;
     def.schema = t.schema;
-    def.name = node->Text();
+    def.name = node->data(0, kIndexRole).toString();
     def.table = t.name;
     for (const QString &c : node->data(0, kColumnsRole).toStringList())
         def.keys << ddl::IndexKey{c, QString()};
@@ -585,14 +580,17 @@ void TfrmIndexAdviser::actNameChangeExecute()
     TqxTreeNode *n = selectedProposal();
     if (!n || n->SubItems().value(2) != kNotMade)
         return;
-    QString name = n->Text();
+    // The name is offered as the node shows it, and what is typed read as
+    // every box reads a typed name.
+    QString value = n->Text();
     for (;;) {
-        QString value = name;
         if (!InputDialog(QStringLiteral("インデックス名の変更"), QStringLiteral("新しいインデックス名を入力して下さい。"),
                          value, {}, false))
             return;
         if (!value.trimmed().isEmpty()) {
-            n->setText(value);
+            const QString name = NameOfTyped(value);
+            n->setData(0, kIndexRole, name);
+            n->setText(ShownName(name));
             return;
         }
     }
@@ -605,7 +603,7 @@ void TfrmIndexAdviser::actCreateExecute()
         return;
     const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
     QStringList lines = proposalCreateSQL(n);
-    if (TfrmDDLPreview::ShowWindow(lines, t.schema, n->Text())) {
+    if (TfrmDDLPreview::ShowWindow(lines, t.schema, n->data(0, kIndexRole).toString())) {
         try {
             TfrmDDLExec::ShowWindow(OwnerForm(), lines);
         } catch (const qxui::EAbort &) {
@@ -638,7 +636,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     const adviser::Table &t = FTables.at(n->Parent()->data(0, kTableRole).toInt());
     const QString create = ddl::splitScript(proposalCreateSQL(n)).value(0);
-    const QString indexName = n->Text();
+    const QString indexName = n->data(0, kIndexRole).toString();
     const QString columns = n->SubItems().value(1);
     QStringList before, after;
     {
@@ -674,7 +672,7 @@ void TfrmIndexAdviser::actTestExecute()
     QStringList report{QStringLiteral("[ SQL ]")};
     report << sqlbind::EditorLines(txtSQL->text());
     report << dashes << QStringLiteral("[ インデックス ]")
-           << ddl::indexReportLine(indexName, n->Parent()->Text(), columns, sqltext::NameCase::Quoted)
+           << ddl::indexReportLine(indexName, t.nodeText(), columns, sqltext::NameCase::Quoted)
            << dashes << QStringLiteral("[ インデックス作成前 ]") << before << dashes
            << QStringLiteral("[ インデックス作成後 ]") << after << dashes << QStringLiteral("[ 結果 ]")
            << QStringLiteral("Total runtime: ") + diff + QLatin1Char(' ') + b.unit.trimmed();
@@ -691,8 +689,8 @@ void TfrmIndexAdviser::actOpenIndexExecute()
     if (!n)
         return;
     if (TfrmObject *s = OwnerForm())
-        s->OpenObject(ObjectKind::Index, n->SubItems().value(3), n->data(0, kIndexRole).toString(), qxOption.OpenMode, false,
-                      0, 0, QString());
+        s->OpenObject(ObjectKind::Index, n->data(0, kSchemaRole).toString(), n->data(0, kIndexRole).toString(),
+                      qxOption.OpenMode, false, 0, 0, QString());
 }
 
 void TfrmIndexAdviser::actDropIndexExecute()
@@ -706,7 +704,7 @@ void TfrmIndexAdviser::actDropIndexExecute()
     if (ShowMsg(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     ddl::IndexDef def;
-    def.schema = n->SubItems().value(3);
+    def.schema = n->data(0, kSchemaRole).toString();
     def.name = n->data(0, kIndexRole).toString();
     // quoted as the proposal that made it wrote it
     const QString drop = ddl::splitScript(ddl::dropIndexSQL(def, sqltext::NameCase::Quoted)).value(0);

@@ -20,6 +20,8 @@
 
 #include "platform/pg/pgquery.h"
 
+#include <QHash>
+
 class QAction;
 class QLabel;
 class QPushButton;
@@ -99,8 +101,11 @@ private:
     // same level.
     QStringList measure(const QString &sql, const QStringList &prelude);
     bool confirmDataChange(const QString &sql);
-    void fillExisting(const QStringList &usedIndexes);
-    void fillProposals(QVector<adviser::ConditionWord> words);
+    // Lists the indexes of each table the statement reads and returns them
+    // by table (the tables the catalog holds; their oid).
+    QHash<quint32, QVector<adviser::ExistingIndex>> fillExisting(const QStringList &usedIndexes);
+    void fillProposals(QVector<adviser::ConditionWord> words,
+                       const QHash<quint32, QVector<adviser::ExistingIndex>> &existing);
     TqxTreeNode *selectedProposal() const;
     TqxTreeNode *selectedIndex() const;
     // The CREATE INDEX statement of a proposal, as script lines.

@@ -439,16 +439,21 @@ private slots:
         emp->setData(&a);
         auto *views = new TqxTreeNode(root, QStringLiteral("emp"));
         views->setData(&b);
-        // Depth first: the grandchild EMP is found before the later sibling emp.
-        QCOMPARE(root->FindName(QStringLiteral("emp"), true), emp);
-        QCOMPARE(root->FindName(QStringLiteral("Emp"), false), views);
-        QCOMPARE(root->FindName(QStringLiteral("tables"), false), tables);
+        // Depth first, and texts compared exactly: EMP is the grandchild,
+        // emp the later sibling, and no case of a text finds another.
+        QCOMPARE(root->FindName(QStringLiteral("EMP"), true), emp);
+        QCOMPARE(root->FindName(QStringLiteral("emp"), true), views);
+        QCOMPARE(root->FindName(QStringLiteral("EMP"), false), nullptr);
+        QCOMPARE(root->FindName(QStringLiteral("Emp"), true), nullptr);
+        QCOMPARE(root->FindName(QStringLiteral("TABLES"), false), tables);
+        QCOMPARE(root->FindName(QStringLiteral("tables"), false), nullptr);
+        QCOMPARE(tv.FindName(QStringLiteral("EMP"), true), emp);
+        QCOMPARE(tv.FindName(QStringLiteral("Emp"), true), nullptr);
         QCOMPARE(root->FindName(QStringLiteral("missing"), true), nullptr);
         QCOMPARE(emp->FindName(QStringLiteral("x"), true), nullptr);
         QCOMPARE(root->FindData(&a, false), nullptr);
         QCOMPARE(root->FindData(&a, true), emp);
         QCOMPARE(tv.FindData(&b, true), views);
-        // Only ASCII letters fold: a full-width name must match exactly.
         auto *wide = new TqxTreeNode(root, QStringLiteral("ＡＢＣ"));
         QCOMPARE(root->FindName(QStringLiteral("ａｂｃ"), false), nullptr);
         QCOMPARE(root->FindName(QStringLiteral("ＡＢＣ"), false), wide);

@@ -8,6 +8,7 @@
 #include "../sqltest.h"
 
 #include "../statdialogs.h"
+#include "advisertest.h"
 
 #include "sqltools/adviser/findexadviser.h"
 
@@ -36,18 +37,7 @@ namespace {
 
 using sqltest::openSession;
 using sqltest::readBack;
-
-// The tree as "root>node|sub0|sub1|..." per child node.
-QStringList dump(TqxTreeView *tree)
-{
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        TqxTreeNode *root = tree->Node(i);
-        for (int c = 0; c < root->Count(); ++c)
-            out << root->Text() + QLatin1Char('>') + (QStringList{root->Child(c)->Text()} + root->Child(c)->SubItems()).join(QLatin1Char('|'));
-    }
-    return out;
-}
+using advisertest::dump;
 
 // Types the statement and the limit and clicks 解析; returns the texts of
 // the dialogs that came up (answered as given).
@@ -151,6 +141,10 @@ void TestIndexAdviser::proposals_data()
                                             << QStringList{"t>IDX_t" + n + "a, b|未作成", "t>IDX_t2" + n + "b, a|未作成"};
     QTest::newRow("alias") << "SELECT * FROM t x WHERE x.b = 2 AND c = 1" << 2
                            << QStringList{"t>IDX_t" + n + "b, c|未作成", "t>IDX_t2" + n + "c, b|未作成"};
+    QTest::newRow("alias after AS") << "SELECT * FROM t AS x WHERE x.b = 2" << 2
+                                    << QStringList{"t>IDX_t" + n + "b|未作成"};
+    QTest::newRow("only") << "SELECT * FROM ONLY public.t x WHERE x.b = 2" << 2
+                          << QStringList{"public.t>IDX_t" + n + "b|未作成"};
     QTest::newRow("join") << "SELECT * FROM u JOIN t ON t.c = u.d WHERE b = 1" << 2
                           << QStringList{"u>IDX_u" + n + "d|未作成", "t>IDX_t" + n + "c, b|未作成",
                                          "t>IDX_t2" + n + "b, c|未作成"};
@@ -268,21 +262,7 @@ void TestIndexAdviser::createThroughTheScriptWindowThenDrop()
     qxOption.ShowDDL = true;
     QCOMPARE(analyse(m_w, QStringLiteral("SELECT * FROM v WHERE b = 5"), 2), QStringList());
     QCOMPARE(dump(m_w->lstNewIndex), QStringList{"v>IDX_v2|NONUNIQUE INDEX|b|未作成"});
-    clickNode(m_w->lstNewIndex, QStringLiteral("IDX_v2"));
-    QVERIFY(m_w->btnCreate->isEnabled());
-    {
-        // The script window closes once its run has ended.
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [] {
-            TfrmDDLExec *x = TfrmDDLExec::Current();
-            if (x && x->EndProc())
-                x->close();
-        });
-        closer.start(5);
-        stattest::Answers keys;
-        QTest::mouseClick(m_w->btnCreate, Qt::LeftButton);
-        QCOMPARE(keys.texts.size(), 1);   // the preview
-    }
+    advisertest::createProposal(m_w, QStringLiteral("v"), QStringLiteral("IDX_v2"));
     QCOMPARE(readBack(m_db, QStringLiteral("SELECT pg_get_indexdef('public.\"IDX_v2\"'::regclass)")),
              QStringList{"CREATE INDEX \"IDX_v2\" ON public.v USING btree (b)"});
     QCOMPARE(dump(m_w->lstNewIndex), QStringList{"v>IDX_v2|NONUNIQUE INDEX|b|作成済"});

@@ -82,8 +82,12 @@ private slots:
             "  ->  Index Scan Backward using t_b_idx on t t2  (cost=0.29..8.30 rows=1 width=8)",
             "        ->  Bitmap Index Scan on w_c_idx  (cost=0.00..4.29 rows=1 width=0)",
             "  ->  Seq Scan on x  (cost=0.00..1.01 rows=1 width=4)",
+            // names that hold what the plan's own words are made of
+            "  ->  Index Scan using \"a on b\" on t  (cost=0.29..8.30 rows=1 width=8)",
+            "        ->  Bitmap Index Scan on \"x \"\"y\"\" (cost\"  (cost=0.00..4.29 rows=1 width=0)",
         };
-        QCOMPARE(adviser::PlanIndexNames(plan), (QStringList{"t_a_idx", "U Idx", "t_b_idx", "w_c_idx"}));
+        QCOMPARE(adviser::PlanIndexNames(plan),
+                 (QStringList{"t_a_idx", "U Idx", "t_b_idx", "w_c_idx", "a on b", "x \"y\" (cost"}));
     }
 
     void planTime_data()

@@ -3,6 +3,8 @@
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
+#include "editors/ddlrun/objopsrun.h"
+#include "shell/objectops/objectops.h"
 #include "editors/define/qxdefine.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -117,6 +119,8 @@ private slots:
     {
         QX_REQUIRE_SERVER();
         qxsubInitialize();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
         db = qxtest::createDatabase(QStringLiteral("defwin"));
         qxtest::execOn(db, QStringLiteral("CREATE TABLE public.r(a int); CREATE TABLE public.u(a int)"));
         main = std::make_unique<TfrmMain>();
@@ -524,6 +528,65 @@ private slots:
         QCOMPARE(keys.texts.at(1), told);
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The object list's index rebuild (run through the preview and the
+    // script window) stopped while its second REINDEX waits on a lock: the
+    // stop's message counts the first as done, and nothing then says that
+    // the rebuild was completed.
+    void stopOfAnObjectListRun()
+    {
+        qxOption.ShowDDL = true;
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA rx; CREATE TABLE rx.a(x int); CREATE TABLE rx.b(x int);"
+                                          "CREATE INDEX rx_a ON rx.a(x); CREATE INDEX rx_b ON rx.b(x)"));
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {QStringLiteral("rx"), QStringLiteral("INDEX")});
+        qxtest::selectRows(s, {QStringLiteral("rx_a"), QStringLiteral("rx_b")});
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE rx.b IN ACCESS EXCLUSIVE MODE")));
+        const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'rx.b'::regclass");
+        // the rebuild's question, the preview's 開始(&E), 処理を中断しますか？,
+        // then whatever comes, by key
+        const qxtest::DialogKeys::Step start = [](QDialog *d) {
+            auto *button = d->findChild<QPushButton *>(QStringLiteral("btnOK"));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        const qxtest::DialogKeys::Step altYes = [](QDialog *d) { QTest::keyClick(d, Qt::Key_Y, Qt::AltModifier); };
+        qxtest::DialogKeys keys({altYes, start, qxtest::DialogKeys::key(Qt::Key_Y)},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        bool clicked = false;
+        bool released = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (!clicked && w && !w->EndProc() && peer.number(waiting) > 0) {
+                clicked = true;
+                QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
+            }
+            if (!released && clock.elapsed() > 15000) {
+                released = true;
+                peer.exec(QStringLiteral("ROLLBACK"));
+            }
+        });
+        user.start(10);
+        s->mnuObjectClick();
+        QVERIFY(s->actIndexFragment->isEnabled());
+        s->actIndexFragment->trigger();
+        user.stop();
+        if (!released)
+            QVERIFY(peer.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(clicked);
+        QVERIFY2(!released, "the run went on until the lock was released");
+        QVERIFY2(!keys.texts.contains(QStringLiteral("再構築が完了しました。")), qPrintable(keys.texts.join('|')));
+        QCOMPARE(keys.texts.size(), 4);
+        QCOMPARE(keys.texts.at(2), QStringLiteral("処理を中断しますか？"));
+        QCOMPARE(keys.texts.at(3), QStringLiteral("処理を中断しました。\n正常終了した文: 1 件\n"
+                                                  "中断した文: REINDEX INDEX \"rx\".\"rx_b\"\n"
+                                                  "実行しなかった文: 0 件\nエラー: 0 件"));
+        qxtest::closeSession(s);
     }
 
     // With ShowDDL on, Cancel in the preview sends nothing; "開始(&E)" runs.

@@ -12,11 +12,11 @@ qx_add_test(tst_sqlformat_db LABEL db SOURCES tst_sqlformat_db.cpp LIBS qx_core)
 qx_add_test(tst_namebox LABEL gui SOURCES tst_namebox.cpp LIBS qx_core)
 
 # A name box's shown text cannot be read: the compiler refuses each of its
-# text readers (and accepts PickedName with the same command line).
+# text readers (and accepts PickedName with the same command line, the one
+# the build compiles the name box's own unit with).
 add_test(NAME tst_nameboxread
-  COMMAND ${CMAKE_COMMAND} -DQX_CXX=${CMAKE_CXX_COMPILER}
-          "-DQX_FLAGS=-std=c++17;-fPIC;-I${PROJECT_SOURCE_DIR}/src"
-          "-DQX_INCLUDES=$<TARGET_PROPERTY:Qt6::Widgets,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>;$<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>"
+  COMMAND ${CMAKE_COMMAND} -DQX_COMMANDS=${PROJECT_BINARY_DIR}/compile_commands.json
+          -DQX_UNIT=${PROJECT_SOURCE_DIR}/src/core/ui/qxnamebox.cpp
           -DQX_SOURCE=${CMAKE_CURRENT_LIST_DIR}/nameboxread/reader.cpp
           -P ${CMAKE_CURRENT_LIST_DIR}/nameboxread/check.cmake)
 set_tests_properties(tst_nameboxread PROPERTIES LABELS unit TIMEOUT 300)

@@ -322,18 +322,18 @@ private slots:
         QWidget target;
         target.show();
         QStringList seen;
-        // Esc comes once the tool has shown that it runs, again while it
-        // goes on running (a key can be lost on a busy machine), for 20 s
-        // at most; then the tool is stopped and the test fails.
+        // One Esc, once the tool has shown that it runs (a second one would
+        // be a second word from the user); then the run's end is waited
+        // for, 20 s at most: then the tool is stopped and the test fails.
         bool returned = false;
-        QElapsedTimer sinceEsc;
+        bool pressed = false;
         qxtest::Poll esc(
             QStringLiteral("the tool to stop at Esc"),
             [&] {
                 if (returned)
                     return true;
-                if (!seen.isEmpty() && (!sinceEsc.isValid() || sinceEsc.elapsed() >= 300)) {
-                    sinceEsc.start();
+                if (!seen.isEmpty() && !pressed) {
+                    pressed = true;
                     QTest::keyClick(&target, Qt::Key_Escape);
                 }
                 return false;

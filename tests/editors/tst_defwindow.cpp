@@ -3,6 +3,8 @@
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
+#include "editors/ddlrun/objopsrun.h"
+#include "shell/objectops/objectops.h"
 #include "editors/define/qxdefine.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QTimer>
+#include <QThread>
 
 // A window of the definition pattern whose change is a fixed list of
 // statements (the kinds' own windows supply real ones).
@@ -116,6 +119,8 @@ private slots:
     {
         QX_REQUIRE_SERVER();
         qxsubInitialize();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
         db = qxtest::createDatabase(QStringLiteral("defwin"));
         qxtest::execOn(db, QStringLiteral("CREATE TABLE public.r(a int); CREATE TABLE public.u(a int)"));
         main = std::make_unique<TfrmMain>();
@@ -386,14 +391,42 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // 中止 and Yes to its question (answered by key) while a statement
-    // waits on a lock another session holds: the statement is cancelled on
-    // the server and the run ends there, the lock still held, with the
-    // statements after it not run; once the lock is released the table has
-    // none of it; the main window takes a click at once (its menu opens),
-    // and a message says the run was stopped, what ran and what did not.
+    // 中止 and Yes to its question (answered by key), each statement
+    // committing by itself: the message says what the server kept, counted
+    // exactly. While a statement waits on a lock another session holds, it
+    // is cancelled on the server and the run ends there, the lock still
+    // held (once the lock is released the table has none of it). A
+    // statement that got the lock while the question was up ended before
+    // the cancel came: it is counted as ended. A stop between two
+    // statements ends the run there and is told too. The statements after
+    // the stop are not run; the main window takes a click at once (its
+    // menu opens).
+    void stopWhileAStatementWaits_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QString>("t8");
+        QTest::newRow("while it waits") << "waiting"
+                                        << "処理を中断しました。\n正常終了した文: 1 件\n"
+                                           "中断した文: INSERT INTO public.\" t8\" VALUES (2)\n"
+                                           "実行しなかった文: 1 件\nエラー: 0 件"
+                                        << 2 << "";
+        QTest::newRow("ended as the cancel came") << "ended"
+                                                  << "処理を中断しました。\n正常終了した文: 2 件\n"
+                                                     "実行しなかった文: 1 件\nエラー: 0 件"
+                                                  << 2 << "2";
+        QTest::newRow("between two statements") << "between"
+                                                << "処理を中断しました。\n正常終了した文: 1 件\n"
+                                                   "実行しなかった文: 2 件\nエラー: 0 件"
+                                                << 4 << "";
+    }
     void stopWhileAStatementWaits()
     {
+        QFETCH(QString, when);
+        QFETCH(QString, told);
+        QFETCH(int, left);
+        QFETCH(QString, t8);
         qxOption.UpdateToCommit = true;
         qxOption.CloseDDL = true;
         TfrmObject *s = logon();
@@ -404,16 +437,38 @@ private slots:
         qxtest::Peer peer(db);
         QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE public.\" t8\" IN ACCESS EXCLUSIVE MODE")));
         const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'public.\" t8\"'::regclass");
-        // 処理を中断しますか？ and the stop's message, by key
-        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y)}, qxtest::DialogKeys::key(Qt::Key_Return));
         int pid = -1;
         bool released = false;
+        // 処理を中断しますか？ by key (for "ended", once the waiting
+        // statement got the lock and ended on the server), and the stop's
+        // message
+        QString stateAtYes;
+        qxtest::DialogKeys::Step yes = qxtest::DialogKeys::key(Qt::Key_Y);
+        if (when == QLatin1String("ended")) {
+            yes = [&](QDialog *d) {
+                released = peer.exec(QStringLiteral("COMMIT"));
+                const QString state = QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid);
+                QElapsedTimer ended;
+                ended.start();
+                while ((stateAtYes = peer.value(state)) == QLatin1String("active") && ended.elapsed() < 10000)
+                    QThread::msleep(5);
+                QTest::keyClick(d, Qt::Key_Y);
+            };
+        }
+        qxtest::DialogKeys keys({yes}, qxtest::DialogKeys::key(Qt::Key_Return));
         QElapsedTimer clock;
         clock.start();
         QTimer user;
         connect(&user, &QTimer::timeout, [&] {
             TfrmDDLExec *w = TfrmDDLExec::Current();
-            if (pid < 0 && w && !w->EndProc() && peer.number(waiting) > 0) {
+            if (when == QLatin1String("between")) {
+                // the first statement's end is logged: the click comes
+                // while the log is painted, before the next goes out
+                if (pid < 0 && w && !w->EndProc() && w->txtLog->text().contains(QStringLiteral("《正常終了》"))) {
+                    pid = 0;
+                    QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
+                }
+            } else if (pid < 0 && w && !w->EndProc() && peer.number(waiting) > 0) {
                 pid = peer.number(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = 'public.\" t8\"'::regclass"));
                 QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
             }
@@ -424,7 +479,7 @@ private slots:
                 peer.exec(QStringLiteral("COMMIT"));
             }
         });
-        user.start(10);
+        user.start(when == QLatin1String("between") ? 0 : 10);
         bool aborted = false;
         try {
             TfrmDDLExec::ShowWindow(s, script);
@@ -433,18 +488,25 @@ private slots:
         }
         user.stop();
         const bool endedUnderLock = !released;
-        const QString stateAtEnd = peer.value(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
+        const QString stateAtEnd = pid > 0 ? peer.value(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid))
+                                           : QString();
         const int waitingAtEnd = peer.number(waiting);
         if (!released)
             QVERIFY(peer.exec(QStringLiteral("COMMIT")));
 
-        QVERIFY(pid > 0);
+        QVERIFY(pid >= 0);
         QVERIFY(aborted);
-        QVERIFY2(endedUnderLock, "the run went on until the lock was released");
-        QCOMPARE(waitingAtEnd, 0);
-        QVERIFY2(stateAtEnd != QLatin1String("active"), qPrintable(stateAtEnd));
-        QCOMPARE(script.size(), 2);   // the statement not run
-        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT count(*) FROM public.\" t8\"")), QStringLiteral("0"));
+        if (when == QLatin1String("waiting")) {
+            QVERIFY2(endedUnderLock, "the run went on until the lock was released");
+            QCOMPARE(waitingAtEnd, 0);
+            QVERIFY2(stateAtEnd != QLatin1String("active"), qPrintable(stateAtEnd));
+        } else if (when == QLatin1String("ended")) {
+            QVERIFY2(stateAtYes != QLatin1String("active"), "the statement had not ended when Yes was pressed");
+        } else {
+            QVERIFY(endedUnderLock);
+        }
+        QCOMPARE(script.size(), left);   // the statements not run
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(a::text, ',') FROM public.\" t8\"")), t8);
         QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM public.u")),
                  QStringLiteral("1"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -463,11 +525,68 @@ private slots:
         // the question, then what ran and what did not
         QCOMPARE(keys.texts.size(), 2);
         QCOMPARE(keys.texts.at(0), QStringLiteral("処理を中断しますか？"));
-        QCOMPARE(keys.texts.at(1), QStringLiteral("処理を中断しました。\n正常終了した文: 1 件\n"
-                                                  "中断した文: INSERT INTO public.\" t8\" VALUES (2)\n"
-                                                  "実行しなかった文: 1 件\nエラー: 0 件"));
+        QCOMPARE(keys.texts.at(1), told);
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The object list's index rebuild (run through the preview and the
+    // script window) stopped while its second REINDEX waits on a lock: the
+    // stop's message counts the first as done, and nothing then says that
+    // the rebuild was completed.
+    void stopOfAnObjectListRun()
+    {
+        qxOption.ShowDDL = true;
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA rx; CREATE TABLE rx.a(x int); CREATE TABLE rx.b(x int);"
+                                          "CREATE INDEX rx_a ON rx.a(x); CREATE INDEX rx_b ON rx.b(x)"));
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {QStringLiteral("rx"), QStringLiteral("INDEX")});
+        qxtest::selectRows(s, {QStringLiteral("rx_a"), QStringLiteral("rx_b")});
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE rx.b IN ACCESS EXCLUSIVE MODE")));
+        const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'rx.b'::regclass");
+        // the rebuild's question, the preview's 開始(&E), 処理を中断しますか？,
+        // then whatever comes, by key
+        const qxtest::DialogKeys::Step start = [](QDialog *d) {
+            auto *button = d->findChild<QPushButton *>(QStringLiteral("btnOK"));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        const qxtest::DialogKeys::Step altYes = [](QDialog *d) { QTest::keyClick(d, Qt::Key_Y, Qt::AltModifier); };
+        qxtest::DialogKeys keys({altYes, start, qxtest::DialogKeys::key(Qt::Key_Y)},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        bool clicked = false;
+        bool released = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (!clicked && w && !w->EndProc() && peer.number(waiting) > 0) {
+                clicked = true;
+                QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
+            }
+            if (!released && clock.elapsed() > 15000) {
+                released = true;
+                peer.exec(QStringLiteral("ROLLBACK"));
+            }
+        });
+        user.start(10);
+        s->mnuObjectClick();
+        QVERIFY(s->actIndexFragment->isEnabled());
+        s->actIndexFragment->trigger();
+        user.stop();
+        if (!released)
+            QVERIFY(peer.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(clicked);
+        QVERIFY2(!released, "the run went on until the lock was released");
+        QVERIFY2(!keys.texts.contains(QStringLiteral("再構築が完了しました。")), qPrintable(keys.texts.join('|')));
+        QCOMPARE(keys.texts.size(), 4);
+        QCOMPARE(keys.texts.at(2), QStringLiteral("処理を中断しますか？"));
+        QCOMPARE(keys.texts.at(3), QStringLiteral("処理を中断しました。\n正常終了した文: 1 件\n"
+                                                  "中断した文: REINDEX INDEX \"rx\".\"rx_b\"\n"
+                                                  "実行しなかった文: 0 件\nエラー: 0 件"));
+        qxtest::closeSession(s);
     }
 
     // With ShowDDL on, Cancel in the preview sends nothing; "開始(&E)" runs.

@@ -83,7 +83,9 @@ void TScriptRunWindow::StartRun(QWidget *Main)
     FAbandoned = false;
     FStopping = false;
     FClosed = false;
+    FClosedAtFailure = false;
     FDecision = Decision::None;
+    FMainWindow = Main ? Main->window() : nullptr;
     setMainBusy(Main);
 }
 
@@ -106,7 +108,39 @@ bool TScriptRunWindow::GoOn()
     return FDecision == Decision::Continue && !FAbandoned;
 }
 
-void TScriptRunWindow::Finish(int Errors, bool Stopped, const QString &Report)
+const TScriptStop::Words TScriptStop::Statements{"正常終了した文", "エラーになった文", "中断した文", "実行しなかった文", false};
+const TScriptStop::Words TScriptStop::Copies{"コピーした表", "コピーできなかった表", "中断した表", "コピーしなかった表", true};
+
+QString TScriptStop::text() const
+{
+    const auto steps = [this](const QStringList &l) {
+        if (!words.Named)
+            return QStringLiteral("%1 件").arg(l.size());
+        return l.isEmpty() ? QStringLiteral("なし") : l.join(QStringLiteral(", "));
+    };
+    const auto line = [](const char *label, const QString &what) {
+        return QString::fromUtf8(label) + QStringLiteral(": ") + what;
+    };
+    QStringList lines;
+    if (Undone)
+        lines << QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。");
+    else
+        lines << line(words.Done, steps(Done));
+    for (const QString &f : Failed)
+        lines << line(words.Failed, f);
+    if (!Cancelled.isEmpty())
+        lines << line(words.Cancelled, Cancelled);
+    lines << line(words.NotRun, steps(NotRun));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TScriptRunWindow::TellStop(const QString &Message, QWidget *Parent)
+{
+    if (!Message.isEmpty())
+        qxui::Dialogs::message(Message, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, Parent);
+}
+
+QString TScriptRunWindow::Finish(int Errors, bool Stopped, const QString &Report, bool Tell)
 {
     const QString end = Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone);
     const QString errors = QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors);
@@ -115,23 +149,26 @@ void TScriptRunWindow::Finish(int Errors, bool Stopped, const QString &Report)
     btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();
     FEndProc = true;
-    if (FStopping) {
-        // Closed while a statement waited: the log is gone, so the user
-        // learns here that the run ended and how far it got.
+    if (FAbandoned && !FClosedAtFailure) {
+        // Closed before the run's end, while it went on: the log is gone,
+        // so the user learns here that the run ended and how far it got.
+        // (Closed at a failure, the user has seen where the run stood.)
         FStopping = false;
         qxui::takeStop();   // an ask the wait never took (it ended first) goes
-        QPointer<QWidget> main = FMain ? FMain->window() : nullptr;
+        const QPointer<QWidget> main = FMainWindow;
         setMainBusy(nullptr);
         QStringList lines{end};
         if (!Report.isEmpty())
             lines << Report;
         lines << errors;
-        qxui::Dialogs::message(lines.join(QLatin1Char('\n')), QMessageBox::Information, QMessageBox::Ok,
-                               QMessageBox::Ok, main);
-        return;
+        const QString message = lines.join(QLatin1Char('\n'));
+        if (Tell)
+            TellStop(message, main);
+        return message;
     }
     if (Errors == 0 && !Stopped && qxOption.CloseDDL)
         close();
+    return QString();
 }
 
 void TScriptRunWindow::WaitProc()
@@ -168,6 +205,7 @@ void TScriptRunWindow::closeEvent(QCloseEvent *e)
         FEndProc = true;
         FAbandoned = true;
         FDecision = Decision::Abort;
+        FClosedAtFailure = FWaitLoop != nullptr;
         if (FWaitLoop)
             FWaitLoop->quit();
         // Asked while a statement waits on the server (the wait lets this

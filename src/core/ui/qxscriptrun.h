@@ -13,15 +13,48 @@
 // to its question while a statement waits cancels that statement on the
 // server as Esc does, and the main window stays disabled with the wait
 // cursor until the run has ended there; then it is enabled again and a
-// message tells the user that the run was stopped and how far it got.
+// message tells the user that the run was stopped and how far it got. A
+// close between two statements ends the run there and is told the same
+// way: the log has gone with the window.
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 
 class QCheckBox;
 class QCloseEvent;
 class QEventLoop;
 class QPushButton;
+
+// What a run that the user stopped did and left undone, for the message
+// that tells its end (the log goes with its window). The statements of a
+// script are counted, the tables of the loader named.
+struct TScriptStop {
+    // The words of one kind of run: what its steps are called when they
+    // ended, failed, were cancelled on the server or were not run, and
+    // whether the message names them or counts them.
+    struct Words {
+        const char *Done;
+        const char *Failed;
+        const char *Cancelled;
+        const char *NotRun;
+        bool Named;
+    };
+    static const Words Statements;
+    static const Words Copies;
+
+    explicit TScriptStop(const Words &AWords) : words(AWords) {}
+
+    const Words &words;
+    QStringList Done;        // the steps that ended
+    QStringList Failed;      // each step that failed, with the server's word
+    QString Cancelled;       // the step cancelled on the server, if any
+    QStringList NotRun;      // the steps never sent
+    // The caller rolls the whole run back: whatever ended is undone.
+    bool Undone = false;
+
+    QString text() const;
+};
 
 // The caption of the button that ends a run before its end.
 inline constexpr char ScriptRunAbortCaption[] = "中止(&A)";
@@ -52,6 +85,8 @@ public:
     // server: the statement was asked to stop and the run's end is yet to
     // come (Finish then tells the user).
     bool Stopping() const { return FStopping; }
+    // Whether the user closed it while the run waited at a failure.
+    bool ClosedAtFailure() const { return FClosedAtFailure; }
 
     // After a failure with more to run: true when the run goes on (the box
     // unticked, or the user chose "継続(&U)"), false when it ends here (the
@@ -60,11 +95,18 @@ public:
     // The end of the run: how many statements failed; `Stopped` when the
     // user (or a lost connection) ended the run before its end. Closes the
     // window when nothing failed, the run was not stopped and the option
-    // to close the script window after a run without errors is on. After a
-    // close while a statement waited (Stopping) it enables the main window
-    // and says in a message that the run was stopped, with `Report`: what
-    // the run did and what it left undone.
-    void Finish(int Errors, bool Stopped, const QString &Report = QString());
+    // to close the script window after a run without errors is on. After
+    // the user closed the window before the run's end while the run went
+    // on (Abandoned: while a statement waited or between two statements;
+    // not at a failure, which the log showed) it enables the main window
+    // and returns the message that says the run was
+    // stopped, with `Report`: what the run did and what it left undone;
+    // with `Tell` it shows that message at once (a caller that undoes the
+    // run first shows it afterwards with TellStop). Otherwise it returns
+    // an empty text.
+    QString Finish(int Errors, bool Stopped, const QString &Report = QString(), bool Tell = true);
+    // Shows the message of a stopped run (see Finish) over `Parent`.
+    static void TellStop(const QString &Message, QWidget *Parent);
     // Returns once the window is closed (waits in an event loop; the
     // window may be deleted meanwhile).
     void WaitProc();
@@ -100,7 +142,9 @@ private:
     bool FAbandoned = false;
     bool FStopping = false;
     bool FClosed = false;
+    bool FClosedAtFailure = false;   // closed while the run waited at a failure
     QPointer<QWidget> FMain;   // the main window while it is disabled
+    QPointer<QWidget> FMainWindow;   // the main window of the run, for its stop's message
     Decision FDecision = Decision::None;
     QEventLoop *FWaitLoop = nullptr;
 };

@@ -13,7 +13,8 @@
 // "継続(&U)" goes on with the next, "中止(&A)" ends the run there (each COPY
 // is complete in itself: what was copied stays). "中止(&A)" while a COPY
 // runs cancels that COPY on the server (see qxscriptrun.h): none of it
-// stays, and a message tells what was copied and what was not. A run
+// stays. Ended so, or between two copies, the run is told in a message:
+// what was copied, what failed and what was not copied. A run
 // without errors closes the window by itself when the option to close the
 // script window after a run without errors is on; otherwise it stays open
 // until the user closes it, and the next run of the same loader window

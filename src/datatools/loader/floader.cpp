@@ -787,17 +787,6 @@ private:
     std::optional<qxui::WaitCursor> FWait;
 };
 
-// What a stopped run did and left undone, for the message of its stop.
-QString stopReport(const QStringList &copied, const QStringList &failed, const QStringList &notRun)
-{
-    const auto list = [](const QStringList &l) { return l.isEmpty() ? QStringLiteral("なし") : l.join(QStringLiteral(", ")); };
-    QStringList lines{QStringLiteral("コピーした表: ") + list(copied)};
-    for (const QString &f : failed)
-        lines << QStringLiteral("コピーできなかった表: ") + f;
-    lines << QStringLiteral("コピーしなかった表: ") + list(notRun);
-    return lines.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
@@ -816,11 +805,14 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
     const auto targetOf = [](const TCopyJob &job) {
         return job.Target.isEmpty() ? copyTarget(job.Statement.join(QLatin1Char('\n'))) : job.Target;
     };
-    const auto notRunFrom = [&](int first) {
-        QStringList l;
-        for (int i = first; i < Jobs.size(); ++i)
-            l << targetOf(Jobs.at(i));
-        return l;
+    // what a stopped run did and left undone, for the message of its stop
+    const auto stopReport = [&](int firstNotRun) {
+        TScriptStop r(TScriptStop::Copies);
+        r.Done = copied;
+        r.Failed = failures;
+        for (int i = firstNotRun; i < Jobs.size(); ++i)
+            r.NotRun << targetOf(Jobs.at(i));
+        return r.text();
     };
     for (int i = 0; i < Jobs.size() && !stopped; ++i) {
         const TCopyJob &job = Jobs.at(i);
@@ -850,7 +842,7 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
             // the user was told when the link was found lost
             FLog->Failed(CleanMessageText(e.fullText()));
             failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
-            FLog->Finish(errors + 1, true, stopReport(copied, failures, notRunFrom(i + 1)));
+            FLog->Finish(errors + 1, true, stopReport(i + 1));
             FLog->WaitProc();
             return false;
         } catch (const pg::Error &e) {
@@ -868,10 +860,11 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
         if (!stopped && i + 1 < Jobs.size() && !FLog->GoOn())
             stopped = true;
     }
-    // closed by the user while a COPY waited: the message of the stop
-    // (Finish) tells what was copied, what failed and what was not run
-    const bool told = FLog->Stopping();
-    FLog->Finish(errors, stopped, stopReport(copied, failures, notRunFrom(next)));
+    // closed by the user while the run went on (while a COPY waited or
+    // between two): the message of the stop (Finish) tells what was copied,
+    // what failed and what was not run
+    const bool told = FLog->Abandoned() && !FLog->ClosedAtFailure();
+    FLog->Finish(errors, stopped, stopReport(next));
     FLog->WaitProc();
     if (told)
         return false;

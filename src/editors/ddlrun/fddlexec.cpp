@@ -24,10 +24,15 @@
 #include <QEventLoop>
 #include <QPushButton>
 
+#include <exception>
+#include <utility>
+
 namespace {
 QPointer<TfrmDDLExec> s_current;
 int s_errorCount = 0;
 QList<QPair<QString, QString>> s_failures;
+// The message of a stopped run whose caller rolls it back, told afterwards.
+QString s_stopMessage;
 } // namespace
 
 TfrmDDLExec::TfrmDDLExec() : TfrmDDLExec(new TqxMemo) {}
@@ -64,6 +69,40 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
 
 void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run)
 {
+    Start(AOwner, ASQL, std::move(Run), false);
+}
+
+void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
+                                   const std::function<void()> &BeforeCommit)
+{
+    pg::Connection &conn = AOwner->dbsMain;
+    conn.startTransaction();
+    s_stopMessage.clear();
+    bool undone = false;
+    try {
+        if (!TrimSpace(ASQL.join(QLatin1Char('\n'))).isEmpty()) {
+            Start(AOwner, ASQL, nullptr, true);
+            if (AllOrNothing && s_errorCount > 0) {
+                undone = true;
+                qxui::Abort();
+            }
+        }
+        if (BeforeCommit)
+            BeforeCommit();
+        conn.commit();
+    } catch (...) {
+        // the script window shows what failed; nothing of the run stays
+        conn.rollbackAfterFailure();
+        if (undone)
+            NoteRolledBack();
+        // a run the user stopped is told now that it is undone
+        TellStop(std::exchange(s_stopMessage, QString()), frmMain);
+        throw;
+    }
+}
+
+void TfrmDDLExec::Start(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run, bool Undone)
+{
     // One script window at a time: an old finished one goes first.
     if (Current()) {
         s_current->close();
@@ -80,6 +119,7 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::functio
     w->txtLog->setBraceMatching(QsciScintilla::NoBraceMatch);
     w->FOwner = AOwner;
     w->FRun = std::move(Run);
+    w->FUndone = Undone;
     w->FSQL = ASQL;
     s_errorCount = 0;
     s_failures.clear();
@@ -106,10 +146,10 @@ void TfrmDDLExec::ExecScript()
 {
     FRunning = true;
     btnOK->setEnabled(false);
-    int succeeded = 0;
+    QStringList done;   // the statements that ended well
     while (!FSQL.isEmpty()) {
         if (Abandoned())
-            qxui::Abort(); // the user ended the run between two statements
+            EndStopped(done);   // the user ended the run between two statements
         const QString stmt = ddl::takeStatement(FSQL);
         if (TrimSpace(stmt).isEmpty())
             continue;
@@ -125,6 +165,7 @@ void TfrmDDLExec::ExecScript()
         // coming before it.
         for (const QString &l : lines)
             AddLog(l, false);
+        std::exception_ptr error;
         QString failure;
         try {
             if (FRun)
@@ -134,16 +175,22 @@ void TfrmDDLExec::ExecScript()
         } catch (const qxui::EAbort &) {
             throw;
         } catch (const std::exception &e) {
+            error = std::current_exception();
             failure = qxui::exceptionText(e);
         }
+        if (failure.isNull())
+            done << stmt;   // also one that ended just before a cancel came
         if (Abandoned()) {
             // ended by the user while the statement ran
-            if (Stopping())
-                TellStopped(succeeded, failure.isNull() ? QString() : stmt);
-            qxui::Abort();
+            if (!error)
+                EndStopped(done);
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception &e) {
+                EndStopped(done, stmt, &e);
+            }
         }
         if (failure.isNull()) {
-            ++succeeded;
             AddLog(QString::fromUtf8(qxwords::EndedNormally));
             AddLog(QString());
             continue;
@@ -155,26 +202,44 @@ void TfrmDDLExec::ExecScript()
         ++s_errorCount;
         s_failures.append({stmt, failure});
         // With the box ticked: wait for the user's choice, the transaction
-        // still open.
+        // still open (closed there, the window has shown the failure).
         if (!GoOn())
             qxui::Abort();
     }
     Finish(s_errorCount, false);
 }
 
-void TfrmDDLExec::TellStopped(int Succeeded, const QString &Cancelled)
+void TfrmDDLExec::EndStopped(const QStringList &Done, const QString &Last, const std::exception *Error)
 {
-    int left = 0;
-    for (QStringList rest = FSQL; !rest.isEmpty();)
-        if (!TrimSpace(ddl::takeStatement(rest)).isEmpty())
-            ++left;
-    QStringList report{QStringLiteral("正常終了した文: %1 件").arg(Succeeded)};
-    if (!Cancelled.isNull()) {
-        const QString first = TrimSpace(ddl::maskPasswords(Cancelled)).section(QLatin1Char('\n'), 0, 0);
-        report << QStringLiteral("中断した文: ") + first;
+    const auto firstLine = [](const QString &stmt) {
+        return TrimSpace(ddl::maskPasswords(stmt)).section(QLatin1Char('\n'), 0, 0);
+    };
+    TScriptStop report(TScriptStop::Statements);
+    report.Done = Done;
+    report.Undone = FUndone;
+    if (Error) {
+        const auto *pgError = dynamic_cast<const pg::Error *>(Error);
+        if (pgError && pgError->isCancel()) {
+            report.Cancelled = firstLine(Last);
+        } else {
+            // it failed by itself before the stop came
+            const QString why = qxui::exceptionText(*Error);
+            ++s_errorCount;
+            s_failures.append({Last, why});
+            report.Failed << firstLine(Last) + QStringLiteral(": ")
+                                 + TrimSpace(ddl::maskPasswords(why)).section(QLatin1Char('\n'), 0, 0);
+        }
     }
-    report << QStringLiteral("実行しなかった文: %1 件").arg(left);
-    Finish(s_errorCount, true, report.join(QLatin1Char('\n')));
+    for (QStringList rest = FSQL; !rest.isEmpty();) {
+        const QString stmt = ddl::takeStatement(rest);
+        if (!TrimSpace(stmt).isEmpty())
+            report.NotRun << firstLine(stmt);
+    }
+    // A run its caller rolls back is told once it is undone.
+    const QString message = Finish(s_errorCount, true, report.text(), !FUndone);
+    if (FUndone)
+        s_stopMessage = message;
+    qxui::Abort();
 }
 
 void TfrmDDLExec::NoteRolledBack()

@@ -13,7 +13,11 @@
 // synchronously; the window is painted between statements, its box and
 // buttons answer also while a statement runs (what they ask takes effect
 // once it has returned), and Esc cancels the running statement; so does a
-// close confirmed while it runs, which ends the run there.
+// close confirmed while it runs, which ends the run there. A run the user
+// ended while it went on (a close while a statement ran or between two) is
+// told in a message: the statements that ended, the one stopped and those
+// not run, or, when the caller rolls the run back (RunInTransaction), that
+// nothing of it was applied.
 
 #include "core/ui/qxscriptrun.h"
 
@@ -33,6 +37,16 @@ public:
     // The same with each statement run by Run instead of on the session
     // (statements that must run on a connection of their own).
     static void ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run);
+    // Runs ASQL as ShowWindow does inside a transaction of its own on the
+    // session (a savepoint inside the user's open block): committed when
+    // the run got to its end, unless `AllOrNothing` and a statement failed,
+    // with `BeforeCommit` run last inside it. Otherwise it is rolled back,
+    // and the silent abort raised: a run the user stopped is rolled back
+    // before the user is told how it ended, and the message says that
+    // nothing of it was applied. With no statement to run, BeforeCommit
+    // alone runs in the transaction.
+    static void RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
+                                 const std::function<void()> &BeforeCommit = {});
     // Returns once no script window is open any more (waits in an event
     // loop until the user closes it).
     static void WaitProc();
@@ -61,11 +75,16 @@ private:
     TfrmDDLExec();
     explicit TfrmDDLExec(TqxMemo *Log);
     ~TfrmDDLExec() override;
+    static void Start(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run, bool Undone);
     void ExecScript();
-    // The end of a run stopped while a statement waited: tells the user the
-    // statements that succeeded, the one cancelled (`Cancelled`, null when
-    // it ended before the cancel came) and how many were not run.
-    void TellStopped(int Succeeded, const QString &Cancelled);
+    // The end of a run the user stopped (closed the window before its end):
+    // the statements that ended (`Done`) and, when the stop came while a
+    // statement ran, that one (`Last`, with the error it ended with, none
+    // when it ended well before the cancel came); the statements not run
+    // are what FSQL holds. Tells the user (see Finish) and raises the
+    // silent abort.
+    [[noreturn]] void EndStopped(const QStringList &Done, const QString &Last = QString(),
+                                 const std::exception *Error = nullptr);
     // Appends a line to the log; `show`: lets it be painted now.
     void AddLog(const QString &line, bool show = true);
 
@@ -73,4 +92,6 @@ private:
     std::function<void(const QString &)> FRun;
     QStringList FSQL;
     bool FRunning = false;
+    // The caller rolls the run back when it does not get to its end.
+    bool FUndone = false;
 };

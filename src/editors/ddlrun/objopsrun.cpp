@@ -11,13 +11,17 @@ void InstallObjectOpsRunner()
                                 const QString &ObjectName) {
         if (!TfrmDDLPreview::ShowWindow(Lines, Schema, ObjectName))
             return false;
+        // A run that did not get to its end (stopped by the user, or at a
+        // failure) is not reported as done: the script window, or the
+        // message of its stop, has told how far it got.
+        bool ended = true;
         try {
             TfrmDDLExec::ShowWindow(Owner, Lines);
         } catch (...) {
-            // An abandoned run: the script window has shown its end.
+            ended = false;
         }
         TfrmDDLExec::WaitProc();
-        return true;
+        return ended;
     });
     objops::SetPrintHooks({[](const QString &Title, const std::function<void()> &Proc) {
                                TfrmPrint::ShowWindow(Title, Proc);

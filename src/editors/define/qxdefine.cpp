@@ -426,21 +426,10 @@ void TqxDefineForm::Compile(QObject *Sender)
 void TqxDefineForm::RunInTransaction(TfrmObject *session, QStringList &list, bool allOrNothing,
                                      bool waitOnFailure)
 {
-    pg::Connection &conn = session->dbsMain;
-    conn.startTransaction();
-    bool undone = false;
     try {
-        TfrmDDLExec::ShowWindow(session, list);
-        if (allOrNothing && TfrmDDLExec::ErrorCount() > 0) {
-            undone = true;
-            qxui::Abort();
-        }
-        conn.commit();
+        TfrmDDLExec::RunInTransaction(session, list, allOrNothing);
     } catch (...) {
         // the script window shows what failed; nothing of the run stays
-        conn.rollbackAfterFailure();
-        if (undone)
-            TfrmDDLExec::NoteRolledBack();
         if (waitOnFailure)
             TfrmDDLExec::WaitProc();
         qxui::Abort();

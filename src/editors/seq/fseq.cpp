@@ -375,18 +375,10 @@ void TfrmSeq::Compile(QObject *Sender)
         qxui::Abort();
     if (exists)
         session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Sequence, 0, QString());
-    pg::Connection &conn = session->dbsMain;
-    conn.startTransaction();
-    try {
-        if (!list.isEmpty())
-            TfrmDDLExec::ShowWindow(session, list);
+    TfrmDDLExec::RunInTransaction(session, list, false, [&] {
         if (setLast)
-            ddl::setSequenceValue(conn, Schema(), ObjectName(), value, qxNameCase());
-        conn.commit();
-    } catch (...) {
-        conn.rollbackAfterFailure();
-        throw;
-    }
+            ddl::setSequenceValue(session->dbsMain, Schema(), ObjectName(), value, qxNameCase());
+    });
     if (setLast)
         g_blnNextVal = true;
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Sequence, 0, QString());

@@ -313,10 +313,10 @@ private slots:
         const QString running = QStringLiteral("統計情報を集計しています... [ESC]キーを押すと処理を中断");
         QString label, status;
         bool busyCursor = false;
-        // Esc while it waits, pressed again while it goes on waiting (a key
-        // can be lost on a busy machine), for 20 s at most; then the lock
-        // goes and the test fails
-        QElapsedTimer sinceEsc;
+        // One Esc while it waits (a second one would give the connection
+        // up), then its end waited for, 20 s at most; then the lock goes
+        // and the test fails
+        bool pressed = false;
         qxtest::Poll watch(
             QStringLiteral("ANALYZE to wait on the lock of \"An Schema\".held and to stop at Esc"),
             [&] {
@@ -328,11 +328,11 @@ private slots:
                     status = frmMain->stsMain->PanelText(2);
                     const QCursor *c = QApplication::overrideCursor();
                     busyCursor = c && (c->shape() == Qt::WaitCursor || c->shape() == Qt::BusyCursor);
-                } else if (sinceEsc.elapsed() < 300) {
-                    return false;   // the last Esc may still be on its way
                 }
-                sinceEsc.start();
-                QTest::keyClick(w, Qt::Key_Escape);
+                if (!pressed) {
+                    pressed = true;
+                    QTest::keyClick(w, Qt::Key_Escape);
+                }
                 return false;
             },
             [&] { peer.exec(QStringLiteral("ROLLBACK")); }, 20000, 20);

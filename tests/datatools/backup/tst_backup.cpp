@@ -594,18 +594,18 @@ private slots:
     {
         QWidget target;
         target.show();
-        // Esc while the tool runs, again while it goes on running (a key
-        // can be lost on a busy machine), for 20 s at most; then the tool
-        // is stopped and the test fails
+        // One Esc while the tool runs (a second one would be a second word
+        // from the user), then its end waited for, 20 s at most; then the
+        // tool is stopped and the test fails
         bool returned = false;
-        QElapsedTimer sinceEsc;
+        bool pressed = false;
         qxtest::Poll esc(
             QStringLiteral("the tool to stop at Esc"),
             [&] {
                 if (returned)
                     return true;
-                if (!sinceEsc.isValid() || sinceEsc.elapsed() >= 300) {
-                    sinceEsc.start();
+                if (!pressed) {
+                    pressed = true;
                     QTest::keyClick(&target, Qt::Key_Escape);
                 }
                 return false;

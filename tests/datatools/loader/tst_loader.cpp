@@ -941,16 +941,21 @@ private slots:
     // released the table (a load) holds none of the file's rows, or no file
     // is left (an unload); the main window takes a click at once, and a
     // message says the run was stopped and what it did. The table is
-    // " t8", beside its twin t8.
+    // " t8", beside its twin t8. Stopped between two copies (an unload of
+    // " t8", then t8), the run ends there too and says so: " t8" copied,
+    // t8 not.
     void stopWhileACopyWaits_data()
     {
         QTest::addColumn<bool>("unload");
-        QTest::newRow("load") << false;
-        QTest::newRow("unload") << true;
+        QTest::addColumn<bool>("between");
+        QTest::newRow("load") << false << false;
+        QTest::newRow("unload") << true << false;
+        QTest::newRow("unload, between two copies") << true << true;
     }
     void stopWhileACopyWaits()
     {
         QFETCH(bool, unload);
+        QFETCH(bool, between);
         qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS ld.\" t8\", ld.t8;"
                                           "CREATE TABLE ld.\" t8\"(a int); CREATE TABLE ld.t8(a int);"
                                           "INSERT INTO ld.t8 VALUES (9);")
@@ -965,11 +970,12 @@ private slots:
         }
         TfrmMain main;
         main.show();
-        TfrmLoader *w = unload ? TfrmLoader::ShowWindow(logon(main), {"ld"}, {" t8"})
-                               : TfrmLoader::ShowWindow(logon(main), {}, {});
+        TfrmLoader *w = !unload ? TfrmLoader::ShowWindow(logon(main), {}, {})
+                        : between ? TfrmLoader::ShowWindow(logon(main), {"ld", "ld"}, {" t8", "t8"})
+                                  : TfrmLoader::ShowWindow(logon(main), {"ld"}, {" t8"});
         QVERIFY(w);
         if (unload) {
-            QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+            QCOMPARE(w->lstSelectTo->ItemCount(), between ? 2 : 1);
             typeInto(w->txtSaveDir, dir.path());
             click(w->rdoFormatTo->Button(0));
         } else {
@@ -977,7 +983,8 @@ private slots:
         }
 
         qxtest::Peer peer(db);
-        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE ld.\" t8\" IN ACCESS EXCLUSIVE MODE")));
+        if (!between)
+            QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE ld.\" t8\" IN ACCESS EXCLUSIVE MODE")));
         const QString waiting = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND relation = 'ld.\" t8\"'::regclass");
         // the run's question, 処理を中断しますか？ and the stop's message, by key
         qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y), qxtest::DialogKeys::key(Qt::Key_Y)},
@@ -989,7 +996,15 @@ private slots:
         QTimer user;
         connect(&user, &QTimer::timeout, [&] {
             TfrmCopyLog *log = copyLog();
-            if (pid < 0 && log && log->isVisible() && !log->EndProc() && peer.number(waiting) > 0) {
+            if (between) {
+                // the first copy's end is logged: the click comes while the
+                // log is painted, before the next COPY goes out
+                if (pid < 0 && log && log->isVisible() && !log->EndProc()
+                    && log->txtLog->text().contains(QStringLiteral("《正常終了》 COPY"))) {
+                    pid = 0;
+                    click(log->btnCancel);
+                }
+            } else if (pid < 0 && log && log->isVisible() && !log->EndProc() && peer.number(waiting) > 0) {
                 pid = peer.number(QStringLiteral("SELECT pid FROM pg_locks WHERE NOT granted AND relation = 'ld.\" t8\"'::regclass"));
                 click(log->btnCancel);
             }
@@ -1000,15 +1015,28 @@ private slots:
                 peer.exec(QStringLiteral("COMMIT"));
             }
         });
-        user.start(10);
+        user.start(between ? 0 : 10);
         click(w->btnExec);
         user.stop();
         const bool endedUnderLock = !released;
         const QString stateAtEnd = peer.value(QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
         const int waitingAtEnd = peer.number(waiting);
-        if (!released)
+        if (!released && !between)
             QVERIFY(peer.exec(QStringLiteral("COMMIT")));
 
+        if (between) {
+            QCOMPARE(pid, 0);
+            // the first copy is whole, the second never ran
+            QCOMPARE(linesIn(file), QStringLiteral("5"));
+            QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("ld.t8.dat"))));
+            QVERIFY(main.isEnabled());
+            QVERIFY(!copyLog()->isVisible());
+            QCOMPARE(keys.texts.size(), 3);
+            QCOMPARE(keys.texts.at(1), QStringLiteral("処理を中断しますか？"));
+            QCOMPARE(keys.texts.at(2), QStringLiteral("処理を中断しました。\nコピーした表: \"ld\".\" t8\"\n"
+                                                      "コピーしなかった表: \"ld\".\"t8\"\nエラー: 0 件"));
+            return;
+        }
         QVERIFY(pid > 0);
         QVERIFY2(endedUnderLock, "the run went on until the lock was released");
         QCOMPARE(waitingAtEnd, 0);

@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTemporaryDir>
@@ -1085,6 +1086,113 @@ private slots:
                  QStringLiteral("0"));
         w->SetModified(false);
         w->close();
+    }
+
+    // A compile stopped by the user (中止, Yes, by keys) while its second
+    // statement, the new column's comment, waits on a lock another session
+    // holds: the run is rolled back, in the user's own block (auto-commit
+    // off) as without one, before the message, which says that nothing was
+    // applied and where the run stopped; another session sees no column.
+    void stopUndoesTheCompile_data()
+    {
+        QTest::addColumn<bool>("autoCommit");
+        QTest::newRow("auto-commit off") << false;
+        QTest::newRow("auto-commit on") << true;
+    }
+    void stopUndoesTheCompile()
+    {
+        QFETCH(bool, autoCommit);
+        const QString table = autoCommit ? QStringLiteral("stop_on") : QStringLiteral("stop_off");
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.%1 (a int)").arg(table));
+        qxOption.UpdateToCommit = autoCommit;
+        auto restore = qScopeGuard([] { qxOption.UpdateToCommit = true; });
+        showMain();
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        QCOMPARE(s->dbsMain.inTransaction(), !autoCommit);
+        const int pid = s->dbsMain.backendPid();
+        auto *w = static_cast<TfrmTable *>(
+            s->OpenObject(ObjectKind::Table, QStringLiteral("app"), table, omDefine, false, 0, 0, QString()));
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        TqxStringGrid *g = w->grdColumn;
+        qxtest::typeIntoCell(g, 1, 2, QStringLiteral("d"));
+        qxtest::typeIntoCell(g, 2, 2, QStringLiteral("integer"));
+        qxtest::typeIntoCell(g, 6, 2, QStringLiteral("dee"));
+
+        // the comment waits: the other session holds the comments' table
+        qxtest::Peer peer(db);
+        QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE pg_catalog.pg_description IN EXCLUSIVE MODE")));
+        const QString waits = QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid = %1 "
+                                             "AND relation = 'pg_catalog.pg_description'::regclass").arg(pid);
+        const QString heldOnTable = QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND relation = 'app.%2'::regclass")
+                                        .arg(pid).arg(table);
+        // 処理を中断しますか？ by key; at the stop's message the session
+        // holds nothing on the table any more (the run is undone); at the
+        // log-off of a session in its own block, No: its block goes
+        int heldAtMessage = -1;
+        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y),
+                                 [&](QDialog *d) {
+                                     heldAtMessage = peer.number(heldOnTable);
+                                     QTest::keyClick(d, Qt::Key_Return);
+                                 },
+                                 qxtest::DialogKeys::key(Qt::Key_N)});
+        bool clicked = false;
+        bool released = false;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (!clicked && x && !x->EndProc() && peer.number(waits) > 0) {
+                clicked = true;
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+            // a run that does not stop gets the lock after a while, so that
+            // the test fails instead of waiting
+            if (!released && clock.elapsed() > 15000) {
+                released = true;
+                peer.exec(QStringLiteral("ROLLBACK"));
+            }
+        });
+        user.start(10);
+        qxui::Dialogs::setResponder(nullptr);
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        user.stop();
+        const bool endedUnderLock = !released;
+        if (!released)
+            QVERIFY(peer.exec(QStringLiteral("ROLLBACK")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QVERIFY(clicked);
+        QVERIFY2(endedUnderLock, "the run went on until the lock was released");
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(keys.texts.size(), 2);
+        QCOMPARE(keys.texts.at(0), QStringLiteral("処理を中断しますか？"));
+        const QStringList told = keys.texts.at(1).split(QLatin1Char('\n'));
+        QCOMPARE(told.size(), 5);
+        QCOMPARE(told.at(0), QStringLiteral("処理を中断しました。"));
+        QCOMPARE(told.at(1), QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。"));
+        QVERIFY2(told.at(2).startsWith(QStringLiteral("中断した文: COMMENT ON COLUMN ")), qPrintable(told.at(2)));
+        QCOMPARE(told.at(3), QStringLiteral("実行しなかった文: 0 件"));
+        QCOMPARE(told.at(4), QStringLiteral("エラー: 0 件"));
+        QCOMPARE(heldAtMessage, 0);
+        // no column, seen from another session and from the window's own
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.%1'::regclass AND attnum > 0 AND NOT attisdropped").arg(table)),
+                 QStringLiteral("a"));
+        pg::Query q(&s->dbsMain);
+        q.setSQL(QStringLiteral("SELECT count(*) FROM pg_attribute WHERE attrelid = 'app.%1'::regclass AND attname = 'd'").arg(table));
+        q.open();
+        QCOMPARE(q.fields(0).asInteger(), 0);
+        q.close();
+        QCOMPARE(s->dbsMain.inTransaction(), !autoCommit);   // the user's block goes on
+        QVERIFY(w->Modified());   // the change is still to be made
+        w->SetModified(false);
+        w->close();
+        qxtest::closeSession(s);
+        main->hide();
     }
 
     // The data page shows the rows its condition panel selects, limited

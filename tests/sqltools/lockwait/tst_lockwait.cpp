@@ -26,9 +26,9 @@ class TestLockWait : public QObject
     std::unique_ptr<qxtest::Peer> locker;
 
     // Runs `wait` while a timer ticks; after `escAfter` ticks the timer
-    // presses Esc, and again every 30 ticks while the wait goes on (a key
-    // can be lost on a busy machine), for 20 s at most: then the lock goes
-    // and the test fails. Returns the ticks seen while `wait` ran.
+    // presses Esc once (a second Esc would give the connection up) and the
+    // wait's end is waited for, 20 s at most: then the lock goes and the
+    // test fails. Returns the ticks seen while `wait` ran.
     int withTimer(int escAfter, const std::function<void()> &wait)
     {
         QWidget window;
@@ -40,7 +40,7 @@ class TestLockWait : public QObject
             [&] {
                 if (returned)
                     return true;
-                if (++ticks >= escAfter && (ticks - escAfter) % 30 == 0)
+                if (++ticks == escAfter)
                     QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
                 return false;
             },

@@ -172,4 +172,27 @@ bool pickShown(QComboBox *box, const QString &shown, QStringList *entries)
     return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000) && box->currentText() == shown;
 }
 
+bool pickShownAt(QComboBox *box, const QString &shown, int nth)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    QAbstractItemView *view = box->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+        return false;
+    const QStringList texts = shownEntries(box);
+    int row = -1;
+    for (int i = 0, seen = 0; i < texts.size() && row < 0; ++i)
+        if (texts.at(i) == shown && seen++ == nth)
+            row = i;
+    if (row < 0) {
+        qWarning("no entry %d painted as [%s] among [%s]", nth, qPrintable(shown),
+                 qPrintable(texts.join(QStringLiteral("] ["))));
+        box->hidePopup();
+        return false;
+    }
+    if (!clickCell(view, view->model()->index(row, box->modelColumn())))
+        return false;
+    return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000) && box->currentText() == shown;
+}
+
 } // namespace qxtest

@@ -136,6 +136,7 @@ private slots:
 
     void capturedListFilterAndReset();
     void droppedRoleStillShows();
+    void roleFilterNamesOneRole();
     void parameterHandedToTheSqlWindow();
     void matrixMarksCheckedTables();
     void matrixShowsTwinTablesApart();
@@ -222,8 +223,8 @@ void TestSqlCatch::capturedListFilterAndReset()
 }
 
 // A statement whose role was dropped afterwards stays listed (with no role
-// name) under "(全て)"; while the role exists, typing part of its name
-// lists its statements only.
+// name) under "(全て)"; while the role exists, typing its name lists its
+// statements only.
 void TestSqlCatch::droppedRoleStillShows()
 {
     QX_REQUIRE_SERVER();
@@ -251,8 +252,8 @@ void TestSqlCatch::droppedRoleStillShows()
     const bool was = qxOption.UseLowerName;
     qxOption.UseLowerName = false;
     auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
-    retype(roleEdit, role.toUpper().mid(0, role.size() - 1));
-    QCOMPARE(qxtest::shownText(w->cmbUser), role.mid(0, role.size() - 1));
+    retype(roleEdit, role.toUpper());
+    QCOMPARE(qxtest::shownText(w->cmbUser), role);
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")), QStringList());
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_the_role")).size(), 1);
 
@@ -269,6 +270,64 @@ void TestSqlCatch::droppedRoleStillShows()
     QCOMPARE(w->lstStat->Item(row)->SubItem(0), db);
     QCOMPARE(w->lstStat->Item(row)->SubItem(1), QStringLiteral("1"));
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")).size(), 1);
+}
+
+// The role filter names one role, its name compared whole and exactly:
+// typed t8 lists the statements of t8 alone, not those of T8, " t8" or
+// at8; the entry " t8" picked lists its own. A role named "(全て)" is an
+// entry of its own below the box's "(全て)", which stands for every role.
+void TestSqlCatch::roleFilterNamesOneRole()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catchtwin"));
+    const QString t8 = db + QStringLiteral("_t8");
+    const QStringList roles{t8, db + QStringLiteral("_T8"), QLatin1Char(' ') + t8, QLatin1Char('a') + t8,
+                            QStringLiteral("(全て)")};
+    auto dropRoles = qScopeGuard([&] {
+        for (const QString &r : roles)
+            qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+    });
+    // each role runs a statement of its own (the statistics keep the role
+    // that ran it)
+    for (int i = 0; i < roles.size(); ++i)
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE \"%1\" LOGIN; SET ROLE \"%1\"; SELECT %2 AS by_role_%2; RESET ROLE")
+                               .arg(roles.at(i))
+                               .arg(i));
+
+    TfrmMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    openSession(main, db);
+    main.actViewSQLCatch->trigger();
+    auto *w = main.findChild<TfrmSQLCatch *>();
+    QVERIFY(w);
+    QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
+    QVERIFY(roleEdit);
+    const auto byRole = [w] {
+        QStringList out;
+        for (const QString &row : rowsWith(w->lstStat, QStringLiteral("AS by_role_")))
+            out << row.section(QStringLiteral("AS "), -1);
+        out.sort();
+        return out;
+    };
+
+    retype(roleEdit, t8);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_0")});
+
+    QStringList entries;
+    QVERIFY(qxtest::pickShown(w->cmbUser, QLatin1Char('"') + roles.at(2) + QLatin1Char('"'), &entries));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_2")});
+
+    // the first "(全て)" is every role, the second the role of that name
+    QCOMPARE(entries.first(), QStringLiteral("(全て)"));
+    QVERIFY(qxtest::pickShownAt(w->cmbUser, QStringLiteral("(全て)"), 1));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_4")});
+    QVERIFY(qxtest::pickShownAt(w->cmbUser, QStringLiteral("(全て)"), 0));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    QCOMPARE(byRole(), (QStringList{QStringLiteral("by_role_0"), QStringLiteral("by_role_1"), QStringLiteral("by_role_2"),
+                                    QStringLiteral("by_role_3"), QStringLiteral("by_role_4")}));
 }
 
 // A captured statement with $1, double-clicked, opens a new SQL window in

@@ -40,6 +40,7 @@
 
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -114,6 +115,19 @@ void retype(QLineEdit *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Shows the main window, logs on to `db` and opens the tool window of
+// `action` (the captured-SQL window or the matrix) on that session.
+template <class W>
+W *openTool(TfrmMain &main, const QString &db, QAction *action)
+{
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return nullptr;
+    openSession(main, db);
+    action->trigger();
+    return main.findChild<W *>();
 }
 
 } // namespace
@@ -239,11 +253,7 @@ void TestSqlCatch::droppedRoleStillShows()
     }
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCatch->trigger();
-    auto *w = main.findChild<TfrmSQLCatch *>();
+    auto *w = openTool<TfrmSQLCatch>(main, db, main.actViewSQLCatch);
     QVERIFY(w);
     QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
     QVERIFY(roleEdit);
@@ -295,11 +305,7 @@ void TestSqlCatch::roleFilterNamesOneRole()
                                .arg(i));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCatch->trigger();
-    auto *w = main.findChild<TfrmSQLCatch *>();
+    auto *w = openTool<TfrmSQLCatch>(main, db, main.actViewSQLCatch);
     QVERIFY(w);
     QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
     QVERIFY(roleEdit);
@@ -393,11 +399,7 @@ void TestSqlCatch::matrixMarksCheckedTables()
     qxtest::execOn(db, QStringLiteral("UPDATE log SET id = 3 WHERE id = 4"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCRUD->trigger();
-    auto *w = main.findChild<TfrmSQLCRUD *>();
+    auto *w = openTool<TfrmSQLCRUD>(main, db, main.actViewSQLCRUD);
     QVERIFY(w);
     QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("public"));
     QCOMPARE(w->lstStat->ItemCount(), 0);
@@ -453,11 +455,7 @@ void TestSqlCatch::matrixShowsTwinTablesApart()
     qxtest::execOn(db, QStringLiteral("SELECT * FROM \" t8\" WHERE id = 1"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCRUD->trigger();
-    auto *w = main.findChild<TfrmSQLCRUD *>();
+    auto *w = openTool<TfrmSQLCRUD>(main, db, main.actViewSQLCRUD);
     QVERIFY(w);
     const auto shown = qxtest::paintedText;
     QListWidget *tables = w->lstTable;
@@ -510,11 +508,7 @@ void TestSqlCatch::outputPutsEachStatementOnOneLine()
     qxtest::execOn(db, QStringLiteral("SELECT a\nFROM t\r\nWHERE a > 100"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCatch->trigger();
-    auto *w = main.findChild<TfrmSQLCatch *>();
+    auto *w = openTool<TfrmSQLCatch>(main, db, main.actViewSQLCatch);
     QVERIFY(w);
     retype(w->txtFind, QStringLiteral("where a >"));
     QCOMPARE(w->lstStat->ItemCount(), 1);

@@ -61,6 +61,17 @@ class TestMonitor : public QObject
         d->initStyleOption(&option, index);
         return option.palette.color(QPalette::Text);
     }
+    // Shows the main window at a size the monitors' lists show their rows
+    // in at any font size and logs on to the test's database.
+    TfrmObject *showMainWithSession(TfrmMain &main)
+    {
+        main.resize(1000, 700);
+        main.show();
+        if (!QTest::qWaitForWindowActive(&main))
+            return nullptr;
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
     static void clickRow(TqxListView *list, TqxListItem *item)
     {
         QVERIFY(item);
@@ -82,12 +93,9 @@ private slots:
     void monitorsAndEndingASession()
     {
         TfrmMain main;
-        // a size the monitor's lists show their rows in at any font size
-        main.resize(1000, 700);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TfrmObject *s = showMainWithSession(main);
+        QVERIFY(s);
         const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
 
         // one connection holds the table, another waits for it
         auto holder = std::make_unique<qxtest::Peer>(db);
@@ -202,11 +210,8 @@ private slots:
                                           "CREATE TABLE \" s8\".t8 (a int); CREATE TABLE s8.\"a.b\" (a int);"
                                           "CREATE TABLE \"s8.a\".b (a int)"));
         TfrmMain main;
-        main.resize(1000, 700);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        TfrmObject *s = showMainWithSession(main);
+        QVERIFY(s);
         auto holder = std::make_unique<qxtest::Peer>(db);
         QVERIFY(holder->exec(QStringLiteral("BEGIN; LOCK TABLE s8.t8, s8.\" t8\", s8.\"t8 \", s8.\"T8\", \" s8\".t8,"
                                             " s8.\"a.b\", \"s8.a\".b IN ROW EXCLUSIVE MODE")));

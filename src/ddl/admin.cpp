@@ -143,12 +143,14 @@ QString lockMonitorSQL(int serverVersion)
         ? QStringLiteral("  CASE WHEN NOT l.granted THEN array_to_string(pg_blocking_pids(l.pid), ', ') END AS blocking, ")
         : QStringLiteral("  NULL AS blocking, ");
     return QStringLiteral("SELECT   l.pid,   l.locktype,   a.usename,   d.datname,   c.relname,   l.mode, ")
+        + QStringLiteral("  n.nspname, ")
         + QStringLiteral("  l.granted, ")
         + QStringLiteral("  to_char((current_timestamp - xact_start)::interval(3),'HH24:MI:SS.MS') AS duration, ")
         + blocking + QStringLiteral("  a.") + activityQueryColumn(serverVersion)
         + QStringLiteral(" FROM   pg_locks l   LEFT OUTER JOIN pg_database d  ON l.database = d.oid ")
         + QStringLiteral("  LEFT OUTER JOIN pg_stat_activity a   ON l.pid = a.") + activityPidColumn(serverVersion)
         + QStringLiteral("   LEFT OUTER JOIN pg_class c   ON l.relation = c.oid ")
+        + QStringLiteral("   LEFT OUTER JOIN pg_namespace n   ON c.relnamespace = n.oid ")
         + QStringLiteral("WHERE   d.datname = :db_name "
                          "OR (l.database IS NULL AND NOT l.granted AND a.datname = :db_name) "
                          "ORDER BY   l.pid ");

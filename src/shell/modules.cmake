@@ -13,4 +13,4 @@ qx_module(shell/options USES core platform shell/controls shell/forms shell/help
   shell/objectlist)
 qx_module(shell/template USES core platform shell/objectlist)
 qx_module(shell/usercmd USES core ddl platform shell/controls shell/edit shell/help shell/objectlist
-  shell/template)
+  shell/template sqltext)

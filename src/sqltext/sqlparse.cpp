@@ -1,5 +1,7 @@
 #include "sqltext/sqlparse.h"
 
+#include "sqltext/sqlquote.h"
+
 #include <QSet>
 
 namespace {
@@ -959,23 +961,6 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
 
 namespace {
 
-// A name as the server reads it: an unquoted one folded to lower case (ASCII
-// letters only, as the server does), a quoted one as written inside its
-// quotes; empty for anything else.
-QString foldedName(const QString &sql, const pg::SqlTok &t)
-{
-    if (t.kind == pg::SqlToken::Word) {
-        QString name = sql.mid(t.pos, t.len);
-        for (QChar &c : name)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = c.toLower();
-        return name;
-    }
-    if (t.kind == pg::SqlToken::QuotedName && t.closed)
-        return sql.mid(t.bodyPos, t.bodyEnd() - t.bodyPos).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return QString();
-}
-
 bool isName(const pg::SqlTok &t)
 {
     return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
@@ -1059,7 +1044,7 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
     // type alone has none.
     const auto readRoutine = [&](int k, Writer &w) {
         for (; k < code.size() && isName(code.at(k)); k += 2) {
-            w.routine = foldedName(sql, code.at(k));
+            w.routine = sqltext::nameAsRead(sql, code.at(k));
             if (!(k + 1 < code.size() && isChar(sql, code.at(k + 1), QLatin1Char('.'))))
                 break;
         }
@@ -1084,7 +1069,7 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
                     continue;
             }
             if (argStart && isName(t) && k + 1 < code.size() && isName(code.at(k + 1)))
-                w.parameters.insert(foldedName(sql, t));
+                w.parameters.insert(sqltext::nameAsRead(sql, t));
             argStart = false;
         }
     };
@@ -1158,7 +1143,7 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
                 }
                 if ((t.kind == pg::SqlToken::QuotedName || (t.kind == pg::SqlToken::Word && !endsFromItem(upper)))
                     && !(i + 1 < code.size() && isChar(sql, code.at(i + 1), QLatin1Char('.')))) {
-                    l.itemName = foldedName(sql, t);
+                    l.itemName = sqltext::nameAsRead(sql, t);
                     endItem(l);
                     continue;
                 }
@@ -1279,7 +1264,7 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
                 if (parts > 1)
                     chains << Chain{i, true};
                 l.expectItem = false;
-                l.itemName = star || operatorTail ? QString() : foldedName(sql, code.at(last));
+                l.itemName = star || operatorTail ? QString() : sqltext::nameAsRead(sql, code.at(last));
                 if (call) {
                     Level args;
                     args.spot = NameSpot::Expression;
@@ -1299,10 +1284,10 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
                 const bool typed = prev == pg::SqlToken::Cast || prevWord == QLatin1String("AS")
                                    || prevWord == QLatin1String("COLLATE");
                 if (parts == 2 && !call && !typed && !operatorTail) {
-                    const QString head = foldedName(sql, code.at(i));
+                    const QString head = sqltext::nameAsRead(sql, code.at(i));
                     const bool row = writer.rows && (head == QLatin1String("new") || head == QLatin1String("old"));
                     const bool parameter = !star && !writer.routine.isEmpty() && head == writer.routine
-                                           && writer.parameters.contains(foldedName(sql, code.at(last)));
+                                           && writer.parameters.contains(sqltext::nameAsRead(sql, code.at(last)));
                     if (row || parameter) {
                         i = last;
                         continue;
@@ -1320,7 +1305,7 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
         else if (creates == Creates::Routine && !writer.atomic)
             writer = Writer();   // a body given by RETURN ends with its statement
         for (const Chain &c : std::as_const(chains))
-            if (c.qualifies || !tableNames.contains(foldedName(sql, code.at(c.first))))
+            if (c.qualifies || !tableNames.contains(sqltext::nameAsRead(sql, code.at(c.first))))
                 out << code.at(c.first);
         ++i;   // the ";"
     }

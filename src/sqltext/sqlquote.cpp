@@ -200,6 +200,121 @@ QString nameAsRead(const QString &word)
     return out;
 }
 
+namespace {
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// The escape character a UESCAPE clause right after FROM names (blanks and
+// comments between them allowed), or the backslash without one; a null
+// QChar for a clause the server refuses.
+QChar unicodeEscape(QStringView text, int from)
+{
+    QVector<pg::SqlTok> code;
+    pg::SqlLexer lexer(text, true, from);
+    for (pg::SqlTok t; code.size() < 2 && lexer.next(t);)
+        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment && t.kind != pg::SqlToken::BlockComment)
+            code << t;
+    if (code.isEmpty() || code.at(0).kind != pg::SqlToken::Word
+        || text.mid(code.at(0).pos, code.at(0).len).compare(QLatin1String("uescape"), Qt::CaseInsensitive) != 0)
+        return QLatin1Char('\\');
+    if (code.size() < 2 || code.at(1).kind != pg::SqlToken::String || !code.at(1).closed || code.at(1).len != 3
+        || text.at(code.at(1).pos) != QLatin1Char('\''))
+        return QChar();
+    const QChar c = text.at(code.at(1).pos + 1);
+    if (isHexDigit(c) || c == QLatin1Char('+') || c == QLatin1Char('\'')
+        || c == QLatin1Char('"') || c.isSpace())
+        return QChar();
+    return c;
+}
+
+// The body of a U&"..." name with its escapes undone; empty when one is bad.
+QString unicodeName(QStringView body, QChar escape)
+{
+    QList<uint> points;
+    const auto hex = [&](int at, int digits, uint *value) {
+        if (at + digits > body.size())
+            return false;
+        *value = 0;
+        for (int i = 0; i < digits; ++i) {
+            const QChar d = body.at(at + i);
+            if (!isHexDigit(d))
+                return false;
+            *value = *value * 16 + uint(d.digitValue() >= 0 ? d.digitValue() : d.toLower().unicode() - 'a' + 10);
+        }
+        return true;
+    };
+    uint high = 0;   // a first half of a surrogate pair waiting for its second
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c == QLatin1Char('"')) {
+            points << '"';   // doubled inside the quotes
+            ++i;
+            continue;
+        }
+        if (c != escape) {
+            if (high)
+                return QString();
+            points << c.unicode();
+            continue;
+        }
+        if (i + 1 < body.size() && body.at(i + 1) == escape) {
+            if (high)
+                return QString();
+            points << escape.unicode();
+            ++i;
+            continue;
+        }
+        uint code = 0;
+        if (i + 1 < body.size() && body.at(i + 1) == QLatin1Char('+')) {
+            if (!hex(i + 2, 6, &code))
+                return QString();
+            i += 7;
+        } else {
+            if (!hex(i + 1, 4, &code))
+                return QString();
+            i += 4;
+        }
+        if (code == 0 || code > 0x10FFFF)
+            return QString();
+        if (high) {
+            if (code < 0xDC00 || code > 0xDFFF)
+                return QString();
+            points << (0x10000 + ((high - 0xD800) << 10) + (code - 0xDC00));
+            high = 0;
+        } else if (code >= 0xD800 && code <= 0xDBFF) {
+            high = code;
+        } else if (code >= 0xDC00 && code <= 0xDFFF) {
+            return QString();
+        } else {
+            points << code;
+        }
+    }
+    if (high)
+        return QString();
+    QString out;
+    for (uint p : points)
+        out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&p), 1);
+    return out;
+}
+
+} // namespace
+
+QString nameAsRead(QStringView text, const pg::SqlTok &t)
+{
+    if (t.kind == pg::SqlToken::Word)
+        return nameAsRead(text.mid(t.pos, t.len).toString());
+    if (t.kind != pg::SqlToken::QuotedName || !t.closed || t.bodyEnd() <= t.bodyPos)
+        return QString();
+    if (t.bodyPos - t.pos == 1)
+        return nameAsRead(text.mid(t.pos, t.len).toString());
+    const QChar escape = unicodeEscape(text, t.end());
+    return escape.isNull() ? QString() : unicodeName(text.mid(t.bodyPos, t.bodyEnd() - t.bodyPos), escape);
+}
+
 QStringList namesAsRead(const QString &text)
 {
     QStringList names;

@@ -7,6 +7,9 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+namespace pg { struct SqlTok; }
 
 namespace sqltext {
 
@@ -42,6 +45,13 @@ bool isQuotedIdentifier(const QString &s);
 // name exactly as written inside its quotes, any other with the ASCII
 // letters A to Z folded to lower case (the server folds no other letter).
 QString nameAsRead(const QString &word);
+// The name one token of TEXT stands for, as the server reads it: a plain
+// word as nameAsRead reads it; a closed quoted name as written inside its
+// quotes; a closed U&"..." name with its escapes undone (a backslash, or the
+// character a UESCAPE '.' right after the token names, before four hex
+// digits, "+" and six, or doubled). Empty for any other token and for a
+// name the server refuses (an empty one, a bad escape).
+QString nameAsRead(QStringView text, const pg::SqlTok &token);
 // The names a text written as SQL stands for, as the server reads them:
 // one name, or names joined by "." (blanks and comments around them
 // allowed), each read as nameAsRead reads it. Empty when the text is

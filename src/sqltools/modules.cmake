@@ -15,7 +15,7 @@ qx_module(sqltools/source USES core data ddl editors/define editors/frames platf
   shell/main shell/objectlist shell/objectops sqltools/procexec sqltools/toolui)
 qx_module(sqltools/sqlblock USES core)
 qx_module(sqltools/sqlcatch USES core data/excel ddl platform shell/controls shell/edit shell/forms
-  shell/main shell/objectlist sqltools/toolui)
+  shell/main shell/objectlist sqltext sqltools/toolui)
 qx_module(sqltools/sqllog USES core ddl platform)
 qx_module(sqltools/sqlwindow USES core data/frame platform shell/controls shell/edit shell/forms
   shell/main shell/objectlist shell/usercmd sqltext sqltools/builder sqltools/common sqltools/explan

@@ -4,6 +4,7 @@
 #include "core/options/qxsub_option.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
 
@@ -129,6 +130,54 @@ private slots:
         QCOMPARE(PickedName(&box), QStringLiteral("t8 "));
         SetNames(&box, {QStringLiteral("a")});
         QCOMPARE(PickedName(&box), QString());
+    }
+
+    // A choice of the window's own ("(全て)") beside a name that reads the
+    // same: picked by keys each reads as what it is, a refill keeps the
+    // choice first and the pick where it was, and the name typed in quotes
+    // or set by the program is the name, never the choice.
+    void choiceApartFromItsNamesake()
+    {
+        const QString all = QStringLiteral("(全て)");
+        TNameBox box(nullptr, TNameBox::Keys::Plain);
+        box.setEditable(true);
+        AddChoice(&box, all, 7);
+        SetNames(&box, {QStringLiteral("a"), all});
+        SetPickedChoice(&box, 7);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.setFocus();
+        QCOMPARE(PickedChoice(&box), 7);
+        QCOMPARE(PickedName(&box), QString());
+        QTest::keyClick(&box, Qt::Key_Down);
+        QTest::keyClick(&box, Qt::Key_Down);
+        QCOMPARE(PickedChoice(&box), -1);
+        QCOMPARE(PickedName(&box), all);
+        SetNames(&box, {all, QStringLiteral("b")});
+        QCOMPARE(PickedChoice(&box), -1);
+        QCOMPARE(PickedName(&box), all);
+        QCOMPARE(NameIndex(&box, all), 1);
+        QTest::keyClick(&box, Qt::Key_Up);
+        QCOMPARE(PickedChoice(&box), 7);
+        SetNames(&box, {QStringLiteral("b")});
+        QCOMPARE(PickedChoice(&box), 7);
+
+        QLineEdit *edit = box.findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        // typed as a keyboard sends it, each character its own key press
+        for (const QChar c : QStringLiteral("\"") + all + QStringLiteral("\"")) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+        }
+        QCOMPARE(edit->text(), QStringLiteral("\"") + all + QStringLiteral("\""));
+        QCOMPARE(PickedChoice(&box), -1);
+        QCOMPARE(PickedName(&box), all);
+        SetPickedName(&box, all);   // no entry of that name now
+        QCOMPARE(PickedChoice(&box), -1);
+        QCOMPARE(PickedName(&box), all);
     }
 };
 

@@ -81,6 +81,40 @@ private slots:
         QCOMPARE(sqltext::namesAsRead(text), names);
     }
 
+    // One word of SQL, read as the server reads it, whatever reads it (the
+    // statement reader, the comparison, the user commands): the first
+    // token of the text, with what follows it (a UESCAPE clause).
+    void tokenNameAsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("folded A to Z only") << "ÄbT8" << "Äbt8";
+        QTest::newRow("quoted exact") << "\"T8 \"" << "T8 ";
+        QTest::newRow("doubled quote") << "\"a\"\"b\"" << "a\"b";
+        QTest::newRow("unclosed") << "\"t8" << "";
+        QTest::newRow("empty quoted") << "\"\"" << "";
+        QTest::newRow("Unicode escapes") << "U&\"d\\0061t\\+000061\"" << "data";
+        QTest::newRow("Unicode escape, lower-case prefix") << "u&\"\\0054\"" << "T";
+        QTest::newRow("escaped escape and quote") << "U&\"a\\\\b\"\"c\"" << "a\\b\"c";
+        QTest::newRow("surrogate pair") << "U&\"\\D83D\\DE00\"" << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("UESCAPE") << "U&\"d!0061t\" UESCAPE '!'" << "dat";
+        QTest::newRow("UESCAPE after a comment") << "U&\"d!0061t\" /* x */ uescape '!'" << "dat";
+        QTest::newRow("backslash kept under UESCAPE") << "U&\"a\\b\" UESCAPE '!'" << "a\\b";
+        QTest::newRow("bad escape") << "U&\"d\\00zz\"" << "";
+        QTest::newRow("lone surrogate") << "U&\"\\D83D\"" << "";
+        QTest::newRow("bad UESCAPE") << "U&\"a\" UESCAPE '+'" << "";
+        QTest::newRow("literal") << "'t8'" << "";
+        QTest::newRow("number") << "8" << "";
+    }
+    void tokenNameAsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        const QVector<pg::SqlTok> tokens = pg::sqlTokens(text);
+        QVERIFY(!tokens.isEmpty());
+        QCOMPARE(sqltext::nameAsRead(text, tokens.first()), name);
+    }
+
     void literalAndTypeTexts()
     {
         QCOMPARE(sqltext::quoteLiteral(QStringLiteral("it's")), QStringLiteral("'it''s'"));

@@ -321,6 +321,11 @@ private slots:
         QTest::newRow("name in dollar body first") << false << "CREATE FUNCTION s.\"F\"() AS $$ s.\"F\" $$"
                                                    << "F" << "G" << "CREATE FUNCTION s.\"G\"() AS $$ s.\"F\" $$";
         QTest::newRow("name not there") << false << "CREATE FUNCTION s.f()" << "x" << "y" << "CREATE FUNCTION s.f()";
+        // a name in Unicode escapes is the name the server reads for it
+        QTest::newRow("schema in Unicode escapes") << true << "CREATE TYPE U&\"\\0070ublic\".t" << "public" << "s2"
+                                                   << "CREATE TYPE \"s2\".t";
+        QTest::newRow("escapes are not the name") << false << "CREATE FUNCTION s.U&\"\\0066\"()" << "\\0066" << "g"
+                                                  << "CREATE FUNCTION s.U&\"\\0066\"()";
     }
     void renameInText()
     {

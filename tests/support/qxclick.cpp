@@ -151,6 +151,11 @@ QStringList shownEntries(QComboBox *box)
 
 bool pickShown(QComboBox *box, const QString &shown, QStringList *entries)
 {
+    return pickShownAt(box, shown, 0, entries);
+}
+
+bool pickShownAt(QComboBox *box, const QString &shown, int nth, QStringList *entries)
+{
     box->setFocus();
     QTest::keyClick(box, Qt::Key_F4);
     QAbstractItemView *view = box->view();
@@ -159,16 +164,18 @@ bool pickShown(QComboBox *box, const QString &shown, QStringList *entries)
     const QStringList texts = shownEntries(box);
     if (entries)
         *entries = texts;
-    const int row = texts.indexOf(shown);
+    int row = -1;
+    for (int i = 0, seen = 0; i < texts.size() && row < 0; ++i)
+        if (texts.at(i) == shown && seen++ == nth)
+            row = i;
     if (row < 0) {
-        qWarning("no entry painted as [%s] among [%s]", qPrintable(shown),
+        qWarning("no entry %d painted as [%s] among [%s]", nth, qPrintable(shown),
                  qPrintable(texts.join(QStringLiteral("] ["))));
         box->hidePopup();
         return false;
     }
     if (!clickCell(view, view->model()->index(row, box->modelColumn())))
         return false;
-    // closed again, the box shows the entry as its list did
     return QTest::qWaitFor([view] { return !view->isVisible(); }, 5000) && box->currentText() == shown;
 }
 

@@ -89,6 +89,9 @@ QStringList shownEntries(QComboBox *box);
 // when the box, closed again, shows it. False (the list closed again) when no
 // entry is painted so. `entries` gets the texts of all the entries as painted.
 bool pickShown(QComboBox *box, const QString &shown, QStringList *entries = nullptr);
+// As pickShown, the entry painted as `shown` that comes `nth` (from 0) among
+// the entries painted so: of entries that read alike, the one meant.
+bool pickShownAt(QComboBox *box, const QString &shown, int nth, QStringList *entries = nullptr);
 
 // The text a drop-down shows (closed), as the user reads it; for a name box
 // too, whose own readers of that text are closed to the program.

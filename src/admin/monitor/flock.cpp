@@ -8,6 +8,7 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "shell/controls/qxcomctrls.h"
+#include "core/sql/qxshownname.h"
 
 #include <QToolButton>
 #include <QAction>
@@ -73,8 +74,13 @@ void TfrmLock::LoadRows()
     for (; !FQuery->eof(); FQuery->next()) {
         const auto text = [this](const char *name) { return FQuery->fieldByName(QLatin1String(name)).asString(); };
         const bool granted = FQuery->fieldByName(QStringLiteral("granted")).asBoolean();
+        // the table with its schema, each name apart from its twins
+        // (" t8", "t8 ", T8 beside t8)
+        const QString table = text("relname").isEmpty()
+            ? QString()
+            : CaptionName(text("nspname")) + QLatin1Char('.') + CaptionName(text("relname"));
         lstLock->AddItem(text("pid"),
-                         {text("locktype"), text("usename"), text("datname"), text("relname"), text("mode"),
+                         {text("locktype"), text("usename"), text("datname"), table, text("mode"),
                           granted ? QStringLiteral("保持") : kWaiting, text("duration"), FQuery->fields(query).asString(), text("blocking")});
     }
 }

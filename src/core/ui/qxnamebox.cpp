@@ -115,12 +115,29 @@ const QComboBox *combo(const TNameBox *box)
     return box;
 }
 
+// Where an entry keeps the choice it stands for (a name's entry: nothing).
+constexpr int kChoiceRole = Qt::UserRole + 1;
+
+int choiceAt(const TNameBox *box, int index)
+{
+    const QVariant v = combo(box)->itemData(index, kChoiceRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+int choiceIndex(const TNameBox *box, int choice)
+{
+    for (int i = 0; i < box->count(); ++i)
+        if (choiceAt(box, i) == choice)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 QString NameAt(const TNameBox *box, int index)
 {
     const QComboBox *b = combo(box);
-    if (index < 0 || index >= b->count())
+    if (index < 0 || index >= b->count() || choiceAt(box, index) >= 0)
         return QString();
     const QVariant data = b->itemData(index);
     return data.userType() == QMetaType::QString ? data.toString() : b->itemText(index);
@@ -129,7 +146,7 @@ QString NameAt(const TNameBox *box, int index)
 int NameIndex(const TNameBox *box, const QString &name)
 {
     for (int i = 0; i < box->count(); ++i)
-        if (NameAt(box, i) == name)
+        if (choiceAt(box, i) < 0 && NameAt(box, i) == name)
             return i;
     return -1;
 }
@@ -139,19 +156,61 @@ void AddName(TNameBox *box, const QString &name)
     box->addItem(ShownName(name), name);
 }
 
+void AddChoice(TNameBox *box, const QString &shown, int choice)
+{
+    int at = 0;
+    while (at < box->count() && choiceAt(box, at) >= 0)
+        ++at;
+    const QSignalBlocker block(box);
+    const QString text = combo(box)->currentText();
+    box->insertItem(at, shown);
+    box->setItemData(at, choice, kChoiceRole);
+    if (box->isEditable())
+        box->setEditText(text);
+}
+
+int PickedChoice(const TNameBox *box)
+{
+    const int shown = ShownIndex(box);
+    return shown >= 0 ? choiceAt(box, shown) : -1;
+}
+
+void SetPickedChoice(TNameBox *box, int choice)
+{
+    const int i = choiceIndex(box, choice);
+    if (i < 0)
+        return;
+    box->setCurrentIndex(i);
+    if (box->isEditable())
+        box->setEditText(combo(box)->itemText(i));
+}
+
 void SetNames(TNameBox *box, const QStringList &names)
 {
     const QSignalBlocker block(box);
     const bool typed = box->isEditable();
     const QString text = combo(box)->currentText();
-    const QString picked = typed ? QString() : PickedName(box);
+    // what the box shows: a choice, a name's entry, or a typed text
+    const int shown = ShownIndex(box);
+    const int choice = shown >= 0 ? choiceAt(box, shown) : -1;
+    const QString picked = shown >= 0 && choice < 0 ? NameAt(box, shown) : QString();
+    QVector<QPair<QString, int>> choices;
+    for (int i = 0; i < box->count() && choiceAt(box, i) >= 0; ++i)
+        choices.push_back({combo(box)->itemText(i), choiceAt(box, i)});
     box->clear();
+    for (const auto &c : std::as_const(choices)) {
+        box->addItem(c.first);
+        box->setItemData(box->count() - 1, c.second, kChoiceRole);
+    }
     for (const QString &n : names)
         AddName(box, n);
+    // the entry shown before is shown again (a choice, not a name that
+    // happens to read the same); a typed text stays as it was
+    const int index = choice >= 0 ? choiceIndex(box, choice) : shown >= 0 ? NameIndex(box, picked) : -1;
+    if (index >= 0 || !typed)
+        box->setCurrentIndex(index);
     if (typed)
         box->setEditText(text);
-    else
-        box->setCurrentIndex(NameIndex(box, picked));
 }
 
 int ShownIndex(const TNameBox *box)
@@ -185,7 +244,12 @@ void SetPickedName(TNameBox *box, const QString &name)
         if (box->isEditable())
             box->setEditText(combo(box)->itemText(i));
     } else if (box->isEditable()) {
-        box->setEditText(ShownName(name));
+        // shown as a choice's entry is, the name is written in quotes, so
+        // that it is read back as the name
+        QString shown = ShownName(name);
+        if (combo(box)->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+            shown = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        box->setEditText(shown);
     }
 }
 

@@ -85,8 +85,20 @@ private:
 };
 
 // The name an entry of a name box stands for (its data; an entry added
-// without data: its text).
+// without data: its text; a choice's entry: none, an empty text).
 QString NameAt(const TNameBox *box, int index);
+// Puts above the names an entry that stands for no name but for one of the
+// window's own choices (`choice`, 0 or more: "(全て)" for every schema). It
+// shows `shown` and stays above the names when SetNames refills the box; a
+// schema whose name is that text is an entry of its own, which PickedName
+// reads as its name.
+void AddChoice(TNameBox *box, const QString &shown, int choice);
+// The choice the entry the box shows stands for (see AddChoice); -1 when it
+// shows a name's entry or a typed text. A typed text that is a choice's
+// shown text picks the choice (the first entry shown so).
+int PickedChoice(const TNameBox *box);
+// Picks the entry of `choice`.
+void SetPickedChoice(TNameBox *box, int choice);
 // The entry that stands for `name`, or -1.
 int NameIndex(const TNameBox *box, const QString &name);
 // Appends an entry for `name`.
@@ -99,7 +111,7 @@ void SetNames(TNameBox *box, const QStringList &names);
 // -1 when the text is typed.
 int ShownIndex(const TNameBox *box);
 // The name the box holds: the picked entry's name, else what was typed
-// (NameOfTyped).
+// (NameOfTyped); empty while it shows a choice's entry.
 QString PickedName(const TNameBox *box);
 // The text typed into a box whose typed text is not one name but a text of
 // its own form (a setting's "schema.table"); empty while the box shows one

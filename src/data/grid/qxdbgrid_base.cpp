@@ -3,6 +3,7 @@
 #include "data/grid/qxdbgrid.h"
 #include "data/grid/qxdbgrid_paste.h"
 
+#include "core/sql/qxshownname.h"
 #include "platform/base/qxwords.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
@@ -169,7 +170,7 @@ void TqxDBGridBase::applyLayout()
         case pg::FieldKind::Uuid: chars = 36; break;
         default: break;
         }
-        const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(m_model->FieldName(c)) + 8;
+        const int title = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(ShownName(m_model->FieldName(c))) + 8;
         setColumnWidth(c, std::min(std::max(chars * digit + 4, title), 400));
     }
 }
@@ -181,7 +182,7 @@ int TqxDBGridBase::TitleColumnWidth() const
         return w;
     const QFontMetrics fm(titleHeader()->font());
     for (int f = 0; f < m_model->columnCount(); ++f)
-        w = std::max(w, fm.horizontalAdvance(m_model->FieldName(f)) + 4);
+        w = std::max(w, fm.horizontalAdvance(ShownName(m_model->FieldName(f))) + 4);
     return w;
 }
 

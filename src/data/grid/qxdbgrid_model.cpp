@@ -1,5 +1,6 @@
 #include "data/grid/qxdbgrid_model.h"
 
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/data.h"
 #include "ddl/userquery.h"
@@ -264,8 +265,10 @@ QVariant TqxGridModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (role != Qt::DisplayRole || !m_query)
         return QVariant();
+    // a column's name shown apart from its twins (" a" in quotes beside a);
+    // FieldName keeps the name itself for whatever acts on the column
     if (orientation == Qt::Horizontal)
-        return FieldName(section);
+        return ShownName(FieldName(section));
     return QVariant();
 }
 

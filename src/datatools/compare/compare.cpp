@@ -10,6 +10,7 @@
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqllex.h"
 #include "sqltext/sqlparse.h"
+#include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_objtype.h"
 #include "core/sql/qxsub_script.h"
 #include "core/sql/qxsub_text.h"
@@ -23,7 +24,7 @@
 
 namespace compare {
 
-const QString AllSchemas = QString::fromUtf8(qxwords::All);
+const QString AllSchemasText = QString::fromUtf8(qxwords::All);
 
 namespace {
 
@@ -76,7 +77,7 @@ public:
     // `schemaFree`: the two places are compared without their schema.
     SideScripts(const Side &side, const QVector<const RecSelInf *> &objects, const ddl::ObjectScriptOptions &options,
                 bool dropEmptyLines, bool schemaFree)
-        : m_options(options), m_dropEmptyLines(dropEmptyLines), m_schema(schemaFree ? side.schema : QString())
+        : m_options(options), m_dropEmptyLines(dropEmptyLines), m_schema(schemaFree ? side.schema.value_or(QString()) : QString())
     {
         QVector<ddl::ScriptObject> wanted;
         QVector<quint32> oids;
@@ -203,22 +204,22 @@ const QVector<ObjectKind::Code> &KindCodes()
     return codes;
 }
 
-QString MakeObjectSQL(const QVector<ObjectKind::Code> &codes, const QString &schema)
+QString MakeObjectSQL(const QVector<ObjectKind::Code> &codes, const Place &schema)
 {
     QVector<ddl::CompareKind> kinds;
     for (ObjectKind::Code code : KindCodes())
         if (codes.isEmpty() || codes.contains(code))
             kinds.push_back({code, QLatin1String(kindWord(code)), int(KindCodes().indexOf(code)) + 1});
-    return ddl::compareObjectListSQL(kinds, schema == AllSchemas);
+    return ddl::compareObjectListSQL(kinds, !schema.has_value());
 }
 
-ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &codes, const QString &schema,
+ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &codes, const Place &schema,
                          const std::function<bool()> &stop)
 {
     pg::Query q(&conn);
     q.setSQL(MakeObjectSQL(codes, schema));
-    if (schema != AllSchemas)
-        q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
+    if (schema)
+        q.paramByName(QStringLiteral("SCHEMA")).setAsString(*schema);
     q.open();
     ColSelInf out;
     out.reserve(int(q.recordCount()));
@@ -269,19 +270,8 @@ QString MapSchema(const QString &text, const QString &schema)
     out.reserve(text.size());
     int from = 0;
     for (const pg::SqlTok &t : SchemaQualifiers(text)) {
-        QString name;
-        if (t.kind == pg::SqlToken::Word) {
-            // an unquoted name is folded to lower case, as the server does
-            name = text.mid(t.pos, t.len);
-            for (QChar &c : name)
-                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                    c = c.toLower();
-        } else if (t.kind == pg::SqlToken::QuotedName && t.bodyPos - t.pos == 1 && t.closed) {
-            name = text.mid(t.bodyPos, t.bodyEnd() - t.bodyPos).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        } else {
-            continue;
-        }
-        if (name != schema)
+        const QString name = sqltext::nameAsRead(text, t);
+        if (name.isEmpty() || name != schema)
             continue;
         out += QStringView(text).mid(from, t.pos - from);
         out += QStringLiteral("\x01schema\x01");
@@ -308,9 +298,9 @@ QString OidText(quint32 oid)
     return oid ? QString::number(oid) : QStringLiteral("-1");
 }
 
-bool SchemaFree(const QString &schema1, const QString &schema2)
+bool SchemaFree(const Place &schema1, const Place &schema2)
 {
-    return schema1 != AllSchemas && schema2 != AllSchemas;
+    return schema1.has_value() && schema2.has_value();
 }
 
 QVector<CompRow> Compare(const Request &request, const std::function<bool()> &stop,
@@ -410,7 +400,7 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
     }
 
     // What one side has alone.
-    auto alone = [&](const ColSelInf &list, const QVector<bool> &paired, const QString &schemaBox, Verdict verdict) {
+    auto alone = [&](const ColSelInf &list, const QVector<bool> &paired, const Place &schemaBox, Verdict verdict) {
         for (int k = int(list.size()) - 1; k >= 0; --k) {
             if ((k & 255) == 0 && halt())
                 return;
@@ -419,7 +409,7 @@ QVector<CompRow> Compare(const Request &request, const std::function<bool()> &st
             const RecSelInf &e = list.at(k);
             CompRow row;
             row.name = e.strObjNm;
-            row.schema = schemaFree ? schemaBox : e.strSchemaNm;
+            row.schema = schemaFree ? schemaBox.value_or(QString()) : e.strSchemaNm;
             row.kind = e.strObjTyp.trimmed();
             row.sup1 = supplement(e, 1);
             row.sup2 = supplement(e, 2);

@@ -13,13 +13,18 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 namespace pg { class Connection; }
 
 namespace compare {
 
-// The schema box's entry for every schema (the system schemas left out).
-extern const QString AllSchemas;   // "(全て)"
+// A side's place: one schema, by its name, or every schema (the system
+// schemas left out), which is no name.
+using Place = std::optional<QString>;
+inline const Place AllSchemas = std::nullopt;
+// The text the schema box shows for every schema.
+extern const QString AllSchemasText;   // "(全て)"
 
 // One object read from a side.
 struct RecSelInf {
@@ -39,11 +44,11 @@ const QVector<ObjectKind::Code> &KindCodes();
 // The catalog statement of one side: the kinds of `codes` (all eight when
 // empty), in the schema `schema` or, for AllSchemas, in every schema but
 // the system ones. The schema is bound as :SCHEMA.
-QString MakeObjectSQL(const QVector<ObjectKind::Code> &codes, const QString &schema);
+QString MakeObjectSQL(const QVector<ObjectKind::Code> &codes, const Place &schema);
 
 // Reads a side's objects. `stop` is asked between rows; when it answers
 // true the reading ends and the list is empty.
-ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &codes, const QString &schema,
+ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &codes, const Place &schema,
                          const std::function<bool()> &stop);
 
 // The index in the other list of the entry matching entry `index` of list 1
@@ -75,7 +80,7 @@ QString OidText(quint32 oid);
 
 struct Side {
     pg::Connection *conn = nullptr;
-    QString schema;      // a schema name as typed (case kept), or AllSchemas
+    Place schema;        // a schema's name, or AllSchemas
     QString ownSchema;   // the session's schema (script option Owner 1)
 };
 
@@ -88,7 +93,7 @@ struct Request {
 
 // Whether the two places compare without their schema (neither is
 // AllSchemas).
-bool SchemaFree(const QString &schema1, const QString &schema2);
+bool SchemaFree(const Place &schema1, const Place &schema2);
 
 // Runs the comparison. `stop` is polled in every long loop; `progress`
 // gets a text now and then. Rows come out in the order they are found;

@@ -41,6 +41,17 @@
 
 namespace {
 
+// The schema boxes' choice of every schema.
+constexpr int kEverySchema = 0;
+
+// The place a schema box names: every schema, or the schema picked or typed.
+compare::Place placeIn(const TNameBox *box)
+{
+    if (PickedChoice(box) == kEverySchema)
+        return compare::AllSchemas;
+    return PickedName(box);
+}
+
 QAction *makeAction(QObject *parent, const char *name, const QString &text, int image, const QString &hint = QString())
 {
     QAction *a = qxui::newAction(parent, name, text, image);
@@ -169,6 +180,12 @@ void TfrmComp::build()
     schema2->setObjectName(QStringLiteral("cmbSchema2"));
     schema2->OnDropDown = [this] { fillSchemas(cmbSchema2, FOwnerForm2); };
     cmbSchema2 = schema2;
+    // "(全て)" is a choice of the boxes, not a name: a schema of that name
+    // is an entry of its own
+    for (TNameBox *b : {cmbSchema1, cmbSchema2}) {
+        AddChoice(b, compare::AllSchemasText, kEverySchema);
+        SetPickedChoice(b, kEverySchema);
+    }
     // the two places share the width right of the conditions
     panel->addWidget(side(QStringLiteral("比較先１"), "grpSide1", cmbDBName1, schema1), 1);
     panel->addWidget(side(QStringLiteral("比較先２"), "grpSide2", cmbDBName2, schema2), 1);
@@ -259,7 +276,7 @@ void TfrmComp::UpdateCaption()
 void TfrmComp::SessionChanged(TfrmObject *)
 {
     // a session chosen anew starts on every schema
-    cmbSchema1->setEditText(compare::AllSchemas);
+    SetPickedChoice(cmbSchema1, kEverySchema);
 }
 
 TfrmObject *TfrmComp::OwnerForm2() const
@@ -278,7 +295,7 @@ void TfrmComp::cmbDBName2Change()
     if (i < 0)
         return;
     FOwnerForm2 = SessionIn(cmbDBName2, i);
-    cmbSchema2->setEditText(compare::AllSchemas);
+    SetPickedChoice(cmbSchema2, kEverySchema);
 }
 
 void TfrmComp::fillSchemas(TNameBox *box, TfrmObject *session)
@@ -286,9 +303,9 @@ void TfrmComp::fillSchemas(TNameBox *box, TfrmObject *session)
     QStringList names;
     if (session)
         session->GetSchemaInfo(names, false);
-    // the entry for every schema first, then the catalog's names; the text
-    // typed in the box stays
-    SetNames(box, QStringList{compare::AllSchemas} + names);
+    // the entry for every schema stays first, then the catalog's names; the
+    // text typed in the box stays
+    SetNames(box, names);
 }
 
 void TfrmComp::DBChange(QObject *)
@@ -328,11 +345,12 @@ void TfrmComp::btnExecClick()
     };
     if (!chkEqurl->isChecked() && !chkNotEqurl->isChecked() && !chkOnly1->isChecked() && !chkOnly2->isChecked())
         refuse(QStringLiteral("表示するオブジェクト条件を指定して下さい。"), chkEqurl);
-    if (PickedName(cmbSchema1).isEmpty())
+    const compare::Place place1 = placeIn(cmbSchema1), place2 = placeIn(cmbSchema2);
+    if (place1 && place1->isEmpty())
         refuse(QStringLiteral("比較先１のスキーマを指定して下さい。"), cmbSchema1);
-    if (PickedName(cmbSchema2).isEmpty())
+    if (place2 && place2->isEmpty())
         refuse(QStringLiteral("比較先２のスキーマを指定して下さい。"), cmbSchema2);
-    if (SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && PickedName(cmbSchema1) == PickedName(cmbSchema2))
+    if (SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && place1 == place2)
         refuse(QStringLiteral("比較先が同一の場所を示しています。"), cmbSchema1);
     if (!OwnerForm() || !FOwnerForm2)
         qxui::Abort();
@@ -344,8 +362,8 @@ void TfrmComp::runCompare()
     compare::Request r;
     // a schema picked from the entries is used whole; a typed one without
     // the blanks around it
-    r.side1 = {&OwnerForm()->dbsMain, PickedName(cmbSchema1), OwnerForm()->SessionSchema()};
-    r.side2 = {&FOwnerForm2->dbsMain, PickedName(cmbSchema2), FOwnerForm2->SessionSchema()};
+    r.side1 = {&OwnerForm()->dbsMain, placeIn(cmbSchema1), OwnerForm()->SessionSchema()};
+    r.side2 = {&FOwnerForm2->dbsMain, placeIn(cmbSchema2), FOwnerForm2->SessionSchema()};
     const QVector<ObjectKind::Code> &codes = compare::KindCodes();
     for (int i = 0; i < btnKinds.size(); ++i)
         if (btnKinds.at(i)->isChecked())
@@ -396,10 +414,10 @@ void TfrmComp::openRows(bool side1, bool side2)
     const QString only2 = compare::VerdictText(compare::Verdict::Only2);
     // Judged on the boxes as they are now: the same place on both sides
     // counts as by schema.
-    const QString schema1 = PickedName(cmbSchema1);
-    const QString schema2 = PickedName(cmbSchema2);
-    const bool samePlace = SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && schema1 == schema2;
-    const bool schemaFree = !samePlace && compare::SchemaFree(schema1, schema2);
+    const compare::Place place1 = placeIn(cmbSchema1), place2 = placeIn(cmbSchema2);
+    const QString schema1 = place1.value_or(QString()), schema2 = place2.value_or(QString());
+    const bool samePlace = SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && place1 == place2;
+    const bool schemaFree = !samePlace && compare::SchemaFree(place1, place2);
     const QList<TqxListItem *> rows = lstComp->SelectedItems();
     qxui::BusyScope busy;
     int done = 0;

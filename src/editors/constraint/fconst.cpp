@@ -151,6 +151,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     grdForeign->setHeader({QStringLiteral("参照先項目名"), QStringLiteral("テーブル項目名")});
     grdForeign->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
     grdForeign->setEditStyles(1, geDropList);
+    grdForeign->setNameColumn(1);
     grdForeign->OnGetPickListitems = [this](int, int, QStringList &items) { items << qxdef::itemTexts(lstTabCol); };
     grdForeign->OnSelectCell = [this](TqxStringGrid *g, int c, int r, bool &can) {
         // the referenced column is read only; a table column needs one
@@ -189,6 +190,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         grdExclude->setColWidths(c, widths[c]);
         grdExclude->setEditStyles(c, gePickList);
     }
+    grdExclude->setNameColumn(0);
     grdExclude->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
     grdExclude->OnGetPickListitems = [this](int c, int, QStringList &items) {
         qxui::guarded([&] {

@@ -2,6 +2,7 @@
 
 #include "core/ui/qxstdctl.h"
 #include "core/editor/qxsub_keys.h"
+#include "core/sql/qxshownname.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -260,7 +261,12 @@ void TqxInplaceEditor::DropDown()
         return;
     refillPickList();
     FPickList->clear();
-    FPickList->addItems(FPickItems);
+    const bool names = FGrid->NameColumn(FGrid->Col());
+    for (const QString &item : std::as_const(FPickItems)) {
+        // a name is shown apart from its twins; the entry keeps it whole
+        auto *entry = new QListWidgetItem(names ? ShownName(item) : item, FPickList);
+        entry->setData(Qt::UserRole, item);
+    }
     const int current = int(FPickItems.indexOf(text()));
     FPickList->setCurrentRow(current);
     const int rowHeight = FPickItems.isEmpty() ? fontMetrics().height() : FPickList->sizeHintForRow(0);
@@ -282,7 +288,7 @@ void TqxInplaceEditor::CloseUp(bool accept)
     if (!accept)
         return;
     if (index >= 0 && index < FPickList->count()) {
-        setText(FPickList->item(index)->text());
+        setText(FPickList->item(index)->data(Qt::UserRole).toString());
         selectAll();
     }
     if (FGrid->OnSelectListItems)
@@ -359,8 +365,10 @@ bool TqxInplaceEditor::typeAhead(const QString &ch)
     const bool standing = proposalStanding();
     const QString prefix = (standing ? FTyped : hasSelectedText() ? text().left(selectionStart()) : text()) + ch;
     refillPickList();
+    // a name is proposed only for what names it: A is not a
+    const Qt::CaseSensitivity cs = FGrid->NameColumn(FGrid->Col()) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QString &item : std::as_const(FPickItems)) {
-        if (item.startsWith(prefix, Qt::CaseInsensitive)) {
+        if (item.startsWith(prefix, cs)) {
             setText(item);
             setSelection(int(prefix.size()), int(item.size() - prefix.size()));
             FTyped = prefix;
@@ -810,6 +818,20 @@ void TqxStringGrid::setGridMode(TqxGridEditorMode m)
     else
         setOptions(FOptions & ~goAlwaysShowEditor);
     FGridMode = m;
+}
+
+void TqxStringGrid::setNameColumn(int Index, bool names)
+{
+    const auto at = std::find(FNameColumns.begin(), FNameColumns.end(), Index);
+    if (names && at == FNameColumns.end())
+        FNameColumns.push_back(Index);
+    else if (!names && at != FNameColumns.end())
+        FNameColumns.erase(at);
+}
+
+bool TqxStringGrid::NameColumn(int Index) const
+{
+    return std::find(FNameColumns.begin(), FNameColumns.end(), Index) != FNameColumns.end();
 }
 
 TqxGridEditStyle TqxStringGrid::EditStyles(int Index) const

@@ -156,6 +156,11 @@ public:
     void setGridMode(TqxGridEditorMode m);
     TqxGridEditStyle EditStyles(int Index) const;
     void setEditStyles(int Index, TqxGridEditStyle s);
+    // A column whose cells hold catalog names (a table's columns): its pick
+    // list shows each name as ShownName writes it (" a" in quotes beside a)
+    // and puts the name itself into the cell.
+    void setNameColumn(int Index, bool names = true);
+    bool NameColumn(int Index) const;
     bool Checked(int ACol, int ARow) const;
     void setChecked(int ACol, int ARow, bool on);
     void DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const;
@@ -246,6 +251,7 @@ private:
     int FSaveRowCount = 0;
     std::vector<QStringList> FSaveRows;
     std::vector<TqxGridEditStyle> FEditStyles;
+    std::vector<int> FNameColumns;
     TqxInplaceEditor *FInplaceEdit = nullptr;
     int FEditCol = -1;  // the cell the editor was loaded from
     int FEditRow = -1;

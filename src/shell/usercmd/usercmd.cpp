@@ -6,6 +6,7 @@
 #include "platform/ui/qxexcept.h"
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxsub_sqllex.h"
+#include "sqltext/sqlquote.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -852,11 +853,7 @@ private:
                 break;
             if (vars == 0 && words > 0)
                 break;
-            QString w = m_sql.mid(tok.pos, tok.len);
-            for (QChar &c : w)
-                if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                    c = c.toLower();
-            ident += w;
+            ident += tok.kind == pg::SqlToken::Word ? sqltext::nameAsRead(m_sql, tok) : m_sql.mid(tok.pos, tok.len);
             ++words;
             end = tok.end();
             ++t;

@@ -63,15 +63,6 @@ QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, c
     return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == ObjectKind::Function ? 4 : 3, false);
 }
 
-// The name a token stands for: a quoted name without its quotes, a plain
-// word as the server folds it (lower case).
-QString tokenName(const QString &text, const pg::SqlTok &t)
-{
-    if (t.kind == pg::SqlToken::QuotedName)
-        return UnquoteIdent(text.mid(t.pos, t.len));
-    return sqltext::nameAsRead(text.mid(t.pos, t.len));
-}
-
 bool isName(const pg::SqlTok &t)
 {
     return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
@@ -102,7 +93,7 @@ QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSc
 {
     const QVector<pg::SqlTok> t = tokens(text);
     for (int i = 0; i + 1 < t.size(); ++i)
-        if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && tokenName(text, t.at(i)) == oldSchema) {
+        if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && sqltext::nameAsRead(text, t.at(i)) == oldSchema) {
             QString out = text;
             out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newSchema, qxNameCase()));
             return out;
@@ -114,7 +105,7 @@ QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldNa
 {
     const QVector<pg::SqlTok> t = tokens(text);
     for (int i = 1; i < t.size(); ++i)
-        if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && tokenName(text, t.at(i)) == oldName) {
+        if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && sqltext::nameAsRead(text, t.at(i)) == oldName) {
             QString out = text;
             out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newName, qxNameCase()));
             return out;

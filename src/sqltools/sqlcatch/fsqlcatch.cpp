@@ -121,7 +121,7 @@ void TfrmSQLCatch::Reload(QObject *)
         return;
     refill(QString(), [this](const QVector<sqlstat::StatRow> &rows) {
         for (const sqlstat::StatRow &r : rows)
-            if (sqlstat::RowMatches(r, txtFind->text(), PickedName(cmbUser)))
+            if (sqlstat::RowMatches(r, txtFind->text(), RoleFilter()))
                 lstStat->AddItem(r.rolname, {r.datname, r.calls, r.seconds, r.rows, r.query});
     });
 }

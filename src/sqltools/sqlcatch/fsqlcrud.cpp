@@ -146,7 +146,7 @@ void TfrmSQLCRUD::Reload(QObject *)
         if (all || lstTable->item(i)->checkState() == Qt::Checked)
             tables << lstTable->item(i)->text();
 
-    const QString role = cmbUser->currentIndex() > 0 ? PickedName(cmbUser) : QString();
+    const QString role = RoleFilter();
     const QString star = QStringLiteral("*");
     // Table by table, each with the statements that name it.
     refill(role, [&](const QVector<sqlstat::StatRow> &rows) {

@@ -109,6 +109,9 @@ void TfrmSQLStatBase::buildBase(const QString &menuCaption, const QString &clear
 
     cmbUser = new TNameBox(this);
     cmbUser->setObjectName(QStringLiteral("cmbUser"));
+    // "(全て)" is a choice of the box, not a role's name: a role of that
+    // name is an entry of its own
+    AddChoice(cmbUser, QString::fromUtf8(qxwords::All), kEveryRole);
 
     splMain = new QSplitter(Qt::Vertical, this);
     splMain->setObjectName(QStringLiteral("splMain"));
@@ -223,11 +226,16 @@ void TfrmSQLStatBase::SessionChanged(TfrmObject *Old)
 
 void TfrmSQLStatBase::fillRoles()
 {
-    SetNames(cmbUser, QStringList{QString::fromUtf8(qxwords::All)} + ddl::userNames(OwnerForm()->dbsMain));
+    SetNames(cmbUser, ddl::userNames(OwnerForm()->dbsMain));
     const int i = NameIndex(cmbUser, OwnerForm()->dbsMain.param(QStringLiteral("User_Name")));
     cmbUser->setCurrentIndex(i);
     if (i < 0 && cmbUser->isEditable())
         cmbUser->setEditText(QString());
+}
+
+QString TfrmSQLStatBase::RoleFilter() const
+{
+    return PickedChoice(cmbUser) == kEveryRole ? QString() : PickedName(cmbUser);
 }
 
 QString TfrmSQLStatBase::SelectedSQL() const

@@ -84,6 +84,10 @@ protected:
     QString SelectedSQL() const;
     // Fills the role box: "(全て)" and the server's user names.
     void fillRoles();
+    // The role whose statements are listed: the role the box names; empty
+    // for every role ("(全て)", or nothing typed).
+    QString RoleFilter() const;
+    static constexpr int kEveryRole = 0;   // the role box's choice "(全て)"
     void updateActions();
     // Ends the construction: the session box filled and Session chosen.
     void finishBuild(int image, TfrmObject *Session);

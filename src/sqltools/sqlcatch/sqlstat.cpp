@@ -1,6 +1,7 @@
 #include "sqltools/sqlcatch/sqlstat.h"
 
-#include "platform/base/qxwords.h"
+#include "sqltext/sqllex.h"
+#include "sqltext/sqlquote.h"
 
 namespace sqlstat {
 
@@ -32,9 +33,8 @@ QString NotInstalledText()
 
 bool RowMatches(const StatRow &row, const QString &search, const QString &role)
 {
-    // the role as the box names it: a picked role whole, a typed one trimmed there
-    const QString &r = role;
-    if (!r.isEmpty() && r != QString::fromUtf8(qxwords::All) && !row.rolname.contains(r, Qt::CaseInsensitive))
+    // a role's name is compared whole and exactly: t8 is not T8, " t8" nor at8
+    if (!role.isEmpty() && row.rolname != role)
         return false;
     const QString s = search.trimmed();
     if (s.isEmpty())
@@ -58,15 +58,19 @@ bool MentionsTable(const QString &statement, const QString &table)
 {
     if (table.isEmpty())
         return false;
-    const QString s = asciiUpper(statement);
-    const QString t = asciiUpper(table);
-    for (int at = s.indexOf(t); at >= 0; at = s.indexOf(t, at + 1)) {
-        if (at == 0 || at + t.size() >= s.size())
+    for (const pg::SqlTok &t : pg::sqlTokens(statement)) {
+        if (t.kind != pg::SqlToken::Word && t.kind != pg::SqlToken::QuotedName)
             continue;
-        const QChar before = s.at(at - 1);
-        const QChar after = s.at(at + t.size());
-        if (before == QLatin1Char('"') && after == QLatin1Char('"'))
-            return true;
+        // the name the server reads there, compared exactly: T8 unquoted is
+        // t8, "T8" is T8
+        if (sqltext::nameAsRead(statement, t) != table)
+            continue;
+        if (t.kind == pg::SqlToken::QuotedName)
+            return true;   // its quotes mark where it ends
+        if (t.pos == 0 || t.end() >= statement.size())
+            continue;
+        const QChar before = statement.at(t.pos - 1);
+        const QChar after = statement.at(t.end());
         if ((isBlankOrBreak(before) || before == QLatin1Char('.')) && isBlankOrBreak(after))
             return true;
     }

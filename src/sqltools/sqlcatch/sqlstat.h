@@ -19,18 +19,19 @@ QString NotInstalledText();
 
 // Whether a row passes the captured-SQL window's filter: the search text
 // (trimmed) is contained, without regard to case, in the role, database,
-// calls, time, rows or statement text; the role (unless it is empty or
-// "(全て)") is contained in the role name, without regard to case. The role
-// is taken as given: the caller reads it from its box (a picked role whole).
+// calls, time, rows or statement text; the role, unless it is empty (every
+// role), is the row's role, name for name. The caller reads the role from
+// its box (a picked role whole, a typed one as the box reads it).
 bool RowMatches(const StatRow &row, const QString &search, const QString &role);
 
 // Whether an error of the reset still means the statistics were cleared
 // (drivers that cannot read a void result report such errors afterwards).
 bool ResetErrorMeansDone(const QString &errorText);
 
-// The table access matrix: whether `statement` names `table`, compared with
-// ASCII letters upper-cased: the name enclosed in blanks or line breaks, in
-// double quotes, or after "." and before a blank or line break.
+// The table access matrix: whether `statement` names `table`: a name the
+// server reads as the table's (an unquoted word with A to Z folded, a quoted
+// one exactly), written in double quotes, or enclosed in blanks or line
+// breaks, or after "." and before a blank or line break.
 bool MentionsTable(const QString &statement, const QString &table);
 
 struct CrudMarks {

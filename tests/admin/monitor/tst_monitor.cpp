@@ -61,6 +61,17 @@ class TestMonitor : public QObject
         d->initStyleOption(&option, index);
         return option.palette.color(QPalette::Text);
     }
+    // Shows the main window at a size the monitors' lists show their rows
+    // in at any font size and logs on to the test's database.
+    TfrmObject *showMainWithSession(TfrmMain &main)
+    {
+        main.resize(1000, 700);
+        main.show();
+        if (!QTest::qWaitForWindowActive(&main))
+            return nullptr;
+        const qxtest::ServerParams p = qxtest::server();
+        return new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+    }
     static void clickRow(TqxListView *list, TqxListItem *item)
     {
         QVERIFY(item);
@@ -82,12 +93,9 @@ private slots:
     void monitorsAndEndingASession()
     {
         TfrmMain main;
-        // a size the monitor's lists show their rows in at any font size
-        main.resize(1000, 700);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
+        TfrmObject *s = showMainWithSession(main);
+        QVERIFY(s);
         const qxtest::ServerParams p = qxtest::server();
-        auto *s = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
 
         // one connection holds the table, another waits for it
         auto holder = std::make_unique<qxtest::Peer>(db);
@@ -134,7 +142,7 @@ private slots:
             if (l->lstLock->Item(i)->Caption().toInt() == waiterPid && l->lstLock->Item(i)->SubItem(5) == "待ち")
                 wait = l->lstLock->Item(i);
         QVERIFY(wait);
-        QCOMPARE(wait->SubItem(3), QStringLiteral("locked"));
+        QCOMPARE(wait->SubItem(3), QStringLiteral("public.locked"));
         QCOMPARE(wait->SubItem(4), QStringLiteral("AccessShareLock"));
         QCOMPARE(colorOf(l->lstLock, wait), QColor(Qt::red));
         const int holderPid = PQbackendPID(holder->get());
@@ -189,6 +197,41 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!ws);
         QVERIFY(!wl);
+    }
+
+    // Tables whose names read alike, locked by another connection: the
+    // lock monitor shows each with its schema, every name apart from its
+    // twins.
+    void lockListShowsTablesApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA s8; CREATE SCHEMA \" s8\"; CREATE SCHEMA \"s8.a\";"
+                                          "CREATE TABLE s8.t8 (a int); CREATE TABLE s8.\" t8\" (a int);"
+                                          "CREATE TABLE s8.\"t8 \" (a int); CREATE TABLE s8.\"T8\" (a int);"
+                                          "CREATE TABLE \" s8\".t8 (a int); CREATE TABLE s8.\"a.b\" (a int);"
+                                          "CREATE TABLE \"s8.a\".b (a int)"));
+        TfrmMain main;
+        TfrmObject *s = showMainWithSession(main);
+        QVERIFY(s);
+        auto holder = std::make_unique<qxtest::Peer>(db);
+        QVERIFY(holder->exec(QStringLiteral("BEGIN; LOCK TABLE s8.t8, s8.\" t8\", s8.\"t8 \", s8.\"T8\", \" s8\".t8,"
+                                            " s8.\"a.b\", \"s8.a\".b IN ROW EXCLUSIVE MODE")));
+        const int holderPid = PQbackendPID(holder->get());
+
+        auto *l = openFromToolBar<TfrmLock>(main, main.actAdminLock);
+        QVERIFY(l);
+        QStringList tables;
+        for (int i = 0; i < l->lstLock->ItemCount(); ++i) {
+            const TqxListItem *it = l->lstLock->Item(i);
+            if (it->Caption().toInt() == holderPid && it->SubItem(0) == QLatin1String("relation"))
+                tables << it->SubItem(3);
+        }
+        tables.sort();
+        QCOMPARE(tables, (QStringList{QStringLiteral("\" s8\".t8"), QStringLiteral("\"s8.a\".b"), QStringLiteral("s8.\" t8\""),
+                                      QStringLiteral("s8.\"a.b\""), QStringLiteral("s8.\"t8 \""), QStringLiteral("s8.T8"),
+                                      QStringLiteral("s8.t8")}));
+        holder.reset();
+        qobject_cast<QMdiSubWindow *>(s->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A wait for another transaction's row is shown in the lock monitor

@@ -8,6 +8,7 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -436,6 +437,28 @@ private slots:
         QCOMPARE(m_grid->SelectedRows()->Count(), 1);
         QCOMPARE(m_grid->SelectedRows()->Items(0), third);
         QCOMPARE(m_grid->CopyText(), QString("4\tb4\tc4\td4\te4"));
+    }
+
+    // Columns whose names read alike head their columns apart (" a" and
+    // "a " in quotes beside a and A), and a value typed under " a" lands in
+    // " a", read back over another connection.
+    void columnHeadersShowNamesApart()
+    {
+        qxtest::execOn(m_db, "CREATE TABLE tw(id int PRIMARY KEY, \" a\" text, a text, \"a \" text, \"A\" text);"
+                             "INSERT INTO tw VALUES (1, 's', 'p', 't', 'u'), (2, 's', 'p', 't', 'u')");
+        auto drop = qScopeGuard([this] { qxtest::execOn(m_db, "DROP TABLE tw"); });
+        openGrid("SELECT * FROM tw ORDER BY id");
+        QStringList headers;
+        for (int c = 1; c < m_model->columnCount(); ++c)
+            headers << m_grid->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"\" a\"", "a", "\"a \"", "A"}));
+        pressCell(0, 1);
+        QTest::keyClicks(m_grid.get(), "n");
+        QVERIFY(editor());
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTest::keyClick(m_grid.get(), Qt::Key_Down);
+        QCOMPARE(m_model->State(), TDataSetState::dsBrowse);
+        QCOMPARE(scalar("SELECT concat_ws('|', \" a\", a, \"a \", \"A\") FROM tw WHERE id = 1"), QString("n|p|t|u"));
     }
 
     // Typing into a result that cannot be edited says why and changes nothing.

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -247,6 +248,55 @@ private slots:
         for (int i = 0; i < w->lstComp->ItemCount(); ++i)
             verdicts << w->lstComp->Item(i)->Caption() + QLatin1Char('|') + w->lstComp->Item(i)->SubItem(TfrmComp::SubVerdict);
         QCOMPARE(verdicts.join(QLatin1Char('\n')), QStringLiteral("t1|内容不一致\nt2|比較先２にのみ存在"));
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // "(全て)" is the boxes' choice of every schema, not a name: a schema
+    // really named so is an entry of its own, and picked it is compared
+    // alone (here against cmp of the second database), no other schema's
+    // tables among the rows.
+    void schemaNamedAsEverySchema()
+    {
+        qxtest::execOn(db1, QStringLiteral("CREATE SCHEMA \"(全て)\"; CREATE TABLE \"(全て)\".t2 (id int PRIMARY KEY, v text);"
+                                           "CREATE TABLE \"(全て)\".zz (z int)"));
+        auto drop = qScopeGuard([this] { qxtest::execOn(db1, QStringLiteral("DROP SCHEMA \"(全て)\" CASCADE")); });
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        w->cmbDBName2->setFocus();
+        QTest::keyClick(w->cmbDBName2, Qt::Key_Down);
+        QCOMPARE(w->OwnerForm2(), b);
+        QStringList entries;
+        QVERIFY(dttest::pickShown(w->cmbSchema1, QStringLiteral("(全て)"), &entries));
+        QCOMPARE(int(entries.count(QStringLiteral("(全て)"))), 2);
+        QVERIFY(qxtest::pickShownAt(w->cmbSchema1, QStringLiteral("(全て)"), 1));
+        QCOMPARE(PickedName(w->cmbSchema1), QStringLiteral("(全て)"));
+        typeInto(w->cmbSchema2, QStringLiteral("cmp"));
+        QTest::mouseClick(w->btnKinds.at(0), Qt::LeftButton);   // tables
+        QVERIFY(w->btnKinds.at(0)->isChecked());
+        {
+            ReturnKeys keys;
+            clickAction(w, w->actExec);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("オブジェクト比較を終了しました。")}, 60000);
+        }
+        QCOMPARE(rows(w).join(QLatin1Char('\n')),
+                 QStringLiteral("extra|cmp|TABLE|比較先２にのみ存在\nt1|cmp|TABLE|比較先２にのみ存在\n"
+                                "t2|(全て)|TABLE|内容一致\nzz|(全て)|TABLE|比較先１にのみ存在"));
+
+        // the box's own "(全て)", picked again, is every schema: the tables
+        // of cmp and " cmp" are back among the rows
+        QVERIFY(qxtest::pickShownAt(w->cmbSchema1, QStringLiteral("(全て)"), 0));
+        {
+            ReturnKeys keys;
+            clickAction(w, w->actExec);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("オブジェクト比較を終了しました。")}, 60000);
+        }
+        QStringList schemas;
+        for (int i = 0; i < w->lstComp->ItemCount(); ++i)
+            schemas << w->lstComp->Item(i)->SubItem(TfrmComp::SubSchema);
+        schemas.removeDuplicates();
+        schemas.sort();
+        QCOMPARE(schemas, (QStringList{QStringLiteral(" cmp"), QStringLiteral("(全て)"), QStringLiteral("cmp")}));
         w->CloseWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -100,6 +100,11 @@ private slots:
         QTest::newRow("mixed case needs its quotes") << "Mixed" << "SELECT 1 FROM \"Mixed\".t, Mixed.u, \"mixed\".v"
                                                      << "SELECT 1 FROM " + m + ".t, Mixed.u, \"mixed\".v";
         QTest::newRow("quote inside the name") << "a\"b" << "TABLE \"a\"\"b\".t" << "TABLE " + m + ".t";
+        // a name in Unicode escapes is the name the server reads for it
+        QTest::newRow("Unicode escapes") << "k" << "SELECT 1 FROM U&\"\\006B\".t, U&\"k\\006B\".u"
+                                         << "SELECT 1 FROM " + m + ".t, U&\"k\\006B\".u";
+        QTest::newRow("escapes spelt out") << "\\006B" << "SELECT 1 FROM U&\"\\006B\".t, \"\\006B\".u"
+                                           << "SELECT 1 FROM U&\"\\006B\".t, " + m + ".u";
         QTest::newRow("inside another word") << "keep"
                                              << "CREATE RULE r AS ON DELETE TO keep.t DO ALSO NOTIFY keeps, 'keep.x'"
                                              << "CREATE RULE r AS ON DELETE TO " + m + ".t DO ALSO NOTIFY keeps, 'keep.x'";

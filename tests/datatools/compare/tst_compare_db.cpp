@@ -76,7 +76,7 @@ class TestCompareDb : public QObject
     void dropSchemasKandM() { qxtest::execOn(db1, QStringLiteral("DROP SCHEMA k CASCADE; DROP SCHEMA m CASCADE")); }
 
     // Verdicts by "KIND name(supplement)".
-    QMap<QString, QString> run(const QString &schema1, const QString &schema2, QVector<compare::CompRow> *all = nullptr,
+    QMap<QString, QString> run(const compare::Place &schema1, const compare::Place &schema2, QVector<compare::CompRow> *all = nullptr,
                                const std::function<void(const QString &)> &progress = {})
     {
         compare::Request r;

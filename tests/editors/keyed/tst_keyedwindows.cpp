@@ -432,6 +432,47 @@ private slots:
         main->hide();
     }
 
+    // The element column's pick list shows columns named alike apart
+    // (" a" in quotes beside a); the one picked by keys is the element, and
+    // the constraint stands on that column.
+    void constraintExcludePickListShowsNamesApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.x9(\" a\" int4range, a int4range)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("x9"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("x9_ex"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("EXCLUDE")));
+        TqxStringGrid *g = w->grdExclude;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
+        QTRY_VERIFY(g->InplaceEditor()->hasFocus());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = g->InplaceEditor()->PickListWidget();
+        QTRY_VERIFY(list->isVisible());
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << qxtest::paintedText(list, list->model()->index(i, 0));
+        QCOMPARE(shown, (QStringList{QStringLiteral("\" a\""), QStringLiteral("a")}));
+        for (int i = 0; i < 3 && list->currentRow() != 0; ++i)
+            QTest::keyClick(list, list->currentRow() < 0 ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(list->currentRow(), 0);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral(" a"));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 4)));
+        QTRY_VERIFY(g->InplaceEditor()->hasFocus());
+        QCOMPARE(g->Cells(0, 1), QStringLiteral(" a"));
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("&&"));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(constraintdef(QStringLiteral("x9_ex")), QStringLiteral("EXCLUDE USING gist (\" a\" WITH &&)"));
+        qxtest::discardWindow(w);
+        main->hide();
+    }
+
     // A check of two parts is wrapped as a whole; one that fails on the
     // server leaves the old constraint.
     void constraintCheck()

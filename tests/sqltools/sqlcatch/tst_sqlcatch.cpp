@@ -40,6 +40,7 @@
 
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QTemporaryDir>
@@ -116,6 +117,19 @@ void retype(QLineEdit *edit, const QString &text)
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
+// Shows the main window, logs on to `db` and opens the tool window of
+// `action` (the captured-SQL window or the matrix) on that session.
+template <class W>
+W *openTool(TfrmMain &main, const QString &db, QAction *action)
+{
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return nullptr;
+    openSession(main, db);
+    action->trigger();
+    return main.findChild<W *>();
+}
+
 } // namespace
 
 class TestSqlCatch : public QObject
@@ -136,6 +150,7 @@ private slots:
 
     void capturedListFilterAndReset();
     void droppedRoleStillShows();
+    void roleFilterNamesOneRole();
     void parameterHandedToTheSqlWindow();
     void matrixMarksCheckedTables();
     void matrixShowsTwinTablesApart();
@@ -222,8 +237,8 @@ void TestSqlCatch::capturedListFilterAndReset()
 }
 
 // A statement whose role was dropped afterwards stays listed (with no role
-// name) under "(全て)"; while the role exists, typing part of its name
-// lists its statements only.
+// name) under "(全て)"; while the role exists, typing its name lists its
+// statements only.
 void TestSqlCatch::droppedRoleStillShows()
 {
     QX_REQUIRE_SERVER();
@@ -238,11 +253,7 @@ void TestSqlCatch::droppedRoleStillShows()
     }
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCatch->trigger();
-    auto *w = main.findChild<TfrmSQLCatch *>();
+    auto *w = openTool<TfrmSQLCatch>(main, db, main.actViewSQLCatch);
     QVERIFY(w);
     QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
     QVERIFY(roleEdit);
@@ -251,8 +262,8 @@ void TestSqlCatch::droppedRoleStillShows()
     const bool was = qxOption.UseLowerName;
     qxOption.UseLowerName = false;
     auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
-    retype(roleEdit, role.toUpper().mid(0, role.size() - 1));
-    QCOMPARE(qxtest::shownText(w->cmbUser), role.mid(0, role.size() - 1));
+    retype(roleEdit, role.toUpper());
+    QCOMPARE(qxtest::shownText(w->cmbUser), role);
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")), QStringList());
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_the_role")).size(), 1);
 
@@ -269,6 +280,60 @@ void TestSqlCatch::droppedRoleStillShows()
     QCOMPARE(w->lstStat->Item(row)->SubItem(0), db);
     QCOMPARE(w->lstStat->Item(row)->SubItem(1), QStringLiteral("1"));
     QCOMPARE(rowsWith(w->lstStat, QStringLiteral("by_me")).size(), 1);
+}
+
+// The role filter names one role, its name compared whole and exactly:
+// typed t8 lists the statements of t8 alone, not those of T8, " t8" or
+// at8; the entry " t8" picked lists its own. A role named "(全て)" is an
+// entry of its own below the box's "(全て)", which stands for every role.
+void TestSqlCatch::roleFilterNamesOneRole()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = statDatabase(QStringLiteral("catchtwin"));
+    const QString t8 = db + QStringLiteral("_t8");
+    const QStringList roles{t8, db + QStringLiteral("_T8"), QLatin1Char(' ') + t8, QLatin1Char('a') + t8,
+                            QStringLiteral("(全て)")};
+    auto dropRoles = qScopeGuard([&] {
+        for (const QString &r : roles)
+            qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(r));
+    });
+    // each role runs a statement of its own (the statistics keep the role
+    // that ran it)
+    for (int i = 0; i < roles.size(); ++i)
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE \"%1\" LOGIN; SET ROLE \"%1\"; SELECT %2 AS by_role_%2; RESET ROLE")
+                               .arg(roles.at(i))
+                               .arg(i));
+
+    TfrmMain main;
+    auto *w = openTool<TfrmSQLCatch>(main, db, main.actViewSQLCatch);
+    QVERIFY(w);
+    QLineEdit *roleEdit = qxtest::textEdit(w->cmbUser);
+    QVERIFY(roleEdit);
+    const auto byRole = [w] {
+        QStringList out;
+        for (const QString &row : rowsWith(w->lstStat, QStringLiteral("AS by_role_")))
+            out << row.section(QStringLiteral("AS "), -1);
+        out.sort();
+        return out;
+    };
+
+    retype(roleEdit, t8);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_0")});
+
+    QStringList entries;
+    QVERIFY(qxtest::pickShown(w->cmbUser, QLatin1Char('"') + roles.at(2) + QLatin1Char('"'), &entries));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_2")});
+
+    // the first "(全て)" is every role, the second the role of that name
+    QCOMPARE(entries.first(), QStringLiteral("(全て)"));
+    QVERIFY(qxtest::pickShownAt(w->cmbUser, QStringLiteral("(全て)"), 1));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_4")});
+    QVERIFY(qxtest::pickShownAt(w->cmbUser, QStringLiteral("(全て)"), 0));
+    QTest::keyClick(roleEdit, Qt::Key_Return);
+    QCOMPARE(byRole(), (QStringList{QStringLiteral("by_role_0"), QStringLiteral("by_role_1"), QStringLiteral("by_role_2"),
+                                    QStringLiteral("by_role_3"), QStringLiteral("by_role_4")}));
 }
 
 // A captured statement with $1, double-clicked, opens a new SQL window in
@@ -334,11 +399,7 @@ void TestSqlCatch::matrixMarksCheckedTables()
     qxtest::execOn(db, QStringLiteral("UPDATE log SET id = 3 WHERE id = 4"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCRUD->trigger();
-    auto *w = main.findChild<TfrmSQLCRUD *>();
+    auto *w = openTool<TfrmSQLCRUD>(main, db, main.actViewSQLCRUD);
     QVERIFY(w);
     QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("public"));
     QCOMPARE(w->lstStat->ItemCount(), 0);
@@ -394,11 +455,7 @@ void TestSqlCatch::matrixShowsTwinTablesApart()
     qxtest::execOn(db, QStringLiteral("SELECT * FROM \" t8\" WHERE id = 1"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCRUD->trigger();
-    auto *w = main.findChild<TfrmSQLCRUD *>();
+    auto *w = openTool<TfrmSQLCRUD>(main, db, main.actViewSQLCRUD);
     QVERIFY(w);
     const auto shown = qxtest::paintedText;
     QListWidget *tables = w->lstTable;
@@ -451,11 +508,7 @@ void TestSqlCatch::outputPutsEachStatementOnOneLine()
     qxtest::execOn(db, QStringLiteral("SELECT a\nFROM t\r\nWHERE a > 100"));
 
     TfrmMain main;
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    openSession(main, db);
-    main.actViewSQLCatch->trigger();
-    auto *w = main.findChild<TfrmSQLCatch *>();
+    auto *w = openTool<TfrmSQLCatch>(main, db, main.actViewSQLCatch);
     QVERIFY(w);
     retype(w->txtFind, QStringLiteral("where a >"));
     QCOMPARE(w->lstStat->ItemCount(), 1);

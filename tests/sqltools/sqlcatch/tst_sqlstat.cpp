@@ -38,6 +38,14 @@ private slots:
             << "INSERT INTO log SELECT * FROM orders WHERE id = $1" << "orders" << "CR";
         QTest::newRow("no statement word") << "VACUUM orders FULL" << "orders" << "";
         QTest::newRow("word inside a name counts") << "SELECT updated_at FROM orders WHERE true" << "orders" << "RU";
+        // the table is the name the server reads, compared exactly
+        QTest::newRow("quoted upper case is another table") << "SELECT * FROM \"T8\" WHERE true" << "t8" << "";
+        QTest::newRow("unquoted upper case reads lower") << "SELECT * FROM T8 WHERE true" << "T8" << "";
+        QTest::newRow("quoted upper case names it") << "SELECT * FROM s.\"T8\" WHERE true" << "T8" << "R";
+        QTest::newRow("edge blank") << "SELECT * FROM \" t8\" WHERE true" << "t8" << "";
+        QTest::newRow("edge blank names its own") << "SELECT * FROM \" t8\" WHERE true" << " t8" << "R";
+        QTest::newRow("non-ASCII is not folded") << "SELECT * FROM ÄB WHERE true" << "äb" << "";
+        QTest::newRow("inside a literal") << "SELECT ' orders ' WHERE true" << "orders" << "";
     }
     void matrixRow()
     {

@@ -9,6 +9,7 @@
 
 #include "editors/ddlrun/objopsrun.h"
 #include "editors/grant/fgrant.h"
+#include "editors/frames/rcross.h"
 #include "editors/objwindows.h"
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTabBar>
+#include <QTreeWidget>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -205,6 +208,10 @@ private slots:
         const QString targetShown = composite ? QStringLiteral("public.text") : QStringLiteral("text");
         const QString ownBody = composite ? QStringLiteral("composite body") : QStringLiteral("builtin body");
         const QString otherBody = composite ? QStringLiteral("builtin body") : QStringLiteral("composite body");
+        if (action == QLatin1String("open"))
+            // a view over each, for the source window's references
+            qxtest::execOn(db, QStringLiteral("CREATE VIEW public.uses_composite AS SELECT public.f(NULL::public.text) AS v;"
+                                              "CREATE VIEW public.uses_builtin AS SELECT public.f(NULL::pg_catalog.text) AS v"));
         const QString targetBefore = state(target);
         const QString otherBefore = state(other);
 
@@ -357,6 +364,21 @@ private slots:
                 both.sort();
                 QCOMPARE(oids, both);
                 QVERIFY(own);
+                // its references page: what refers to this function, and
+                // only to it
+                auto *source = qobject_cast<TfrmSource *>(own);
+                QVERIFY(qxtest::makeActive(source));
+                QTabBar *tabs = source->pagObject->tabBar();
+                const int crossTab = source->pagObject->indexOf(source->tabCross);
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(crossTab).center());
+                QTRY_COMPARE(source->pagObject->currentWidget(), source->tabCross);
+                QTreeWidgetItem *root = source->fraCross->lstTree2->topLevelItem(0);
+                QVERIFY(root);
+                QStringList referrers;
+                for (int i = 0; i < root->childCount(); ++i)
+                    referrers << root->child(i)->text(0);
+                QCOMPARE(referrers, QStringList{composite ? QStringLiteral("public.uses_composite")
+                                                          : QStringLiteral("public.uses_builtin")});
             }
         }
         QCOMPARE(state(target), targetAfter);

@@ -7,6 +7,16 @@
 
 namespace ddl {
 
+QString functionQualifiedArgTypesExpr(const QString &procAlias)
+{
+    return QStringLiteral("COALESCE((SELECT string_agg(CASE WHEN argnsp.nspname = 'pg_catalog' THEN argtyp.typname "
+                          "ELSE argnsp.nspname || '.' || argtyp.typname END, ',' ORDER BY argno.ord) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ "
+                          "JOIN pg_namespace argnsp ON argnsp.oid = argtyp.typnamespace), '')")
+        .arg(procAlias);
+}
+
 QString functionArgTypesExpr(const QString &procAlias)
 {
     // aliases of their own: the expression stands inside other statements

@@ -74,6 +74,9 @@ QString routineSignature(const FunctionDef &def, const QString &prefix, sqltext:
 // order, joined by "," ("" for none): the SQL expression over the pg_proc
 // row named `procAlias`, for statements that list routines.
 QString functionArgTypesExpr(const QString &procAlias);
+// The same with the schema before every type outside pg_catalog
+// ("int4,s.t"), so that overloads whose types share a name read apart.
+QString functionQualifiedArgTypesExpr(const QString &procAlias);
 // The routine's kind letter ('f', 'a', 'w', 'p') over the pg_proc row `p`,
 // on a server of `serverVersion`.
 QString routineKindExpr(int serverVersion);

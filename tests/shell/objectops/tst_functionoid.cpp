@@ -1,14 +1,16 @@
 // Two overloads whose argument types share a name, f(public.text) beside
-// f(pg_catalog.text), in the session's own schema: the object list shows
-// them apart, and every command on one row (drop, rename, grant, revoke,
-// comment check, open, run) reaches the function that row holds, driven by
-// the user's keys and clicks; the other is read back untouched by a
-// connection of the test's own.
+// f(pg_catalog.text), in the session's own schema: the object list and the
+// dependency matrix show them apart, and every command on one row (drop,
+// rename, grant, revoke, comment check, open with its references, run)
+// reaches the function that row holds, driven by the user's keys and
+// clicks; the other is read back untouched by a connection of the test's
+// own.
 #include "qxtestpeer.h"
 #include "qxclick.h"
 
 #include "editors/ddlrun/objopsrun.h"
 #include "editors/grant/fgrant.h"
+#include "editors/matrix/fmatrix.h"
 #include "editors/frames/rcross.h"
 #include "editors/objwindows.h"
 #include "shell/controls/qxchklst.h"
@@ -167,13 +169,44 @@ private slots:
         qxtest::closeSession(s);
     }
 
+    // The dependency matrix of a view over both functions: a column for
+    // each, read apart (one column for both before).
+    void matrixTellsOverloadsApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE VIEW public.uses_both AS SELECT public.f(NULL::public.text) AS a, "
+                                          "public.f(NULL::pg_catalog.text) AS b"));
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("VIEW")});
+        QVERIFY(clickRow(s, qxtest::listRow(s, QStringLiteral("uses_both"))));
+        s->mnuObjectClick();
+        QVERIFY(s->actMatrix->isEnabled());
+        s->actMatrix->trigger();
+        const QList<TfrmMatrix *> open = windows<TfrmMatrix>();
+        QCOMPARE(open.size(), 1);
+        TfrmMatrix *m = open.first();
+        if (m->pagMatrix->currentWidget() != m->tabObject1) {
+            QTabBar *tabs = m->pagMatrix->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(m->pagMatrix->indexOf(m->tabObject1)).center());
+        }
+        QTRY_COMPARE(m->pagMatrix->currentWidget(), m->tabObject1);
+        QStringList related;
+        for (int c = 2; c < m->Grid().colCount(); ++c)
+            related << m->Grid().text(c, 1);
+        related.sort();
+        // (and the type public.text, which the view's casts name)
+        QCOMPARE(related, (QStringList{QStringLiteral("f(public.text)"), QStringLiteral("f(text)"), QStringLiteral("text")}));
+        qxtest::discardWindow(m);
+        qxtest::closeSession(s);
+    }
+
     // What a failed row left open goes before the next row.
     void cleanup()
     {
         QList<QPointer<QWidget>> left;
         for (QWidget *w : main->findChildren<QWidget *>())
             if (qobject_cast<TfrmComment *>(w) || qobject_cast<TfrmExecProc *>(w) || qobject_cast<TfrmSource *>(w)
-                || qobject_cast<TfrmGrant *>(w))
+                || qobject_cast<TfrmGrant *>(w) || qobject_cast<TfrmMatrix *>(w))
                 left << w;
         for (const QPointer<QWidget> &w : left)
             if (w)

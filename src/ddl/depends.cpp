@@ -26,7 +26,7 @@ quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QStri
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT p.oid, %1 FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
                             "WHERE ns.nspname = :SCHEMA AND p.proname = :NAME ORDER BY p.oid")
-                 .arg(functionArgTypesExpr(QStringLiteral("p"))));
+                 .arg(functionQualifiedArgTypesExpr(QStringLiteral("p"))));
     q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     q.paramByName(QStringLiteral("NAME")).setAsString(name);
     q.open();
@@ -89,7 +89,7 @@ QString levelSQL(bool referrers)
         "CASE %1 WHEN 'r' THEN 'TABLE' WHEN 'p' THEN 'TABLE' WHEN 'f' THEN 'TABLE' "
         "WHEN 'i' THEN 'INDEX' WHEN 'I' THEN 'INDEX' WHEN 'S' THEN 'SEQUENCE' "
         "WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'VIEW' WHEN 'c' THEN 'TYPE' ELSE '' END");
-    const QString args = functionArgTypesExpr(QStringLiteral("x"));
+    const QString args = functionQualifiedArgTypesExpr(QStringLiteral("x"));
     return QStringLiteral(
                "WITH dep AS (%1) "
                "SELECT dep.cat, %2 AS kind, x.oid AS oid, n.nspname, x.relname, ''::text AS tbl, ''::text AS args "

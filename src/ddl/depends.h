@@ -28,7 +28,7 @@ struct DepObject {
     QString schema;
     QString name;
     QString table;   // of a trigger or rule
-    QString args;    // of a function: argument type names joined by ","
+    QString args;    // of a function: argument type names joined by ",", a type outside pg_catalog with its schema
     quint32 oid = 0; // views: the relation's oid; 0: none
 };
 
@@ -43,8 +43,9 @@ QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString
                      const QString &args);
 
 // The function of that schema and name: the only one when there is one,
-// else the overload whose argument type names (all modes) joined by ","
-// equal `args` exactly; 0 when none.
+// else the overload whose argument type names (all modes, a type outside
+// pg_catalog with its schema) joined by "," equal `args` exactly; 0 when
+// none.
 quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args);
 // The object's oid by its kind (functions through findFunctionOid); 0 when
 // there is none.

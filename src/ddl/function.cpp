@@ -7,6 +7,16 @@
 
 namespace ddl {
 
+QString functionQualifiedArgTypesExpr(const QString &procAlias)
+{
+    return QStringLiteral("COALESCE((SELECT string_agg(CASE WHEN argnsp.nspname = 'pg_catalog' THEN argtyp.typname "
+                          "ELSE argnsp.nspname || '.' || argtyp.typname END, ',' ORDER BY argno.ord) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ "
+                          "JOIN pg_namespace argnsp ON argnsp.oid = argtyp.typnamespace), '')")
+        .arg(procAlias);
+}
+
 QString functionArgTypesExpr(const QString &procAlias)
 {
     // aliases of their own: the expression stands inside other statements
@@ -16,17 +26,6 @@ QString functionArgTypesExpr(const QString &procAlias)
         .arg(procAlias);
 }
 
-QString functionArgTypeNames(pg::Connection &conn, quint32 oid)
-{
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT %1 FROM pg_proc p WHERE p.oid = CAST(:OID AS oid)").arg(functionArgTypesExpr(QStringLiteral("p"))));
-    q.paramByName(QStringLiteral("OID")).setAsOid(oid);
-    q.open();
-    const QString out = q.eof() ? QString() : q.fields(0).asString();
-    q.close();
-    return out;
-}
-
 RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
 {
     pg::Query q(&conn);
@@ -34,16 +33,24 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
     q.setSQL(QStringLiteral(
         "SELECT a.ord, a.typ, t.oid IS NOT NULL, n.nspname, t.typname, "
         "CASE p.proargmodes[a.ord] WHEN 'o' THEN 'OUT' WHEN 't' THEN 'OUT' WHEN 'b' THEN 'INOUT' "
-        "WHEN 'v' THEN 'VARIADIC' ELSE '' END FROM pg_proc p "
+        "WHEN 'v' THEN 'VARIADIC' ELSE '' END, pn.nspname, p.proname, %1 FROM pg_proc p "
+        "JOIN pg_namespace pn ON pn.oid = p.pronamespace "
         "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, CAST(p.proargtypes AS oid[]))) "
         "WITH ORDINALITY a(typ, ord) ON true "
         "LEFT JOIN pg_type t ON t.oid = a.typ LEFT JOIN pg_namespace n ON n.oid = t.typnamespace "
-        "WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord"));
+        "WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord")
+                 .arg(routineKindExpr(conn.serverVersion())));
     q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     q.open();
     RoutineArgumentTypes out;
     for (q.first(); !q.eof(); q.next()) {
-        out.found = true;
+        if (!out.found) {
+            out.found = true;
+            out.schema = q.fields(6).asString();
+            out.name = q.fields(7).asString();
+            const QString kind = q.fields(8).asString();
+            out.kind = kind.isEmpty() ? QLatin1Char('f') : kind.at(0);
+        }
         if (q.fields(0).isNull())
             continue;
         if (!q.fields(2).asBoolean() && out.missing < 0) {
@@ -54,6 +61,34 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
         out.modes.push_back(q.fields(5).asString());
     }
     q.close();
+    return out;
+}
+
+QString routineArgumentList(const RoutineArgumentTypes &types, sqltext::NameCase nameCase)
+{
+    QStringList out;
+    for (int i = 0; i < types.types.size(); ++i) {
+        const QString &mode = types.modes.value(i);
+        out << (mode.isEmpty() ? QString() : mode + QLatin1Char(' '))
+                + sqltext::quoteCatalogIdent(types.types.at(i).schema, nameCase) + QLatin1Char('.')
+                + sqltext::quoteCatalogIdent(types.types.at(i).name, nameCase);
+    }
+    return out.join(QLatin1Char(','));
+}
+
+RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase)
+{
+    RoutineIdentity out;
+    if (oid == 0)
+        return out;
+    const RoutineArgumentTypes read = routineArgumentTypes(conn, oid);
+    if (!read.found || read.missing >= 0)
+        return out;
+    out.found = true;
+    out.schema = read.schema;
+    out.name = read.name;
+    out.kind = read.kind;
+    out.arguments = routineArgumentList(read, nameCase);
     return out;
 }
 

@@ -72,16 +72,17 @@ QString routineSignature(const FunctionDef &def, const QString &prefix, sqltext:
 
 // The type names of every argument of a routine (OUT ones included), in
 // order, joined by "," ("" for none): the SQL expression over the pg_proc
-// row named `procAlias`, for statements that list routines, and the text of
-// one routine by oid ("" when there is none).
+// row named `procAlias`, for statements that list routines.
 QString functionArgTypesExpr(const QString &procAlias);
+// The same with the schema before every type outside pg_catalog
+// ("int4,s.t"), so that overloads whose types share a name read apart.
+QString functionQualifiedArgTypesExpr(const QString &procAlias);
 // The routine's kind letter ('f', 'a', 'w', 'p') over the pg_proc row `p`,
 // on a server of `serverVersion`.
 QString routineKindExpr(int serverVersion);
 // The name of the routine in pg_proc oid column `column` ("" for none),
 // with its schema where the search path does not find it.
 QString regprocTextExpr(const QString &column);
-QString functionArgTypeNames(pg::Connection &conn, quint32 oid);
 
 // The type of every argument of a routine (OUT ones included, as
 // functionArgTypesExpr lists them), in order, by its schema and name as the
@@ -93,14 +94,38 @@ QString functionArgTypeNames(pg::Connection &conn, quint32 oid);
 // signature, and takes them in for a procedure's. `found` is false for a
 // routine that is gone; `missing` is the position of the first argument
 // whose type is gone (-1: none), `missingOid` that type's OID.
+// `schema`, `name` and `kind` (as routineKindExpr gives it) are the
+// routine's own.
 struct RoutineArgumentTypes {
     bool found = false;
+    QString schema;
+    QString name;
+    QChar kind;
     QVector<ObjectRef> types;
     QStringList modes;
     int missing = -1;
     quint32 missingOid = 0;
 };
 RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid);
+
+// The argument list that names a routine in DROP, ALTER, COMMENT and GRANT
+// whatever the search path: every argument of `types` with its mode word and
+// its type's schema and name, each quoted in `nameCase`, joined by ",".
+// A type of pg_catalog is written with its schema too: a type of the same
+// name in a schema before it on the path would take its place otherwise.
+QString routineArgumentList(const RoutineArgumentTypes &types, sqltext::NameCase nameCase);
+
+// A routine known by its oid, as a statement names it: its own schema, name
+// and kind, and routineArgumentList of its arguments. `found` is false for a
+// routine that is gone, or one whose argument type is gone.
+struct RoutineIdentity {
+    bool found = false;
+    QString schema;
+    QString name;
+    QChar kind = QLatin1Char('f');
+    QString arguments;
+};
+RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase);
 
 // Reads routines by oid, in the order asked (found false for a missing one).
 QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids);

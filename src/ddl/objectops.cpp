@@ -40,15 +40,6 @@ QString relationWord(QChar relkind, const QString &fallback)
     }
 }
 
-QString routineWord(QChar prokind)
-{
-    switch (prokind.unicode()) {
-    case 'a': return QStringLiteral("AGGREGATE");
-    case 'p': return QStringLiteral("PROCEDURE");
-    default: return QStringLiteral("FUNCTION");
-    }
-}
-
 // A writer's definition of the object named by `ref` (schema and name).
 template <class Def>
 Def named(const TableObjectRef &ref)
@@ -117,29 +108,45 @@ ObjectForm readObjectForm(pg::Connection &conn, ObjectKind::Code code, const Tab
         if (!v.isEmpty())
             f.relkind = v[0];
     } else if (code == ObjectKind::Function && oid != 0) {
-        const QString col = conn.serverVersion() >= 110000 ? QStringLiteral("prokind")
-                                                           : QStringLiteral("CASE WHEN proisagg THEN 'a' ELSE 'f' END");
-        openWith(q, QStringLiteral("SELECT ") + col + QStringLiteral(" FROM pg_proc WHERE oid = CAST(:OID AS oid)"),
-                 {{"OID", QString::number(oid)}});
-        const QString v = q.eof() ? QString() : q.fields(0).asString();
-        if (!v.isEmpty())
-            f.prokind = v[0];
+        f.routine = routineArgumentTypes(conn, oid);
     }
     return f;
 }
 
-QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
-                      const ObjectForm &form, bool cascade, sqltext::NameCase nameCase)
+namespace {
+
+// Whether the form holds a routine a statement can name: found, with every
+// argument type there.
+bool routineKnown(const ObjectForm &form)
+{
+    return form.routine.found && form.routine.missing < 0;
+}
+
+// The routine of the form, as the writers name it: its own schema, name,
+// kind and argument types.
+FunctionDef routineOf(const ObjectForm &form, sqltext::NameCase nameCase)
+{
+    FunctionDef d;
+    d.schema = form.routine.schema;
+    d.name = form.routine.name;
+    d.kind = form.routine.kind;
+    d.identityArguments = routineArgumentList(form.routine, nameCase);
+    return d;
+}
+
+} // namespace
+
+QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const ObjectForm &form, bool cascade,
+                      sqltext::NameCase nameCase)
 {
     switch (code) {
     case ObjectKind::Table: return relationDrop(form.relkind, true, ref, cascade, nameCase);
     case ObjectKind::View: return relationDrop(form.relkind, false, ref, false, nameCase);
     case ObjectKind::Index: return first(dropIndexSQL(named<IndexDef>(ref), nameCase));
     case ObjectKind::Function: {
-        FunctionDef d = named<FunctionDef>(ref);
-        d.kind = form.prokind.isNull() ? QLatin1Char('f') : form.prokind;
-        d.identityArguments = arguments;
-        return functionDropSQL(d, cascade, nameCase);
+        if (!routineKnown(form))
+            return QString();
+        return functionDropSQL(routineOf(form, nameCase), cascade, nameCase);
     }
     case ObjectKind::Type: return typeDropSQL(named<TypeDef>(ref), cascade, nameCase);
     case ObjectKind::Trigger: return dropTriggerSQL(namedOnTable<TriggerDef>(ref), nameCase, false);
@@ -155,8 +162,8 @@ QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QS
     }
 }
 
-QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
-                        const ObjectForm &form, const QString &newName, sqltext::NameCase nameCase)
+QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const ObjectForm &form,
+                        const QString &newName, sqltext::NameCase nameCase)
 {
     const QString name = qn(ref.schema, ref.name, nameCase);
     const QString to = QStringLiteral(" RENAME TO ") + qi(newName, nameCase);
@@ -169,9 +176,13 @@ QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const 
     case ObjectKind::View:
         return QStringLiteral("ALTER ") + relationWord(form.relkind, QStringLiteral("VIEW")) + QLatin1Char(' ') + name
             + to;
-    case ObjectKind::Function:
-        return QStringLiteral("ALTER ") + routineWord(form.prokind) + QLatin1Char(' ') + name + QLatin1Char('(')
-            + arguments + QLatin1Char(')') + to;
+    case ObjectKind::Function: {
+        if (!routineKnown(form))
+            return QString();
+        const FunctionDef d = routineOf(form, nameCase);
+        return QStringLiteral("ALTER ") + routineKeyword(d) + QLatin1Char(' ')
+            + routineSignature(d, qi(d.schema, nameCase) + QLatin1Char('.'), nameCase) + to;
+    }
     case ObjectKind::Type:
         return QStringLiteral("ALTER TYPE ") + name + to;
     case ObjectKind::Trigger:

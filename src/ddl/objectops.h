@@ -6,6 +6,7 @@
 // Every name is quoted in the name case given; names read from the catalog
 // are bound as parameters.
 
+#include "ddl/function.h"
 #include "ddl/objectref.h"
 #include "platform/base/objectkind.h"
 #include "sqltext/sqlquote.h"
@@ -21,34 +22,37 @@ namespace pg { class Connection; }
 namespace ddl {
 
 // What the catalog says of one object beyond its name: the relation's
-// relkind for tables and views ('r', 'p', 'f', 'v', 'm', ...), the
-// routine's prokind ('f', 'p', 'a', 'w'), and for a constraint of a domain
-// its domain and the domain's schema. domains counts the domains of the
-// schema holding a constraint of that name (more than one: it is not known
-// which one is meant).
+// relkind for tables and views ('r', 'p', 'f', 'v', 'm', ...), the routine
+// itself (a routine is known by its oid alone: its schema, name, kind and
+// argument types as the catalog holds them for that oid), and for a
+// constraint of a domain its domain and the domain's schema. domains counts
+// the domains of the schema holding a constraint of that name (more than
+// one: it is not known which one is meant).
 struct ObjectForm {
     QChar relkind;
-    QChar prokind;
+    RoutineArgumentTypes routine;
     QString domainSchema;
     QString domain;
     int domains = 0;
 };
 
-// Reads the form of one object: relkind for Table and View, prokind for a
-// Function by its oid, and the domain for a Constraint given without a
+// Reads the form of one object: relkind for Table and View, the routine of
+// a Function by its oid, and the domain for a Constraint given without a
 // table (ref.table empty). Other kinds read nothing.
 ObjectForm readObjectForm(pg::Connection &conn, ObjectKind::Code code, const TableObjectRef &ref, quint32 oid = 0);
 
 // The DROP statement of one object: ref.table is the table of a trigger,
-// rule or table constraint; arguments a routine's input-argument list.
+// rule or table constraint; a routine is the one form.routine holds, named
+// by its own schema, name and argument types (ref is not read for it).
 // CASCADE goes with tables, routines and types when asked. Empty for a kind
-// that is not dropped this way.
-QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
-                      const ObjectForm &form, bool cascade, sqltext::NameCase nameCase);
+// that is not dropped this way, and for a routine form.routine did not find.
+QString objectDropSQL(ObjectKind::Code code, const TableObjectRef &ref, const ObjectForm &form, bool cascade,
+                      sqltext::NameCase nameCase);
 // The statement that renames one object to newName (the name itself, not
-// quoted); empty for a kind that is not renamed this way.
-QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const QString &arguments,
-                        const ObjectForm &form, const QString &newName, sqltext::NameCase nameCase);
+// quoted); empty for a kind that is not renamed this way, and for a routine
+// form.routine did not find.
+QString objectRenameSQL(ObjectKind::Code code, const TableObjectRef &ref, const ObjectForm &form,
+                        const QString &newName, sqltext::NameCase nameCase);
 // REINDEX of one index.
 QString reindexSQL(const ObjectRef &index, sqltext::NameCase nameCase);
 

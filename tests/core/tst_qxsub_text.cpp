@@ -490,6 +490,30 @@ private slots:
                  caption);
     }
 
+    // A type in a list of argument types: overloads whose types share a
+    // name read apart, and a name holding the list's marks reads as one.
+    void argumentTypeCaptions_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("built in") << "pg_catalog" << "text" << "text";
+        QTest::newRow("its twin in public") << "public" << "text" << "public.text";
+        QTest::newRow("schema named like the catalog, blank") << " pg_catalog" << "text" << "\" pg_catalog\".text";
+        QTest::newRow("dotted schema") << "a.b" << "c" << "\"a.b\".c";
+        QTest::newRow("dotted type") << "a" << "b.c" << "a.\"b.c\"";
+        QTest::newRow("comma in the type") << "s" << "x,y" << "s.\"x,y\"";
+        QTest::newRow("comma in a built-in name") << "pg_catalog" << "x,y" << "\"x,y\"";
+        QTest::newRow("trailing blank") << "s" << "t " << "s.\"t \"";
+    }
+    void argumentTypeCaptions()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(CaptionTypeName(schema, name), shown);
+    }
+
     void shownAndTypedNames_data()
     {
         QTest::addColumn<QString>("name");

@@ -386,9 +386,20 @@ class TestDdlCatalog : public QObject
             q.open();
             return q.fields(0).asOid();
         };
-        QCOMPARE(ddl::functionArgTypeNames(conn, oidOf(QStringLiteral("s.fa(int, int[])"))), QStringLiteral("int4,text,_int4"));
-        QCOMPARE(ddl::functionArgTypeNames(conn, oidOf(QStringLiteral("s.fn()"))), QString());
-        QCOMPARE(ddl::functionArgTypeNames(conn, 1), QString());
+        // and the list that names the routine whatever the search path:
+        // every type with its schema, each argument with its mode word
+        const ddl::RoutineIdentity faId =
+            ddl::routineIdentity(conn, oidOf(QStringLiteral("s.fa(int, int[])")), sqltext::NameCase::Quoted);
+        QVERIFY(faId.found);
+        QCOMPARE(faId.schema, QStringLiteral("s"));
+        QCOMPARE(faId.name, QStringLiteral("fa"));
+        QCOMPARE(faId.kind, QLatin1Char('f'));
+        QCOMPARE(faId.arguments,
+                 QStringLiteral(R"("pg_catalog"."int4",OUT "pg_catalog"."text",VARIADIC "pg_catalog"."_int4")"));
+        QCOMPARE(ddl::routineIdentity(conn, oidOf(QStringLiteral("s.fn()")), sqltext::NameCase::Lower).arguments,
+                 QString());
+        QVERIFY(ddl::routineIdentity(conn, oidOf(QStringLiteral("s.fn()")), sqltext::NameCase::Lower).found);
+        QVERIFY(!ddl::routineIdentity(conn, 1, sqltext::NameCase::Lower).found);
         const quint32 fa = oidOf(QStringLiteral("s.fa(int, int[])"));
         QCOMPARE(ddl::findFunctionOid(conn, QStringLiteral("s"), QStringLiteral("fa"), QStringLiteral("int4,text,_int4")), fa);
     }

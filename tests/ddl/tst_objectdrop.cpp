@@ -167,7 +167,7 @@ private slots:
                       .toUInt();
         const ddl::ObjectForm form = ddl::readObjectForm(conn, ObjectKind::Code(code), ref, oid);
         const QString drop =
-            ddl::objectDropSQL(ObjectKind::Code(code), ref, arguments, form, false, NameCase(nameCase));
+            ddl::objectDropSQL(ObjectKind::Code(code), ref, form, false, NameCase(nameCase));
         QVERIFY(!drop.isEmpty());
         ddltest::exec(conn, drop);
 
@@ -203,9 +203,9 @@ private slots:
         QTest::newRow("materialized view, no CASCADE for views")
             << int(ObjectKind::View) << "" << "" << "m" << "" << "" << true << "DROP MATERIALIZED VIEW s.o"
             << "DROP MATERIALIZED VIEW \"s\".\"o\"";
-        QTest::newRow("procedure") << int(ObjectKind::Function) << "" << "a integer" << "" << "p" << "" << true
-                                   << "DROP PROCEDURE s.o(a integer) CASCADE"
-                                   << "DROP PROCEDURE \"s\".\"o\"(a integer) CASCADE";
+        QTest::newRow("procedure") << int(ObjectKind::Function) << "" << "int4" << "" << "p" << "" << true
+                                   << "DROP PROCEDURE s.o(pg_catalog.int4) CASCADE"
+                                   << "DROP PROCEDURE \"s\".\"o\"(\"pg_catalog\".\"int4\") CASCADE";
         QTest::newRow("aggregate without arguments")
             << int(ObjectKind::Function) << "" << "" << "" << "a" << "" << false << "DROP AGGREGATE s.o(*)"
             << "DROP AGGREGATE \"s\".\"o\"(*)";
@@ -230,15 +230,25 @@ private slots:
         QFETCH(QString, quoted);
         ddl::ObjectForm form;
         form.relkind = relkind.isEmpty() ? QChar() : relkind[0];
-        form.prokind = prokind.isEmpty() ? QChar() : prokind[0];
+        if (!prokind.isEmpty()) {
+            // a routine is named as the catalog holds it for its oid
+            form.routine.found = true;
+            form.routine.schema = QStringLiteral("s");
+            form.routine.name = QStringLiteral("o");
+            form.routine.kind = prokind[0];
+            if (!arguments.isEmpty()) {
+                form.routine.types << ddl::ObjectRef{QStringLiteral("pg_catalog"), arguments};
+                form.routine.modes << QString();
+            }
+        }
         if (!domain.isEmpty()) {
             form.domainSchema = QStringLiteral("ds");
             form.domain = domain;
             form.domains = 1;
         }
         const ddl::TableObjectRef ref{QStringLiteral("s"), table, QStringLiteral("o")};
-        QCOMPARE(ddl::objectDropSQL(ObjectKind::Code(code), ref, arguments, form, cascade, NameCase::Lower), lower);
-        QCOMPARE(ddl::objectDropSQL(ObjectKind::Code(code), ref, arguments, form, cascade, NameCase::Quoted), quoted);
+        QCOMPARE(ddl::objectDropSQL(ObjectKind::Code(code), ref, form, cascade, NameCase::Lower), lower);
+        QCOMPARE(ddl::objectDropSQL(ObjectKind::Code(code), ref, form, cascade, NameCase::Quoted), quoted);
     }
 };
 

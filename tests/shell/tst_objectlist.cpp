@@ -6,6 +6,7 @@
 
 #include "shell/objectlist/fobject_list.h"
 #include "shell/objectlist/fobject_sql.h"
+#include "ddl/function.h"
 #include "ddl/objectlist.h"
 #include "shell/objectlist/fobject_workspace.h"
 #include "shell/objectlist/fproject.h"
@@ -321,10 +322,10 @@ void TestObjectList::kindLists_data()
     QTest::newRow("table short") << "TABLE" << false << "顧客" << P{0, 1} << QStringList{"public", "TABLE"} << 5;
     QTest::newRow("index detailed") << "INDEX" << true << "t1_v" << P{1, 5, 6} << QStringList{"INDEX", "t1", "public"} << 10;
     QTest::newRow("view detailed") << "VIEW" << true << "v1" << P{0, 1} << QStringList{"public", "VIEW"} << 6;
-    QTest::newRow("function detailed") << "FUNCTION" << true << "f_out" << P{1, 3, 4, 12}
-        << QStringList{"FUNCTION", "int4,other.mood,text", "text", R"("int4","other"."mood")"} << 8;
-    QTest::newRow("function short") << "FUNCTION" << false << "f_out" << P{2, 3, 12}
-        << QStringList{"int4,other.mood,text", "text", R"("int4","other"."mood")"} << 7;
+    QTest::newRow("function detailed") << "FUNCTION" << true << "f_out" << P{1, 3, 4}
+        << QStringList{"FUNCTION", "int4,other.mood,text", "text"} << 8;
+    QTest::newRow("function short") << "FUNCTION" << false << "f_out" << P{2, 3}
+        << QStringList{"int4,other.mood,text", "text"} << 7;
     QTest::newRow("function without arguments") << "FUNCTION" << false << "f_none" << P{2, 12}
         << QStringList{"", ""} << 7;
     QTest::newRow("type detailed") << "TYPE" << true << "pair" << P{1, 3, 13} << QStringList{"TYPE", "c", "c"} << 7;
@@ -354,8 +355,8 @@ void TestObjectList::kindLists_data()
     QTest::newRow("trigger on a foreign table") << "TRIGGER" << false << "ft_trg" << P{0, 11}
         << QStringList{"public", "ft"} << 6;
     QTest::newRow("materialized view") << "VIEW" << true << "mv1" << P{0, 1} << QStringList{"public", "VIEW"} << 6;
-    QTest::newRow("function returning a table") << "FUNCTION" << true << "f_tab" << P{3, 12}
-        << QStringList{"int4,other.mood,int4,text", R"("int4","other"."mood")"} << 8;
+    QTest::newRow("function returning a table") << "FUNCTION" << true << "f_tab" << P{3}
+        << QStringList{"int4,other.mood,int4,text"} << 8;
 }
 
 void TestObjectList::kindLists()
@@ -415,8 +416,6 @@ void TestObjectList::allKinds()
     TqxListItem *f = s.row("f_out");
     QVERIFY(f);
     QCOMPARE(f->SubItem(args), QStringLiteral("int4,other.mood,text"));
-    // The input arguments only, in the form DROP FUNCTION takes.
-    QCOMPARE(f->SubItem(12), QStringLiteral(R"("int4","other"."mood")"));
     QVERIFY(f->SubItem(8).toInt() > 0);
     TqxListItem *trg = s.row("t1_trg");
     QCOMPARE(trg->SubItem(11), QStringLiteral("t1"));
@@ -455,7 +454,8 @@ void TestObjectList::databaseNameWithQuote()
 }
 
 // A table literally named "t" (with the quotes) next to the table t: the
-// argument list that DROP FUNCTION takes names each function's own type.
+// rows show the two overloads apart, and the argument list read by each
+// row's oid names that function's own type.
 void TestObjectList::catalogNameThatLooksQuoted()
 {
     const QString db = qxtest::createDatabase(QStringLiteral("objq"));
@@ -467,12 +467,18 @@ CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted'''
 )SQL");
     Session s(db);
     s.select({"public", "FUNCTION"});
-    QStringList args;
+    QStringList shown, args;
+    const int argSub = objlist::FunctionArgumentsSubItem(s.g_TreeDispState, qxOption.TreeData);
     for (int i = 0; i < s.lstObject->ItemCount(); ++i)
-        if (s.lstObject->Item(i)->Caption() == QLatin1String("pick"))
-            args << s.lstObject->Item(i)->SubItem(12);
+        if (s.lstObject->Item(i)->Caption() == QLatin1String("pick")) {
+            shown << s.lstObject->Item(i)->SubItem(argSub);
+            args << ddl::routineIdentity(s.conn, s.lstObject->Item(i)->SubItem(8).toUInt(),
+                                         sqltext::NameCase::Quoted).arguments;
+        }
+    shown.sort();
     args.sort();
-    QCOMPARE(args, (QStringList{R"("""t""")", R"("t")"}));
+    QCOMPARE(shown, (QStringList{R"(public."""t""")", R"(public.t)"}));
+    QCOMPARE(args, (QStringList{R"("public"."""t""")", R"("public"."t")"}));
     // sequence values of servers before 10 are read from the sequence itself
     QVERIFY(ddl::sequenceValuesSQL("public", R"("s")", 90600, sqltext::NameCase::Quoted)
                 .endsWith(R"( FROM "public"."""s""")"));
@@ -482,8 +488,8 @@ CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted'''
         q.setParamCreation(false);
         q.setSQL(QStringLiteral("SELECT pick(NULL::%1)").arg(a));
         q.open();
-        QCOMPARE(q.fields(0).asString(), a.startsWith(QLatin1String("\"\"\"")) ? QStringLiteral("quoted")
-                                                                               : QStringLiteral("plain"));
+        QCOMPARE(q.fields(0).asString(), a.contains(QLatin1String("\"\"\"")) ? QStringLiteral("quoted")
+                                                                             : QStringLiteral("plain"));
     }
 }
 
@@ -882,8 +888,9 @@ void TestObjectList::clonedPartitionTriggersAreNotListed()
     QVERIFY(s.row("parted_trg"));
 }
 
-// Sub item 12 and the argument text of a function are what DROP FUNCTION
-// takes: the server finds the function by them.
+// The argument list read by a row's oid and the argument text of a
+// function are what DROP FUNCTION takes: the server finds the function by
+// them.
 void TestObjectList::functionListDropsTheFunction_data()
 {
     QTest::addColumn<QString>("create");
@@ -906,7 +913,7 @@ void TestObjectList::functionListDropsTheFunction()
             s.select({"public", "FUNCTION"});
             TqxListItem *f = s.row("g_tab");
             QVERIFY(f);
-            args = f->SubItem(12);
+            args = ddl::routineIdentity(s.conn, f->SubItem(8).toUInt(), qxNameCase()).arguments;
         } else {
             pg::Query q(&s.conn);
             q.setSQL(QStringLiteral("SELECT 'public.g_tab'::regproc::oid"));

@@ -35,6 +35,21 @@ QString CaptionName(const QString &name)
     return name;
 }
 
+QString CaptionTypeName(const QString &schema, const QString &name)
+{
+    const auto part = [](const QString &n) {
+        const QString shown = CaptionName(n);
+        if (shown != n || !n.contains(QLatin1Char(',')))
+            return shown;
+        QString s = n;
+        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    };
+    if (schema == QLatin1String("pg_catalog"))
+        return part(name);
+    return part(schema) + QLatin1Char('.') + part(name);
+}
+
 QString NameOfTyped(const QString &text)
 {
     const QString t = TrimSpace(text);

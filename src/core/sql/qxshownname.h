@@ -22,6 +22,12 @@ QString ShownName(const QString &name);
 // table "b.c" read apart. For the eye only: a caption is never read back.
 QString CaptionName(const QString &name);
 
+// A type in a shown list of argument types ("int4,s.t"), so that overloads
+// whose types share a name read apart: bare for a type of pg_catalog, any
+// other with its schema; each part as CaptionName writes it, and also in
+// double quotes when it holds the list's ",". For the eye only.
+QString CaptionTypeName(const QString &schema, const QString &name);
+
 // The name a text the user typed stands for, one rule for every box: a
 // text that is one name written in double quotes, every quote inside it
 // doubled (as ShownName writes the names it quotes), stands for the name

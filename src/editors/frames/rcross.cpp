@@ -186,14 +186,16 @@ void TfraCross::addNodes(TqxTreeNode *parent, const ddl::DepNode &node)
         const ddl::DepObject &o = c.object;
         auto *child = new TqxTreeNode(parent, nodeText(o.type, o.schema, o.name, o.table, o.args));
         setNodeType(child, o.type);
-        // the names themselves travel with the node: its text is for the eye
+        // the names themselves travel with the node: its text is for the eye;
+        // a function is known by its oid
         child->setData(0, Qt::UserRole + 2, QStringList{o.schema, o.name, o.table, o.args});
+        child->setData(0, Qt::UserRole + 3, QVariant::fromValue(o.oid));
         addNodes(child, c);
     }
 }
 
 void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QString &ObjTable,
-                         const QString &ObjPalams)
+                         const QString &ObjPalams, quint32 FunctionOid)
 {
     TqxForm *o = owner();
     if (!o || !o->OwnerForm())
@@ -222,7 +224,8 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     root.name = ObjName;
     root.table = ObjTable;
     root.args = ObjPalams;
-    root.oid = ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
+    root.oid = FObjType == ObjectKind::Function ? FunctionOid
+                                                : ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
     const QString text = nodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
     const QStringList names{Schema, ObjName, ObjTable, ObjPalams};
     const QSet<ObjectKind::Code> kinds = ShownKinds();
@@ -255,11 +258,13 @@ void TfraCross::popOpenClick(TqxTreeView *tree)
     const QStringList parts = n->data(0, Qt::UserRole + 2).toStringList();
     if (parts.size() != 4)
         return;
-    const QString schema = parts.at(0), name = parts.at(1), args = parts.at(3);
+    const QString schema = parts.at(0), name = parts.at(1);
     QString table = parts.at(2);
     quint32 oid = 0;
     if (type == ObjectKind::Function) {
-        oid = ddl::findFunctionOid(FOwnerForm->dbsMain, schema, name, args);
+        oid = n->data(0, Qt::UserRole + 3).value<quint32>();
+        if (oid == 0)
+            return;
         table.clear();
     } else if (type != ObjectKind::Trigger && type != ObjectKind::Rule) {
         table.clear();

@@ -26,10 +26,11 @@ public:
     explicit TfraCross(QWidget *AOwner = nullptr);
 
     // Fills both trees for the object of the holding window's kind. ObjTable:
-    // the table of a trigger or rule; ObjPalams: a function's argument type
-    // names joined by ",".
+    // the table of a trigger or rule; ObjPalams: a function's argument types
+    // as its node shows them; FunctionOid: the function itself, known by its
+    // oid alone.
     void ShowData(const QString &Schema, const QString &ObjName, const QString &ObjTable = QString(),
-                  const QString &ObjPalams = QString());
+                  const QString &ObjPalams = QString(), quint32 FunctionOid = 0);
 
     // The kinds whose button is down.
     QSet<ObjectKind::Code> ShownKinds() const;

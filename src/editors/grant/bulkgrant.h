@@ -31,7 +31,7 @@ struct Item {
     QString schema;
     QString name;
     quint32 oid = 0;     // functions
-    QString argDel;      // functions: the argument list as a FUNCTION clause writes it
+    QString argDel;      // functions: the argument list as a FUNCTION clause writes it, read by oid
     QString argTypes;    // functions: the argument types as the list shows them
     QString typeKind;    // types: pg_type.typtype
 

@@ -1,6 +1,7 @@
 #include "editors/grant/fgrant.h"
 
 #include "ddl/acl.h"
+#include "ddl/function.h"
 #include "ddl/objectops.h"
 #include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
@@ -16,6 +17,7 @@
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
@@ -34,8 +36,24 @@ namespace {
 
 const QString kPublic = QStringLiteral("public");
 
-// Hidden sub-items of a granted row after the five shown columns.
-enum { SubTypeCode = 4, SubArgDel = 5, SubSchema = 6, SubName = 7, SubOid = 8 };
+// Hidden sub-items of a granted row after the shown columns.
+enum { SubTypeCode = 4, SubSchema = 5, SubName = 6, SubOid = 7 };
+
+// A function's item named as the catalog holds its oid now: its schema,
+// name and argument types, which the statements name it by. A function that
+// is gone stops the command: no statement may name another in its place.
+void nameRoutine(TfrmObject *s, bulkgrant::Item &item)
+{
+    if (item.type != ObjectKind::Function)
+        return;
+    const ddl::RoutineIdentity r = ddl::routineIdentity(s->dbsMain, item.oid, qxNameCase());
+    if (!r.found)
+        throw qxui::Error(QStringLiteral("関数 ") + ShownName(item.schema) + QLatin1Char('.') + ShownName(item.name)
+                          + QString::fromUtf8(qxwords::DoesNotExist));
+    item.schema = r.schema;
+    item.name = r.name;
+    item.argDel = r.arguments;
+}
 
 // Sends the statements one by one; a role switched to for a revoke in
 // another grantor's name is switched back also when a statement fails.
@@ -257,7 +275,6 @@ void TfrmGrant::ReadObjectSelection()
         item.name = row->Caption();
         if (item.type == ObjectKind::Function) {
             item.oid = row->SubItem(8).toUInt();
-            item.argDel = row->SubItem(12);
             item.argTypes = row->SubItem(argSub);
         } else if (item.type == ObjectKind::Type) {
             item.typeKind = row->SubItem(13);
@@ -296,8 +313,7 @@ QString TfrmGrant::fillGrantedList(TfrmObject *s)
                                   {bulkgrant::lineKeyword(r.line),
                                    r.grantable ? QStringLiteral("YES") : QStringLiteral("NO"), item.itemText(),
                                    exec ? item.argTypes : QString(), QString::number(item.type),
-                                   exec ? item.argDel : QString(), item.schema, item.name,
-                                   QString::number(item.oid)});
+                                   item.schema, item.name, QString::number(item.oid)});
             }
         } catch (const std::exception &e) {
             if (failure.isEmpty())
@@ -412,9 +428,10 @@ void TfrmGrant::Compile(QObject *)
                 break;
             if (frmMain)
                 frmMain->SetLoopMessage(k + 1, total);
-            const bulkgrant::Item &item = FItems.at(k);
+            bulkgrant::Item item = FItems.at(k);
             if (bulkgrant::linesOf(item, s->DBVer).isEmpty() || changes.isEmpty())
                 continue;
+            nameRoutine(s, item);
             // the list as it stands now: what the statements change and in
             // whose name a privilege was given
             const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
@@ -441,10 +458,10 @@ void TfrmGrant::RevokeSelected()
         for (TqxListItem *row : rows) {
             bulkgrant::Item item;
             item.type = ObjectKind::fromNumber(row->SubItem(SubTypeCode).toInt(), ObjectKind::Unknown);
-            item.argDel = row->SubItem(SubArgDel);
             item.schema = row->SubItem(SubSchema);
             item.name = row->SubItem(SubName);
             item.oid = row->SubItem(SubOid).toUInt();
+            nameRoutine(s, item);
             const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
             sendStatements(s, bulkgrant::revokeStatements(item, acl, row->Caption(), row->SubItem(0), cascade));
             lstGrant->DeleteItem(row);

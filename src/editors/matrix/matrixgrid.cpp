@@ -184,9 +184,9 @@ void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj,
     root.name = obj.name;
     if (obj.kind == ObjectKind::Trigger || obj.kind == ObjectKind::Rule)
         root.table = obj.detail;
-    root.oid = obj.kind == ObjectKind::Function && obj.oid != 0
-                   ? obj.oid
-                   : ddl::findObjectOid(conn, obj.kind, obj.schema, obj.name, root.table, obj.detail);
+    // a function is known by its oid alone
+    root.oid = obj.kind == ObjectKind::Function ? obj.oid
+                                                : ddl::findObjectOid(conn, obj.kind, obj.schema, obj.name, root.table, obj.detail);
     if (root.oid == 0)
         return;
     const ddl::DepNode tree = ddl::buildDependencyTree(conn, root, referrers, 1, kAllKinds);

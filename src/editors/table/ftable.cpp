@@ -564,17 +564,17 @@ void TfrmTable::mnuConstDeleteClick()
     const QString nodeSchema = n->SubItems().value(2, Schema());
     if (image == ObjectKind::Index) {
         question = QString::fromUtf8(qxwords::DeleteIndex);
-        sql = ddl::objectDropSQL(ObjectKind::Index, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
+        sql = ddl::objectDropSQL(ObjectKind::Index, {nodeSchema, ObjectName(), n->Text()}, {}, false,
                                  qxNameCase());
         done = QString::fromUtf8(qxwords::IndexDeleted);
     } else if (image == ObjectKind::Trigger) {
         question = QStringLiteral("トリガーを削除しますか？");
-        sql = ddl::objectDropSQL(ObjectKind::Trigger, {nodeSchema, ObjectName(), n->Text()}, {}, {}, false,
+        sql = ddl::objectDropSQL(ObjectKind::Trigger, {nodeSchema, ObjectName(), n->Text()}, {}, false,
                                  qxNameCase());
         done = QStringLiteral("トリガーが削除されました。");
     } else {
         question = QStringLiteral("制約を削除しますか？");
-        sql = ddl::objectDropSQL(ObjectKind::Constraint, {Schema(), ObjectName(), n->Text()}, {}, {}, false,
+        sql = ddl::objectDropSQL(ObjectKind::Constraint, {Schema(), ObjectName(), n->Text()}, {}, false,
                                  qxNameCase());
         done = QStringLiteral("制約が削除されました。");
     }

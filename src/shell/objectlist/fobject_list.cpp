@@ -508,7 +508,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
             return false;
         }
     };
-    const objlist::RowFiller filler(layout, FTypeTable, metaDefSchema, readSequence);
+    const objlist::RowFiller filler(layout, FTypeTable, readSequence);
 
     pg::Query &q = *FQuery;
     q.setSQL(sql);

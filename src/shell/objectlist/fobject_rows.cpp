@@ -2,6 +2,7 @@
 #include "shell/objectlist/fobject_rows.h"
 
 #include "core/qxsub.h"
+#include "core/sql/qxshownname.h"
 #include "platform/base/objectkind.h"
 #include "platform/base/qxwords.h"
 
@@ -207,27 +208,12 @@ int TypeTable::find(const QString &oid) const
     return m_index.value(key, -1);
 }
 
-QString TypeTable::displayName(const QString &oid, const QString &sessionSchema) const
+QString TypeTable::displayName(const QString &oid) const
 {
     const int row = find(oid);
     if (row < 0)
         return oid;
-    const QString &schema = m_schemas.at(m_schemaOf.at(row));
-    if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
-        return m_names.at(row);
-    return schema + QLatin1Char('.') + m_names.at(row);
-}
-
-QString TypeTable::quotedName(const QString &oid, const QString &sessionSchema) const
-{
-    const int row = find(oid);
-    if (row < 0)
-        return oid;
-    const QString &schema = m_schemas.at(m_schemaOf.at(row));
-    if (IsInStrArray(schema, {QStringLiteral("pg_catalog"), sessionSchema}))
-        return sqltext::quoteCatalogIdent(m_names.at(row), qxNameCase());
-    return sqltext::quoteCatalogIdent(schema, qxNameCase()) + QLatin1Char('.')
-        + sqltext::quoteCatalogIdent(m_names.at(row), qxNameCase());
+    return CaptionTypeName(m_schemas.at(m_schemaOf.at(row)), m_names.at(row));
 }
 
 // --- row filling -------------------------------------------------------------------
@@ -303,10 +289,8 @@ QString OneLine(const QString &text)
     return t;
 }
 
-RowFiller::RowFiller(const Layout &layout, const TypeTable &types, const QString &sessionSchema,
-                     SequenceValueReader sequenceReader)
-    : m_layout(layout), m_types(types), m_sessionSchema(sessionSchema),
-      m_sequenceReader(std::move(sequenceReader))
+RowFiller::RowFiller(const Layout &layout, const TypeTable &types, SequenceValueReader sequenceReader)
+    : m_layout(layout), m_types(types), m_sequenceReader(std::move(sequenceReader))
 {
 }
 
@@ -339,19 +323,12 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
             QStringList names;
             names.reserve(argOids.size());
             for (const QString &oid : argOids)
-                names << m_types.displayName(oid, m_sessionSchema);
+                names << m_types.displayName(oid);
             row.subItems << names.join(QLatin1Char(','));
         } else if (function && i == 14) {
-            const QStringList modes = splitLines(f);
-            QStringList names;
-            for (int a = 0; a < argOids.size(); ++a) {
-                // Results are no part of what identifies the function.
-                if (a < modes.size()
-                    && (modes.at(a) == QLatin1String("o") || modes.at(a) == QLatin1String("t")))
-                    continue;
-                names << m_types.quotedName(argOids.at(a), m_sessionSchema);
-            }
-            row.subItems << names.join(QLatin1Char(','));
+            // the argument modes: no statement reads the row for them (a
+            // function is named by what its oid reads), and none is shown
+            row.subItems << QString();
         } else if (detailed && kind == QLatin1String("TRIGGER") && fields.at(0) == QLatin1String("TRIGGER")
                    && (i == 7 || i == 8)) {
             row.subItems << (i == 7 ? TriggerTiming(f) : TriggerEvents(f));

@@ -8,11 +8,12 @@
 //   sub item 1   kind name ("TABLE", "INDEX", ...)
 //   sub item 8   OID of a function or type
 //   sub item 11  table of a trigger, constraint or rule
-//   sub item 12  input-argument list of a function (the form DROP needs)
 //   sub item 13  type kind (pg_type.typtype)
 //
-// The position of a function's displayed argument list depends on the
-// layout: FunctionArgumentsSubItem gives it.
+// A function is known by its OID alone: every statement on it reads its
+// schema, name and argument types from the catalog by that OID, never from
+// what the row shows. The position of a function's displayed argument list
+// depends on the layout: FunctionArgumentsSubItem gives it.
 
 #include <QHash>
 #include <QString>
@@ -67,13 +68,11 @@ public:
     void reserve(qsizetype rows);
     void add(const QString &oid, const QString &name, const QString &schema);
     bool contains(const QString &oid) const { return find(oid) >= 0; }
-    // The displayed name: bare for pg_catalog and the session schema, else
-    // schema-qualified. An OID missing from the table (Esc cut the loading
-    // short) shows as the OID itself.
-    QString displayName(const QString &oid, const QString &sessionSchema) const;
-    // The name as DROP and ALTER write it: quoted, schema-qualified under the
-    // same rule.
-    QString quotedName(const QString &oid, const QString &sessionSchema) const;
+    // The displayed name, as CaptionTypeName writes it: bare for a type of
+    // pg_catalog, any other with its schema (the session's too), so that
+    // overloads whose types share a name read apart. An OID missing from the
+    // table (Esc cut the loading short) shows as the OID itself.
+    QString displayName(const QString &oid) const;
     int size() const { return int(m_names.size()); }
 
 private:
@@ -96,18 +95,16 @@ struct ObjectRow {
 };
 
 // Turns one catalog row (every field as text, NULL as the empty text) into a
-// list row. sessionSchema is the session's log-in schema.
+// list row.
 class RowFiller
 {
 public:
-    RowFiller(const Layout &layout, const TypeTable &types, const QString &sessionSchema,
-              SequenceValueReader sequenceReader = {});
+    RowFiller(const Layout &layout, const TypeTable &types, SequenceValueReader sequenceReader = {});
     ObjectRow fill(const QStringList &fields) const;
 
 private:
     Layout m_layout;
     const TypeTable &m_types;
-    QString m_sessionSchema;
     SequenceValueReader m_sequenceReader;
 };
 

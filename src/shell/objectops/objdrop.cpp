@@ -29,7 +29,11 @@ ddl::TableObjectRef refOf(const TqxListItem *item)
 ddl::ObjectForm formOf(TfrmObject *session, const TqxListItem *item)
 {
     const ObjectKind::Code code = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
+    // a function is the one of the row's oid, whatever its row shows
     const ddl::ObjectForm f = ddl::readObjectForm(session->dbsMain, code, refOf(item), item->SubItem(8).toUInt());
+    if (code == ObjectKind::Function && (!f.routine.found || f.routine.missing >= 0))
+        throw qxui::Error(QStringLiteral("関数 ") + ShownName(item->SubItem(0)) + QLatin1Char('.')
+                          + ShownName(item->Caption()) + QString::fromUtf8(qxwords::DoesNotExist));
     if (f.domains > 1)
         throw qxui::Error(QStringLiteral("制約 ") + ShownName(item->Caption())
                           + QStringLiteral(" を持つドメインが複数あるため、どのドメインの制約か特定できません。"));
@@ -96,7 +100,7 @@ void actDeleteExecute(TObjectListPart *part)
             [&](TqxListItem *item) {
                 // a row whose image names no kind writes no statement and is skipped below
                 const QString stmt = ddl::objectDropSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
-                    refOf(item), item->SubItem(12), formOf(w, item), cascade, qxNameCase());
+                    refOf(item), formOf(w, item), cascade, qxNameCase());
                 if (stmt.isEmpty()) {
                     // Nothing to send for this kind: the row is left as it is.
                     item->setSelected(false);
@@ -188,7 +192,7 @@ void installRenameHandlers(TObjectListPart *part)
         try {
             // a row whose image names no kind writes no statement: its name stays
             const QString stmt = ddl::objectRenameSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
-                refOf(item), item->SubItem(12), formOf(w, item), newName, qxNameCase());
+                refOf(item), formOf(w, item), newName, qxNameCase());
             if (stmt.isEmpty()) {
                 text = item->Caption();
                 return;

@@ -6,6 +6,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fobject_rows.h"
 #include "ddl/sqltools.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -95,13 +96,15 @@ TfrmComment::TfrmComment(TfrmObject *AOwner) : TqxForm(AOwner)
     FormCreated();
     CreateTaskButton();
     SetFormImage(this, 88);
+    // the argument types as the list shows them, where its layout puts them
+    const int argSub = AOwner ? objlist::FunctionArgumentsSubItem(AOwner->g_TreeDispState, qxOption.TreeData) : 0;
     if (AOwner)
         for (const TqxListItem *item : AOwner->lstObject->SelectedItems()) {
             bool ok = false;
             const quint32 oid = item->SubItem(8).toUInt(&ok);
             if (!ok)
                 throw qxui::Error(QStringLiteral("'%1' は整数ではありません。").arg(item->SubItem(8)));
-            ProgramList.push_back({item->Caption(), item->SubItem(0), item->SubItem(2),
+            ProgramList.push_back({item->Caption(), item->SubItem(0), item->SubItem(argSub),
                                    ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown), oid});
         }
     Reload(this);

@@ -88,6 +88,22 @@ QString captionFor(TfrmObject *s, const QString &schema, const QString &name, co
     return QStringLiteral("ストアドプログラム実行 - ") + GetRecParamCaption(p, types.isNull() ? 3 : 4, false);
 }
 
+// A routine's argument types read by its oid: `key` tells the window of
+// one overload from another's (every type with its schema, whatever the
+// search path), `shown` is the caption's list, which reads them apart too.
+struct ArgumentTypes {
+    QString key;
+    QString shown;
+};
+ArgumentTypes argumentTypesOf(TfrmObject *s, quint32 oid)
+{
+    const ddl::RoutineArgumentTypes read = ddl::routineArgumentTypes(s->dbsMain, oid);
+    QStringList shown;
+    for (const ddl::ObjectRef &t : read.types)
+        shown << CaptionTypeName(t.schema, t.name);
+    return {ddl::routineArgumentList(read, sqltext::NameCase::Quoted), shown.join(QLatin1Char(','))};
+}
+
 // A number as the server reads a numeric constant (it types it itself:
 // integer, bigint or numeric). Nothing else may stand in the statement.
 bool isNumberLiteral(const QString &v)
@@ -105,9 +121,9 @@ TfrmExecProc::TfrmExecProc(TfrmObject *AOwner, const QString &Schema, const QStr
     setObjectName(QStringLiteral("frmExecProc"));
     SetOwnerForm(AOwner);
     build();
-    const QString types = ObjectType == ObjectKind::Function ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
-    setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types : QString()));
-    SetWindowObject(TWindowObject::Routine(ObjectType, Schema, ObjectName, types));
+    const ArgumentTypes types = ObjectType == ObjectKind::Function ? argumentTypesOf(AOwner, p_intOID) : ArgumentTypes();
+    setWindowTitle(captionFor(AOwner, Schema, ObjectName, ObjectType == ObjectKind::Function ? types.shown : QString()));
+    SetWindowObject(TWindowObject::Routine(ObjectType, Schema, ObjectName, types.key));
     FormCreated();
     CreateTaskButton();
     SetFormImage(this, 28);
@@ -126,7 +142,7 @@ TfrmExecProc::~TfrmExecProc() = default;
 TfrmExecProc *TfrmExecProc::Open(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                  quint32 p_intOID)
 {
-    const QString types = ObjectType == ObjectKind::Function && AOwner ? ddl::functionArgTypeNames(AOwner->dbsMain, p_intOID) : QString();
+    const QString types = ObjectType == ObjectKind::Function && AOwner ? argumentTypesOf(AOwner, p_intOID).key : QString();
     if (frmMain)
         if (auto *open = frmMain->FindWindow<TfrmExecProc>(AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, types),
                                                            true))

@@ -450,7 +450,8 @@ void TfrmSource::ShowDefine()
     if (!IsNew() && (pagObject->currentWidget() == tabGrant || typeGrants))
         fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
     if (!IsNew() && pagObject->currentWidget() == tabCross)
-        fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == ObjectKind::Function ? L_strTypLst : QString());
+        fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == ObjectKind::Function ? L_strTypLst : QString(),
+                           ObjType() == ObjectKind::Function ? L_intOID : 0);
     TqxForm::SetModified(false);
     updateActions();
 }

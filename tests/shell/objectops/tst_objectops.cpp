@@ -12,6 +12,7 @@
 #include "shell/logon/flogon.h"
 #include "core/ui/qxstdctl.h"
 #include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_rows.h"
 #include "shell/objectops/fgrep.h"
 #include "shell/objectops/fsoption.h"
 #include "shell/objectops/objectops.h"
@@ -471,9 +472,10 @@ private slots:
         qxtest::showNode(s, {"dk", "FUNCTION"});
         s->lstObject->clearSelection();
         TqxListItem *intOverload = nullptr;
+        const int argSub = objlist::FunctionArgumentsSubItem(s->g_TreeDispState, qxOption.TreeData);
         for (int i = 0; i < s->lstObject->ItemCount(); ++i) {
             TqxListItem *it = s->lstObject->Item(i);
-            if (it->Caption() == "f" && it->SubItem(12).contains("int")) {
+            if (it->Caption() == "f" && it->SubItem(argSub) == "int4") {
                 intOverload = it;
                 it->setSelected(true);
             }

@@ -1,0 +1,424 @@
+// Two overloads whose argument types share a name, f(public.text) beside
+// f(pg_catalog.text), in the session's own schema: the object list and the
+// dependency matrix show them apart, and every command on one row (drop,
+// rename, grant, revoke, comment check, open with its references, run)
+// reaches the function that row holds, driven by the user's keys and
+// clicks; the other is read back untouched by a connection of the test's
+// own.
+#include "qxtestpeer.h"
+#include "qxclick.h"
+
+#include "editors/ddlrun/objopsrun.h"
+#include "editors/grant/fgrant.h"
+#include "editors/matrix/fmatrix.h"
+#include "editors/frames/rcross.h"
+#include "editors/objwindows.h"
+#include "shell/controls/qxchklst.h"
+#include "shell/controls/qxcomctrls.h"
+#include "shell/main/fmain.h"
+#include "shell/objectlist/fobject.h"
+#include "shell/objectlist/fobject_rows.h"
+#include "shell/objectops/objectops.h"
+#include "sqltools/comment/fcomment.h"
+#include "sqltools/procexec/fexecproc.h"
+#include "sqltools/source/fsource.h"
+#include "core/editor/qxmemo.h"
+#include "core/qxsub.h"
+#include "core/options/qxsub_option.h"
+#include "platform/ui/qxdialogs.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QTableWidget>
+#include <QToolBar>
+
+namespace {
+
+// The session's schema holds a composite type named text: f(public.text)
+// and f(pg_catalog.text) differ only in their type's schema. Each body
+// holds a comment of its own; the grantee of the revoke holds EXECUTE on
+// both.
+const char *FixtureSQL = R"SQL(
+DROP SCHEMA public CASCADE;
+CREATE SCHEMA public;
+CREATE TYPE public.text AS (a int);
+CREATE FUNCTION public.f(x public.text) RETURNS int LANGUAGE sql AS $$SELECT 1101 -- composite body
+$$;
+CREATE FUNCTION public.f(x pg_catalog.text) RETURNS int LANGUAGE sql AS $$SELECT 2202 -- builtin body
+$$;
+COMMENT ON FUNCTION public.f(public.text) IS 'composite';
+COMMENT ON FUNCTION public.f(pg_catalog.text) IS 'builtin';
+GRANT EXECUTE ON FUNCTION public.f(public.text), public.f(pg_catalog.text) TO %1;
+)SQL";
+
+} // namespace
+
+class TestFunctionOid : public QObject
+{
+    Q_OBJECT
+
+    QString db;
+    QString granted;   // holds EXECUTE on both functions from the start
+    QString grantee;   // is given EXECUTE through the grant window
+    std::unique_ptr<TfrmMain> main;
+
+    QString value(const QString &sql) { return qxtest::Peer(db).value(sql); }
+    // What a command could change on a function, read by its oid: name,
+    // comment and access list ("" once it is gone).
+    QString state(const QString &oid)
+    {
+        return value(QStringLiteral("SELECT p.proname || '|' || coalesce(obj_description(p.oid, 'pg_proc'), '') || '|' "
+                                    "|| coalesce(p.proacl::text, '') FROM pg_proc p WHERE p.oid = %1")
+                         .arg(oid));
+    }
+    // Whether `role` holds an item of the function's access list.
+    QString holds(const QString &oid, const QString &role)
+    {
+        return value(QStringLiteral("SELECT count(*) FROM pg_proc p, aclexplode(p.proacl) a "
+                                    "WHERE p.oid = %1 AND a.grantee = '%2'::regrole")
+                         .arg(oid, role));
+    }
+    // The list's row of the function of this oid.
+    static TqxListItem *rowOf(TfrmObject *s, const QString &oid)
+    {
+        for (int i = 0; i < s->lstObject->ItemCount(); ++i)
+            if (s->lstObject->Item(i)->SubItem(8) == oid)
+                return s->lstObject->Item(i);
+        return nullptr;
+    }
+    static bool clickRow(TfrmObject *s, TqxListItem *row)
+    {
+        return row && qxtest::clickCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0));
+    }
+    template <class W>
+    QList<W *> windows() const
+    {
+        QList<W *> out;
+        for (W *w : main->findChildren<W *>())
+            if (w->isVisible())
+                out << w;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QX_REQUIRE_SERVER();
+        qxsubInitialize();
+        objops::RegisterObjectOperations();
+        InstallObjectOpsRunner();
+        RegisterViewSeqSchemaWindows();
+        TfrmSource::Register();
+        TfrmComment::Register();
+        TfrmExecProc::Register();
+        const QString suffix = QStringLiteral("_") + QString::number(QCoreApplication::applicationPid());
+        granted = QStringLiteral("fo_held") + suffix;
+        grantee = QStringLiteral("fo_given") + suffix;
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(granted, grantee));
+        db = qxtest::createDatabase(QStringLiteral("funcoid"));
+        main = std::make_unique<TfrmMain>();
+        main->resize(1100, 800);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+    }
+    void cleanupTestCase()
+    {
+        main.reset();
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS %1, %2").arg(granted, grantee));
+    }
+    void init()
+    {
+        qxOption.UpdateToCommit = true;
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        qxOption.TreeData = true;
+        qxui::Dialogs::setResponder(nullptr);
+        qxtest::execOn(db, QString::fromUtf8(FixtureSQL).arg(granted));
+    }
+
+    // The two rows read apart in the argument column of either layout: a
+    // type outside pg_catalog with its schema, the session's own included.
+    void overloadsReadApart_data()
+    {
+        QTest::addColumn<bool>("treeData");
+        QTest::newRow("detailed") << true;
+        QTest::newRow("short") << false;
+    }
+    void overloadsReadApart()
+    {
+        QFETCH(bool, treeData);
+        qxOption.TreeData = treeData;
+        const QString compositeOid = value(QStringLiteral("SELECT 'public.f(public.text)'::regprocedure::oid"));
+        const QString builtinOid = value(QStringLiteral("SELECT 'public.f(pg_catalog.text)'::regprocedure::oid"));
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        const int argColumn = objlist::FunctionArgumentsSubItem(s->g_TreeDispState, qxOption.TreeData) + 1;
+        QCOMPARE(s->lstObject->Column(argColumn).Caption, QStringLiteral("引数"));
+        const auto shown = [&](const QString &oid) {
+            TqxListItem *row = rowOf(s, oid);
+            return row ? qxtest::paintedText(s->lstObject, s->lstObject->model()->index(row->Index(), argColumn))
+                       : QStringLiteral("(no row)");
+        };
+        QCOMPARE(shown(compositeOid), QStringLiteral("public.text"));
+        QCOMPARE(shown(builtinOid), QStringLiteral("text"));
+        qxtest::closeSession(s);
+    }
+
+    // The dependency matrix of a view over both functions: a column for
+    // each, read apart (one column for both before).
+    void matrixTellsOverloadsApart()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE VIEW public.uses_both AS SELECT public.f(NULL::public.text) AS a, "
+                                          "public.f(NULL::pg_catalog.text) AS b"));
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("VIEW")});
+        QVERIFY(clickRow(s, qxtest::listRow(s, QStringLiteral("uses_both"))));
+        s->mnuObjectClick();
+        QVERIFY(s->actMatrix->isEnabled());
+        s->actMatrix->trigger();
+        const QList<TfrmMatrix *> open = windows<TfrmMatrix>();
+        QCOMPARE(open.size(), 1);
+        TfrmMatrix *m = open.first();
+        if (m->pagMatrix->currentWidget() != m->tabObject1) {
+            QTabBar *tabs = m->pagMatrix->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(m->pagMatrix->indexOf(m->tabObject1)).center());
+        }
+        QTRY_COMPARE(m->pagMatrix->currentWidget(), m->tabObject1);
+        QStringList related;
+        for (int c = 2; c < m->Grid().colCount(); ++c)
+            related << m->Grid().text(c, 1);
+        related.sort();
+        // (and the type public.text, which the view's casts name)
+        QCOMPARE(related, (QStringList{QStringLiteral("f(public.text)"), QStringLiteral("f(text)"), QStringLiteral("text")}));
+        qxtest::discardWindow(m);
+        qxtest::closeSession(s);
+    }
+
+    // What a failed row left open goes before the next row.
+    void cleanup()
+    {
+        QList<QPointer<QWidget>> left;
+        for (QWidget *w : main->findChildren<QWidget *>())
+            if (qobject_cast<TfrmComment *>(w) || qobject_cast<TfrmExecProc *>(w) || qobject_cast<TfrmSource *>(w)
+                || qobject_cast<TfrmGrant *>(w) || qobject_cast<TfrmMatrix *>(w))
+                left << w;
+        for (const QPointer<QWidget> &w : left)
+            if (w)
+                qxtest::discardWindow(w);
+        QList<QPointer<TfrmObject>> sessions;
+        for (TfrmObject *s : main->findChildren<TfrmObject *>())
+            sessions << s;
+        for (const QPointer<TfrmObject> &s : sessions)
+            if (s)
+                qxtest::closeSession(s);
+    }
+
+    void actionReachesItsOwnFunction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("composite");   // the row of f(public.text), else of f(pg_catalog.text)
+        for (const char *action : {"delete", "rename", "grant", "revoke", "comment check", "open", "run"})
+            for (const bool composite : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 f(%2)")
+                                             .arg(QLatin1String(action),
+                                                  composite ? QStringLiteral("public.text") : QStringLiteral("text"))))
+                    << QString::fromLatin1(action) << composite;
+    }
+    void actionReachesItsOwnFunction()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, composite);
+        const QString compositeOid = value(QStringLiteral("SELECT 'public.f(public.text)'::regprocedure::oid"));
+        const QString builtinOid = value(QStringLiteral("SELECT 'public.f(pg_catalog.text)'::regprocedure::oid"));
+        const QString target = composite ? compositeOid : builtinOid;
+        const QString other = composite ? builtinOid : compositeOid;
+        const QString targetShown = composite ? QStringLiteral("public.text") : QStringLiteral("text");
+        const QString ownBody = composite ? QStringLiteral("composite body") : QStringLiteral("builtin body");
+        const QString otherBody = composite ? QStringLiteral("builtin body") : QStringLiteral("composite body");
+        if (action == QLatin1String("open"))
+            // a view over each, for the source window's references
+            qxtest::execOn(db, QStringLiteral("CREATE VIEW public.uses_composite AS SELECT public.f(NULL::public.text) AS v;"
+                                              "CREATE VIEW public.uses_builtin AS SELECT public.f(NULL::pg_catalog.text) AS v"));
+        const QString targetBefore = state(target);
+        const QString otherBefore = state(other);
+
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        // the row that holds the function (how the rows read apart is
+        // overloadsReadApart's matter)
+        TqxListItem *row = rowOf(s, target);
+        TqxListItem *twin = rowOf(s, other);
+        QVERIFY(row && twin);
+
+        // every message and question after the steps: Enter
+        const qxtest::DialogKeys::Step enter = qxtest::DialogKeys::key(Qt::Key_Return);
+        QString targetAfter = targetBefore;
+        if (action == QLatin1String("delete")) {
+            QVERIFY(clickRow(s, row));
+            // the question's default is No: Tab to Yes and press it
+            const qxtest::DialogKeys::Step yes = [](QDialog *d) {
+                QTest::keyClick(d, Qt::Key_Tab);
+                QTest::keyClick(d->focusWidget(), Qt::Key_Space);
+            };
+            qxtest::DialogKeys keys({yes}, enter);
+            QTest::keyClick(s->lstObject, Qt::Key_Delete);
+            QVERIFY2(keys.texts.value(1).contains(QStringLiteral("オブジェクトが削除されました。")),
+                     qPrintable(keys.texts.join(QLatin1Char('|'))));
+            targetAfter = QString();
+        } else if (action == QLatin1String("rename")) {
+            QVERIFY(clickRow(s, row));
+            qxtest::DialogKeys keys({}, enter);
+            QTest::keyClick(s->lstObject, Qt::Key_F2);
+            QTRY_VERIFY(s->lstObject->IsEditing());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("g"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(!s->lstObject->IsEditing());
+            QCOMPARE(keys.texts, QStringList());
+            targetAfter = QStringLiteral("g") + targetBefore.mid(1);
+        } else if (action == QLatin1String("grant") || action == QLatin1String("revoke")) {
+            QVERIFY(clickRow(s, row));
+            s->mnuObjectClick();
+            QVERIFY(s->actGrant->isEnabled());
+            s->actGrant->trigger();
+            auto *w = main->FindWindow<TfrmGrant>(s, TWindowObject(), false);
+            QVERIFY(w);
+            QVERIFY(qxtest::makeActive(w));
+            qxtest::DialogKeys keys({}, enter);
+            if (action == QLatin1String("grant")) {
+                int user = -1;
+                for (int i = 0; i < w->lstUser->ItemCount(); ++i)
+                    if (w->lstUser->Item(i)->Caption() == grantee)
+                        user = i;
+                QVERIFY(user >= 0);
+                QVERIFY(qxtest::clickCell(w->lstUser, w->lstUser->model()->index(user, 0)));
+                int exec = -1;
+                for (int i = 0; i < w->chkGrant->count(); ++i)
+                    if (w->chkGrant->item(i)->text().startsWith(QStringLiteral("EXECUTE(")))
+                        exec = i;
+                QVERIFY(exec >= 0);
+                QVERIFY(qxtest::clickCellAt(w->chkGrant, w->chkGrant->indexFromItem(w->chkGrant->item(exec)),
+                                            w->chkGrant->SlotWidth() / 2));
+                QWidget *button = w->findChild<QToolBar *>(QStringLiteral("tolMain"))->widgetForAction(w->actExec);
+                QVERIFY(button && button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton);
+                QVERIFY2(keys.texts.value(1).contains(QStringLiteral("権限を付与しました。")),
+                         qPrintable(keys.texts.join(QLatin1Char('|'))));
+                QCOMPARE(holds(target, grantee), QStringLiteral("1"));
+            } else {
+                // the granted row of the role on the function, found by what
+                // it shows: its argument types read apart as in the list
+                int at = -1;
+                for (int i = 0; i < w->lstGrant->ItemCount(); ++i)
+                    if (w->lstGrant->Item(i)->Caption() == granted
+                        && qxtest::paintedText(w->lstGrant, w->lstGrant->model()->index(i, 4)) == targetShown)
+                        at = i;
+                QVERIFY2(at >= 0, qPrintable(qxtest::paintedText(w->lstGrant, w->lstGrant->model()->index(0, 4))));
+                QVERIFY(qxtest::clickCell(w->lstGrant, w->lstGrant->model()->index(at, 0)));
+                QTest::keyClick(w->lstGrant, Qt::Key_Delete);
+                QVERIFY2(keys.texts.value(1).contains(QStringLiteral("権限を取り消しました。")),
+                         qPrintable(keys.texts.join(QLatin1Char('|'))));
+                QCOMPARE(holds(target, granted), QStringLiteral("0"));
+            }
+            targetAfter = state(target);
+            QVERIFY(targetAfter != targetBefore);
+            qxtest::discardWindow(w);
+        } else if (action == QLatin1String("comment check")) {
+            QVERIFY(clickRow(s, row));
+            s->mnuObjectClick();
+            QVERIFY(s->actComment->isEnabled());
+            s->actComment->trigger();
+            const QList<TfrmComment *> open = windows<TfrmComment>();
+            QCOMPARE(open.size(), 1);
+            QTableWidget *grid = open.first()->grdComment;
+            QStringList lines;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                lines << grid->item(r, TfrmComment::ColText)->text();
+            QVERIFY2(lines.join(QLatin1Char('\n')).contains(ownBody), qPrintable(lines.join(QLatin1Char('\n'))));
+            QVERIFY(!lines.join(QLatin1Char('\n')).contains(otherBody));
+            QCOMPARE(grid->item(0, TfrmComment::ColArgs)->text(), targetShown);
+            qxtest::discardWindow(open.first());
+        } else {
+            // the twin's window first, then the row's: a window of its own,
+            // on its own function
+            const bool run = action == QLatin1String("run");
+            auto openRow = [&](TqxListItem *r) {
+                QVERIFY(clickRow(s, r));
+                if (run) {
+                    s->mnuObjectClick();
+                    QVERIFY(s->actExec->isEnabled());
+                    s->actExec->trigger();
+                } else {
+                    s->mnuObjectClick();
+                    QVERIFY(s->actOpenSource->isEnabled());
+                    s->actOpenSource->trigger();
+                }
+            };
+            qxtest::DialogKeys keys({}, enter);
+            openRow(twin);
+            openRow(row);
+            QCOMPARE(keys.texts, QStringList());
+            keys.texts.clear();
+            if (run) {
+                // each window runs its own function (no argument given):
+                // one answers 1101, the other 2202
+                QStringList results;
+                for (TfrmExecProc *w : windows<TfrmExecProc>()) {
+                    QVERIFY(qxtest::makeActive(w));
+                    QWidget *button = w->tolMain->widgetForAction(w->actExec);
+                    QVERIFY(button && button->isEnabled());
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    const QString out = w->txtOutput->toPlainText();
+                    results << (out.contains(QStringLiteral("1101")) ? QStringLiteral("composite")
+                                : out.contains(QStringLiteral("2202")) ? QStringLiteral("builtin")
+                                                                       : out);
+                }
+                results.sort();
+                QCOMPARE(results, (QStringList{QStringLiteral("builtin"), QStringLiteral("composite")}));
+            } else {
+                QStringList oids;
+                QWidget *own = nullptr;
+                for (TfrmSource *w : windows<TfrmSource>()) {
+                    oids << QString::number(w->L_intOID);
+                    if (QString::number(w->L_intOID) == target) {
+                        own = w;
+                        QVERIFY(w->txtSource->text().contains(ownBody));
+                    }
+                }
+                oids.sort();
+                QStringList both{target, other};
+                both.sort();
+                QCOMPARE(oids, both);
+                QVERIFY(own);
+                // its references page: what refers to this function, and
+                // only to it
+                auto *source = qobject_cast<TfrmSource *>(own);
+                QVERIFY(qxtest::makeActive(source));
+                QTabBar *tabs = source->pagObject->tabBar();
+                const int crossTab = source->pagObject->indexOf(source->tabCross);
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(crossTab).center());
+                QTRY_COMPARE(source->pagObject->currentWidget(), source->tabCross);
+                QTreeWidgetItem *root = source->fraCross->lstTree2->topLevelItem(0);
+                QVERIFY(root);
+                QStringList referrers;
+                for (int i = 0; i < root->childCount(); ++i)
+                    referrers << root->child(i)->text(0);
+                QCOMPARE(referrers, QStringList{composite ? QStringLiteral("public.uses_composite")
+                                                          : QStringLiteral("public.uses_builtin")});
+            }
+        }
+        QCOMPARE(state(target), targetAfter);
+        QCOMPARE(state(other), otherBefore);
+        qxtest::closeSession(s);
+    }
+};
+
+QX_TEST_MAIN(TestFunctionOid)
+#include "tst_functionoid.moc"

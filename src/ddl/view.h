@@ -79,9 +79,9 @@ QString viewDropStatement(const QString &view, bool materialized, bool cascade =
 // as the server would read it: the view's name after a ".", the schema before
 // one. An empty old name is where the window wrote it: nothing between the
 // first "." and a blank (the name), nothing before the view's unqualified
-// name (the schema). Names in
-// comments and literals, and longer names that only begin like the old one,
-// are left alone; a text that names no such name comes back as it was.
+// name (the schema). Names in comments and literals, and longer names that
+// only begin like the old one, are left alone; a text that names no such
+// name comes back as it was.
 QString renameInViewText(const QString &text, const ObjectRef &before, const ObjectRef &after,
                          sqltext::NameCase nameCase);
 // What `shown` (a view as a window loaded it) holds that `live` (the same

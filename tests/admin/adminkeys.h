@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest>
@@ -263,6 +264,71 @@ inline void renameByKeys(TqxListView *l, const QString &name, const QString &fol
     QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);
     QCOMPARE(count(renamed), QStringLiteral("1"));
     QCOMPARE(count(name), QStringLiteral("0"));
+}
+
+// The rows of a rename typed into a list (listed with
+// renameTypedAndRead): whether names keep their case (the option
+// UseLowerName), the text typed and the name it stands for; "%1" in both
+// stands for the test run's suffix. A name in double quotes is that name
+// exactly, whichever way names are written; a bare word is kept as typed
+// while names keep their case and otherwise folded as the server folds it
+// (A to Z, no other letter).
+inline void renameTypedRows()
+{
+    QTest::addColumn<bool>("keepCase");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("quoted, names kept") << true << "\"WalkB%1\"" << "WalkB%1";
+    QTest::newRow("quoted, names folded") << false << "\"WalkB%1\"" << "WalkB%1";
+    QTest::newRow("quote inside, names folded") << false << "\"Wa\"\"lkB%1\"" << "Wa\"lkB%1";
+    QTest::newRow("bare, names kept") << true << "WalkB%1" << "WalkB%1";
+    QTest::newRow("bare, names folded") << false << "WalkB%1" << "walkb%1";
+    QTest::newRow("bare umlaut, names folded") << false << "ÄWalkB%1" << "Äwalkb%1";
+}
+
+// F2 on the list's row of `from`, its whole text replaced by the row's
+// typed text and Enter, with names written as the row says: the list shows
+// the row's name, and `walks` (the names on the server, "|" between them,
+// of every object the rename could have made) reads that name alone.
+inline void renameTypedAndRead(TqxListView *l, const QString &from, const QString &suffix,
+                               const std::function<QString()> &walks)
+{
+    QFETCH(bool, keepCase);
+    QFETCH(QString, typed);
+    QFETCH(QString, renamed);
+    const bool saved = qxOption.UseLowerName;
+    qxOption.UseLowerName = keepCase;
+    const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
+    const int row = rowOf(l, from);
+    QVERIFY(row >= 0);
+    QVERIFY(qxtest::clickCell(l, l->model()->index(row, 0)));
+    QTest::keyClick(l, Qt::Key_F2);
+    QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed.arg(suffix));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // the view takes the edit once the editor has had the key
+    QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
+    QCOMPARE(l->Item(row)->Caption(), renamed.arg(suffix));
+    QCOMPARE(walks(), renamed.arg(suffix));
+}
+
+// A statement that reads the names (column `column` of `catalog`), "|"
+// between them, that hold "walk" in any letter case and end in `suffix`.
+inline QString walkNamesSQL(const QString &catalog, const QString &column, const QString &suffix)
+{
+    return QStringLiteral("SELECT string_agg(%2, '|') FROM %1 WHERE strpos(lower(replace(%2, '\"', '')), 'walk') > 0 "
+                          "AND right(%2, %3) = '%4'")
+        .arg(catalog, column)
+        .arg(suffix.size())
+        .arg(suffix);
+}
+
+// The name in double quotes, its quotes doubled.
+inline QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // Closes a window without its questions, then the session.

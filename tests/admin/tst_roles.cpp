@@ -84,6 +84,16 @@ class TestRoles : public QObject
         QTest::keyClick(f, k);
     }
 
+    // The user list of the session with its role page clicked (null when
+    // the click shows another page).
+    static TfrmUserList *rolePage(TfrmObject *s)
+    {
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        return w->PageKind() == ObjectKind::Role ? w : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -920,10 +930,8 @@ private slots:
         const QString to = QStringLiteral("New \"R\"") + suffix;
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(from));
         TfrmObject *s = logon();
-        TfrmUserList *w = TfrmUserList::Create(s);
-        QTabBar *tabs = w->pagUser->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        QCOMPARE(w->PageKind(), ObjectKind::Role);
+        TfrmUserList *w = rolePage(s);
+        QVERIFY(w);
         TqxListView *l = w->lstObject;
         int row = -1;
         for (int i = 0; i < l->ItemCount(); ++i)
@@ -971,16 +979,33 @@ private slots:
         });
         qxtest::execOn(db, QStringLiteral("CREATE ROLE \"%1\" NOLOGIN").arg(role));
         TfrmObject *s = logon();
-        TfrmUserList *w = TfrmUserList::Create(s);
-        QTabBar *tabs = w->pagUser->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-        QCOMPARE(w->PageKind(), ObjectKind::Role);
+        TfrmUserList *w = rolePage(s);
+        QVERIFY(w);
         TqxListView *l = w->lstObject;
         // left as it was, then changed: a changed name kept as typed, or folded
         const QString renamed = keepCase ? QStringLiteral("X") + role : QStringLiteral("x") + role.toLower();
         admintest::renameByKeys(l, role, role.toLower(), renamed, [this](const QString &name) {
             return value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = $q$%1$q$").arg(name));
         });
+        admintest::done(w, s);
+    }
+
+    // F2 and a name typed on the role page: the role the server reads for
+    // the text, read back from pg_roles.
+    void listRenameTyped_data() { admintest::renameTypedRows(); }
+    void listRenameTyped()
+    {
+        const QString from = name("walk_from");
+        const QString walks = admintest::walkNamesSQL(QStringLiteral("pg_roles"), QStringLiteral("rolname"), suffix);
+        const auto drop = qScopeGuard([&] {
+            for (const QString &r : value(walks).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                qxtest::execOn(db, QStringLiteral("DROP ROLE IF EXISTS ") + admintest::quotedName(r));
+        });
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(from));
+        TfrmObject *s = logon();
+        TfrmUserList *w = rolePage(s);
+        QVERIFY(w);
+        admintest::renameTypedAndRead(w->lstObject, from, suffix, [&] { return value(walks); });
         admintest::done(w, s);
     }
 };

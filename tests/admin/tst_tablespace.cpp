@@ -407,6 +407,28 @@ private slots:
         admintest::done(w, s);
     }
 
+    // F2 and a name typed in the tablespace list: the tablespace the
+    // server reads for the text, read back from pg_tablespace.
+    void storageRenameTyped_data() { admintest::renameTypedRows(); }
+    void storageRenameTyped()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString from = name("walk_from");
+        const QString walks =
+            admintest::walkNamesSQL(QStringLiteral("pg_tablespace"), QStringLiteral("spcname"), suffix);
+        const auto drop = qScopeGuard([&] {
+            for (const QString &t : value(walks).split(QLatin1Char('|'), Qt::SkipEmptyParts))
+                qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS ")
+                                                               + admintest::quotedName(t));
+        });
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(from, folder));
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        admintest::renameTypedAndRead(w->lstTbs, from, suffix, [&] { return value(walks); });
+        admintest::done(w, s);
+    }
+
     // The list: F2 renames in place; the script lands in its own folder
     // under a cleaned name; Delete drops the tablespace while the session
     // has a transaction open, without ending it.

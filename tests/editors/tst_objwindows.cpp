@@ -22,6 +22,7 @@
 #include "editors/table/ftable.h"
 #include "editors/view/fview.h"
 
+#include <QClipboard>
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QBuffer>
@@ -67,6 +68,34 @@ class TestObjWindows : public QObject
     static QString scriptText(const QByteArray &utf16)
     {
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
+    }
+
+    // A new view window of `schema` over the shown main window, `name`
+    // typed into its name box and the box left by a click into the source
+    // (`w` stays null when the window did not come up or take the keys).
+    void newViewNamed(TfrmObject *s, const QString &schema, const QString &name, TfrmView *&w)
+    {
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *v = new TfrmView(s, schema, QString(), omDefine);
+        QVERIFY(QTest::qWaitForWindowExposed(v));
+        // a click on the name box, as on a window that has become the active one
+        QVERIFY(qxtest::makeActive(v->txtName));
+        QTest::mouseClick(v->txtName, Qt::LeftButton);
+        QTRY_VERIFY(v->txtName->hasFocus());
+        QTest::keyClicks(v->txtName, name);
+        QTest::mouseClick(v->txtSource->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!v->txtName->hasFocus());
+        w = v;
+    }
+    // A click on the window's 作成 (the script window closes by itself).
+    static void clickCompile(TqxDefineForm *w)
+    {
+        QWidget *compile = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compile && compile->isEnabled());
+        QTest::mouseClick(compile, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
 private slots:
@@ -612,6 +641,143 @@ private slots:
         QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).constFirst().trimmed(), QStringLiteral("-- after x.\"AB\""));
         QCOMPARE(w->txtSource->text().split(QLatin1Char('\n')).value(1).trimmed(),
                  QStringLiteral("CREATE VIEW x.\"Cd\" AS SELECT 1 AS a"));
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // A new view whose header the user pasted, names folded (the option
+    // off): the name box changed from v8 to v9 renames the view in the
+    // header only where the header names v8 as a whole name, as the server
+    // reads it; a longer name that begins like it, a comment and a literal
+    // stay, and the view is made where the header says.
+    void newViewHeaderRenamedAsWholeName_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("views");
+        QTest::newRow("a longer name") << "CREATE VIEW s8.v8_all AS SELECT 1 AS one;"
+                                       << "CREATE VIEW s8.v8_all AS SELECT 1 AS one;" << "v8_all";
+        QTest::newRow("a comment before it") << "-- s8.v8 is old\nCREATE VIEW s8.v8 AS SELECT 1 AS one;"
+                                             << "-- s8.v8 is old\nCREATE VIEW s8.v9 AS SELECT 1 AS one;" << "v9";
+        QTest::newRow("written in capitals") << "CREATE VIEW s8 . V8 AS SELECT 's8.v8' AS one;"
+                                             << "CREATE VIEW s8 . v9 AS SELECT 's8.v8' AS one;" << "v9";
+        QTest::newRow("its quoted case twin") << "CREATE VIEW s8.\"V8\" AS SELECT 1 AS one;"
+                                              << "CREATE VIEW s8.\"V8\" AS SELECT 1 AS one;" << "V8";
+    }
+    // The editor's text with its line ends as "\n".
+    static QString sourceText(TfrmView *w) { return w->txtSource->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+    void newViewHeaderRenamedAsWholeName()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QString, header);
+        QFETCH(QString, views);
+        const bool saved = qxOption.UseLowerName;
+        const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
+        qxOption.UseLowerName = false;
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8"));
+        TfrmObject *s = logon(db);
+        TfrmView *w = nullptr;
+        newViewNamed(s, QStringLiteral("s8"), QStringLiteral("v8"), w);
+        QVERIFY(w);
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("CREATE OR REPLACE VIEW s8.v8 AS"));
+        // the user's own text pasted over the window's
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(sourceText(w), pasted);
+        // the name box: v8 becomes v9
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClick(w->txtName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtName, QStringLiteral("v9"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QTRY_VERIFY(!w->txtName->hasFocus());
+        QCOMPARE(sourceText(w), header);
+        // made, the window reads its view as the boxes name it: a header that
+        // names another view leaves it nothing to read, and it says so
+        QStringList said;
+        {
+            qxui::ScopedResponder record([&said](const qxui::DialogRequest &q) {
+                said << q.text;
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                return a;
+            });
+            clickCompile(w);
+        }
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(viewname, ',' ORDER BY viewname) FROM pg_views "
+                                      "WHERE schemaname = 's8'")),
+                 views);
+        QCOMPARE(said, views == QLatin1String("v9") ? QStringList() : QStringList{QStringLiteral("定義情報を読み込めませんでした。")});
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // The new view's schema box drops down by its arrow, Alt+Down and F4
+    // with every schema of the database (those the user made and the
+    // system's own, as the session lists them), and a schema picked there
+    // by keys is where the view is made, its header following the pick.
+    void newViewSchemaBoxByKeys()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s8b; CREATE SCHEMA IF NOT EXISTS \"S8b\"; "
+                                          "CREATE SCHEMA IF NOT EXISTS \" s8b\""));
+        // every schema but the system's pg_* ones (pg_catalog kept)
+        const QStringList schemas =
+            value(QStringLiteral("SELECT string_agg(nspname, '|' ORDER BY nspname) FROM pg_namespace "
+                                 "WHERE left(nspname, 3) <> 'pg_' OR nspname = 'pg_catalog'"))
+                .split(QLatin1Char('|'));
+        QVERIFY(schemas.contains(QStringLiteral("S8b")) && schemas.contains(QStringLiteral("information_schema")));
+        TfrmObject *s = logon(db);
+        TfrmView *w = nullptr;
+        newViewNamed(s, QStringLiteral("public"), QStringLiteral("v8"), w);
+        QVERIFY(w);
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("CREATE OR REPLACE VIEW \"public\".\"v8\" AS"));
+
+        TNameBox *box = w->cmbSchema;
+        QAbstractItemView *list = box->view();
+        const auto names = [box] {
+            QStringList out;
+            for (int i = 0; i < box->count(); ++i)
+                out << NameAt(box, i);
+            return out;
+        };
+        QVERIFY(!list->isVisible());
+        // its arrow
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(names(), schemas);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(names(), schemas);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QTest::keyClick(box, Qt::Key_F4);
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(names(), schemas);
+        // "S8b" picked by keys from the top of the list
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < schemas.indexOf(QStringLiteral("S8b")); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(PickedName(box), QStringLiteral("S8b"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY(!box->hasFocus());
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("CREATE OR REPLACE VIEW \"S8b\".\"v8\" AS"));
+        // the query on the empty line below the header
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Down);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 1 AS a"));
+        clickCompile(w);
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(format('[%s].[%s]', schemaname, viewname), ' ') FROM pg_views "
+                                      "WHERE viewname = 'v8'")),
+                 QStringLiteral("[S8b].[v8]"));
         closeAll(w, s);
         main->hide();
     }

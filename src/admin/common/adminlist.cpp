@@ -27,6 +27,7 @@
 #include "core/options/qxsub_optrec.h"
 #include "core/ui/qxstdctl.h"
 #include "ddl/role.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
@@ -337,12 +338,15 @@ void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind
     // the user never touched).
     if (text == old)
         return;
-    if (!qxOption.UseLowerName)
-        text = text.toLower();
-    if (text == old || text.trimmed().isEmpty()) {
+    // what the user typed names what the server would read for it: a name
+    // in double quotes exactly (a blank one too), a bare word folded as the
+    // option says; blanks alone name nothing
+    const QString name = NameOfTypedWord(text);
+    if (name == old || name.isEmpty() || text.trimmed().isEmpty()) {
         text = old;
         return;
     }
+    text = name;   // the row shows the name itself
     try {
         session->ExecuteSQL(ddl::renameSQL(kind, old, text, qxNameCase()));
     } catch (const qxui::EAbort &) {

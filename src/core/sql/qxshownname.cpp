@@ -1,6 +1,8 @@
 #include "core/sql/qxshownname.h"
 
+#include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "sqltext/sqlquote.h"
 
 namespace {
 
@@ -67,4 +69,14 @@ QString NameOfTyped(const QString &text)
         name += t.at(i);
     }
     return name;
+}
+
+QString NameOfTypedWord(const QString &text)
+{
+    const QString name = NameOfTyped(text);
+    if (name != text || qxOption.UseLowerName)
+        return name;
+    // a text beginning with a quote that is no whole quoted name is no word
+    // the server folds: it stays as typed
+    return text.startsWith(QLatin1Char('"')) ? text : sqltext::nameAsRead(text);
 }

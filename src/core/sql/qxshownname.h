@@ -34,3 +34,10 @@ QString CaptionTypeName(const QString &schema, const QString &name);
 // inside them, blanks around the quotes aside; any other text is the name as
 // typed, blanks and quotes included.
 QString NameOfTyped(const QString &text);
+
+// The name a text the user typed as a name of SQL stands for, under the
+// name-case option: a text NameOfTyped reads as one quoted name is that name
+// exactly; any other, while names are folded (the option UseLowerName off),
+// with the letters A to Z in lower case and nothing else, as the server
+// folds a word; while names keep their case, as typed.
+QString NameOfTypedWord(const QString &text);

@@ -67,6 +67,15 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     cmbSchema = new TNameBox(pnlName);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
+    // the session's schemas as they are when the list drops down (a window
+    // that lists them itself on opening has them read again then)
+    cmbSchema->OnDropDown = [this] {
+        if (TfrmObject *s = OwnerForm()) {
+            QStringList schemas;
+            s->GetSchemaInfo(schemas, false);
+            SetNames(cmbSchema, schemas);
+        }
+    };
     nl->addWidget(cmbSchema, 1);
     nl->addWidget(new QLabel(QString::fromUtf8(qxwords::Name), pnlName));
     txtName = new TqxStrEdit(pnlName);

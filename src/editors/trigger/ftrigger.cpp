@@ -470,10 +470,11 @@ ddl::TriggerDef TfrmTrigger::CurrentDef() const
     d.onTruncate = chkTruncate->isChecked();
     d.updateColumns.clear();
     if (d.onUpdate) {
-        // a quoted name as it stands, an unquoted one folded as the server would
+        // each column the name the server reads for it: a quoted one as it
+        // stands, an unquoted one with A to Z folded and no other letter
         for (const QString &c : ddl::splitTopLevel(txtUpdCol->text()))
             if (!c.isEmpty())
-                d.updateColumns << (c.startsWith(QLatin1Char('"')) ? UnquoteIdent(c) : c.toLower());
+                d.updateColumns << sqltext::nameAsRead(c);
     }
     d.row = chkRow->isChecked();
     d.when = txtWhen->isEnabled() ? txtWhen->text().trimmed() : QString();

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSplitter>
@@ -52,6 +53,12 @@ public:
     }
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // the box's own drop-down list takes the focus and gives it back:
+        // the box is not left, and a name picked there is a change
+        const bool popup = (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+            && static_cast<QFocusEvent *>(e)->reason() == Qt::PopupFocusReason;
+        if (popup)
+            return QObject::eventFilter(o, e);
         if (e->type() == QEvent::FocusIn)
             FEntered = FText();
         else if (e->type() == QEvent::FocusOut && FText() != FEntered)
@@ -287,13 +294,6 @@ QString TfrmView::prefix() const
     return GetSchemaPrefix(schema, OwnerForm() ? OwnerForm()->SessionSchema() : QString());
 }
 
-QString TfrmView::target(const QString &schema, const QString &name) const
-{
-    const QString in = CopySchema.isEmpty() ? schema : CopySchema;
-    return GetSchemaPrefix(in, OwnerForm() ? OwnerForm()->SessionSchema() : QString())
-        + sqltext::quoteCatalogIdent(name, qxNameCase());
-}
-
 bool TfrmView::LoadDefine()
 {
     TfrmObject *session = OwnerForm();
@@ -448,37 +448,12 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
         txtSource->setText(ddl::newViewText({Schema(), ObjectName()}, qxNameCase()));
         return;
     }
-    // The name typed is the view's name: the text's header, which this
-    // window wrote naming the view as the boxes did (an empty name at
-    // first), follows the boxes. The names are taken whole, as typed.
-    const QString oldSchema = schemaBox ? before : Schema();
-    const QString oldName = schemaBox ? ObjectName() : before;
-    const QString written = target(oldSchema, oldName);
-    QString text = txtSource->text();
-    const int head = text.indexOf(written);
-    if (head >= 0) {
-        text.replace(head, written.size(), target(Schema(), ObjectName()));
-        txtSource->setText(text);
-        return;
-    }
-    // a header the user wrote: the old name where it stands
-    if (before.isEmpty())
-        return;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    const QString from = schemaBox ? sqltext::quoteCatalogIdent(before, qxNameCase()) + QLatin1Char('.')
-                                   : QLatin1Char('.') + sqltext::quoteCatalogIdent(before, qxNameCase());
-    const QString to = schemaBox ? sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.')
-                                 : QLatin1Char('.') + sqltext::quoteCatalogIdent(ObjectName(), qxNameCase());
-    // An unquoted name is found in any letter case (the server folds what the
-    // user wrote so); a quoted one only as written, since "Ab" and "AB" are
-    // two objects.
-    const Qt::CaseSensitivity cs = from.contains(QLatin1Char('"')) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (QString &line : lines) {
-        const int at = line.indexOf(from, 0, cs);
-        if (at >= 0) {
-            line.replace(at, from.length(), to);
-            txtSource->setText(lines.join(QLatin1Char('\n')));
-            return;
-        }
-    }
+    // The name typed is the view's name: the header (the window's own or
+    // one the user wrote) follows the boxes where it names the earlier name
+    // whole, as the server reads it; anything else in the text stays.
+    const QString text = txtSource->text();
+    const ddl::ObjectRef was{schemaBox ? before : Schema(), schemaBox ? ObjectName() : before};
+    const QString renamed = ddl::renameInViewText(text, was, {Schema(), ObjectName()}, qxNameCase());
+    if (renamed != text)
+        txtSource->setText(renamed);
 }

@@ -90,9 +90,6 @@ private:
     TfrmView(QWidget *AOwner, bool Visible);
     void build();
     QString prefix() const;
-    // The view as the CREATE this window writes names it, under `schema`
-    // (or the schema it is being copied to) as `name`.
-    QString target(const QString &schema, const QString &name) const;
     void afterPageChange();
 
     ddl::ViewDependents FDependents;   // of the materialized view being made again

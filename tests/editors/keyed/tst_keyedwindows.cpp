@@ -692,6 +692,55 @@ private slots:
         qxtest::discardWindow(w);
     }
 
+    // The columns of UPDATE OF typed by keys are the columns the server
+    // reads for them, whichever way names are written: an unquoted name has
+    // A to Z folded and no other letter (ÄB is the column "Äb", not its twin
+    // "äb"); a quoted one is the column it spells. Read back from the
+    // trigger's column numbers.
+    void triggerUpdateOfTypedColumns_data()
+    {
+        QTest::addColumn<bool>("keepCase");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("capital umlaut, names quoted") << true << "Äb" << "ÄB" << "Äb";
+        QTest::newRow("capital umlaut, names folded") << false << "Äb" << "ÄB" << "Äb";
+        QTest::newRow("small umlaut") << false << "äb" << "äB" << "äb";
+        QTest::newRow("quoted capital") << false << "\"Äb\"" << "\"Äb\"" << "Äb";
+        QTest::newRow("both twins") << true << "\"äb\", Äb" << "\"äb\", ÄB" << "Äb,äb";
+    }
+    void triggerUpdateOfTypedColumns()
+    {
+        QFETCH(bool, keepCase);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, columns);
+        const bool saved = qxOption.UseLowerName;
+        const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
+        qxOption.UseLowerName = keepCase;
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE IF NOT EXISTS s.tw(a int, \"Äb\" int, \"äb\" int);"
+                                          "DROP TRIGGER IF EXISTS tw ON s.tw;"
+                                          "CREATE TRIGGER tw BEFORE UPDATE OF a ON s.tw FOR EACH ROW "
+                                          "EXECUTE FUNCTION s.f()"));
+        auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("tw"), QStringLiteral("tw"));
+        QVERIFY(w);
+        const auto discard = qScopeGuard([w] { qxtest::discardWindow(w); });
+        w->txtUpdCol->setFocus();
+        QTest::keyClick(w->txtUpdCol, Qt::Key_A, Qt::ControlModifier);
+        // key by key, each key sending its letter (ä as well as Ä)
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, w->txtUpdCol, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        QCOMPARE(w->txtUpdCol->text(), shown);
+        qxui::Dialogs::clearRecorded();
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCOMPARE(serverText(QStringLiteral(
+                     "SELECT string_agg(a.attname, ',' ORDER BY a.attnum) FROM pg_trigger t "
+                     "CROSS JOIN LATERAL unnest(t.tgattr::int2[]) AS u(n) "
+                     "JOIN pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = u.n WHERE t.tgname = 'tw'")),
+                 columns);
+    }
+
     // A rule with a parenthesised condition keeps it; a change is made by
     // DROP and CREATE in one transaction, and a failing CREATE keeps the rule.
     void ruleRoundTrip()

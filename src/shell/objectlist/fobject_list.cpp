@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <optional>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -391,32 +392,42 @@ void TObjectListPart::ShowObject(bool IsGrep)
     const QString metaDefSchema = conn->param(QStringLiteral("MetaDefSchema"));
     const bool kindFirst = btnTree2->isChecked();
     const int level = objlist::NodeLevel(node);
-    QString kind, schemaText;
+    // The kind ("%": every kind) and the schema the node stands for: a
+    // schema node's text is that schema's name, whatever characters it
+    // holds; no schema is every schema shown (all, or the configured ones),
+    // a choice of its own.
+    QString kind;
+    std::optional<QString> schema;
+    const auto shownSchemas = [&]() -> std::optional<QString> {
+        if (Disp == 1)
+            return metaDefSchema;
+        return std::nullopt;
+    };
     switch (level) {
     case 0:
         if (!qxOption.ShowLevel0)
             return;
         kind = QStringLiteral("%");
-        schemaText = Disp == 1 ? metaDefSchema : QStringLiteral("%");
+        schema = shownSchemas();
         break;
     case 1:
         if (!qxOption.ShowLevel1)
             return;
         if (kindFirst) {
             kind = node->Text();
-            schemaText = Disp == 1 ? metaDefSchema : QStringLiteral("%");
+            schema = shownSchemas();
         } else {
             kind = QStringLiteral("%");
-            schemaText = node->Text();
+            schema = node->Text();
         }
         break;
     case 2:
         if (kindFirst) {
             kind = node->Parent()->Text();
-            schemaText = node->Text();
+            schema = node->Text();
         } else {
             kind = node->Text();
-            schemaText = node->Parent()->Text();
+            schema = node->Parent()->Text();
         }
         break;
     default:
@@ -424,7 +435,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
     }
 
     const QStringList configured = objlist::LoadConfiguredSchemas(conn->param(QStringLiteral("Database")));
-    const QString schemaCondition = ddl::objectListSchemaCondition(schemaText, Disp, configured);
+    const QString schemaCondition = ddl::objectListSchemaCondition(schema, Disp, configured);
 
     QString findPattern = QStringLiteral("%");
     const QString typed = cmbFind->currentText();

@@ -17,7 +17,6 @@
 #include "core/qxsub.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHash>
@@ -46,31 +45,6 @@ QString guiObjectKey()
 {
     return qxRegistryKey + QStringLiteral("\\GUI\\OBJECT");
 }
-
-// Lower-cases what is typed into the find box while names are kept in
-// lower case (the option UseLowerName off).
-class LowerCaseFilter : public QObject
-{
-public:
-    using QObject::QObject;
-    bool lower = false;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (lower && e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            const QString t = k->text();
-            if (!t.isEmpty() && t != t.toLower()) {
-                QKeyEvent lowered(QEvent::KeyPress, k->key(), k->modifiers(), t.toLower(), k->isAutoRepeat(),
-                                  ushort(k->count()));
-                QApplication::sendEvent(o, &lowered);
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -161,8 +135,7 @@ void TObjectListPart::buildListPane()
     // Keys of the list and the focus of the list and the find box.
     struct Keys : QObject {
         TObjectListPart *p;
-        LowerCaseFilter *lower;
-        Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part), lower(new LowerCaseFilter(this)) {}
+        Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part) {}
         // The list's own copy and paste of objects, when their keys are
         // pressed in the list: they come before the main window's copy and
         // paste of text, which have the same keys.
@@ -202,7 +175,6 @@ void TObjectListPart::buildListPane()
             } else if (o == p->lstObject && e->type() == QEvent::FocusIn) {
                 p->lstObjectEnter();
             } else if (o == p->cmbFind && e->type() == QEvent::FocusIn) {
-                lower->lower = !qxOption.UseLowerName;
                 p->cmbFindEnter();
             }
             return false;
@@ -212,7 +184,9 @@ void TObjectListPart::buildListPane()
     keys->setObjectName(QStringLiteral("listKeys"));
     lstObject->installEventFilter(keys);
     cmbFind->installEventFilter(keys);
-    cmbFind->lineEdit()->installEventFilter(keys->lower);
+    // what is typed into the find box is lower-cased while names are kept
+    // in lower case (the option UseLowerName off)
+    LowerCaseTyping(cmbFind->lineEdit());
 }
 
 void TObjectListPart::setListChangeAttached(bool on)

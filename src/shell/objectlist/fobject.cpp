@@ -62,17 +62,6 @@ QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
 {
     if (!Schema.isEmpty() && Schemas.contains(Schema))
         return Schema;
-    if (!Schema.trimmed().isEmpty()) {
-        QString match;
-        int matches = 0;
-        for (const QString &s : Schemas)
-            if (s.compare(Schema, Qt::CaseInsensitive) == 0) {
-                match = s;
-                ++matches;
-            }
-        if (matches == 1)
-            return match;
-    }
     const QString current = CurrentSchema ? CurrentSchema() : QString();
     if (!current.isEmpty())
         return current;
@@ -236,7 +225,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
             return QString();
         }
     });
-    if (!Schema.trimmed().isEmpty() && resolved.compare(Schema, Qt::CaseInsensitive) != 0)
+    if (!Schema.trimmed().isEmpty() && resolved != Schema)
         ShowMsg(QStringLiteral("ログインスキーマ「") + Schema + QStringLiteral("」が見つかりません。「") + resolved
                     + QStringLiteral("」に接続します。"),
                 48);

@@ -128,19 +128,7 @@ QString stateSql(const QString &kind, const QString &oid)
     return QStringLiteral("SELECT relname || '|' || coalesce(relacl::text, '') FROM pg_class WHERE oid = %1").arg(oid);
 }
 
-// A question's default answer is No: Tab to Yes, then Space on it.
-void yesByKeys(QDialog *d)
-{
-    QAbstractButton *yes = nullptr;
-    if (auto *box = qobject_cast<QMessageBox *>(d))
-        yes = box->button(QMessageBox::Yes);
-    for (QDialogButtonBox *buttons : d->findChildren<QDialogButtonBox *>())
-        if (!yes)
-            yes = buttons->button(QDialogButtonBox::Yes);
-    for (int i = 0; i < 8 && yes && d->focusWidget() != yes; ++i)
-        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab);
-    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Space);
-}
+using qxtest::yesByKeys;
 
 QString captionHead(const QWidget *w)
 {

@@ -28,10 +28,11 @@ struct TSessionChildHooks {
 };
 void SetSessionChildHooks(TSessionChildHooks Hooks);
 
-// The log-in schema of a session: Schema when Schemas holds it as written
-// (a name is that name only: "Äb" is not "äb", T8 is not t8); else (empty
-// or missing) CurrentSchema(), the server's current_schema(); else the
-// first entry of Schemas.
+// The log-in schema of a session: Schema when Schemas holds it as written;
+// else the schema the server reads for it typed as a word
+// (sqltext::nameAsRead: AAA is aaa, but Äb is not äb: no case-blind match);
+// else (empty or missing) CurrentSchema(), the server's current_schema();
+// else the first entry of Schemas.
 QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
                            const std::function<QString()> &CurrentSchema);
 // Tells every child window of the main window that the set of sessions

@@ -604,15 +604,18 @@ private slots:
         QCOMPARE(nodes, QStringList{QStringLiteral("s8")});
     }
 
-    // The log-on schema is the schema of that very name: a name that only
-    // differs in case is another schema, and the session goes to the
-    // server's current schema instead.
+    // The log-on schema is the schema of that very name, or the one the
+    // server reads for it as a word (A to Z folded, no other letter): a name
+    // that differs in any other way is another schema, and the session goes
+    // to the server's current schema instead.
     void logonSchemaIsThatName()
     {
         const auto current = [] { return QStringLiteral("public"); };
         const QStringList schemas{QStringLiteral("public"), QStringLiteral("äb"), QStringLiteral("t8"), QStringLiteral("T8")};
         QCOMPARE(ResolveLogonSchema(QStringLiteral("Äb"), schemas, current), QStringLiteral("public"));
         QCOMPARE(ResolveLogonSchema(QStringLiteral("S8"), {QStringLiteral("public"), QStringLiteral("s8")}, current),
+                 QStringLiteral("s8"));
+        QCOMPARE(ResolveLogonSchema(QStringLiteral("s8"), {QStringLiteral("public"), QStringLiteral("S8")}, current),
                  QStringLiteral("public"));
         QCOMPARE(ResolveLogonSchema(QStringLiteral("T8"), schemas, current), QStringLiteral("T8"));
         QCOMPARE(ResolveLogonSchema(QStringLiteral("t8"), schemas, current), QStringLiteral("t8"));

@@ -307,9 +307,9 @@ QString likeEscape(const QString &text)
     return r;
 }
 
-QString objectListSchemaCondition(const QString &schemaText, int disp, const QStringList &configured)
+QString objectListSchemaCondition(const std::optional<QString> &schema, int disp, const QStringList &configured)
 {
-    if (schemaText == QLatin1String("%")) {
+    if (!schema) {
         if (disp == 2 && !configured.isEmpty()) {
             QStringList quoted;
             quoted.reserve(configured.size());
@@ -317,13 +317,15 @@ QString objectListSchemaCondition(const QString &schemaText, int disp, const QSt
                 quoted << sqltext::quoteLiteral(s);
             return QStringLiteral("IN (") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
         }
-        return QStringLiteral("LIKE '%'");
+        return QStringLiteral("IS NOT NULL");
     }
     // The temporary schemas are one node for every session's schema of that
-    // prefix; any other schema is meant by its exact name (a_b is not axb).
-    if (schemaText == QLatin1String("pg_temp") || schemaText == QLatin1String("pg_toast_temp"))
-        return QStringLiteral("LIKE ") + sqltext::quoteLiteral(likeEscape(schemaText) + QLatin1Char('%'));
-    return QStringLiteral("= ") + sqltext::quoteLiteral(schemaText);
+    // prefix (no schema of the user's can be named so: "pg_" is the
+    // server's); any other schema is meant by its exact name, whatever
+    // characters it holds ("%" is the schema "%", s_8 is not sx8).
+    if (*schema == QLatin1String("pg_temp") || *schema == QLatin1String("pg_toast_temp"))
+        return QStringLiteral("LIKE ") + sqltext::quoteLiteral(likeEscape(*schema) + QLatin1Char('%'));
+    return QStringLiteral("= ") + sqltext::quoteLiteral(*schema);
 }
 
 QString objectListFindPattern(const QString &findText, bool findAuto)

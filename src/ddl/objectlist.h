@@ -17,15 +17,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ddl {
 
 // ---- the object list ------------------------------------------------------
 
-// The schema condition of a refill: "= '<schema>'" for a schema node,
-// "LIKE '%'" for every schema, "IN ('a','b',...)" for the configured list
-// (schemaText "%", disp 2, list not empty). "pg_temp" and "pg_toast_temp"
-// stand for every schema with that prefix (a LIKE pattern).
-QString objectListSchemaCondition(const QString &schemaText, int disp, const QStringList &configured);
+// The schema condition of a refill: "= '<schema>'" for one schema; for
+// every schema (no schema given) "IS NOT NULL", or "IN ('a','b',...)" for
+// the configured list (disp 2, list not empty). "pg_temp" and
+// "pg_toast_temp" stand for every schema with that prefix (a LIKE pattern);
+// any other name is that schema alone, "%" and "_" in it included.
+QString objectListSchemaCondition(const std::optional<QString> &schema, int disp, const QStringList &configured);
 
 // The LIKE pattern of a find text: "%" for no text. A text with "%" is used
 // as typed; any other text is taken literally ("_" and "\" escaped) and,

@@ -88,20 +88,7 @@ QString countSql(ObjectKind::Code kind, const Named &o)
     }
 }
 
-// The delete question's default is No: Tab to Yes, then Space on it.
-void yesByKeys(QDialog *d)
-{
-    QAbstractButton *yes = nullptr;
-    if (auto *box = qobject_cast<QMessageBox *>(d))
-        yes = box->button(QMessageBox::Yes);
-    // the question with the CASCADE box is a dialog of its own
-    for (QDialogButtonBox *buttons : d->findChildren<QDialogButtonBox *>())
-        if (!yes)
-            yes = buttons->button(QDialogButtonBox::Yes);
-    for (int i = 0; i < 8 && yes && d->focusWidget() != yes; ++i)
-        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab);
-    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Space);
-}
+using qxtest::yesByKeys;
 
 // The text a view shows for a cell: what its delegate makes of the cell's
 // data (the catalog's name).

@@ -193,7 +193,7 @@ COMMENT ON CONSTRAINT "Dom_Chk" ON DOMAIN "Dom" IS 'domain check';
         QTest::newRow("names from t") << k << QStringLiteral("t%") << 150000 << withT;
         // "_" of a find text is the character, not any character
         QTest::newRow("find text with _")
-            << ddl::objectListSchemaCondition(QStringLiteral("%"), 2, {QStringLiteral("k"), QStringLiteral("k2")})
+            << ddl::objectListSchemaCondition(std::nullopt, 2, {QStringLiteral("k"), QStringLiteral("k2")})
             << ddl::objectListFindPattern(QStringLiteral(" x_y "), true) << 150000
             << QStringList{QStringLiteral("TABLE|ax_yb|k2||me|")};
         QTest::newRow("other schema") << ddl::objectListSchemaCondition(QStringLiteral("k2"), 0, {})

@@ -237,7 +237,7 @@ void TestObjectList::tree_data()
         << QStringList{"--VIEW#47 under pg_toast"} << "public";
     QTest::newRow("schema-first, session only") << 0 << 1 << QStringList() << false
         << QStringList{"-public#126", "--SEQUENCE#58"} << QStringList{"-other#4", "-pg_toast#4"} << "public";
-    QTest::newRow("schema-first, configured without session schema") << 0 << 2 << QStringList{"OTHER"} << false
+    QTest::newRow("schema-first, configured without session schema") << 0 << 2 << QStringList{"other"} << false
         << QStringList{"-other#4"} << QStringList{"-public#126"} << "";
     QTest::newRow("schema-first, configured empty shows all") << 0 << 2 << QStringList() << false
         << QStringList{"-other#4", "-public#126"} << QStringList() << "public";

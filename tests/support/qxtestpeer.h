@@ -15,8 +15,11 @@
 
 #include <libpq-fe.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -97,6 +100,22 @@ inline void selectRows(TObjectListPart *s, const QStringList &captions)
         QVERIFY2(r, qPrintable(QStringLiteral("no row ") + c));
         r->setSelected(true);
     }
+}
+
+// Answers a question whose default is No (a message box, or a dialog with
+// check boxes above its buttons) with Yes, as the user does by keys: Tab
+// until Yes has the focus, then Space on it.
+inline void yesByKeys(QDialog *d)
+{
+    QAbstractButton *yes = nullptr;
+    if (auto *box = qobject_cast<QMessageBox *>(d))
+        yes = box->button(QMessageBox::Yes);
+    for (QDialogButtonBox *buttons : d->findChildren<QDialogButtonBox *>())
+        if (!yes)
+            yes = buttons->button(QDialogButtonBox::Yes);
+    for (int i = 0; i < 8 && yes && d->focusWidget() != yes; ++i)
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Tab);
+    QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Space);
 }
 
 // Answers the modal dialogs that come up, one after the other, each by its

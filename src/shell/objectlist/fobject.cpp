@@ -62,17 +62,11 @@ QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
 {
     if (!Schema.isEmpty() && Schemas.contains(Schema))
         return Schema;
-    if (!Schema.trimmed().isEmpty()) {
-        QString match;
-        int matches = 0;
-        for (const QString &s : Schemas)
-            if (s.compare(Schema, Qt::CaseInsensitive) == 0) {
-                match = s;
-                ++matches;
-            }
-        if (matches == 1)
-            return match;
-    }
+    // else the schema the server reads for the text typed as a word: A to Z
+    // folded, no other letter ("AAA" is aaa, "Äb" is not äb)
+    const QString read = sqltext::nameAsRead(Schema);
+    if (!read.isEmpty() && Schemas.contains(read))
+        return read;
     const QString current = CurrentSchema ? CurrentSchema() : QString();
     if (!current.isEmpty())
         return current;
@@ -236,7 +230,7 @@ void TfrmObject::Connect(const QString &Host, const QString &Port, const QString
             return QString();
         }
     });
-    if (!Schema.trimmed().isEmpty() && resolved.compare(Schema, Qt::CaseInsensitive) != 0)
+    if (!Schema.trimmed().isEmpty() && resolved != Schema && resolved != sqltext::nameAsRead(Schema))
         ShowMsg(QStringLiteral("ログインスキーマ「") + Schema + QStringLiteral("」が見つかりません。「") + resolved
                     + QStringLiteral("」に接続します。"),
                 48);

@@ -29,9 +29,10 @@ struct TSessionChildHooks {
 void SetSessionChildHooks(TSessionChildHooks Hooks);
 
 // The log-in schema of a session: Schema when Schemas holds it as written;
-// else the one entry of Schemas equal to it without regard to case; else
-// (empty, missing, or matching several) CurrentSchema(), the server's
-// current_schema(); else the first entry of Schemas.
+// else the schema the server reads for it typed as a word
+// (sqltext::nameAsRead: AAA is aaa, but Äb is not äb: no case-blind match);
+// else (empty or missing) CurrentSchema(), the server's current_schema();
+// else the first entry of Schemas.
 QString ResolveLogonSchema(const QString &Schema, const QStringList &Schemas,
                            const std::function<QString()> &CurrentSchema);
 // Tells every child window of the main window that the set of sessions

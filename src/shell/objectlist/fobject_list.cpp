@@ -17,7 +17,6 @@
 #include "core/qxsub.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHash>
@@ -33,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <optional>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -45,31 +45,6 @@ QString guiObjectKey()
 {
     return qxRegistryKey + QStringLiteral("\\GUI\\OBJECT");
 }
-
-// Lower-cases what is typed into the find box while names are kept in
-// lower case (the option UseLowerName off).
-class LowerCaseFilter : public QObject
-{
-public:
-    using QObject::QObject;
-    bool lower = false;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (lower && e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            const QString t = k->text();
-            if (!t.isEmpty() && t != t.toLower()) {
-                QKeyEvent lowered(QEvent::KeyPress, k->key(), k->modifiers(), t.toLower(), k->isAutoRepeat(),
-                                  ushort(k->count()));
-                QApplication::sendEvent(o, &lowered);
-                return true;
-            }
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -160,8 +135,7 @@ void TObjectListPart::buildListPane()
     // Keys of the list and the focus of the list and the find box.
     struct Keys : QObject {
         TObjectListPart *p;
-        LowerCaseFilter *lower;
-        Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part), lower(new LowerCaseFilter(this)) {}
+        Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part) {}
         // The list's own copy and paste of objects, when their keys are
         // pressed in the list: they come before the main window's copy and
         // paste of text, which have the same keys.
@@ -201,7 +175,6 @@ void TObjectListPart::buildListPane()
             } else if (o == p->lstObject && e->type() == QEvent::FocusIn) {
                 p->lstObjectEnter();
             } else if (o == p->cmbFind && e->type() == QEvent::FocusIn) {
-                lower->lower = !qxOption.UseLowerName;
                 p->cmbFindEnter();
             }
             return false;
@@ -211,7 +184,9 @@ void TObjectListPart::buildListPane()
     keys->setObjectName(QStringLiteral("listKeys"));
     lstObject->installEventFilter(keys);
     cmbFind->installEventFilter(keys);
-    cmbFind->lineEdit()->installEventFilter(keys->lower);
+    // what is typed into the find box is lower-cased while names are kept
+    // in lower case (the option UseLowerName off)
+    LowerCaseTyping(cmbFind->lineEdit());
 }
 
 void TObjectListPart::setListChangeAttached(bool on)
@@ -391,32 +366,42 @@ void TObjectListPart::ShowObject(bool IsGrep)
     const QString metaDefSchema = conn->param(QStringLiteral("MetaDefSchema"));
     const bool kindFirst = btnTree2->isChecked();
     const int level = objlist::NodeLevel(node);
-    QString kind, schemaText;
+    // The kind ("%": every kind) and the schema the node stands for: a
+    // schema node's text is that schema's name, whatever characters it
+    // holds; no schema is every schema shown (all, or the configured ones),
+    // a choice of its own.
+    QString kind;
+    std::optional<QString> schema;
+    const auto shownSchemas = [&]() -> std::optional<QString> {
+        if (Disp == 1)
+            return metaDefSchema;
+        return std::nullopt;
+    };
     switch (level) {
     case 0:
         if (!qxOption.ShowLevel0)
             return;
         kind = QStringLiteral("%");
-        schemaText = Disp == 1 ? metaDefSchema : QStringLiteral("%");
+        schema = shownSchemas();
         break;
     case 1:
         if (!qxOption.ShowLevel1)
             return;
         if (kindFirst) {
             kind = node->Text();
-            schemaText = Disp == 1 ? metaDefSchema : QStringLiteral("%");
+            schema = shownSchemas();
         } else {
             kind = QStringLiteral("%");
-            schemaText = node->Text();
+            schema = node->Text();
         }
         break;
     case 2:
         if (kindFirst) {
             kind = node->Parent()->Text();
-            schemaText = node->Text();
+            schema = node->Text();
         } else {
             kind = node->Text();
-            schemaText = node->Parent()->Text();
+            schema = node->Parent()->Text();
         }
         break;
     default:
@@ -424,7 +409,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
     }
 
     const QStringList configured = objlist::LoadConfiguredSchemas(conn->param(QStringLiteral("Database")));
-    const QString schemaCondition = ddl::objectListSchemaCondition(schemaText, Disp, configured);
+    const QString schemaCondition = ddl::objectListSchemaCondition(schema, Disp, configured);
 
     QString findPattern = QStringLiteral("%");
     const QString typed = cmbFind->currentText();

@@ -378,13 +378,13 @@ bool TObjectSession::ReadLogonInfo(QStringList &Schemas, const QString &Schema)
 
 void TObjectSession::GetObject(QStringList &ListData, const QString &Schema, const QString &ObjectType)
 {
-    const QString schema = Schema.isEmpty() ? QStringLiteral("%") : Schema;
+    // the names of that schema only: no schema is no schema (not one named "%")
     const QString kind = ObjectType.trimmed().isEmpty() ? QStringLiteral("%") : ObjectType;
     const QString sql = ddl::objectNamesSQL(GetObjectTypeCode(kind));
     ListData.clear();
     if (sql.isEmpty())
         throw pg::Error::emptyStatement();
-    FillList(ListData, sql, {schema});
+    FillList(ListData, sql, {Schema});
 }
 
 // ---- data type list ----------------------------------------------------------------

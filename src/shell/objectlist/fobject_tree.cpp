@@ -127,10 +127,8 @@ bool schemaPasses(const QString &schema, const TreeInput &in)
     if (in.disp == 1)
         return schema == in.sessionSchema;
     if (in.disp == 2 && !in.configured.isEmpty()) {
-        for (const QString &c : in.configured)
-            if (c.compare(schema, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
+        // the names the dialog saved, each that very schema: T8 is not t8
+        return in.configured.contains(schema);
     }
     return true;
 }

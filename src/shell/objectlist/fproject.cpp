@@ -86,7 +86,7 @@ void TfrmProject::LoadDisplaySchemas(const QString &database)
 {
     for (const QString &line : objlist::LoadConfiguredSchemas(database))
         for (int i = 0; i < chkUserList->count(); ++i)
-            if (chkUserList->item(i)->text().compare(line, Qt::CaseInsensitive) == 0)
+            if (chkUserList->item(i)->text() == line)
                 chkUserList->item(i)->setCheckState(Qt::Checked);
 }
 

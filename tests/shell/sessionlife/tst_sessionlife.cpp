@@ -38,7 +38,7 @@ private slots:
         qxsubInitialize();
         db = qxtest::createDatabase(QStringLiteral("sesslife"));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA aaa; CREATE SCHEMA zzz; CREATE SCHEMA \"Mixed\"; "
-                                          "CREATE SCHEMA \"MIXED\"; CREATE SCHEMA \" a\\b c \"; "
+                                          "CREATE SCHEMA \"MIXED\"; CREATE SCHEMA \" a\\b c \"; CREATE SCHEMA \"äb\"; "
                                           "CREATE TABLE public.t(a int)"));
         main = std::make_unique<TfrmMain>();
     }
@@ -68,8 +68,9 @@ private slots:
 
     // The log-in schema: a missing or empty one takes the schema of the
     // user's own search path (not the first schema in name order), and a
-    // missing one is reported once; another letter case matches when only
-    // one schema matches that way. The search path follows.
+    // missing one is reported once; a name typed in another letter case is
+    // the schema the server reads for it (A to Z folded, no other letter:
+    // Äb is not äb). The search path follows.
     void loginSchema_data()
     {
         QTest::addColumn<QString>("typed");
@@ -83,6 +84,7 @@ private slots:
         QTest::newRow("as typed") << "public" << "public" << 0 << "public";
         QTest::newRow("other case, one match") << "AAA" << "aaa" << 0 << "aaa";
         QTest::newRow("other case, two matches") << "mIxed" << "public" << 1 << "public";
+        QTest::newRow("other case beyond A to Z") << "Äb" << "public" << 1 << "public";
         QTest::newRow("exact among two") << "Mixed" << "Mixed" << 0 << "\"Mixed\"";
         QTest::newRow("blanks and a backslash") << " a\\b c " << " a\\b c " << 0 << "\" a\\b c \"";
     }

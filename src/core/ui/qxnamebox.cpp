@@ -36,7 +36,16 @@ void LowerCaseTyping(QLineEdit *edit)
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
         if (qxOption.UseLowerName)
             return;
-        const QString lower = text.toLower();
+        // as the server reads a typed word: A to Z folded, no other letter,
+        // and nothing between double quotes
+        QString lower = text;
+        bool quoted = false;
+        for (QChar &c : lower) {
+            if (c == QLatin1Char('"'))
+                quoted = !quoted;
+            else if (!quoted && c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        }
         if (lower == text)
             return;
         const int pos = edit->cursorPosition();

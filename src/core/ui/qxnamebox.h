@@ -37,8 +37,9 @@ void ShowNamesWhole(QAbstractItemView *view);
 void ShowNamesWhole(QAbstractItemView *view, int column);
 
 // While the option UseLowerName is off, what the user types into the edit
-// turns into lower case (the caret stays where it was); a text put in by
-// the program is left as it is.
+// turns into lower case as the server folds a bare word: A to Z only, and
+// nothing inside double quotes (the caret stays where it was); a text put
+// in by the program is left as it is.
 void LowerCaseTyping(QLineEdit *edit);
 
 // A drop-down of names (schemas, tables, columns, roles ...).

@@ -182,11 +182,7 @@ void installRenameHandlers(TObjectListPart *part)
         // A name typed in double quotes is that name exactly; any other is
         // folded as the server folds a bare word (A to Z, no other letter)
         // unless names keep their case.
-        const QString typed = text.trimmed();
-        const bool quoted = typed.size() >= 2 && typed.startsWith(QLatin1Char('"')) && typed.endsWith(QLatin1Char('"'))
-            && sqltext::quoteCatalogIdent(UnquoteIdent(typed), sqltext::NameCase::Quoted) == typed;
-        const bool folded = !qxOption.UseLowerName && !text.startsWith(QLatin1Char('"'));
-        const QString newName = quoted ? UnquoteIdent(typed) : (folded ? sqltext::nameAsRead(text) : text);
+        const QString newName = NameOfTypedWord(text);
         text = newName;   // the row shows the name, without quotes
         if (newName == item->Caption())
             return;

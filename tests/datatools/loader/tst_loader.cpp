@@ -1187,13 +1187,20 @@ private slots:
     void typedCaseFollowsOption_data()
     {
         QTest::addColumn<bool>("useLowerName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("schema");
-        QTest::newRow("option off") << false << "ld7";
-        QTest::newRow("option on") << true << "LD7";
+        QTest::newRow("option off") << false << "LD7" << "ld7" << "ld7";
+        QTest::newRow("option on") << true << "LD7" << "LD7" << "LD7";
+        // the server folds A to Z only, and nothing in double quotes
+        QTest::newRow("off, letter beyond Z") << false << "ÄD7" << "Äd7" << "Äd7";
+        QTest::newRow("off, quoted") << false << "\"LD7\"" << "\"LD7\"" << "LD7";
     }
     void typedCaseFollowsOption()
     {
         QFETCH(bool, useLowerName);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
         QFETCH(QString, schema);
         TfrmMain main;
         main.show();
@@ -1209,8 +1216,8 @@ private slots:
                 clickTab(w->pagLoader, w->tabLoad);
             box->setFocus();
             qxtest::textEdit(box)->selectAll();
-            QTest::keyClicks(qxtest::textEdit(box), QStringLiteral("LD7"));
-            QCOMPARE(qxtest::shownText(box), schema);
+            QTest::keyClicks(qxtest::textEdit(box), typed);
+            QCOMPARE(qxtest::shownText(box), shown);
             QCOMPARE(PickedName(box), schema);
         }
     }

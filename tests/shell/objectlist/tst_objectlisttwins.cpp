@@ -421,11 +421,6 @@ private slots:
 
         // The statements of a function are still built from the argument
         // types the list shows, which name both overloads alike.
-        const bool argumentText = own == fn(QStringLiteral("public.f(public.text)"));
-        const auto expectArgumentTextFault = [&] {
-            if (argumentText)
-                QEXPECT_FAIL("", "the statement names the function by the list's argument text", Abort);
-        };
         const QString ownOid = peer(own), twinOid = peer(twin);
         QVERIFY2(ownOid.toUInt() > 0 && twinOid.toUInt() > 0, qPrintable(ownOid + QLatin1Char(' ') + twinOid));
         const QString ownBefore = peer(stateSql(kind, ownOid)), twinBefore = peer(stateSql(kind, twinOid));
@@ -459,7 +454,6 @@ private slots:
                 QTest::keyClick(list, Qt::Key_Delete);
                 QCOMPARE(keys.texts.value(1), QStringLiteral("オブジェクトが削除されました。"));
             }
-            expectArgumentTextFault();
             QCOMPARE(peer(stateSql(kind, ownOid)), QString());
         } else if (action == QLatin1String("rename")) {
             QTest::keyClick(list, Qt::Key_F2);
@@ -473,7 +467,6 @@ private slots:
                 QTRY_VERIFY(!list->IsEditing());
                 QVERIFY2(keys.texts.isEmpty(), qPrintable(keys.texts.join(QLatin1Char('\n'))));
             }
-            expectArgumentTextFault();
             QTRY_COMPARE(peer(stateSql(kind, ownOid)).section(QLatin1Char('|'), 0, 0), QStringLiteral("rn8"));
         } else if (action == QLatin1String("grant")) {
             QVERIFY(menuCommand(s, at, Qt::Key_G));
@@ -501,7 +494,6 @@ private slots:
                 QTest::mouseClick(exec, Qt::LeftButton);
                 QCOMPARE(keys.texts.value(1), QStringLiteral("権限を付与しました。"));
             }
-            expectArgumentTextFault();
             QVERIFY2(peer(stateSql(kind, ownOid)).contains(grantee + QLatin1Char('=')), qPrintable(peer(stateSql(kind, ownOid))));
         } else if (action == QLatin1String("comment")) {
             QVERIFY(menuCommand(s, at, Qt::Key_O));

@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxddlstop.h"
 #include "qxclick.h"
 
 #include "editors/ddlrun/fddlexec.h"
@@ -555,31 +556,14 @@ private slots:
         const qxtest::DialogKeys::Step altYes = [](QDialog *d) { QTest::keyClick(d, Qt::Key_Y, Qt::AltModifier); };
         qxtest::DialogKeys keys({altYes, start, qxtest::DialogKeys::key(Qt::Key_Y)},
                                 qxtest::DialogKeys::key(Qt::Key_Return));
-        bool clicked = false;
-        bool released = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer user;
-        connect(&user, &QTimer::timeout, [&] {
-            TfrmDDLExec *w = TfrmDDLExec::Current();
-            if (!clicked && w && !w->EndProc() && peer.number(waiting) > 0) {
-                clicked = true;
-                QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
-            }
-            if (!released && clock.elapsed() > 15000) {
-                released = true;
-                peer.exec(QStringLiteral("ROLLBACK"));
-            }
-        });
-        user.start(10);
+        qxtest::StopWhenWaiting user(peer, waiting);
+        user.start();
         s->mnuObjectClick();
         QVERIFY(s->actIndexFragment->isEnabled());
         s->actIndexFragment->trigger();
-        user.stop();
-        if (!released)
-            QVERIFY(peer.exec(QStringLiteral("ROLLBACK")));
-        QVERIFY(clicked);
-        QVERIFY2(!released, "the run went on until the lock was released");
+        const bool endedUnderLock = user.stopUnderLock();
+        QVERIFY(user.clicked());
+        QVERIFY2(endedUnderLock, "the run went on until the lock was released");
         QVERIFY2(!keys.texts.contains(QStringLiteral("再構築が完了しました。")), qPrintable(keys.texts.join('|')));
         QCOMPARE(keys.texts.size(), 4);
         QCOMPARE(keys.texts.at(2), QStringLiteral("処理を中断しますか？"));

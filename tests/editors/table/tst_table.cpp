@@ -1,5 +1,6 @@
 #include "qxgridinput.h"
 #include "qxtestpeer.h"
+#include "qxddlstop.h"
 #include "qxclick.h"
 #include "core/ui/qxnamebox.h"
 #include "qxschemadump.h"
@@ -1136,36 +1137,16 @@ private slots:
                                      QTest::keyClick(d, Qt::Key_Return);
                                  },
                                  qxtest::DialogKeys::key(Qt::Key_N)});
-        bool clicked = false;
-        bool released = false;
-        QElapsedTimer clock;
-        clock.start();
-        QTimer user;
-        connect(&user, &QTimer::timeout, [&] {
-            TfrmDDLExec *x = TfrmDDLExec::Current();
-            if (!clicked && x && !x->EndProc() && peer.number(waits) > 0) {
-                clicked = true;
-                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
-            }
-            // a run that does not stop gets the lock after a while, so that
-            // the test fails instead of waiting
-            if (!released && clock.elapsed() > 15000) {
-                released = true;
-                peer.exec(QStringLiteral("ROLLBACK"));
-            }
-        });
-        user.start(10);
+        qxtest::StopWhenWaiting user(peer, waits);
+        user.start();
         qxui::Dialogs::setResponder(nullptr);
         QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
         QVERIFY(compileButton && compileButton->isEnabled());
         QTest::mouseClick(compileButton, Qt::LeftButton);
-        user.stop();
-        const bool endedUnderLock = !released;
-        if (!released)
-            QVERIFY(peer.exec(QStringLiteral("ROLLBACK")));
+        const bool endedUnderLock = user.stopUnderLock();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        QVERIFY(clicked);
+        QVERIFY(user.clicked());
         QVERIFY2(endedUnderLock, "the run went on until the lock was released");
         QVERIFY(!TfrmDDLExec::Current());
         QCOMPARE(keys.texts.size(), 2);

@@ -357,8 +357,14 @@ private slots:
             if (!line)
                 return false;
             list->scrollToItem(line);
+            // wholly on view from top to bottom, and its check box hit
+            // where a click goes (a line may run past the list's right
+            // edge: every line is as wide as the longest name listed, and
+            // other sessions may hold roles of long names)
             const QRect r = list->visualItemRect(line);
-            return list->viewport()->rect().contains(r) && list->itemAt(r.center()) == line;
+            const QRect view = list->viewport()->rect();
+            const QPoint box(std::max(r.left(), view.left()) + 1, r.center().y());
+            return r.top() >= view.top() && r.bottom() <= view.bottom() && list->itemAt(box) == line;
         };
         QTRY_VERIFY(onView(w->chkRole, shownHead));
         QTRY_VERIFY(onView(w->chkSchema, QStringLiteral("\" s8\" [USAGE] ")));

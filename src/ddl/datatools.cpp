@@ -377,16 +377,16 @@ struct KindSelect {
 
 KindSelect kindSelect(const CompareKind &kind)
 {
-    auto cols = [&kind](const QString &name, const QString &schema, const QString &param, const QString &rtn,
-                        const QString &oid, const QString &table) {
+    const QString none = QStringLiteral("''");
+    auto cols = [&kind, &none](const QString &name, const QString &schema, const QString &param, const QString &rtn,
+                               const QString &oid, const QString &table, const QString &argKey = QString()) {
         return QStringLiteral("SELECT CAST('%1' AS text) AS ObjTyp, CAST(%2 AS text) AS ObjNm, CAST(%3 AS text) AS SchNm, "
                               "%4 AS OrdNo, CAST(%5 AS text) AS Param, CAST(%6 AS text) AS Rtn, CAST(%7 AS bigint) AS OIDNo, "
-                              "CAST(%8 AS text) AS TblNm")
+                              "CAST(%8 AS text) AS TblNm, CAST(%9 AS text) AS ArgKey")
             .arg(kind.word, name, schema)
             .arg(kind.order)
-            .arg(param, rtn, oid, table);
+            .arg(param, rtn, oid, table, argKey.isEmpty() ? none : argKey);
     };
-    const QString none = QStringLiteral("''");
     switch (kind.code) {
     case ObjectKind::Table:
     case ObjectKind::View:
@@ -400,7 +400,8 @@ KindSelect kindSelect(const CompareKind &kind)
         // every argument's type (OUT ones included) by name, in order
         return {cols(QStringLiteral("Prc.proname"), QStringLiteral("Nms.nspname"),
                      functionArgTypesExpr(QStringLiteral("Prc")),
-                     QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none),
+                     QStringLiteral("COALESCE(Typ.typname, '')"), QStringLiteral("Prc.oid"), none,
+                     functionArgKeyExpr(QStringLiteral("Prc"))),
                 QStringLiteral("Nms.nspname")};
     case ObjectKind::Type:
         // the kind of type (typtype) rides along: a domain is written by

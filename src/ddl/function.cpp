@@ -26,6 +26,22 @@ QString functionArgTypesExpr(const QString &procAlias)
         .arg(procAlias);
 }
 
+QString functionArgKeyExpr(const QString &procAlias)
+{
+    // a built-in type by its name, a type of the function's own schema by
+    // its name marked as the schema's own (so that the function pairs with
+    // its counterpart in another schema), any other type with its schema;
+    // parts and arguments kept apart by characters no name holds
+    return QStringLiteral("COALESCE((SELECT string_agg(CASE WHEN argnsp.nspname = 'pg_catalog' THEN CAST(argtyp.typname AS text) "
+                          "WHEN argtyp.typnamespace = %1.pronamespace THEN chr(1) || CAST(argtyp.typname AS text) "
+                          "ELSE CAST(argnsp.nspname AS text) || chr(2) || CAST(argtyp.typname AS text) END, chr(3) "
+                          "ORDER BY argno.ord) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ "
+                          "JOIN pg_namespace argnsp ON argnsp.oid = argtyp.typnamespace), '')")
+        .arg(procAlias);
+}
+
 RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
 {
     pg::Query q(&conn);

@@ -74,6 +74,11 @@ QString routineSignature(const FunctionDef &def, const QString &prefix, sqltext:
 // order, joined by "," ("" for none): the SQL expression over the pg_proc
 // row named `procAlias`, for statements that list routines.
 QString functionArgTypesExpr(const QString &procAlias);
+// SQL expression: what tells a function's overloads apart when two schemas
+// or databases are compared, every argument's type (OUT ones included) as
+// itself: built-in types by name, the function's own schema's types by name
+// marked as such, others with their schema.
+QString functionArgKeyExpr(const QString &procAlias);
 // The same with the schema before every type outside pg_catalog
 // ("int4,s.t"), so that overloads whose types share a name read apart.
 QString functionQualifiedArgTypesExpr(const QString &procAlias);

@@ -55,7 +55,7 @@ QString entryKey(const RecSelInf &e, bool schemaFree)
 {
     QString key = e.strObjTyp + QLatin1Char('\x01') + e.strObjNm;
     if (e.strObjTyp == QLatin1String("FUNCTION"))
-        key += QLatin1Char('\x01') + e.strParam;
+        key += QLatin1Char('\x01') + e.strArgKey;
     else if (e.strObjTyp == QLatin1String("TRIGGER") || e.strObjTyp == QLatin1String("RULE"))
         key += QLatin1Char('\x01') + e.strTblNm;
     if (!schemaFree)
@@ -236,6 +236,7 @@ ColSelInf ReadObjectList(pg::Connection &conn, const QVector<ObjectKind::Code> &
         e.strResult = q.fields(5).asString();
         e.intOID = q.fields(6).asOid();   // the -1 of the other kinds reads as 0
         e.strTblNm = q.fields(7).asString();
+        e.strArgKey = q.fields(8).asString();
         out.push_back(e);
     }
     q.close();

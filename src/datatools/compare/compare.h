@@ -35,6 +35,7 @@ struct RecSelInf {
     QString strResult;   // a function's return type name
     quint32 intOID = 0;  // a function's oid; 0 for every other kind
     QString strTblNm;    // a trigger's or rule's table
+    QString strArgKey;   // a function's argument types as told apart (functionArgKeyExpr)
 };
 using ColSelInf = QVector<RecSelInf>;
 

@@ -17,6 +17,7 @@ RecSelInf entry(const QString &schema, const QString &kind, const QString &name,
     e.strObjTyp = kind;
     e.strObjNm = name;
     e.strParam = param;
+    e.strArgKey = param;
     e.strTblNm = table;
     return e;
 }

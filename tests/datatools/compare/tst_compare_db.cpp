@@ -98,6 +98,33 @@ class TestCompareDb : public QObject
     }
 
 private slots:
+    // Overloads whose argument types are named alike (a type of the
+    // schema's own named as a built-in one) each pair with their own
+    // counterpart: f(k.text) with f(m.text), f(pg_catalog.text) with
+    // f(pg_catalog.text), whatever order the catalog lists them in.
+    void overloadsOfTypesNamedAlike()
+    {
+        qxtest::execOn(db1, QStringLiteral(R"SQL(
+            CREATE SCHEMA k; CREATE SCHEMA m;
+            CREATE TYPE k.text AS (a int); CREATE TYPE m.text AS (a int);
+            CREATE FUNCTION k.f(k.text) RETURNS int LANGUAGE sql AS $$SELECT 1$$;
+            CREATE FUNCTION k.f(pg_catalog.text) RETURNS int LANGUAGE sql AS $$SELECT 2$$;
+            CREATE FUNCTION m.f(pg_catalog.text) RETURNS int LANGUAGE sql AS $$SELECT 2$$;
+            CREATE FUNCTION m.f(m.text) RETURNS int LANGUAGE sql AS $$SELECT 1$$;
+        )SQL"));
+        auto drop = qScopeGuard([this] { dropSchemasKandM(); });
+        compare::Request r;
+        r.side1 = {&conn1, QStringLiteral("k"), QStringLiteral("public")};
+        r.side2 = {&conn1, QStringLiteral("m"), QStringLiteral("public")};
+        r.codes = {ObjectKind::Function};
+        bool stopped = true;
+        QStringList verdicts;
+        for (const compare::CompRow &row : compare::Compare(r, {}, {}, &stopped))
+            verdicts << row.name + QLatin1Char(' ') + compare::VerdictText(row.verdict);
+        QVERIFY(!stopped);
+        QCOMPARE(verdicts, QStringList({QStringLiteral("f 内容一致"), QStringLiteral("f 内容一致")}));
+    }
+
     void initTestCase()
     {
         QX_REQUIRE_SERVER();

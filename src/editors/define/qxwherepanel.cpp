@@ -117,6 +117,9 @@ TqxWherePanel::TqxWherePanel(QWidget *parent) : QWidget(parent)
     grdWhere->setFixedRows(1);
     grdWhere->setFixedCols(1);
     grdWhere->setGridMode(geAccess);
+    // the value and sort cells are typed into (click, double click, F2 or
+    // a typed key); the column names stand in the fixed column
+    grdWhere->setOptions(grdWhere->Options() | goEditing);
     grdWhere->setHeader({QString::fromUtf8(qxwords::ColumnName), QStringLiteral("＝(一致)"), QStringLiteral("＜＞(不一致)"),
                          QStringLiteral("≦(下限値)"), QStringLiteral("≧(上限値)"), QStringLiteral("LIKE(部分一致)"),
                          QString::fromUtf8(qxwords::SortOrder)});
@@ -228,6 +231,10 @@ QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
         txtRecord->setFocus();
         qxui::Abort();
     }
+    // a cell still being typed into counts as typed (the tool buttons take
+    // no focus from it)
+    if (grdWhere->EditorMode())
+        grdWhere->InplaceEditor()->InputComplite();
     // read the sort cells first, so a refused one leaves the history alone
     struct SortKey {
         int key;

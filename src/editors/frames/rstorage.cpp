@@ -3,6 +3,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxexcept.h"
+#include "platform/ui/qximages.h"
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
 #include "core/ui/qxnamebox.h"
@@ -15,6 +16,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -134,14 +136,17 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
     tabPartition->setObjectName(QStringLiteral("tabPartition"));
     auto *part = new QVBoxLayout(tabPartition);
     auto *bar = new QHBoxLayout;
-    btnPartIns = new QToolButton(tabPartition);
-    btnPartIns->setObjectName(QStringLiteral("btnPartIns"));
-    btnPartIns->setToolTip(QStringLiteral("パーティションの追加"));
-    btnPartIns->setProperty("ImageIndex", 39);
-    btnPartDel = new QToolButton(tabPartition);
-    btnPartDel->setObjectName(QStringLiteral("btnPartDel"));
-    btnPartDel->setToolTip(QStringLiteral("パーティションの削除"));
-    btnPartDel->setProperty("ImageIndex", 40);
+    auto partButton = [this](const char *name, const QString &hint, int image) {
+        auto *b = new QToolButton(tabPartition);
+        b->setObjectName(QLatin1String(name));
+        b->setText(hint);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        qxui::setImage(b, image);
+        return b;
+    };
+    btnPartIns = partButton("btnPartIns", QStringLiteral("パーティションの追加"), 39);
+    btnPartDel = partButton("btnPartDel", QStringLiteral("パーティションの削除"), 40);
     bar->addWidget(btnPartIns);
     bar->addWidget(btnPartDel);
     bar->addStretch(1);
@@ -152,8 +157,13 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
     grdPartition->setFixedCols(0);
     grdPartition->setRowCount(2);
     grdPartition->setColWidths(0, 389);
+    grdPartition->verticalHeader()->setDefaultSectionSize(qMax(18, grdPartition->fontMetrics().height() + 6));
     grdPartition->setCells(0, 0, QString::fromUtf8(qxwords::ParentTableName));
+    // a parent is typed (schema.table as SQL writes it) or picked from the
+    // list of the database's tables
     grdPartition->setEditStyles(0, gePickList);
+    grdPartition->setOptions(grdPartition->Options() | goEditing);
+    grdPartition->setGridMode(geAccess);
     grdPartition->setObjects(0, 1, 0);
     part->addWidget(grdPartition, 1);
     pagStorage->addWidget(tabPartition);
@@ -184,6 +194,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         // each entry shows its name apart from its twins and keeps it whole
         SetNames(cmbTBS, names);
     };
+    grdPartition->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { setModified(); };
     grdPartition->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
         Items.clear();
         TqxForm *o = owner();
@@ -371,6 +382,16 @@ void TfraStorage::Save()
     grdPartition->Save();
 }
 
+bool TfraStorage::IsChanged() const
+{
+    bool changed = cmbStorageType->IsChanged() || rdoTransaction->IsChanged() || rdoSession->IsChanged()
+                || cmbTBS->IsChanged() || chkAutoVacuum->IsChanged() || chkEnabled->IsChanged()
+                || chkToastEnabled->IsChanged() || grdPartition->IsChanged();
+    for (const TqxNumEdit *e : txtTable + txtToast)
+        changed = changed || e->IsChanged();
+    return changed;
+}
+
 bool TfraStorage::IsCreate() const
 {
     return rdoTransaction->IsChanged() || rdoSession->IsChanged();
@@ -470,6 +491,7 @@ void TfraStorage::btnPartInsClick()
     grdPartition->setRowCount(r + 1);
     grdPartition->setCells(0, r, QString());
     grdPartition->setObjects(0, r, 0);
+    grdPartition->setCurrentCell(0, r);
 }
 
 void TfraStorage::btnPartDelClick()

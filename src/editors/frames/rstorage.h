@@ -42,6 +42,8 @@ public:
     // window's one read of the catalog; nothing is read again here).
     void ShowDefine(const ddl::StorageDef &loaded);
     void Save();
+    // Whether any setting differs from the last Save.
+    bool IsChanged() const;
     // A change that needs the object made again (the ON COMMIT choice of a
     // temporary table); a new tablespace is moved by ALTER instead.
     bool IsCreate() const;

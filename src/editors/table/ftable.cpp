@@ -450,17 +450,38 @@ bool TfrmTable::LoadDefine()
 void TfrmTable::SaveControls()
 {
     if (IsNew()) {
+        // A new table is emptied when it opens and when 戻す asks for it;
+        // a page change keeps what was typed, and the snapshots stay those
+        // of the empty table, so the changes (the parents' INHERITS among
+        // them) still read as changes.
+        if (FBaseline && !FReverting) {
+            updateActions();
+            return;
+        }
         if (!fraStorage->IsInit)
             fraStorage->Init(Schema(), ObjectName());
         grdColumn->Clear();
         grdColumn->setRowCount(2);
         FLoaded = ddl::TableDef();
         ShowConstraint();
+        FBaseline = true;
     }
     txtComment->Save();
     fraStorage->Save();
     grdColumn->Save();
     updateActions();
+}
+
+bool TfrmTable::holdsTyping() const
+{
+    return txtComment->IsChanged() || grdColumn->IsChanged() || fraStorage->IsChanged();
+}
+
+void TfrmTable::SetModified(bool Value)
+{
+    if (!Value && IsNew() && FBaseline && !FReverting && holdsTyping())
+        Value = true;
+    TqxDefineForm::SetModified(Value);
 }
 
 void TfrmTable::ShowConstraint()
@@ -919,7 +940,8 @@ void TfrmTable::Compile(QObject *Sender)
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {
-        SetModified(false);
+        // the table is made; the window closes without asking
+        TqxDefineForm::SetModified(false);
         ShowMsg(QStringLiteral("一時表は「pg_temp」スキーマから") + QStringLiteral("\r\n") + QStringLiteral("画面を呼び出してご確認ください。"),
                 MB_ICONINFORMATION);
         actClose->trigger();
@@ -935,7 +957,10 @@ void TfrmTable::Compile(QObject *Sender)
 
 void TfrmTable::Reload(QObject *Sender)
 {
-    TqxDefineForm::Reload(Sender);
+    {
+        const TFlagScope reverting(FReverting);
+        TqxDefineForm::Reload(Sender);
+    }
     if (pagObject->currentWidget() == tabData)
         ShowData();
     updateActions();

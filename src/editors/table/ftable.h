@@ -94,6 +94,10 @@ public:
     void mnuConstNewClick();
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
+    // A new table whose controls hold what the user typed stays modified:
+    // there is nothing on the server to go back to, so a page change
+    // answered No keeps the typing, and 作成 with it.
+    void SetModified(bool Value) override;
     void ChangedIsNew() override;
     void LoadWindowSize() override;
     void SaveWindowSize() override;
@@ -124,4 +128,9 @@ private:
     void afterPageChange();
 
     bool FCompiling = false;
+    // The empty state of a new table was taken (the snapshots its controls
+    // answer IsChanged against); FReverting: 戻す asked to go back to it.
+    bool FBaseline = false;
+    bool FReverting = false;
+    bool holdsTyping() const;
 };

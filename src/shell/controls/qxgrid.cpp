@@ -365,8 +365,11 @@ bool TqxInplaceEditor::typeAhead(const QString &ch)
     const bool standing = proposalStanding();
     const QString prefix = (standing ? FTyped : hasSelectedText() ? text().left(selectionStart()) : text()) + ch;
     refillPickList();
-    // a name is proposed only for what names it: A is not a
-    const Qt::CaseSensitivity cs = FGrid->NameColumn(FGrid->Col()) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // an entry is proposed only where it continues what was typed as typed:
+    // in a list of names a."A" is not a."a", and a proposal that merely
+    // matched in another case would put the other name into the cell once
+    // the typed text is as long as the entry
+    const Qt::CaseSensitivity cs = FGrid->WordColumn(FGrid->Col()) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (const QString &item : std::as_const(FPickItems)) {
         if (item.startsWith(prefix, cs)) {
             setText(item);
@@ -832,6 +835,20 @@ void TqxStringGrid::setNameColumn(int Index, bool names)
 bool TqxStringGrid::NameColumn(int Index) const
 {
     return std::find(FNameColumns.begin(), FNameColumns.end(), Index) != FNameColumns.end();
+}
+
+void TqxStringGrid::setWordColumn(int Index, bool words)
+{
+    const auto at = std::find(FWordColumns.begin(), FWordColumns.end(), Index);
+    if (words && at == FWordColumns.end())
+        FWordColumns.push_back(Index);
+    else if (!words && at != FWordColumns.end())
+        FWordColumns.erase(at);
+}
+
+bool TqxStringGrid::WordColumn(int Index) const
+{
+    return std::find(FWordColumns.begin(), FWordColumns.end(), Index) != FWordColumns.end();
 }
 
 TqxGridEditStyle TqxStringGrid::EditStyles(int Index) const

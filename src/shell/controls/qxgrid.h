@@ -161,6 +161,15 @@ public:
     // and puts the name itself into the cell.
     void setNameColumn(int Index, bool names = true);
     bool NameColumn(int Index) const;
+    // The type-ahead of a pick list proposes only an entry that continues
+    // the typed text in its own letter case: the entries of most lists are
+    // names or SQL that names objects (a."A" beside a."a"), where another
+    // case is another object. A column whose list holds fixed words the
+    // server reads alike in any case (ASC, COUNT, a report item's label) may
+    // be marked as a word column; its type-ahead matches without regard to
+    // case, so a word typed whole in small letters becomes the listed word.
+    void setWordColumn(int Index, bool words = true);
+    bool WordColumn(int Index) const;
     bool Checked(int ACol, int ARow) const;
     void setChecked(int ACol, int ARow, bool on);
     void DrawCheck(QPainter *p, int ACol, int ARow, const QRect &R, bool AEnabled) const;
@@ -252,6 +261,7 @@ private:
     std::vector<QStringList> FSaveRows;
     std::vector<TqxGridEditStyle> FEditStyles;
     std::vector<int> FNameColumns;
+    std::vector<int> FWordColumns;
     TqxInplaceEditor *FInplaceEdit = nullptr;
     int FEditCol = -1;  // the cell the editor was loaded from
     int FEditRow = -1;

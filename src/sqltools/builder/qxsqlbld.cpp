@@ -426,6 +426,10 @@ void TqxSQLDesigner::SetGrid(TqxStringGrid *grid)
     grid->setEditStyles(0, gePickList);
     grid->setEditStyles(3, geDropList);
     grid->setEditStyles(5, geDropList);
+    // the sort and grouping lists hold keywords and built-in aggregate
+    // names, read alike in any case; the expression list holds names
+    grid->setWordColumn(3);
+    grid->setWordColumn(5);
     grid->installEventFilter(this);
     grid->OnSetEditText = [this](TqxStringGrid *, int c, int r, const QString &v) {
         gridTextChanged(c, r, v);

@@ -25,6 +25,9 @@ TqxBindGrid::TqxBindGrid(QWidget *parent, std::function<TfrmObject *()> session)
     setColWidths(2, 120);
     setOptions(goEditing | goTabs | goColSizing);
     setEditStyles(2, gePickList);
+    // the list holds only the built-in types a value is converted for,
+    // words the program reads in any case
+    setWordColumn(2);
     hide();
     // The name column is never edited.
     OnSelectCell = [](TqxStringGrid *g, int ACol, int, bool &) {

@@ -51,6 +51,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMessageBox>
+#include <QInputMethodEvent>
 
 #include <csignal>
 #include <memory>
@@ -87,10 +88,37 @@ class TestTableWindow : public QObject
     {
         return static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, schema, name, omDefine, false, 0, 0, QString()));
     }
-    static void type(TqxStringGrid *g, int col, int row, const QString &text)
+    // Types `text` into a cell of a grid as the user does: the cell
+    // clicked, the keys, Enter (an empty text: the cell's text selected and
+    // deleted); a check-box cell is clicked instead, which toggles it.
+    void type(TqxStringGrid *g, int col, int row, const QString &text)
     {
-        g->setCurrentCell(col, row);
-        g->SetEditText(col, row, text);
+        if (!main->isVisible())
+            showMain();
+        const QModelIndex at = g->model()->index(row - g->FixedRows(), col - g->FixedCols());
+        if (g->EditStyles(col) == geCheckBox) {
+            QVERIFY(qxtest::clickCell(g, at));
+            return;
+        }
+        bool ascii = true;
+        for (const QChar c : text)
+            ascii = ascii && c.unicode() < 128;
+        if (!text.isEmpty() && ascii) {
+            qxtest::typeIntoCell(g, col, row, text);
+            return;
+        }
+        QVERIFY(qxtest::clickCell(g, at));
+        QVERIFY(g->EditorMode());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Delete);
+        if (!text.isEmpty()) {
+            // Japanese comes as the input method commits it
+            QInputMethodEvent typed;
+            typed.setCommitString(text);
+            QApplication::sendEvent(g->InplaceEditor(), &typed);
+        }
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(g->Cells(col, row), text);
     }
     // The table app.<name> opened on its source page and compiled as it
     // stands; none when it did not open there or the run did not end.
@@ -481,8 +509,8 @@ private slots:
         QCOMPARE(g->Objects(1, 4).toInt(), 4);
 
         // the view uses a: retype d and rename it instead
-        type(g, 2, 4, QStringLiteral("bigint"));
         type(g, 3, 4, QString());
+        type(g, 2, 4, QStringLiteral("bigint"));
         type(g, 1, 4, QStringLiteral("D d"));
         compile(w);
         QCOMPARE(outside(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
@@ -937,6 +965,101 @@ private slots:
         main->hide();
     }
 
+    // A new table's parents: one typed into 親テーブル名 key by key (a name
+    // beside its case twin), one picked from the cell's list with the
+    // mouse after 追加; the table is made from the storage page and the
+    // server holds both parents, in that order. Leaving the column page on
+    // the way, answered No, keeps the column typed, and 作成 usable.
+    void newTableInheritsTypedParents()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.\"Par\" (p1 int); CREATE TABLE app.par (p2 text);"));
+        qxui::Dialogs::setResponder(nullptr);
+        showMain();
+        QPointer<TfrmTable> w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, QStringLiteral("child"));
+        qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("id"));
+        qxtest::typeIntoCell(w->grdColumn, 2, 1, QStringLiteral("integer"));
+        {
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_N)});
+            clickTab(w, w->tabStorage);
+            QCOMPARE(keys.texts, QStringList{QStringLiteral("情報が変更されています。コンパイルしますか？")});
+        }
+        QCOMPARE(w->grdColumn->Rows(1), (QStringList{"", "id", "integer", "", "", "", ""}));
+        QVERIFY(w->actCompile->isEnabled());
+        TfraStorage *f = w->fraStorage;
+        chooseFromList(f->cmbStorageType, QStringLiteral("継承"));
+        QCOMPARE(f->pagStorage->currentWidget(), f->tabPartition);
+        for (QToolButton *b : {f->btnPartIns, f->btnPartDel})
+            QVERIFY2(!b->icon().isNull() && !b->toolTip().isEmpty(), qPrintable(b->objectName()));
+        TqxStringGrid *g = f->grdPartition;
+        // the list offers "app"."Par" first: what is typed stays the name typed
+        qxtest::typeIntoCell(g, 0, 1, QStringLiteral("\"app\".\"par\""));
+        QTest::mouseClick(f->btnPartIns, Qt::LeftButton);
+        QCOMPARE(g->RowCount(), 3);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(2 - g->FixedRows(), 0)));
+        QVERIFY(g->EditorMode());
+        auto *drop = g->InplaceEditor()->findChild<QToolButton *>(QStringLiteral("EditButton"));
+        QVERIFY(drop && drop->isVisible());
+        QTest::mouseClick(drop, Qt::LeftButton);
+        QListWidget *list = g->InplaceEditor()->PickListWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), 2000);
+        const QList<QListWidgetItem *> found = list->findItems(QStringLiteral("\"app\".\"Par\""), Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QStringList listed;
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        QVERIFY2(found.size() == 1, qPrintable(listed.join(QLatin1Char(' '))));
+        QVERIFY(qxtest::clickItem(list, found.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 2000);
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(g->Cells(0, 2), QStringLiteral("\"app\".\"Par\""));
+        {
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+            QVERIFY(compileButton && compileButton->isEnabled());
+            QTest::mouseClick(compileButton, Qt::LeftButton);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(inhparent::regclass::text, ',' ORDER BY inhseqno) "
+                                        "FROM pg_inherits WHERE inhrelid = 'app.child'::regclass")),
+                 QStringLiteral("app.par,app.\"Par\""));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.child'::regclass AND attnum > 0")),
+                 QStringLiteral("p2,p1,id"));
+        if (w)
+            w->close();
+        main->hide();
+    }
+
+    // 戻す on a new table answered Yes empties what was typed; the window
+    // then holds nothing to make and closes without asking.
+    void newTableRevertEmpties()
+    {
+        qxui::Dialogs::setResponder(nullptr);
+        showMain();
+        QPointer<TfrmTable> w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("id"));
+        QVERIFY(w->Modified());
+        {
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y)});
+            QWidget *revert = w->tolMain->widgetForAction(w->actReload);
+            QVERIFY(revert && revert->isEnabled());
+            QTest::mouseClick(revert, Qt::LeftButton);
+            QCOMPARE(keys.texts, QStringList{QStringLiteral("全ての変更を取り消しますか？")});
+        }
+        QCOMPARE(w->grdColumn->RowCount(), 2);
+        QCOMPARE(w->grdColumn->Cells(1, 1), QString());
+        QVERIFY(!w->Modified());
+        QVERIFY(!w->actCompile->isEnabled());
+        w->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!w || !w->isVisible(), 2000);
+        main->hide();
+    }
+
     // A column named by one blank is a name like any other: the table
     // takes edits on its definition page (a comment on that column, a new
     // last column) and on its storage page (an autovacuum setting) by
@@ -1180,21 +1303,46 @@ private slots:
     // by the row-limit box; a column left out of the list is not fetched.
     void dataPage()
     {
+        showMain();
         auto *w = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("t"), omData, false, 2, 0, QString()));
         QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
         QCOMPARE(w->pagObject->currentWidget(), w->tabData);
         QVERIFY(w->fraData->Active());
         QCOMPARE(w->fraData->qryData()->recordCount(), 2);   // the limit of 2 given at opening
-        w->pnlWhere->txtRecord->clear();
-        w->pnlWhere->grdWhere->setCells(6, 1, QStringLiteral("1 desc"));
+        TqxWherePanel *where = w->pnlWhere;
+        QTest::mouseClick(where->txtRecord, Qt::LeftButton);
+        QTest::keyClick(where->txtRecord, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(where->txtRecord, Qt::Key_Delete);
+        QVERIFY(where->txtRecord->text().isEmpty());
+        // the sort order and the conditions typed into their cells (rows:
+        // a, b, c); the run button reads them, the last one still in its
+        // cell's editor
+        qxtest::typeIntoCell(where->grdWhere, 6, 1, QStringLiteral("1 desc"));
         w->FShowFld = QStringList{QStringLiteral("a"), QStringLiteral("b")};
-        w->pnlWhere->btnExec->click();
+        QTest::mouseClick(where->btnExec, Qt::LeftButton);
         pg::Query *q = w->fraData->qryData();
         QCOMPARE(q->fieldCount(), 2);
         QCOMPARE(q->recordCount(), 3);
         q->first();
         QCOMPARE(q->fields(0).asInteger(), 3);
-        QCOMPARE(w->pnlWhere->grdWhere->Cells(6, 1), QStringLiteral("1 DESC"));
+        QCOMPARE(where->grdWhere->Cells(6, 1), QStringLiteral("1 DESC"));
+        // the rows by their column names (the columns were moved and added to
+        // by the tests before)
+        const auto rowOf = [where](const char *name) { return int(where->ColumnNames().indexOf(QLatin1String(name))) + 1; };
+        QCOMPARE(rowOf("a"), 1);
+        qxtest::typeIntoCell(where->grdWhere, 3, rowOf("a"), QStringLiteral("1"));
+        qxtest::typeIntoCell(where->grdWhere, 2, rowOf("c"), QStringLiteral("30"));
+        qxtest::typeIntoCell(where->grdWhere, 5, rowOf("b"), QStringLiteral("'%'"), false);
+        QTest::mouseClick(where->btnExec, Qt::LeftButton);
+        QCOMPARE(w->fraData->SQL(), QStringLiteral("SELECT \"a\", \"b\" FROM \"app\".\"t\" WHERE \"a\" >= 1 AND \"c\" <> 30 "
+                                                   "AND \"b\" LIKE '%'  ORDER BY \"a\" DESC"));
+        q = w->fraData->qryData();
+        QCOMPARE(q->recordCount(), 1);
+        q->first();
+        QCOMPARE(q->fields(0).asInteger(), 1);
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(a::text, ',') FROM app.t WHERE a >= 1 AND b LIKE '%' AND c <> 30")),
+                 QStringLiteral("1"));
         QVERIFY(!w->actDelete->isEnabled());   // not from the data page
 
         // the column picker: only "b" chosen, and the data page shows it alone

@@ -1,4 +1,6 @@
 #include "qxtest.h"
+#include "qxgridinput.h"
+#include "qxtestpeer.h"
 
 #include "editors/define/qxwherepanel.h"
 #include "platform/ui/qxdialogs.h"
@@ -24,7 +26,31 @@ class TestWherePanel : public QObject
         p->SetObject(QStringLiteral("s"), QStringLiteral("t"));
         p->SetColumns({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
                       {QStringLiteral("integer"), QStringLiteral("character varying"), QStringLiteral("integer")});
+        show(p.get());
         return p;
+    }
+    static void show(TqxWherePanel *p)
+    {
+        p->resize(1200, 320);
+        p->show();
+        QVERIFY(qxtest::makeActive(p));
+    }
+    // Types "row,col=text" entries into the grid's cells the user's way: a
+    // click on the cell, the keys, Enter.
+    static void typeCells(TqxWherePanel *p, const QStringList &cells)
+    {
+        for (const QString &c : cells) {
+            const int comma = c.indexOf(QLatin1Char(',')), eq = c.indexOf(QLatin1Char('='));
+            qxtest::typeIntoCell(p->grdWhere, c.mid(comma + 1, eq - comma - 1).toInt(), c.left(comma).toInt(), c.mid(eq + 1));
+        }
+    }
+    static void typeFree(TqxWherePanel *p, const QString &text)
+    {
+        QLineEdit *e = p->cmbWhere->lineEdit();
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
     }
 
 private slots:
@@ -65,11 +91,8 @@ private slots:
         QFETCH(QString, freeText);
         QFETCH(QString, expected);
         auto p = panel();
-        for (const QString &c : cells) {
-            const int comma = c.indexOf(QLatin1Char(',')), eq = c.indexOf(QLatin1Char('='));
-            p->grdWhere->setCells(c.mid(comma + 1, eq - comma - 1).toInt(), c.left(comma).toInt(), c.mid(eq + 1));
-        }
-        p->cmbWhere->setCurrentText(freeText);
+        typeCells(p.get(), cells);
+        typeFree(p.get(), freeText);
         QCOMPARE(p->GetDataSQL({QStringLiteral("a"), QStringLiteral("b")}), expected);
     }
 
@@ -80,8 +103,8 @@ private slots:
         auto p = std::make_unique<TqxWherePanel>();
         p->SetObject(QStringLiteral("s"), QStringLiteral("t"));
         p->SetColumns({QStringLiteral("x"), QStringLiteral("Mixed \"q\"")}, {QStringLiteral("integer"), QStringLiteral("integer")});
-        p->grdWhere->setCells(6, 1, QStringLiteral("7"));
-        p->grdWhere->setCells(6, 2, QStringLiteral(" 3 Desc "));
+        show(p.get());
+        typeCells(p.get(), {QStringLiteral("1,6=7"), QStringLiteral("2,6= 3 Desc ")});
         QCOMPARE(p->GetDataSQL({}), QStringLiteral("SELECT * FROM \"s\".\"t\" ORDER BY \"Mixed \"\"q\"\"\" DESC,\"x\""));
         QCOMPARE(p->grdWhere->Cells(6, 1), QStringLiteral("2"));
         QCOMPARE(p->grdWhere->Cells(6, 2), QStringLiteral("1 DESC"));
@@ -101,8 +124,8 @@ private slots:
         QFETCH(QString, cell);
         auto p = panel();
         p->SetObject(QStringLiteral("refused"), QStringLiteral("t"));
-        p->grdWhere->setCells(6, 2, cell);
-        p->cmbWhere->setCurrentText(QStringLiteral("a = 1"));
+        typeCells(p.get(), {QStringLiteral("2,6=") + cell});
+        typeFree(p.get(), QStringLiteral("a = 1"));
         QStringList shown;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             shown << q.text;
@@ -160,11 +183,8 @@ private slots:
     void keptAndQuotedOnReload()
     {
         auto p = panel();
-        p->grdWhere->setCells(1, 2, QStringLiteral("abc"));
-        p->grdWhere->setCells(5, 2, QStringLiteral("ab"));
-        p->grdWhere->setCells(3, 2, QStringLiteral("'x'"));
-        p->grdWhere->setCells(1, 1, QStringLiteral("5"));
-        p->grdWhere->setCells(5, 3, QStringLiteral("a_c"));
+        typeCells(p.get(), {QStringLiteral("2,1=abc"), QStringLiteral("2,5=ab"), QStringLiteral("2,3='x'"),
+                            QStringLiteral("1,1=5"), QStringLiteral("3,5=a_c")});
         // reload with b moved first and c gone
         p->SetColumns({QStringLiteral("b"), QStringLiteral("a")}, {QStringLiteral("character varying"), QStringLiteral("integer")});
         QCOMPARE(p->grdWhere->RowCount(), 3);
@@ -175,32 +195,73 @@ private slots:
         QCOMPARE(p->grdWhere->Cells(1, 2), QStringLiteral("5"));
         p->SetColumns({QStringLiteral("c")}, {QStringLiteral("varchar")});
         QCOMPARE(p->grdWhere->Cells(5, 1), QString());   // c's entry was dropped with its row
-        p->grdWhere->setCells(5, 1, QStringLiteral("a_c"));
+        typeCells(p.get(), {QStringLiteral("1,5=a_c")});
         p->SetColumns({QStringLiteral("c")}, {QStringLiteral("varchar")});
         QCOMPARE(p->grdWhere->Cells(5, 1), QStringLiteral("'a_c'"));
     }
 
-    // The buttons: clear asks and empties the value and sort cells; the
-    // clipboard button puts the SELECT there.
+    // The buttons, clicked: the clipboard button puts the SELECT there,
+    // with the value still being typed into its cell (the buttons take no
+    // focus from it); clear asks and empties the value and sort cells.
     void buttons()
     {
         auto p = panel();
         p->OnShowFields = [] { return QStringList{QStringLiteral("a")}; };
-        p->grdWhere->setCells(1, 1, QStringLiteral("1"));
-        qxui::ScopedResponder yes([](const qxui::DialogRequest &) {
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Yes;
-            return a;
-        });
-        p->btnExecSQL->click();
-        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("SELECT \"a\" FROM \"s\".\"t\" WHERE \"a\" = 1 "));
-        p->grdWhere->setCells(6, 3, QStringLiteral("1"));
-        p->btnGrdWhereClear->click();
+        typeCells(p.get(), {QStringLiteral("3,6=1")});
+        qxtest::typeIntoCell(p->grdWhere, 1, 1, QStringLiteral("1"), false);
+        {
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Return)});
+            QTest::mouseClick(p->btnExecSQL, Qt::LeftButton);
+            QCOMPARE(keys.texts.size(), 1);
+        }
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("SELECT \"a\" FROM \"s\".\"t\" WHERE \"a\" = 1  ORDER BY \"c\""));
+        {
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Y)});
+            QTest::mouseClick(p->btnGrdWhereClear, Qt::LeftButton);
+            QCOMPARE(keys.texts, QStringList{QStringLiteral("抽出条件・ソート順をクリアしますか？")});
+        }
         QCOMPARE(p->grdWhere->Cells(1, 1), QString());
         QCOMPARE(p->grdWhere->Cells(6, 3), QString());
         QCOMPARE(p->grdWhere->Cells(0, 1), QStringLiteral("a"));
-        p->btnWhere->click();
+        QTest::mouseClick(p->btnWhere, Qt::LeftButton);
         QVERIFY(p->grdWhere->isHidden());
+    }
+
+    // Each condition cell takes the keys typed after the user reaches it
+    // (a click, a double click, Down from the row above), and Enter keeps
+    // them; the column names stay.
+    void cellsTakeTyping_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("how");
+        for (int c = 1; c <= 6; ++c)
+            for (const char *how : {"click", "double click", "Down"})
+                QTest::newRow(qPrintable(QStringLiteral("column %1, %2").arg(c).arg(QLatin1String(how)))) << c << how;
+    }
+    void cellsTakeTyping()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, how);
+        auto p = panel();
+        TqxStringGrid *g = p->grdWhere;
+        const QModelIndex at = g->model()->index(2 - g->FixedRows(), col - g->FixedCols());
+        if (how == QLatin1String("double click")) {
+            QVERIFY(qxtest::doubleClickCell(g, at));
+        } else if (how == QLatin1String("Down")) {
+            QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), col - g->FixedCols())));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QCOMPARE(g->Row(), 2);
+        } else {
+            QVERIFY(qxtest::clickCell(g, at));
+        }
+        QVERIFY(g->EditorMode());
+        QWidget *typing = QApplication::focusWidget();
+        QCOMPARE(typing, static_cast<QWidget *>(g->InplaceEditor()));
+        QTest::keyClicks(typing, QStringLiteral("7"));
+        QTest::keyClick(typing, Qt::Key_Return);
+        QCOMPARE(g->Cells(col, 2), QStringLiteral("7"));
+        QCOMPARE(g->Cells(0, 2), QStringLiteral("b"));
     }
 };
 

@@ -396,29 +396,66 @@ private slots:
         QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
     }
 
+    // The type-ahead proposes an entry only where it continues what was
+    // typed, in the typed letter case, and never puts another name into
+    // the cell (a."A" for a typed a."a", the builder's field list); a word
+    // column (ASC, COUNT) matches in any case. The list is asked before
+    // each search.
+    void pickListTypeAhead_data()
+    {
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<bool>("words");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");     // the editor's text after the keys
+        QTest::addColumn<QString>("proposed");  // the proposed rest, selected
+        QTest::addColumn<QString>("stored");    // the cell after Enter
+        const QStringList fields{QStringLiteral("a.*"), QStringLiteral("a.\"A\""), QStringLiteral("a.\"a\"")};
+        QTest::newRow("a name typed whole beside its case twin")
+            << fields << false << "a.\"a\"" << "a.\"a\"" << "" << "a.\"a\"";
+        QTest::newRow("the twin typed whole") << fields << false << "a.\"A\"" << "a.\"A\"" << "" << "a.\"A\"";
+        QTest::newRow("a name but its closing quote")
+            << fields << false << "a.\"a" << "a.\"a\"" << "\"" << "a.\"a";
+        QTest::newRow("continued in its own case") << QStringList{"ABC", "abd"} << false << "ab" << "abd" << "d" << "ab";
+        QTest::newRow("another case is not proposed") << QStringList{"Customer"} << false << "cust" << "cust" << ""
+                                                      << "cust";
+        QTest::newRow("as long as an entry of another case")
+            << QStringList{"Customer"} << false << "customer" << "customer" << "" << "customer";
+        QTest::newRow("no entry") << QStringList{"ABC"} << false << "x" << "x" << "" << "x";
+        QTest::newRow("word column, any case") << QStringList{"ABC", "abd"} << true << "ab" << "ABC" << "C" << "ab";
+        QTest::newRow("word typed whole becomes the listed word")
+            << QStringList{"", "GROUP BY", "HAVING"} << true << "group by" << "GROUP BY" << "" << "GROUP BY";
+    }
     void pickListTypeAhead()
     {
+        QFETCH(QStringList, items);
+        QFETCH(bool, words);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, proposed);
+        QFETCH(QString, stored);
         Columns f;
-        f.show();
         f.g.setEditStyles(1, gePickList);
+        f.g.setWordColumn(1, words);
         int asked = 0;
-        f.g.OnGetPickListitems = [&](int, int, QStringList &items) {
+        f.g.OnGetPickListitems = [&](int, int, QStringList &list) {
             ++asked;
-            items = {QStringLiteral("ABC"), QStringLiteral("abd")};
+            list = items;
         };
-        f.g.setCurrentCell(1, 1);
-        f.g.ShowEditor();
+        f.show();
+        QVERIFY(f.clickCell(1, 1));
+        QTest::keyClick(&f.g, Qt::Key_F2);
         TqxInplaceEditor *e = f.g.InplaceEditor();
+        QTRY_VERIFY(e && e->isVisible() && e->hasFocus());
         QCOMPARE(e->EditStyle(), esPickList);
-        e->clear();
-        QTest::keyClicks(e, QStringLiteral("ab"));
-        QCOMPARE(e->text(), QStringLiteral("ABC"));
-        QCOMPARE(e->selectedText(), QStringLiteral("C"));
-        QCOMPARE(asked, 2);  // refilled before each search
-        // No match: typed as usual.
-        e->clear();
-        QTest::keyClicks(e, QStringLiteral("x"));
-        QCOMPARE(e->text(), QStringLiteral("x"));
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        asked = 0;
+        QTest::keyClicks(e, typed);
+        QCOMPARE(asked, int(typed.size()));
+        QCOMPARE(e->text(), shown);
+        QCOMPARE(e->selectedText(), proposed);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(f.g.Cells(1, 1), stored);
     }
 
     // A pick-list cell only proposes: Enter (or a click into another cell)

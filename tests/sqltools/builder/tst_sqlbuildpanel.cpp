@@ -357,6 +357,28 @@ private slots:
         QCOMPARE(readBack(db, QStringLiteral("SELECT count(*) FROM t1 WHERE x = 42")), QStringLiteral("1"));
     }
 
+    // The field cell typed key by key beside a case twin: the list offers
+    // a.*, a."A" and a."a"; a."a" and Enter keep a."a", and the view made
+    // from the grid reads that column, not its twin.
+    void fieldTypedBesideItsTwin()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE twins (\"A\" int, a int); INSERT INTO twins VALUES (1, 2);"));
+        answerPicker(QStringLiteral("twins"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        clickCell(w->grdColumn, 0, 1);
+        QVERIFY(w->grdColumn->EditorMode());
+        TqxInplaceEditor *e = w->grdColumn->InplaceEditor();
+        QTest::keyClicks(e, QStringLiteral("a.\"a\""));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(w->grdColumn->Cells(0, 1), QStringLiteral("a.\"a\""));
+        answerViewName(QStringLiteral("v twins"));
+        chooseKind(w, w->mnuSQLCreate);
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("CREATE VIEW \"v twins\" AS SELECT a.\"a\" FROM \"twins\" a"));
+        runByButton(w);
+        QCOMPARE(readBack(db, QStringLiteral("SELECT a FROM \"v twins\"")), QStringLiteral("2"));
+    }
+
     // A table of a schema whose name holds a "." gets its columns, and the
     // statement names schema and table whole.
     void dottedSchemaFromThePicker()

@@ -703,7 +703,7 @@ void TestObjectList::workSpace()
         s.actAddWorkSpaceExecute(); // the same entry once
         s.select({"public", "TABLE"});
         s.row("t1")->setSelected(true);
-        QCOMPARE(objlist::AddWorkSpaceEntries(s.lstObject, caption, true), 1);
+        QCOMPARE(objlist::AddWorkSpaceEntries(&s), 1);
         QCOMPARE(WorkSpaceList.size(), 2);
     }
     // A restart reads them back from the store.

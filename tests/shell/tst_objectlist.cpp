@@ -477,7 +477,8 @@ CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted'''
         }
     shown.sort();
     args.sort();
-    QCOMPARE(shown, (QStringList{R"(public."""t""")", R"(public.t)"}));
+    // (types of the session's schema, which pg_catalog has none of, bare)
+    QCOMPARE(shown, (QStringList{R"("""t""")", R"(t)"}));
     QCOMPARE(args, (QStringList{R"("public"."""t""")", R"("public"."t")"}));
     // sequence values of servers before 10 are read from the sequence itself
     QVERIFY(ddl::sequenceValuesSQL("public", R"("s")", 90600, sqltext::NameCase::Quoted)

@@ -692,6 +692,8 @@ QString functionOidSQL(int mode)
     s += QStringLiteral(" AND    Prc.proname   =   :FNCNM");
     if (mode == 0)
         s += QStringLiteral(" AND    Prc.OID       =   :OID");
+    else
+        s += functionOrder();
     return s;
 }
 

@@ -113,8 +113,8 @@ QString objectNamesSQL(ObjectKind::Code kind);
 // The type names the data type pick lists offer (one column).
 QString dataTypeListSQL();
 // OID, schema and name of the functions named :FNCNM in the schema :OWNER;
-// mode 0 also asks for the OID :OID, mode 1 any overload; empty for any
-// other mode.
+// mode 0 also asks for the OID :OID, mode 1 any overload (in the order of
+// their argument types); empty for any other mode.
 QString functionOidSQL(int mode);
 // The script file name a name table holds for the object :OWNER /
 // :OBJECT_NAME / :OBJECT_TYPE; `quotedTable` is the table's name as it goes

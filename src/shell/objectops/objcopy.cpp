@@ -245,6 +245,8 @@ void actCopyExecute(TObjectListPart *part)
 {
     TqxListView *list = part->lstObject;
     CopyBuffer().clear();
+    // (filled whole or not at all: a copy whose reading failed holds nothing)
+    std::vector<TCopyObjectList> entries;
     auto *source = dynamic_cast<TfrmObject *>(part);
     const int arguments = objlist::FunctionArgumentsSubItem(part->g_TreeDispState, qxOption.TreeData);
     QStringList names;
@@ -275,8 +277,9 @@ void actCopyExecute(TObjectListPart *part)
         e.SourceCaption = part->ListSessionCaption();
         e.Shown = shownObject(code, e.Schema, e.ObjectName, e.ObjectTable,
                               code == ObjectKind::Function ? item->SubItem(arguments) : QString());
-        CopyBuffer().push_back(e);
+        entries.push_back(e);
     }
+    CopyBuffer() = std::move(entries);
     if (leftOut)
         ShowMsg(QStringLiteral("コピーできないオブジェクトが選択されていました。\r\n"
                                "pg_temp / pg_toast / pg_toast_tempスキーマに\r\n"

@@ -1,6 +1,7 @@
 #include "ddl/objectlist.h"
 #include "ddl/objecttype.h"
 #include "ddl/readgroup.h"
+#include "platform/pg/pgquery.h"
 
 namespace ddl {
 
@@ -15,12 +16,6 @@ QString aryType()
     return QStringLiteral("CASE   WHEN Prc.proallargtypes IS NULL     THEN  array_to_string(Prc.proargtypes, '")
            + CrLf + QStringLiteral("')   ELSE    array_to_string(Prc.proallargtypes, '") + CrLf
            + QStringLiteral("') END AS AryType");
-}
-
-QString aryMode()
-{
-    return QStringLiteral("CASE   WHEN Prc.proargmodes IS NULL     THEN  ''   ELSE    array_to_string(Prc.proargmodes, '")
-           + CrLf + QStringLiteral("') END AS AryMode");
 }
 
 // The tablespace of a relation without its own: the database's default. The
@@ -59,8 +54,7 @@ QString selectList(ObjectKind::Code kind, bool detailed)
             return QStringLiteral("SELECT 'VIEW' AS OBJECT_TYPE, TblInf.relname AS TABLE_NAME, TblNsp.nspname AS TABLE_SCHEMA, 'VIEW' AS OBJECT_TYPE, TblInf.oid AS TABLE_OID, TblRol.rolname AS OWNER, obj_description(TblInf.oid, 'pg_class') AS COMMENTS ");
         if (kind == ObjectKind::Function)
             return QStringLiteral("SELECT 'FUNCTION', Prc.proname, Nms.nspname, 'FUNCTION', Prc.oid, ") + aryType()
-                   + QStringLiteral(", Typ.typname, TblRol.rolname AS OWNER, obj_description(Prc.oid, 'pg_proc') AS Comment, NULL, Prc.oid, NULL, NULL, NULL, ")
-                   + aryMode() + QLatin1Char(' ');
+                   + QStringLiteral(", Typ.typname, TblRol.rolname AS OWNER, obj_description(Prc.oid, 'pg_proc') AS Comment, NULL, Prc.oid, NULL, NULL, NULL ");
         if (kind == ObjectKind::Type)
             return QStringLiteral("SELECT 'TYPE', T.typname, N.nspname, 'TYPE', T.oid, T.typtype, TblRol.rolname AS OWNER, obj_description(T.oid, 'pg_type') AS Comment, NULL,  NULL,  T.oid, NULL,  NULL,  NULL,  NULL,  T.typtype ");
         if (kind == ObjectKind::Trigger)
@@ -81,8 +75,7 @@ QString selectList(ObjectKind::Code kind, bool detailed)
         return QStringLiteral("SELECT 'VIEW' AS OBJECT_TYPE, TblInf.relname AS TABLE_NAME, TblNsp.nspname AS TABLE_SCHEMA, 'VIEW' AS OBJECT_TYPE, TblRol.rolname AS OWNER, obj_description(TblInf.oid, 'pg_class') AS COMMENTS ");
     if (kind == ObjectKind::Function)
         return QStringLiteral("SELECT 'FUNCTION', Prc.proname, Nms.nspname, 'FUNCTION', ") + aryType()
-               + QStringLiteral(", Typ.typname, TblRol.rolname AS OWNER, obj_description(Prc.oid, 'pg_proc') AS Comment, NULL , NULL , Prc.oid, NULL , NULL , NULL , ")
-               + aryMode() + QLatin1Char(' ');
+               + QStringLiteral(", Typ.typname, TblRol.rolname AS OWNER, obj_description(Prc.oid, 'pg_proc') AS Comment, NULL , NULL , Prc.oid, NULL , NULL , NULL ");
     if (kind == ObjectKind::Type)
         return QStringLiteral("SELECT 'TYPE', T.typname, N.nspname, 'TYPE', TblRol.rolname AS OWNER, obj_description(T.oid, 'pg_type') AS Comment, NULL,  NULL,  NULL,  NULL,  T.oid, NULL,  NULL,  NULL,  NULL,  T.typtype ");
     if (kind == ObjectKind::Trigger)
@@ -172,21 +165,40 @@ QString filterText(ObjectKind::Code kind, const QString &where, const QString &s
     return text;
 }
 
+// The select list and FROM of the rows of argument types (see
+// ObjectListArgumentTypeRow), padded with NULLs to the list's `columns`
+// columns. Column 5 is "t" for a type outside pg_catalog whose name
+// pg_catalog has too: written bare, that name would read as pg_catalog's.
+QString argumentTypeSelect(int columns)
+{
+    QString sql = QStringLiteral("SELECT '") + ObjectListArgumentTypeRow
+                  + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text, NULL, "
+                                   "CASE WHEN ArgNsp.nspname <> 'pg_catalog' AND EXISTS (SELECT 1 FROM pg_type AS CatTyp "
+                                   "WHERE CatTyp.typname = ArgTyp.typname "
+                                   "AND CatTyp.typnamespace = 'pg_catalog'::regnamespace) THEN 't' END");
+    for (int i = 6; i < columns; ++i)
+        sql += QStringLiteral(", NULL");
+    return sql + QStringLiteral(" FROM pg_type AS ArgTyp LEFT JOIN pg_namespace AS ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid");
+}
+
+// Overloads of one name come in the order of their argument types, the same
+// on every refill (without it they came in the order the server happened to
+// read them, which an update of a function changes).
+QString functionOrder()
+{
+    return QStringLiteral(" ORDER BY Prc.proname, Nms.nspname, array_to_string(Prc.proargtypes::oid[]::regtype[], ',')");
+}
+
 // The rows of the types that the arguments of the functions the list shows
-// name (see ObjectListArgumentTypeRow), padded with NULLs to the list's `columns`
-// columns. Only the types that occur are sent, in the list's own round trip.
+// name, padded to the list's `columns` columns. Only the types that occur
+// are sent, in the list's own round trip.
 QString argumentTypeRows(const QString &schemaCondition, const QString &findPattern,
                          int dbVer, int columns)
 {
     QString from, where;
     kindClauses(ObjectKind::Function, from, where);
-    QString sql = QStringLiteral("SELECT '") + ObjectListArgumentTypeRow
-                  + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text");
-    for (int i = 4; i < columns; ++i)
-        sql += QStringLiteral(", NULL");
-    return sql
-           + QStringLiteral(" FROM pg_type ArgTyp LEFT JOIN pg_namespace ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid"
-                            " WHERE ArgTyp.oid IN (SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) ")
+    return argumentTypeSelect(columns)
+           + QStringLiteral(" WHERE ArgTyp.oid IN (SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) ")
            + from + QLatin1Char(' ') + filterText(ObjectKind::Function, where, schemaCondition, findPattern, dbVer)
            + QLatin1Char(')');
 }
@@ -259,8 +271,7 @@ QString allKindsSelectList(ObjectKind::Code kind)
                + QStringLiteral(", Typ.typname AS RETURN_VALUE, pg_get_userbyid(Prc.proowner) AS OWNER, ")
                + comment("Prc.oid", "pg_proc")
                + QStringLiteral(", Prc.oid AS OBJECT_OID, NULL AS TYPE_KIND, NULL AS DUMMY_COL1, NULL AS ARG_TBLNAME, "
-                                "CASE   WHEN Prc.proargmodes IS NULL     THEN  ''   ELSE    array_to_string(Prc.proargmodes, '")
-               + CrLf + QStringLiteral("') END AS DEL_ARGUMENT, NULL AS TYPE_KIND");
+                                "NULL AS DEL_ARGUMENT, NULL AS TYPE_KIND");
     case ObjectKind::Type:
         // typtype is a "char"; the other kinds give text, and a UNION of
         // the two is refused, so it goes out as text.
@@ -349,8 +360,8 @@ QString objectListSQL(ObjectKind::Code kind, bool detailed, const QString &schem
     QString sql = selectList(kind, detailed) + from + QLatin1Char(' ')
                   + filterText(kind, where, schemaCondition, findPattern, serverVersion);
     if (kind == ObjectKind::Function)
-        sql += CrLf + QStringLiteral("UNION ALL") + CrLf
-               + argumentTypeRows(schemaCondition, findPattern, serverVersion, 15);
+        sql = QLatin1Char('(') + sql + functionOrder() + QLatin1Char(')') + CrLf + QStringLiteral("UNION ALL") + CrLf
+              + argumentTypeRows(schemaCondition, findPattern, serverVersion, 14);
     return sql;
 }
 
@@ -407,9 +418,10 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
             + QStringLiteral(" FROM SchCls AS TblInf JOIN Nsp AS TblNsp ON TblNsp.oid = TblInf.relnamespace "
                              "WHERE TblInf.relkind IN ('v', 'm')")
             + named("TblInf.relname"),
-        allKindsSelectList(ObjectKind::Function)
+        QLatin1Char('(') + allKindsSelectList(ObjectKind::Function)
             + QStringLiteral(" FROM Prc JOIN Nsp AS Nms ON Nms.oid = Prc.pronamespace "
-                             "LEFT JOIN pg_type AS Typ ON Typ.oid = Prc.prorettype"),
+                             "LEFT JOIN pg_type AS Typ ON Typ.oid = Prc.prorettype")
+            + functionOrder() + QLatin1Char(')'),
         // Domains, enums, ranges, pseudo-types, and base types of every
         // category outside the system schemas (a type made with CATEGORY =
         // 'S' is as much the user's as one of 'U'), but not the array types
@@ -457,12 +469,9 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
                              "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
                              "WHERE Dom.typtype = 'd' AND ConInf.conrelid = 0 AND ConInf.contype <> 't'")
             + named("ConInf.conname"),
-        QStringLiteral("SELECT '") + ObjectListArgumentTypeRow
-            + QStringLiteral("', ArgTyp.typname, ArgNsp.nspname, ArgTyp.oid::text, NULL, NULL, NULL, NULL, NULL, NULL, "
-                             "NULL, NULL, NULL, NULL, NULL, NULL "
-                             // (as one array: each type is looked up by its OID)
-                             "FROM pg_type AS ArgTyp LEFT JOIN pg_namespace AS ArgNsp ON ArgTyp.typnamespace = ArgNsp.oid "
-                             "WHERE ArgTyp.oid = ANY (ARRAY(SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) FROM Prc))"),
+        argumentTypeSelect(16)
+            // (as one array: each type is looked up by its OID)
+            + QStringLiteral(" WHERE ArgTyp.oid = ANY (ARRAY(SELECT unnest(COALESCE(Prc.proallargtypes, Prc.proargtypes::oid[])) FROM Prc))"),
     };
     return head + CrLf + branches.join(CrLf + QStringLiteral("UNION ALL") + CrLf);
 }
@@ -486,6 +495,67 @@ QString sequenceValuesSQL(const QString &schema, const QString &name, int server
 bool sequenceValuesSQLHasParams(int serverVersion)
 {
     return serverVersion >= 100000;
+}
+
+// ---- copied objects --------------------------------------------------------------------
+
+quint32 copiedObjectOid(pg::Connection &conn, ObjectKind::Code kind, const TableObjectRef &ref, quint32 oid)
+{
+    // The relations of each kind as the list shows them.
+    const auto relation = [](const char *relkinds) {
+        return QStringLiteral("SELECT c.oid FROM pg_class AS c JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+                              "WHERE n.nspname = :SCHEMA AND c.relname = :NAME AND c.relkind IN (%1)")
+            .arg(QLatin1String(relkinds));
+    };
+    QString sql;
+    switch (kind) {
+    case ObjectKind::Table:
+        sql = relation("'r', 'p', 'f', 't'");
+        break;
+    case ObjectKind::View:
+        sql = relation("'v', 'm'");
+        break;
+    case ObjectKind::Sequence:
+        sql = relation("'S'");
+        break;
+    case ObjectKind::Function:
+        sql = QStringLiteral("SELECT p.oid FROM pg_proc AS p JOIN pg_namespace AS n ON n.oid = p.pronamespace "
+                             "WHERE p.oid = :OID AND n.nspname = :SCHEMA AND p.proname = :NAME");
+        break;
+    case ObjectKind::Type:
+        sql = QStringLiteral("SELECT t.oid FROM pg_type AS t JOIN pg_namespace AS n ON n.oid = t.typnamespace "
+                             "WHERE t.oid = :OID AND n.nspname = :SCHEMA AND t.typname = :NAME");
+        break;
+    case ObjectKind::Trigger:
+        sql = QStringLiteral("SELECT g.oid FROM pg_trigger AS g JOIN pg_class AS c ON c.oid = g.tgrelid "
+                             "JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND g.tgname = :NAME");
+        break;
+    case ObjectKind::Rule:
+        sql = QStringLiteral("SELECT r.oid FROM pg_rewrite AS r JOIN pg_class AS c ON c.oid = r.ev_class "
+                             "JOIN pg_namespace AS n ON n.oid = c.relnamespace "
+                             "WHERE n.nspname = :SCHEMA AND c.relname = :TABLE AND r.rulename = :NAME");
+        break;
+    default:
+        return 0;
+    }
+    // A function or type is known by its OID alone (overloads share a
+    // name): without one there is nothing to find.
+    const bool byOid = kind == ObjectKind::Function || kind == ObjectKind::Type;
+    if (byOid && oid == 0)
+        return 0;
+    pg::Query q(&conn);
+    q.setSQL(sql);
+    q.paramByName(QStringLiteral("SCHEMA")).setAsString(ref.schema);
+    q.paramByName(QStringLiteral("NAME")).setAsString(ref.name);
+    if (kind == ObjectKind::Trigger || kind == ObjectKind::Rule)
+        q.paramByName(QStringLiteral("TABLE")).setAsString(ref.table);
+    if (byOid)
+        q.paramByName(QStringLiteral("OID")).setAsOid(oid);
+    q.open();
+    const quint32 found = q.eof() ? 0 : q.fields(0).asOid();
+    q.close();
+    return oid != 0 && found != oid ? 0 : found;
 }
 
 // ---- the session's lookups -------------------------------------------------------
@@ -622,6 +692,8 @@ QString functionOidSQL(int mode)
     s += QStringLiteral(" AND    Prc.proname   =   :FNCNM");
     if (mode == 0)
         s += QStringLiteral(" AND    Prc.OID       =   :OID");
+    else
+        s += functionOrder();
     return s;
 }
 

@@ -10,6 +10,7 @@
 // objectListSchemaCondition and objectListFindPattern) so that every value
 // that came from the user or from the catalog reaches the server quoted.
 
+#include "ddl/objectref.h"
 #include "platform/base/objectkind.h"
 #include "sqltext/sqlquote.h"
 
@@ -18,6 +19,8 @@
 #include <QStringList>
 
 #include <optional>
+
+namespace pg { class Connection; }
 
 namespace ddl {
 
@@ -56,8 +59,11 @@ bool objectListNeedsDBName(ObjectKind::Code kind, bool detailed);
 
 // The first field of the rows that carry a type of the listed functions'
 // arguments rather than an object: field 1 its name, 2 its schema, 3 its
-// OID. They come with every list that holds functions (the function lists
-// and the list of every kind), one row per type that an argument names.
+// OID, 5 "t" when the type is not pg_catalog's and pg_catalog has a type of
+// the same name. They come with every list that holds functions (the
+// function lists and the list of every kind), one row per type that an
+// argument names. The function rows of a list come in the order of their
+// names, schemas and argument types.
 extern const QLatin1String ObjectListArgumentTypeRow;
 
 // The statement that reads the six values of one sequence (last value,
@@ -68,6 +74,14 @@ extern const QLatin1String ObjectListArgumentTypeRow;
 QString sequenceValuesSQL(const QString &schema, const QString &name, int serverVersion,
                           sqltext::NameCase nameCase);
 bool sequenceValuesSQLHasParams(int serverVersion);
+
+// ---- copied objects ------------------------------------------------------------
+
+// The OID of an object the object list copies (a table, view, sequence,
+// function, type, trigger or rule) in conn's database: the one ref names
+// (ref.table: a trigger's or rule's table); with `oid` given, that object
+// when ref still names it. 0 when there is none.
+quint32 copiedObjectOid(pg::Connection &conn, ObjectKind::Code kind, const TableObjectRef &ref, quint32 oid = 0);
 
 // ---- the session's lookups ------------------------------------------------
 
@@ -99,8 +113,8 @@ QString objectNamesSQL(ObjectKind::Code kind);
 // The type names the data type pick lists offer (one column).
 QString dataTypeListSQL();
 // OID, schema and name of the functions named :FNCNM in the schema :OWNER;
-// mode 0 also asks for the OID :OID, mode 1 any overload; empty for any
-// other mode.
+// mode 0 also asks for the OID :OID, mode 1 any overload (in the order of
+// their argument types); empty for any other mode.
 QString functionOidSQL(int mode);
 // The script file name a name table holds for the object :OWNER /
 // :OBJECT_NAME / :OBJECT_TYPE; `quotedTable` is the table's name as it goes

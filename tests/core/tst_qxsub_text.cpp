@@ -491,27 +491,46 @@ private slots:
     }
 
     // A type in a list of argument types: overloads whose types share a
-    // name read apart, and a name holding the list's marks reads as one.
+    // name read apart, a type of the session's schema is bare where its
+    // name reads as that type, and a name holding the list's marks reads
+    // as one.
     void argumentTypeCaptions_data()
     {
         QTest::addColumn<QString>("schema");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("session");         // the session's schema
+        QTest::addColumn<bool>("catalogHasName");     // pg_catalog has a type of the name
         QTest::addColumn<QString>("shown");
-        QTest::newRow("built in") << "pg_catalog" << "text" << "text";
-        QTest::newRow("its twin in public") << "public" << "text" << "public.text";
-        QTest::newRow("schema named like the catalog, blank") << " pg_catalog" << "text" << "\" pg_catalog\".text";
-        QTest::newRow("dotted schema") << "a.b" << "c" << "\"a.b\".c";
-        QTest::newRow("dotted type") << "a" << "b.c" << "a.\"b.c\"";
-        QTest::newRow("comma in the type") << "s" << "x,y" << "s.\"x,y\"";
-        QTest::newRow("comma in a built-in name") << "pg_catalog" << "x,y" << "\"x,y\"";
-        QTest::newRow("trailing blank") << "s" << "t " << "s.\"t \"";
+        QTest::newRow("built in") << "pg_catalog" << "text" << "public" << true << "text";
+        QTest::newRow("built-in array") << "pg_catalog" << "_int4" << "public" << true << "_int4";
+        QTest::newRow("its twin in the session's schema") << "public" << "text" << "public" << true << "public.text";
+        QTest::newRow("twin's array in the session's schema") << "public" << "_text" << "public" << true << "public._text";
+        QTest::newRow("the session's own") << "public" << "表型" << "public" << false << "表型";
+        QTest::newRow("the session's own array") << "public" << "_表型" << "public" << false << "_表型";
+        QTest::newRow("another schema's") << "other" << "MyT" << "public" << false << "other.MyT";
+        QTest::newRow("another session schema's own") << "other" << "MyT" << "other" << false << "MyT";
+        QTest::newRow("public from another session") << "public" << "表型" << "other" << false << "public.表型";
+        QTest::newRow("no session schema") << "public" << "表型" << "" << false << "public.表型";
+        QTest::newRow("the session schema's case twin") << "Public" << "t" << "public" << false << "Public.t";
+        QTest::newRow("schema named like the catalog, blank") << " pg_catalog" << "text" << "public" << true
+                                                              << "\" pg_catalog\".text";
+        QTest::newRow("dotted schema") << "a.b" << "c" << "public" << false << "\"a.b\".c";
+        QTest::newRow("dotted session schema's own") << "a.b" << "c" << "a.b" << false << "c";
+        QTest::newRow("dotted type") << "a" << "b.c" << "public" << false << "a.\"b.c\"";
+        QTest::newRow("dotted type of the session") << "a" << "b.c" << "a" << false << "\"b.c\"";
+        QTest::newRow("comma in the type") << "s" << "x,y" << "public" << false << "s.\"x,y\"";
+        QTest::newRow("comma in a built-in name") << "pg_catalog" << "x,y" << "public" << true << "\"x,y\"";
+        QTest::newRow("trailing blank") << "s" << "t " << "public" << false << "s.\"t \"";
+        QTest::newRow("trailing blank, the session's") << "s" << "t " << "s" << false << "\"t \"";
     }
     void argumentTypeCaptions()
     {
         QFETCH(QString, schema);
         QFETCH(QString, name);
+        QFETCH(QString, session);
+        QFETCH(bool, catalogHasName);
         QFETCH(QString, shown);
-        QCOMPARE(CaptionTypeName(schema, name), shown);
+        QCOMPARE(CaptionTypeName(schema, name, session, catalogHasName), shown);
     }
 
     void shownAndTypedNames_data()

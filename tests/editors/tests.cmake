@@ -10,7 +10,7 @@ qx_add_test(tst_scriptwriters LABEL db SOURCES tst_scriptwriters.cpp LIBS qx_edi
 qx_add_test(tst_tablescript LABEL db SOURCES table/tst_tablescript.cpp LIBS qx_editors)
 qx_add_test(tst_schemascript LABEL db SOURCES tst_schemascript.cpp LIBS qx_editors qx_sqltools)
 qx_add_test(tst_winpos LABEL gui SOURCES tst_winpos.cpp LIBS qx_editors)
-qx_add_test(tst_objectpaste LABEL db SOURCES tst_objectpaste.cpp LIBS qx_editors)
+qx_add_test(tst_objectpaste LABEL db gui SOURCES tst_objectpaste.cpp LIBS qx_editors qx_sqltools)
 qx_add_test(tst_tabledata LABEL db gui SOURCES table/tst_tabledata.cpp LIBS qx_editors)
 qx_add_test(tst_twinwindows_rt LABEL db gui SOURCES keyed/tst_twinwindows_rt.cpp LIBS qx_editors)
 qx_add_test(tst_twinwindows_ix LABEL db gui SOURCES keyed/tst_twinwindows_ix.cpp LIBS qx_editors)

@@ -1,8 +1,10 @@
 // Paste of copied objects with the real script writers, the DDL preview
 // and the script window, checked on the server through a connection of its
 // own: a name already taken is refused and asked again (never replaced), a
-// table's rows come along with identity and generated columns, and a schema
-// whose name holds quotes receives what is pasted into it.
+// table's rows come along with identity and generated columns, a schema
+// whose name holds quotes receives what is pasted into it, and what is
+// pasted is the object that was copied, read in the database it was copied
+// in, or nothing, with a message saying why.
 #include "qxtestpeer.h"
 
 #include "editors/ddlrun/objopsrun.h"
@@ -15,14 +17,18 @@
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 #include "editors/table/ftable.h"
+#include "sqltools/source/fsource.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 
 class TestObjectPaste : public QObject
 {
     Q_OBJECT
 
     QString db;
+    QString db2;   // a second database, where copies from the first are pasted
     std::unique_ptr<TfrmMain> main;
     QStringList messages;
     QStringList prompts;   // the name questions: prompt ":" preset
@@ -77,9 +83,11 @@ private slots:
         objops::RegisterObjectOperations();
         InstallObjectOpsRunner();
         TfrmTable::Register();
+        TfrmSource::Register();
         RegisterViewSeqSchemaWindows();
         RegisterKeyedEditors();
         db = qxtest::createDatabase(QStringLiteral("objpaste"));
+        db2 = qxtest::createDatabase(QStringLiteral("objpaste2"));
         main = std::make_unique<TfrmMain>();
     }
     void cleanupTestCase() { main.reset(); }
@@ -173,6 +181,179 @@ private slots:
                                  "WHERE schemaname IN ('q', '\"q\"') ORDER BY 1"),
                  QStringList{"\"q\".t"});
         QCOMPARE(qxtest::Peer(db).column("SELECT v FROM \"\"\"q\"\"\".t"), QStringList{"one"});
+    }
+
+    // ---- the copy's own database, by keys in the main window ----------------------------
+
+private:
+    // Clicks the rows of the list that show `captions` (the first alone, the
+    // others with Ctrl), as the user picks them.
+    static void clickRows(TfrmObject *s, const QStringList &captions)
+    {
+        bool first = true;
+        for (const QString &c : captions) {
+            int row = -1;
+            for (int i = 0; i < s->lstObject->ItemCount() && row < 0; ++i)
+                if (s->lstObject->Item(i)->Caption() == c)
+                    row = i;
+            QVERIFY2(row >= 0, qPrintable(c));
+            QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(row, 0),
+                                      first ? Qt::NoModifier : Qt::ControlModifier));
+            first = false;
+        }
+    }
+    // A session of `database` in the main window, on view.
+    TfrmObject *logonTo(const QString &database)
+    {
+        TfrmObject *s = qxtest::logon(main.get(), database);
+        s->show();
+        return s;
+    }
+    // The rows `captions` of the node `node` copied with Ctrl+C.
+    void copyByKeys(TfrmObject *s, const QStringList &node, const QStringList &captions)
+    {
+        qxtest::showNode(s, node);
+        clickRows(s, captions);
+        QTest::keyClick(s->lstObject, Qt::Key_C, Qt::ControlModifier);
+    }
+    // Ctrl+V on the row `row` of the schema node `schema`.
+    static void pasteByKeys(TfrmObject *s, const QString &schema, const QString &row)
+    {
+        qxtest::showNode(s, {schema});
+        clickRows(s, {row});
+        QTest::keyClick(s->lstObject, Qt::Key_V, Qt::ControlModifier);
+    }
+    // A name question answered with `name` typed over the preset name and
+    // Enter; `boxes` gets the captions of its check boxes.
+    static qxtest::DialogKeys::Step answerName(const QString &name, QStringList *boxes = nullptr)
+    {
+        return [name, boxes](QDialog *d) {
+            if (boxes)
+                for (QCheckBox *b : d->findChildren<QCheckBox *>())
+                    *boxes << b->text();
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+            if (edit && !name.isEmpty())
+                QTest::keyClicks(edit, name);
+            QTest::keyClick(edit ? static_cast<QWidget *>(edit) : d, Qt::Key_Return);
+        };
+    }
+    void showMain()
+    {
+        main->show();
+        QVERIFY(qxtest::makeActive(main.get()));
+    }
+
+private slots:
+    // f(public.text) and a table copied in one database and pasted by keys
+    // in a session of another: the copies there are those two, their body
+    // and columns read from the first database, not the objects of the same
+    // names (or the same OID) the second one holds. The first database's
+    // rows cannot be reached from the second: the data box is not offered.
+    void pasteMakesTheObjectCopiedInAnotherDatabase()
+    {
+        const char *common = "CREATE TYPE public.text AS (a int); CREATE SCHEMA xa;";
+        qxtest::execOn(db, QString::fromLatin1(common)
+                               + "CREATE FUNCTION xa.f(public.text) RETURNS int LANGUAGE sql AS 'SELECT 111';"
+                                 "CREATE TABLE xa.tx (a int PRIMARY KEY, b varchar(7)); INSERT INTO xa.tx VALUES (1, 'one');");
+        qxtest::execOn(db2, QString::fromLatin1(common)
+                                + "CREATE FUNCTION xa.f(public.text) RETURNS int LANGUAGE sql AS 'SELECT 999';"
+                                  "CREATE TABLE xa.tx (z int); CREATE SCHEMA dst; CREATE TABLE dst.here (n int);");
+        showMain();
+        TfrmObject *a = logonTo(db);
+        TfrmObject *b = logonTo(db2);
+        copyByKeys(a, {QStringLiteral("xa")}, {QStringLiteral("f"), QStringLiteral("tx")});
+        QStringList boxes;
+        qxtest::DialogKeys keys({answerName(QString()), answerName(QStringLiteral("tx2"), &boxes),
+                                 answerName(QStringLiteral("tx2_pkey"))},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        pasteByKeys(b, QStringLiteral("dst"), QStringLiteral("here"));
+        QVERIFY2(keys.texts == (QStringList{QStringLiteral("新規オブジェクト名"), QStringLiteral("新規オブジェクト名"),
+                                            QStringLiteral("新規インデックス名")}),
+                 qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QCOMPARE(boxes, QStringList{QStringLiteral("インデックスも含める")});
+        qxtest::Peer peer(db2);
+        QCOMPARE(peer.column("SELECT prosrc || '|' || proargtypes[0]::regtype::text FROM pg_proc "
+                             "WHERE proname = 'f' AND pronamespace = 'dst'::regnamespace"),
+                 QStringList{QStringLiteral("SELECT 111|public.text")});
+        QCOMPARE(peer.column("SELECT attname || ' ' || format_type(atttypid, atttypmod) FROM pg_attribute "
+                             "WHERE attrelid = 'dst.tx2'::regclass AND attnum > 0 ORDER BY attnum"),
+                 (QStringList{QStringLiteral("a integer"), QStringLiteral("b character varying(7)")}));
+        QCOMPARE(peer.column("SELECT indexname FROM pg_indexes WHERE schemaname = 'dst' AND tablename = 'tx2'"),
+                 QStringList{QStringLiteral("tx2_pkey")});
+        QCOMPARE(peer.value("SELECT count(*) FROM dst.tx2"), QStringLiteral("0"));
+        // the second database's own objects are as they were
+        QCOMPARE(peer.value("SELECT prosrc FROM pg_proc WHERE proname = 'f' AND pronamespace = 'xa'::regnamespace"),
+                 QStringLiteral("SELECT 999"));
+        qxtest::closeSession(b);
+        qxtest::closeSession(a);
+        main->hide();
+    }
+
+    // What cannot be read where it was copied is not pasted, and a message
+    // (answered by its key) names it: the object dropped, made again under
+    // its name (another object now), or its session's connection gone (the
+    // session's own question to log on again answered No first).
+    void pasteRefusesWhatIsNoLongerThere_data()
+    {
+        QTest::addColumn<QString>("after");       // what happens between copy and paste
+        QTest::addColumn<QStringList>("says");    // each message in turn: texts it holds, "|" between
+        const QString head = QStringLiteral("コピーしたオブジェクト TABLE xr.gone は貼り付けできません。|");
+        const QString missing = head + QStringLiteral("にありません。削除されたか、名前が変わっています。");
+        QTest::newRow("dropped") << "DROP TABLE xr.gone" << QStringList{missing};
+        QTest::newRow("made again") << "DROP TABLE xr.gone; CREATE TABLE xr.gone (a int, b text)"
+                                    << QStringList{missing};
+        QTest::newRow("connection gone") << "lost"
+                                         << QStringList{QStringLiteral("との接続が失われました。|再接続しますか？"),
+                                                        head + QStringLiteral("コピー元のセッション（|）から読めません。")};
+    }
+    void pasteRefusesWhatIsNoLongerThere()
+    {
+        QFETCH(QString, after);
+        QFETCH(QStringList, says);
+        qxtest::execOn(db, "DROP SCHEMA IF EXISTS xr CASCADE; CREATE SCHEMA xr; CREATE TABLE xr.gone (a int, b text)");
+        qxtest::execOn(db2, "CREATE SCHEMA IF NOT EXISTS dst; CREATE TABLE IF NOT EXISTS dst.here (n int)");
+        showMain();
+        TfrmObject *a = logonTo(db);
+        TfrmObject *b = logonTo(db2);
+        copyByKeys(a, {QStringLiteral("xr"), QStringLiteral("TABLE")}, {QStringLiteral("gone")});
+        if (after == QLatin1String("lost"))
+            qxtest::execOn(db, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(a->MYSID));
+        else
+            qxtest::execOn(db, after);
+        // the question to log on again answered No (Esc), each message Enter
+        qxtest::DialogKeys keys({}, [](QDialog *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QTest::keyClick(d, box && box->button(QMessageBox::No) ? Qt::Key_Escape : Qt::Key_Return);
+        });
+        pasteByKeys(b, QStringLiteral("dst"), QStringLiteral("here"));
+        QCOMPARE(keys.texts.size(), says.size());
+        for (int i = 0; i < says.size(); ++i)
+            for (const QString &part : says.at(i).split(QLatin1Char('|')))
+                QVERIFY2(keys.texts.at(i).contains(part), qPrintable(keys.texts.at(i)));
+        QCOMPARE(qxtest::Peer(db2).value("SELECT count(*) FROM pg_class WHERE relname = 'gone'"), QStringLiteral("0"));
+        qxtest::closeSession(b);
+        qxtest::closeSession(a);
+        main->hide();
+    }
+
+    // Closing the window a copy was made in lets the copy go: the other
+    // session's paste is off, and Ctrl+V there makes nothing.
+    void pasteIsOffOnceTheCopysWindowCloses()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA xc; CREATE TABLE xc.t (a int)");
+        qxtest::execOn(db2, "CREATE SCHEMA IF NOT EXISTS dst; CREATE TABLE IF NOT EXISTS dst.here (n int)");
+        showMain();
+        TfrmObject *a = logonTo(db);
+        TfrmObject *b = logonTo(db2);
+        copyByKeys(a, {QStringLiteral("xc"), QStringLiteral("TABLE")}, {QStringLiteral("t")});
+        qxtest::closeSession(a);
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Escape));
+        pasteByKeys(b, QStringLiteral("dst"), QStringLiteral("here"));
+        QVERIFY(!b->actPaste->isEnabled());
+        QCOMPARE(keys.texts, QStringList());
+        QCOMPARE(qxtest::Peer(db2).value("SELECT count(*) FROM pg_class WHERE relname = 't'"), QStringLiteral("0"));
+        qxtest::closeSession(b);
+        main->hide();
     }
 };
 

@@ -477,7 +477,8 @@ CREATE FUNCTION pick(x """t""") RETURNS text LANGUAGE sql AS 'SELECT ''quoted'''
         }
     shown.sort();
     args.sort();
-    QCOMPARE(shown, (QStringList{R"(public."""t""")", R"(public.t)"}));
+    // (types of the session's schema, which pg_catalog has none of, bare)
+    QCOMPARE(shown, (QStringList{R"("""t""")", R"(t)"}));
     QCOMPARE(args, (QStringList{R"("public"."""t""")", R"("public"."t")"}));
     // sequence values of servers before 10 are read from the sequence itself
     QVERIFY(ddl::sequenceValuesSQL("public", R"("s")", 90600, sqltext::NameCase::Quoted)
@@ -703,7 +704,7 @@ void TestObjectList::workSpace()
         s.actAddWorkSpaceExecute(); // the same entry once
         s.select({"public", "TABLE"});
         s.row("t1")->setSelected(true);
-        QCOMPARE(objlist::AddWorkSpaceEntries(s.lstObject, caption, true), 1);
+        QCOMPARE(objlist::AddWorkSpaceEntries(&s), 1);
         QCOMPARE(WorkSpaceList.size(), 2);
     }
     // A restart reads them back from the store.

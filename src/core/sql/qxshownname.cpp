@@ -37,7 +37,7 @@ QString CaptionName(const QString &name)
     return name;
 }
 
-QString CaptionTypeName(const QString &schema, const QString &name)
+QString CaptionTypeName(const QString &schema, const QString &name, const QString &sessionSchema, bool catalogHasName)
 {
     const auto part = [](const QString &n) {
         const QString shown = CaptionName(n);
@@ -47,7 +47,7 @@ QString CaptionTypeName(const QString &schema, const QString &name)
         s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         return QLatin1Char('"') + s + QLatin1Char('"');
     };
-    if (schema == QLatin1String("pg_catalog"))
+    if (schema == QLatin1String("pg_catalog") || (!sessionSchema.isEmpty() && schema == sessionSchema && !catalogHasName))
         return part(name);
     return part(schema) + QLatin1Char('.') + part(name);
 }

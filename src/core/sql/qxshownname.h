@@ -22,11 +22,16 @@ QString ShownName(const QString &name);
 // table "b.c" read apart. For the eye only: a caption is never read back.
 QString CaptionName(const QString &name);
 
-// A type in a shown list of argument types ("int4,s.t"), so that overloads
-// whose types share a name read apart: bare for a type of pg_catalog, any
-// other with its schema; each part as CaptionName writes it, and also in
-// double quotes when it holds the list's ",". For the eye only.
-QString CaptionTypeName(const QString &schema, const QString &name);
+// A type in a shown list of argument types ("int4,表型,s.t"), so that
+// overloads whose types share a name read apart: bare for a type of
+// pg_catalog, and for a type of the session's schema `sessionSchema` unless
+// pg_catalog has a type of that name too (`catalogHasName`: bare, the name
+// reads as pg_catalog's, so public.text beside text); any other with its
+// schema. No session schema given: only pg_catalog's types are bare. Each
+// part as CaptionName writes it, and also in double quotes when it holds
+// the list's ",". For the eye only.
+QString CaptionTypeName(const QString &schema, const QString &name, const QString &sessionSchema = QString(),
+                        bool catalogHasName = true);
 
 // The name a text the user typed stands for, one rule for every box: a
 // text that is one name written in double quotes, every quote inside it

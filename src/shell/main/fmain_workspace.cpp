@@ -62,8 +62,7 @@ protected:
                 return true;
             de->acceptProposedAction();
             qxui::guarded([&] {
-                if (objlist::AddWorkSpaceEntries(static_cast<TqxListView *>(de->source()),
-                                                 session->SessionCaption(), true) > 0)
+                if (objlist::AddWorkSpaceEntries(session) > 0)
                     FMain->ShowWorkSpace(nullptr);
             });
             return true;

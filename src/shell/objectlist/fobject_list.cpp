@@ -330,10 +330,11 @@ bool rowIs(const pg::Query &q, qint64 r, QLatin1String marker)
 
 void TObjectListPart::loadTypeTable(const pg::Query &q)
 {
-    FTypeTable.clear();
+    FTypeTable.clear(SessionSchema());
     for (qint64 r = 0; r < q.recordCount(); ++r)
         if (rowIs(q, r, ddl::ObjectListArgumentTypeRow))
-            FTypeTable.add(q.rows().text(r, 3), q.rows().text(r, 1), q.rows().text(r, 2));
+            FTypeTable.add(q.rows().text(r, 3), q.rows().text(r, 1), q.rows().text(r, 2),
+                           q.rows().text(r, 5) == QLatin1String("t"));
 }
 
 void TObjectListPart::ShowObject(bool IsGrep)

@@ -167,10 +167,12 @@ int FunctionArgumentsSubItem(const QString &treeDispState, bool treeData)
 
 // --- type table -------------------------------------------------------------------
 
-void TypeTable::clear()
+void TypeTable::clear(const QString &sessionSchema)
 {
+    m_sessionSchema = sessionSchema;
     m_index.clear();
     m_names.clear();
+    m_catalogHasName.clear();
     m_schemaOf.clear();
     m_schemas.clear();
     m_schemaIndex.clear();
@@ -180,10 +182,11 @@ void TypeTable::reserve(qsizetype rows)
 {
     m_index.reserve(rows);
     m_names.reserve(rows);
+    m_catalogHasName.reserve(rows);
     m_schemaOf.reserve(rows);
 }
 
-void TypeTable::add(const QString &oid, const QString &name, const QString &schema)
+void TypeTable::add(const QString &oid, const QString &name, const QString &schema, bool catalogHasName)
 {
     bool ok = false;
     const quint32 key = oid.toUInt(&ok);
@@ -196,6 +199,7 @@ void TypeTable::add(const QString &oid, const QString &name, const QString &sche
     }
     m_index.insert(key, int(m_names.size()));
     m_names << name;
+    m_catalogHasName << catalogHasName;
     m_schemaOf << *s;
 }
 
@@ -213,7 +217,8 @@ QString TypeTable::displayName(const QString &oid) const
     const int row = find(oid);
     if (row < 0)
         return oid;
-    return CaptionTypeName(m_schemas.at(m_schemaOf.at(row)), m_names.at(row));
+    return CaptionTypeName(m_schemas.at(m_schemaOf.at(row)), m_names.at(row), m_sessionSchema,
+                           m_catalogHasName.at(row));
 }
 
 // --- row filling -------------------------------------------------------------------
@@ -325,10 +330,6 @@ ObjectRow RowFiller::fill(const QStringList &fields) const
             for (const QString &oid : argOids)
                 names << m_types.displayName(oid);
             row.subItems << names.join(QLatin1Char(','));
-        } else if (function && i == 14) {
-            // the argument modes: no statement reads the row for them (a
-            // function is named by what its oid reads), and none is shown
-            row.subItems << QString();
         } else if (detailed && kind == QLatin1String("TRIGGER") && fields.at(0) == QLatin1String("TRIGGER")
                    && (i == 7 || i == 8)) {
             row.subItems << (i == 7 ? TriggerTiming(f) : TriggerEvents(f));

@@ -64,22 +64,28 @@ int FunctionArgumentsSubItem(const QString &treeDispState, bool treeData);
 class TypeTable
 {
 public:
-    void clear();
+    // Empties the table; `sessionSchema` is the session's schema, whose
+    // types are shown bare.
+    void clear(const QString &sessionSchema = QString());
     void reserve(qsizetype rows);
-    void add(const QString &oid, const QString &name, const QString &schema);
+    // catalogHasName: pg_catalog has a type of the same name.
+    void add(const QString &oid, const QString &name, const QString &schema, bool catalogHasName);
     bool contains(const QString &oid) const { return find(oid) >= 0; }
     // The displayed name, as CaptionTypeName writes it: bare for a type of
-    // pg_catalog, any other with its schema (the session's too), so that
-    // overloads whose types share a name read apart. An OID missing from the
-    // table (Esc cut the loading short) shows as the OID itself.
+    // pg_catalog, and for one of the session's schema unless pg_catalog has
+    // its name; any other with its schema, so that overloads whose types
+    // share a name read apart. An OID missing from the table (Esc cut the
+    // loading short) shows as the OID itself.
     QString displayName(const QString &oid) const;
     int size() const { return int(m_names.size()); }
 
 private:
     // The row of an OID given as text; -1 when it is not held.
     int find(const QString &oid) const;
+    QString m_sessionSchema;
     QHash<quint32, int> m_index;   // OID -> row
     QStringList m_names;
+    QVector<bool> m_catalogHasName;
     QVector<int> m_schemaOf;       // row -> index into m_schemas
     QStringList m_schemas;         // each schema once: a database has few
     QHash<QString, int> m_schemaIndex;

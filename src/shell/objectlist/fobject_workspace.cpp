@@ -15,7 +15,8 @@ namespace objlist {
 
 namespace {
 
-QString entryTitle(const TqxListItem *row, bool dropped)
+// argumentsSubItem: where the row's list shows a function's argument types.
+QString entryTitle(const TqxListItem *row, int argumentsSubItem)
 {
     // The title shows the names as lists show them, so twins whose names
     // differ only in blanks at an end get titles that read apart.
@@ -23,7 +24,7 @@ QString entryTitle(const TqxListItem *row, bool dropped)
     const QString schema = ShownName(row->SubItem(0));
     switch (row->ImageIndex()) {
     case ObjectKind::Function:
-        return name + QLatin1Char('(') + row->SubItem(dropped ? 3 : 2) + QStringLiteral(") (") + schema
+        return name + QLatin1Char('(') + row->SubItem(argumentsSubItem) + QStringLiteral(") (") + schema
                + QLatin1Char(')');
     case ObjectKind::Trigger:
     case ObjectKind::Constraint:
@@ -69,10 +70,12 @@ void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions)
     strip->setSortID(sort);
 }
 
-int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool dropped)
+int AddWorkSpaceEntries(TObjectListPart *source)
 {
+    const QString connect = source->ListSessionCaption();
+    const int arguments = FunctionArgumentsSubItem(source->g_TreeDispState, qxOption.TreeData);
     int added = 0;
-    for (TqxListItem *row : source->SelectedItems()) {
+    for (TqxListItem *row : source->lstObject->SelectedItems()) {
         const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(row->ImageIndex());
         if (!kind)
             continue;
@@ -92,7 +95,7 @@ int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool droppe
             continue;
         TqxWorkSpace w;
         w.ObjectType = code;
-        w.Title = entryTitle(row, dropped);
+        w.Title = entryTitle(row, arguments);
         w.ObjectName = row->Caption();
         w.Schema = row->SubItem(0);
         w.Connect = connect;
@@ -201,7 +204,7 @@ void TObjectListPart::actAddWorkSpaceExecute()
 {
     if (lstObject->SelCount() == 0)
         return;
-    if (objlist::AddWorkSpaceEntries(lstObject, ListSessionCaption(), false) > 0 && ShowWorkSpaceHook)
+    if (objlist::AddWorkSpaceEntries(this) > 0 && ShowWorkSpaceHook)
         ShowWorkSpaceHook(nullptr);
 }
 

@@ -28,12 +28,13 @@ void SetupWorkSpaceColumns(TqxListView *strip);
 // `openCaptions`, sorted by title.
 void FillWorkSpaceList(TqxListView *strip, const QStringList &openCaptions);
 
-// Appends an entry for each selected row of `source` that has none yet
-// (same kind, name, schema and session, and for functions the same OID, for
-// triggers, constraints and rules the same table). `dropped` tells that the
-// rows came by drag, which takes a function's argument text from sub item 3
-// instead of 2. Saves the list when something was added; returns how many.
-int AddWorkSpaceEntries(TqxListView *source, const QString &connect, bool dropped);
+// Appends an entry for each selected row of the object list of `source`
+// that has none yet (same kind, name, schema and session, and for functions
+// the same OID, for triggers, constraints and rules the same table). A
+// function's entry is titled with its own argument types, as the list's
+// argument column shows them in whatever layout the list has. Saves the
+// list when something was added; returns how many.
+int AddWorkSpaceEntries(TObjectListPart *source);
 
 // Opening the selected rows of the strip. `session` finds the open session
 // of a caption (none: the row is skipped). `open` opens one object with

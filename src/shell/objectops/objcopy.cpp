@@ -13,12 +13,15 @@
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
+#include "ddl/objectlist.h"
 #include "ddl/objectops.h"
 #include "ddl/table.h"
+#include "shell/objectlist/fobject_rows.h"
 #include "platform/base/objectkind.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSet>
@@ -29,12 +32,20 @@ namespace objops {
 
 namespace {
 
+// One copied object. Paste reads it in the session it was copied in and
+// nowhere else: another database may hold an object of the same name, or
+// of the same OID, which is not the one the user copied.
 struct TCopyObjectList {
     QString Schema;
     QString ObjectName;
     ObjectKind::Code ObjectType = ObjectKind::None;
+    // The object's own OID as its session read it when it was copied (a
+    // function's or type's from its row); 0 when it was not found then.
     quint32 ObjectOID = 0;
     QString ObjectTable;
+    QPointer<TfrmObject> Source;
+    QString SourceCaption;   // the session's caption, for the messages
+    QString Shown;           // the object as the messages name it
 };
 
 std::vector<TCopyObjectList> &CopyBuffer()
@@ -210,10 +221,34 @@ bool RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, con
 
 // ---- copy ---------------------------------------------------------------------------------
 
+namespace {
+
+// The object as a message names it: its kind, its schema-qualified name, a
+// function's argument types as the list shows them, a trigger's or rule's
+// table. For the eye only.
+QString shownObject(ObjectKind::Code code, const QString &schema, const QString &name, const QString &table,
+                    const QString &arguments)
+{
+    const QString qualified = CaptionName(schema) + QLatin1Char('.') + CaptionName(name);
+    const QString kind = GetObjectTypeName(code) + QLatin1Char(' ');
+    if (code == ObjectKind::Function)
+        return kind + qualified + QLatin1Char('(') + arguments + QLatin1Char(')');
+    if (code == ObjectKind::Trigger || code == ObjectKind::Rule)
+        return kind + CaptionName(name) + QStringLiteral(" (") + CaptionName(schema) + QLatin1Char('.')
+            + CaptionName(table) + QLatin1Char(')');
+    return kind + qualified;
+}
+
+} // namespace
+
 void actCopyExecute(TObjectListPart *part)
 {
     TqxListView *list = part->lstObject;
     CopyBuffer().clear();
+    // (filled whole or not at all: a copy whose reading failed holds nothing)
+    std::vector<TCopyObjectList> entries;
+    auto *source = dynamic_cast<TfrmObject *>(part);
+    const int arguments = objlist::FunctionArgumentsSubItem(part->g_TreeDispState, qxOption.TreeData);
     QStringList names;
     bool leftOut = false;
     for (TqxListItem *item : list->SelectedItems()) {
@@ -230,12 +265,21 @@ void actCopyExecute(TObjectListPart *part)
         e.Schema = schema;
         e.ObjectName = item->Caption();
         e.ObjectType = code;
-        if (code == ObjectKind::Function)
-            e.ObjectOID = item->SubItem(8).toUInt();
         if (code == ObjectKind::Trigger || code == ObjectKind::Rule)
             e.ObjectTable = item->SubItem(11);
-        CopyBuffer().push_back(e);
+        // A function or type is its row's OID; any other object is the one
+        // its names lead to in this session now.
+        if (code == ObjectKind::Function || code == ObjectKind::Type)
+            e.ObjectOID = item->SubItem(8).toUInt();
+        else if (source)
+            e.ObjectOID = ddl::copiedObjectOid(source->dbsMain, code, {e.Schema, e.ObjectTable, e.ObjectName});
+        e.Source = source;
+        e.SourceCaption = part->ListSessionCaption();
+        e.Shown = shownObject(code, e.Schema, e.ObjectName, e.ObjectTable,
+                              code == ObjectKind::Function ? item->SubItem(arguments) : QString());
+        entries.push_back(e);
     }
+    CopyBuffer() = std::move(entries);
     if (leftOut)
         ShowMsg(QStringLiteral("コピーできないオブジェクトが選択されていました。\r\n"
                                "pg_temp / pg_toast / pg_toast_tempスキーマに\r\n"
@@ -297,6 +341,51 @@ bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, c
     return ddl::objectNameTaken(w->dbsMain, e.ObjectType, {schema, e.ObjectTable, name});
 }
 
+// Tells the user that the copied object cannot be pasted, and why.
+void refusePaste(const TCopyObjectList &e, const QString &why)
+{
+    ShowMsg(QStringLiteral("コピーしたオブジェクト ") + e.Shown + QStringLiteral(" は貼り付けできません。\r\n") + why,
+            MB_ICONWARNING);
+}
+
+// The session the copied object is read in: the one it was copied in,
+// while it is open and the object is still there under the names it was
+// copied by. Otherwise says why not and gives none.
+TfrmObject *copySource(const TCopyObjectList &e)
+{
+    TfrmObject *src = e.Source.data();
+    if (!src) {
+        refusePaste(e, QStringLiteral("コピー元のセッション（") + e.SourceCaption + QStringLiteral("）がありません。"));
+        return nullptr;
+    }
+    quint32 found = 0;
+    try {
+        found = ddl::copiedObjectOid(src->dbsMain, e.ObjectType, {e.Schema, e.ObjectTable, e.ObjectName}, e.ObjectOID);
+    } catch (const std::exception &x) {
+        refusePaste(e, QStringLiteral("コピー元のセッション（") + e.SourceCaption + QStringLiteral("）から読めません。\r\n")
+                           + QString::fromUtf8(x.what()));
+        return nullptr;
+    }
+    if (found == 0 || found != e.ObjectOID) {
+        refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
+                           + QStringLiteral("）にありません。削除されたか、名前が変わっています。"));
+        return nullptr;
+    }
+    return src;
+}
+
+// Whether two sessions work on one database: the copy's rows can then be
+// read by the pasting session itself.
+bool sameDatabase(TfrmObject *a, TfrmObject *b)
+{
+    if (a == b)
+        return true;
+    for (const char *p : {"Server", "Port", "Database"})
+        if (a->dbsMain.param(QLatin1String(p)) != b->dbsMain.param(QLatin1String(p)))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void actPasteExecute(TObjectListPart *part)
@@ -327,12 +416,20 @@ void actPasteExecute(TObjectListPart *part)
     for (const TCopyObjectList &e : entries) {
         if (target.isEmpty())
             break;
+        TfrmObject *src = copySource(e);
+        if (!src)
+            continue;
         bool withIndex = false, withData = false;
         TqxCheckItems items;
         if (e.ObjectType == ObjectKind::Table) {
-            withIndex = withData = true;
-            items << TqxCheckItem{QStringLiteral("インデックスも含める"), &withIndex}
-                  << TqxCheckItem{QStringLiteral("テーブルデータも含める"), &withData};
+            withIndex = true;
+            items << TqxCheckItem{QStringLiteral("インデックスも含める"), &withIndex};
+            // The rows are copied by one statement of the pasting session,
+            // which reaches only tables of its own database.
+            if (sameDatabase(src, w)) {
+                withData = true;
+                items << TqxCheckItem{QStringLiteral("テーブルデータも含める"), &withData};
+            }
         }
         // A name already taken is refused and asked for again: the paste
         // makes new objects and never replaces one.
@@ -355,7 +452,7 @@ void actPasteExecute(TObjectListPart *part)
         QStringList indexDefs;   // the server's definition of each index asked for
         if (e.ObjectType == ObjectKind::Table && withIndex) {
             QStringList old;
-            for (const auto &index : ddl::tableIndexDefinitions(w->dbsMain, {e.Schema, e.ObjectName})) {
+            for (const auto &index : ddl::tableIndexDefinitions(src->dbsMain, {e.Schema, e.ObjectName})) {
                 old << index.first;
                 indexDefs << index.second;
             }
@@ -374,15 +471,19 @@ void actPasteExecute(TObjectListPart *part)
 
         QBuffer stream;
         stream.open(QIODevice::ReadWrite);
-        w->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
-                        e.ObjectType == ObjectKind::Function ? e.ObjectOID : 0,
-                        (e.ObjectType == ObjectKind::Trigger || e.ObjectType == ObjectKind::Rule) ? e.ObjectTable : QString());
+        src->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
+                          e.ObjectType == ObjectKind::Function ? e.ObjectOID : 0,
+                          (e.ObjectType == ObjectKind::Trigger || e.ObjectType == ObjectKind::Rule) ? e.ObjectTable : QString());
         QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
         const int nul = text.indexOf(QChar(0));
         if (nul >= 0)
             text.truncate(nul);
-        if (text.trimmed().isEmpty())
+        if (text.trimmed().isEmpty()) {
+            // gone while the names were asked
+            refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
+                               + QStringLiteral("）から定義を読めませんでした。"));
             continue;
+        }
         QStringList lines = text.split(QStringLiteral("\r\n"));
         if (lines.size() == 1)
             lines = text.split(QLatin1Char('\n'));
@@ -403,7 +504,7 @@ void actPasteExecute(TObjectListPart *part)
             }
         }
         if (e.ObjectType == ObjectKind::Table && withData)
-            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
+            lines << ddl::copyRowsSQL(src->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
         try {
             RunScript(w, lines, target, newName);
         } catch (...) {

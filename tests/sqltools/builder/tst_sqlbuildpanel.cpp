@@ -497,7 +497,7 @@ private slots:
                 list->clearSelection();
                 for (const QString &r : rows)
                     rowNamed(list, r)->setSelected(true);
-                objlist::AddWorkSpaceEntries(list, session->SessionCaption(), false);
+                objlist::AddWorkSpaceEntries(from);
                 main->ShowWorkSpace(nullptr);
                 list = main->lstWorkSpace;
                 QVERIFY(list->isVisible());

@@ -21,28 +21,11 @@ QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString
     }
 }
 
-quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args)
-{
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT p.oid, %1 FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
-                            "WHERE ns.nspname = :SCHEMA AND p.proname = :NAME ORDER BY p.oid")
-                 .arg(functionQualifiedArgTypesExpr(QStringLiteral("p"))));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
-    q.open();
-    if (q.recordCount() == 1)
-        return q.fields(0).asOid();
-    for (q.first(); !q.eof(); q.next())
-        if (q.fields(1).asString() == args)
-            return q.fields(0).asOid();
-    return 0;
-}
-
 quint32 findObjectOid(pg::Connection &conn, ObjectKind::Code type, const QString &schema, const QString &name,
-                      const QString &table, const QString &args)
+                      const QString &table)
 {
     if (type == ObjectKind::Function)
-        return findFunctionOid(conn, schema, name, args);
+        return 0;
     pg::Query q(&conn);
     switch (type) {
     case ObjectKind::Type:

@@ -3,7 +3,9 @@
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "ddl/catalogpath.h"
 #include "ddl/ddlquote.h"
+#include "ddl/objectops.h"
 
 namespace ddl {
 
@@ -92,19 +94,82 @@ QString routineArgumentList(const RoutineArgumentTypes &types, sqltext::NameCase
     return out.join(QLatin1Char(','));
 }
 
-RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase)
+RoutineIdentity routineIdentity(const RoutineArgumentTypes &read, sqltext::NameCase nameCase)
 {
     RoutineIdentity out;
-    if (oid == 0)
-        return out;
-    const RoutineArgumentTypes read = routineArgumentTypes(conn, oid);
-    if (!read.found || read.missing >= 0)
+    if (!read.known())
         return out;
     out.found = true;
     out.schema = read.schema;
     out.name = read.name;
     out.kind = read.kind;
     out.arguments = routineArgumentList(read, nameCase);
+    return out;
+}
+
+RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase)
+{
+    if (oid == 0)
+        return RoutineIdentity();
+    return routineIdentity(routineArgumentTypes(conn, oid), nameCase);
+}
+
+FunctionDef identityDef(const RoutineIdentity &identity)
+{
+    FunctionDef d;
+    d.found = identity.found;
+    d.schema = identity.schema;
+    d.name = identity.name;
+    d.kind = identity.kind;
+    d.identityArguments = identity.arguments;
+    return d;
+}
+
+RoutineVersions routinesNamedBy(pg::Connection &conn, const QString &text)
+{
+    const QVector<ObjectRef> named = namedForReplace(
+        conn, text, {QStringLiteral("FUNCTION"), QStringLiteral("PROCEDURE"), QStringLiteral("AGGREGATE")});
+    RoutineVersions out;
+    if (named.isEmpty())
+        return out;
+    // read whatever the session's search path makes of a bare type name
+    const SystemSearchPath path(conn);
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT p.oid, CAST(p.xmin AS text) "
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) AS o(nsp, pro) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_proc p ON p.pronamespace = n.oid AND p.proname = o.pro ORDER BY p.oid"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(named));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(named));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        out.oids << q.fields(0).asOid();
+        out.versions << q.fields(1).asString();
+    }
+    return out;
+}
+
+QStringList routinesRewritten(pg::Connection &conn, const RoutineVersions &before, quint32 own)
+{
+    QStringList out;
+    if (before.oids.isEmpty())
+        return out;
+    const SystemSearchPath path(conn);
+    pg::Query q(&conn);
+    // named as the object list names it, whatever the search path
+    q.setSQL(QStringLiteral("SELECT o.id, CAST(p.xmin AS text), n.nspname || '.' || p.proname || '(' || %1 || ')' "
+                            "FROM unnest(CAST(:OIDS AS oid[])) AS o(id) JOIN pg_proc p ON p.oid = o.id "
+                            "JOIN pg_namespace n ON n.oid = p.pronamespace ORDER BY o.id")
+                 .arg(functionQualifiedArgTypesExpr(QStringLiteral("p"))));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(before.oids));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const quint32 oid = q.fields(0).asOid();
+        const int at = int(before.oids.indexOf(oid));
+        if (oid != own && at >= 0 && before.versions.value(at) != q.fields(1).asString())
+            out << q.fields(2).asString();
+    }
     return out;
 }
 

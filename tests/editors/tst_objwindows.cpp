@@ -24,6 +24,7 @@
 
 #include <QClipboard>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QBuffer>
 #include <QLabel>
@@ -657,6 +658,8 @@ private slots:
         QTest::addColumn<QString>("views");
         QTest::newRow("a longer name") << "CREATE VIEW s8.v8_all AS SELECT 1 AS one;"
                                        << "CREATE VIEW s8.v8_all AS SELECT 1 AS one;" << "v8_all";
+        QTest::newRow("a body that names it") << "CREATE VIEW s8.v8_all AS SELECT one FROM s8.v8;"
+                                              << "CREATE VIEW s8.v8_all AS SELECT one FROM s8.v8;" << "v8_all";
         QTest::newRow("a comment before it") << "-- s8.v8 is old\nCREATE VIEW s8.v8 AS SELECT 1 AS one;"
                                              << "-- s8.v8 is old\nCREATE VIEW s8.v9 AS SELECT 1 AS one;" << "v9";
         QTest::newRow("written in capitals") << "CREATE VIEW s8 . V8 AS SELECT 's8.v8' AS one;"
@@ -674,7 +677,8 @@ private slots:
         const bool saved = qxOption.UseLowerName;
         const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
         qxOption.UseLowerName = false;
-        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8"));
+        // a table of the old name for a body to read
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8; CREATE TABLE s8.v8 (one int)"));
         TfrmObject *s = logon(db);
         TfrmView *w = nullptr;
         newViewNamed(s, QStringLiteral("s8"), QStringLiteral("v8"), w);
@@ -709,6 +713,61 @@ private slots:
                                       "WHERE schemaname = 's8'")),
                  views);
         QCOMPARE(said, views == QLatin1String("v9") ? QStringList() : QStringList{QStringLiteral("定義情報を読み込めませんでした。")});
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // A new view named as a view that exists: its OR REPLACE header asks
+    // before the view is replaced, No by default. No (Enter, Escape) keeps
+    // the view and the window with the user's text; Yes replaces it.
+    void newViewOverAnExistingOneAsks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("Enter takes the default No") << int(Qt::Key_Return) << " SELECT 1 AS a;";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << " SELECT 1 AS a;";
+        QTest::newRow("Yes") << int(Qt::Key_Y) << " SELECT 42 AS a;";
+    }
+    void newViewOverAnExistingOneAsks()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, query);
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8; "
+                                          "CREATE VIEW s8.v9 AS SELECT 1 AS a; CREATE VIEW s8.v10 AS SELECT 1 AS a"));
+        TfrmObject *s = logon(db);
+        TfrmView *w = nullptr;
+        newViewNamed(s, QStringLiteral("s8"), QStringLiteral("v9"), w);
+        QVERIFY(w);
+        QVERIFY(w->txtSource->text().section(QLatin1Char('\n'), 0, 0).startsWith(QStringLiteral("CREATE OR REPLACE VIEW ")));
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Down);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 42 AS a"));
+        const QString typed = w->txtSource->text();
+        // every real box answered by the key, its text kept
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;   // pressed once: a button's mnemonic clicks it a moment later
+        connect(&answer, &QTimer::timeout, [&boxes, &answered, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == answered)
+                return;
+            answered = box;
+            boxes << box->text();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        answer.start(10);
+        clickCompile(w);
+        answer.stop();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.constFirst().contains(QStringLiteral("既に存在します")) && boxes.constFirst().contains(QStringLiteral("s8.v9"))
+                     && !boxes.constFirst().contains(QStringLiteral("v10")),
+                 qPrintable(boxes.constFirst()));
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('s8.v9'::regclass)")), query);
+        const bool replaced = key == Qt::Key_Y;
+        QCOMPARE(w->IsNew(), !replaced);
+        if (!replaced)
+            QCOMPARE(w->txtSource->text(), typed);
         closeAll(w, s);
         main->hide();
     }

@@ -15,6 +15,7 @@
 #include "core/options/qxsub_globals.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
+#include "ddl/objectops.h"
 
 #include <libpq-fe.h>
 
@@ -303,8 +304,10 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
     }
 
-    // Renaming inside the text: the first qualifier or name outside
-    // literals and comments changes; one inside them does not.
+    // Renaming inside the text of a new object (a function, a type, a view:
+    // one rule for every window): only the header of the first statement
+    // changes, where it names the old schema or name whole as the server
+    // reads it; a body, a comment or a literal that names it stays.
     void renameInText_data()
     {
         QTest::addColumn<bool>("schema");
@@ -326,6 +329,23 @@ private slots:
                                                    << "CREATE TYPE \"s2\".t";
         QTest::newRow("escapes are not the name") << false << "CREATE FUNCTION s.U&\"\\0066\"()" << "\\0066" << "g"
                                                   << "CREATE FUNCTION s.U&\"\\0066\"()";
+        // a header that names another object: its body is not the header
+        QTest::newRow("view body names the old name") << false << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;"
+                                                      << "v8" << "v9" << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;";
+        QTest::newRow("function body names the old schema")
+            << true << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'" << "s8" << "s9"
+            << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'";
+        // the old name in a comment, a literal and the body after the header
+        QTest::newRow("view with its name in a literal and a comment")
+            << false << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . v8 AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x"
+            << "v8" << "v9"
+            << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . \"v9\" AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x";
+        QTest::newRow("function with its schema in a literal and a comment")
+            << true << "-- s8.f\nCREATE OR REPLACE FUNCTION s8.f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
+                       "COMMENT ON FUNCTION s8.f() IS 's8.f'"
+            << "s8" << "s9"
+            << "-- s8.f\nCREATE OR REPLACE FUNCTION \"s9\".f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
+               "COMMENT ON FUNCTION s8.f() IS 's8.f'";
     }
     void renameInText()
     {
@@ -334,9 +354,9 @@ private slots:
         QFETCH(QString, oldName);
         QFETCH(QString, newName);
         QFETCH(QString, want);
-        QCOMPARE(schema ? TfrmSource::RenameSchemaInText(text, oldName, newName)
-                        : TfrmSource::RenameObjectInText(text, oldName, newName),
-                 want);
+        const ddl::ObjectRef before = schema ? ddl::ObjectRef{oldName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), oldName};
+        const ddl::ObjectRef after = schema ? ddl::ObjectRef{newName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), newName};
+        QCOMPARE(ddl::renameInCreateText(text, before, after, sqltext::NameCase::Quoted), want);
     }
 
     // An aggregate opens as CREATE OR REPLACE AGGREGATE built from its

@@ -1,6 +1,8 @@
 #include "sqltools/source/fsource.h"
 
+#include "ddl/catalogpath.h"
 #include "ddl/ddlscript.h"
+#include "ddl/objectops.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -63,55 +65,7 @@ QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, c
     return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == ObjectKind::Function ? 4 : 3, false);
 }
 
-bool isName(const pg::SqlTok &t)
-{
-    return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
-}
-
-bool isDot(const QString &text, const pg::SqlTok &t)
-{
-    return t.kind == pg::SqlToken::Operator && text.mid(t.pos, t.len) == QLatin1String(".");
-}
-
-// The tokens of the text other than blanks and comments.
-QVector<pg::SqlTok> tokens(const QString &text)
-{
-    QVector<pg::SqlTok> out;
-    pg::SqlLexer lex(text);
-    pg::SqlTok t;
-    while (lex.next(t))
-        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment && t.kind != pg::SqlToken::BlockComment)
-            out << t;
-    return out;
-}
-
 } // namespace
-
-// ---- renaming ----------------------------------------------------------
-
-QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSchema, const QString &newSchema)
-{
-    const QVector<pg::SqlTok> t = tokens(text);
-    for (int i = 0; i + 1 < t.size(); ++i)
-        if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && sqltext::nameAsRead(text, t.at(i)) == oldSchema) {
-            QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newSchema, qxNameCase()));
-            return out;
-        }
-    return text;
-}
-
-QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldName, const QString &newName)
-{
-    const QVector<pg::SqlTok> t = tokens(text);
-    for (int i = 1; i < t.size(); ++i)
-        if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && sqltext::nameAsRead(text, t.at(i)) == oldName) {
-            QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newName, qxNameCase()));
-            return out;
-        }
-    return text;
-}
 
 // ---- the window ----------------------------------------------------------------------
 
@@ -332,7 +286,8 @@ void TfrmSource::schemaExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FSchemaOnEnter.isEmpty() && FSchemaOnEnter != Schema()) {
-        const QString text = RenameSchemaInText(txtSource->text(), FSchemaOnEnter, Schema());
+        const QString text = ddl::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
+                                                     {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
     }
@@ -346,7 +301,8 @@ void TfrmSource::nameExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FNameOnEnter.isEmpty() && FNameOnEnter != ObjectName()) {
-        const QString text = RenameObjectInText(txtSource->text(), FNameOnEnter, ObjectName());
+        const QString text = ddl::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
+                                                     {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
     }
@@ -448,12 +404,37 @@ void TfrmSource::ShowDefine()
     txtSource->setReadOnly(readOnly);
     const bool typeGrants = ObjType() == ObjectKind::Type && OwnerForm() && OwnerForm()->DBVer >= 90200;
     if (!IsNew() && (pagObject->currentWidget() == tabGrant || typeGrants))
-        fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+        showGrants();
     if (!IsNew() && pagObject->currentWidget() == tabCross)
         fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == ObjectKind::Function ? L_strTypLst : QString(),
                            ObjType() == ObjectKind::Function ? L_intOID : 0);
     TqxForm::SetModified(false);
     updateActions();
+}
+
+ddl::RoutineIdentity TfrmSource::routineNow() const
+{
+    TfrmObject *s = OwnerForm();
+    ddl::RoutineIdentity routine;
+    if (s) {
+        // read whatever the session's search path makes of a bare type name
+        const ddl::SystemSearchPath path(s->dbsMain);
+        routine = ddl::routineIdentity(s->dbsMain, L_intOID, qxNameCase());
+    }
+    if (!routine.found)
+        throw qxui::Error(GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
+                          + ShownName(ObjectName()) + QString::fromUtf8(qxwords::DoesNotExist));
+    return routine;
+}
+
+void TfrmSource::showGrants()
+{
+    // The privilege statements name a function by the argument types of its
+    // oid, each with its schema: the text the server wrote when the window
+    // opened reads as another overload once the search path changes.
+    const QString arguments = ObjType() == ObjectKind::Function ? routineNow().arguments : L_strTypLst;
+    const ddl::SystemSearchPath path(OwnerForm()->dbsMain);
+    fraGrant->ShowData(Schema(), ObjectName(), L_intOID, arguments, L_strDataType);
 }
 
 void TfrmSource::pageChanging(int index)
@@ -561,11 +542,26 @@ void TfrmSource::Compile(QObject *)
     conn.startTransaction();
     int failed = -1;
     try {
+        // The routines the text's OR REPLACE may take the place of: the
+        // window's own function is meant to be; any other only when the
+        // user says so (a new function's window is meant to make one).
+        const ddl::RoutineVersions named =
+            type ? ddl::RoutineVersions() : ddl::routinesNamedBy(conn, txtSource->text());
         for (int i = 0; i < statements.size(); ++i) {
             failed = i;
             s->ExecuteSQL(statements.at(i));
         }
         failed = -1;
+        const QStringList replaced = ddl::routinesRewritten(conn, named, IsNew() ? 0 : L_intOID);
+        if (!replaced.isEmpty()
+            && ShowMsg(QStringLiteral("次の関数は既に存在します。置き換えますか？") + QStringLiteral("\r\n")
+                           + replaced.join(QStringLiteral("\r\n")),
+                       MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2)
+                != IDYES) {
+            // nothing of the run stays; the window keeps the user's text
+            conn.rollback();
+            return;
+        }
         conn.commit();
     } catch (const std::exception &e) {
         conn.rollbackAfterFailure();
@@ -604,9 +600,9 @@ void TfrmSource::Compile(QObject *)
         if (const ddl::TypeDef now = ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName()); now.found)
             FType = now;
         if (s->DBVer >= 90200)
-            fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+            showGrants();
     } else if (!grants.isEmpty()) {
-        fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+        showGrants();
     }
     updateActions();
 }
@@ -621,8 +617,10 @@ void TfrmSource::actDeleteExecute()
         return;
     {
         qxui::WaitCursor wait;
-        s->ExecuteSQL(ObjType() == ObjectKind::Function ? ddl::functionDropSQL(FFunction, cascade, qxNameCase())
-                                                        : ddl::typeDropSQL(FType, cascade, qxNameCase()));
+        // a function is the one of the window's oid, named as it is now
+        s->ExecuteSQL(ObjType() == ObjectKind::Function
+                          ? ddl::functionDropSQL(ddl::identityDef(routineNow()), cascade, qxNameCase())
+                          : ddl::typeDropSQL(FType, cascade, qxNameCase()));
     }
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     TqxForm::SetModified(false);

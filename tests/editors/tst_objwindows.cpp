@@ -90,6 +90,26 @@ class TestObjWindows : public QObject
         QTRY_VERIFY(!v->txtName->hasFocus());
         w = v;
     }
+    // A click on 作成, every real message box it opens answered by `key`;
+    // the texts the boxes showed.
+    static QStringList compileAnswering(TqxDefineForm *w, Qt::Key key)
+    {
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;   // pressed once: a button's mnemonic clicks it a moment later
+        QObject::connect(&answer, &QTimer::timeout, [&boxes, &answered, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == answered)
+                return;
+            answered = box;
+            boxes << box->text();
+            QTest::keyClick(box, key);
+        });
+        answer.start(10);
+        clickCompile(w);
+        return boxes;
+    }
     // A click on the window's 作成 (the script window closes by itself).
     static void clickCompile(TqxDefineForm *w)
     {
@@ -743,22 +763,7 @@ private slots:
         QTest::keyClick(w->txtSource, Qt::Key_Down);
         QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 42 AS a"));
         const QString typed = w->txtSource->text();
-        // every real box answered by the key, its text kept
-        qxui::Dialogs::setResponder(nullptr);
-        QStringList boxes;
-        QTimer answer;
-        QPointer<QMessageBox> answered;   // pressed once: a button's mnemonic clicks it a moment later
-        connect(&answer, &QTimer::timeout, [&boxes, &answered, key] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box == answered)
-                return;
-            answered = box;
-            boxes << box->text();
-            QTest::keyClick(box, Qt::Key(key));
-        });
-        answer.start(10);
-        clickCompile(w);
-        answer.stop();
+        const QStringList boxes = compileAnswering(w, Qt::Key(key));
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.constFirst().contains(QStringLiteral("既に存在します")) && boxes.constFirst().contains(QStringLiteral("s8.v9"))
                      && !boxes.constFirst().contains(QStringLiteral("v10")),
@@ -768,6 +773,48 @@ private slots:
         QCOMPARE(w->IsNew(), !replaced);
         if (!replaced)
             QCOMPARE(w->txtSource->text(), typed);
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // An existing view's source whose header the user turned to another
+    // view that exists: its OR REPLACE would replace that one, which is
+    // asked first (Enter: No, both stay); its own header asks nothing.
+    void viewSourceOverAnotherViewAsks_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("v9");
+        QTest::addColumn<QString>("v10");
+        QTest::newRow("its own") << "CREATE OR REPLACE VIEW s8.v9 AS" << false << " SELECT 42 AS a;" << " SELECT 1 AS a;";
+        QTest::newRow("another view") << "CREATE OR REPLACE VIEW s8.v10 AS" << true << " SELECT 1 AS a;" << " SELECT 1 AS a;";
+    }
+    void viewSourceOverAnotherViewAsks()
+    {
+        QFETCH(QString, header);
+        QFETCH(bool, asked);
+        QFETCH(QString, v9);
+        QFETCH(QString, v10);
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8; "
+                                          "CREATE VIEW s8.v9 AS SELECT 1 AS a; CREATE VIEW s8.v10 AS SELECT 1 AS a"));
+        TfrmObject *s = logon(db);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *w = new TfrmView(s, QStringLiteral("s8"), QStringLiteral("v9"), omSource);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtSource));
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        // the whole text typed anew: the header, then the query
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Delete);
+        QTest::keyClicks(w->txtSource, header + QStringLiteral(" SELECT 42 AS a"));
+        const QStringList boxes = compileAnswering(w, Qt::Key_Return);
+        QCOMPARE(boxes.filter(QStringLiteral("既に存在します")).size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(boxes.constFirst().contains(QStringLiteral("s8.v10")), qPrintable(boxes.constFirst()));
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('s8.v9'::regclass)")), v9);
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('s8.v10'::regclass)")), v10);
         closeAll(w, s);
         main->hide();
     }

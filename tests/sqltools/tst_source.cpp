@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QTimer>
+#include <QMessageBox>
 
 // The function and type source window on the real server, the user's way:
 // the text edited with keys, the compile button clicked, the outcome read
@@ -302,6 +304,70 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
+    }
+
+    // A new function's window is meant to make one: a text whose OR
+    // REPLACE takes the place of a function that exists asks first (No by
+    // default: nothing is kept and the window stays with the text); a
+    // function of another argument list is a new one and asks nothing.
+    void newFunctionOverAnExistingOneAsks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("result");   // public.ex(1)
+        const QString same = QStringLiteral("CREATE OR REPLACE FUNCTION ex(a int) RETURNS int LANGUAGE sql AS 'SELECT 2'");
+        QTest::newRow("Enter: No") << same << int(Qt::Key_Return) << true << "1";
+        QTest::newRow("Yes") << same << int(Qt::Key_Y) << true << "2";
+        QTest::newRow("another overload")
+            << QStringLiteral("CREATE OR REPLACE FUNCTION public.ex(a text) RETURNS int LANGUAGE sql AS 'SELECT 3'")
+            << int(Qt::Key_Return) << false << "1";
+    }
+    void newFunctionOverAnExistingOneAsks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QFETCH(bool, asked);
+        QFETCH(QString, result);
+        qxtest::execOn(db, QStringLiteral("DROP FUNCTION IF EXISTS public.ex(int); DROP FUNCTION IF EXISTS public.ex(text); "
+                                          "CREATE FUNCTION public.ex(a int) RETURNS int LANGUAGE sql AS 'SELECT 1'"));
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, QStringLiteral("ex"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtSource, text);
+        // the question answered by the key, every other box by Enter, once each
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;
+        connect(&answer, &QTimer::timeout, [&boxes, &answered, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == answered)
+                return;
+            answered = box;
+            boxes << box->text();
+            QTest::keyClick(box, box->text().contains(QStringLiteral("置き換えますか")) ? Qt::Key(key) : Qt::Key_Return);
+        });
+        answer.start(10);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        answer.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList questions = boxes.filter(QStringLiteral("置き換えますか"));
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions.constFirst().contains(QStringLiteral("public.ex(int4)")), qPrintable(questions.constFirst()));
+        QCOMPARE(value(QStringLiteral("SELECT public.ex(1)")), result);
+        const bool made = !asked || key == Qt::Key_Y;
+        // made: the window closes; refused: it stays with the text
+        QCOMPARE(w.isNull(), made);
+        if (w) {
+            QCOMPARE(w->txtSource->text(), text);
+            discard(w);
+        }
     }
 
     // Renaming inside the text of a new object (a function, a type, a view:

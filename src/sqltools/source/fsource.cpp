@@ -65,6 +65,17 @@ QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, c
     return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == ObjectKind::Function ? 4 : 3, false);
 }
 
+// What tells the window of one overload from another's: every argument
+// type with its schema, read by the oid whatever the session's search path
+// (the server's argument text of two overloads reads alike under some path).
+QString routineKey(TfrmObject *s, quint32 oid)
+{
+    if (!s)
+        return QString();
+    const ddl::SystemSearchPath path(s->dbsMain);
+    return ddl::routineIdentity(s->dbsMain, oid, sqltext::NameCase::Quoted).arguments;
+}
+
 } // namespace
 
 // ---- the window ----------------------------------------------------------------------
@@ -72,12 +83,11 @@ QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, c
 TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                TOpenMode OpenMode, quint32 p_intOID)
 {
-    QString params;
-    if (ObjectType == ObjectKind::Function && !ObjectName.isEmpty() && AOwner)
-        params = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID).identityArguments;
     // one window per object: an open one comes to the front
+    const QString key =
+        ObjectType == ObjectKind::Function && !ObjectName.isEmpty() ? routineKey(AOwner, p_intOID) : QString();
     if (!ObjectName.isEmpty() && frmMain
-        && frmMain->FindWindow(staticMetaObject, AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, params), true))
+        && frmMain->FindWindow(staticMetaObject, AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, key), true))
         qxui::Abort();
     auto *w = new TfrmSource(AOwner, Schema, ObjectName, ObjectType, OpenMode, p_intOID);
     try {
@@ -318,7 +328,7 @@ void TfrmSource::ChangedIsNew()
     } else {
         setWindowTitle(captionOf(OwnerForm(), ObjType(), Schema(), ObjectName(), L_strTypLst));
         SetTaskCaption(CaptionName(ObjectName()));
-        SetWindowObject(TWindowObject::Routine(ObjType(), Schema(), ObjectName(), L_strTypLst));
+        SetWindowObject(TWindowObject::Routine(ObjType(), Schema(), ObjectName(), FWindowKey));
     }
     pnlName->setEnabled(IsNew());
     const bool typeGrants = ObjType() != ObjectKind::Type || (OwnerForm() && OwnerForm()->DBVer >= 90200);
@@ -365,6 +375,7 @@ QStringList TfrmSource::GetSourceCreate()
         }
         L_intOID = FFunction.oid;
         L_strTypLst = FFunction.identityArguments;
+        FWindowKey = routineKey(s, L_intOID);
         // the server's own text, unchanged
         if (FFunction.kind == QLatin1Char('a')) {
             lines = ddl::functionCreateLines(FFunction, prefix, qxNameCase(), s->dbsMain.serverVersion() >= 120000);

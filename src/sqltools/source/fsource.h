@@ -116,6 +116,7 @@ private:
     ddl::TypeDef FType;
     QString FSchema;   // the object's names as opened (or as made), byte for byte
     QString FName;
+    QString FWindowKey;   // a function's argument types as its oid names them
     QString FSchemaOnEnter;
     QString FNameOnEnter;
     int FPage = 0;

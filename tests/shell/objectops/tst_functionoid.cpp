@@ -106,6 +106,28 @@ class TestFunctionOid : public QObject
         return out;
     }
 
+    // Runs SET search_path TO public, pg_catalog in an SQL window of the
+    // session: a bare "text" now reads as public.text there.
+    static void publicBeforeCatalog(TfrmObject *s)
+    {
+        auto *sql = new TfrmSQL(s);
+        QVERIFY(qxtest::makeActive(sql->txtSQL));
+        QTest::mouseClick(sql->txtSQL->viewport(), Qt::LeftButton);
+        QTest::keyClicks(sql->txtSQL, QStringLiteral("SET search_path TO public, pg_catalog"));
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        QToolButton *run = sql->findChild<QToolButton *>(QStringLiteral("btnExec"));
+        QVERIFY(run && run->isEnabled());
+        QTest::mouseClick(run, Qt::LeftButton);
+        const auto path = [s] {
+            pg::Query q(&s->dbsMain);
+            q.setSQL(QStringLiteral("SELECT current_setting('search_path')"));
+            q.open();
+            return q.fields(0).asString();
+        };
+        QTRY_COMPARE(path(), QStringLiteral("public, pg_catalog"));
+        qxtest::discardWindow(sql);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -274,24 +296,7 @@ private slots:
 
         // the session's search path changed in its SQL window
         const qxtest::DialogKeys::Step enter = qxtest::DialogKeys::key(Qt::Key_Return);
-        {
-            auto *sql = new TfrmSQL(s);
-            QVERIFY(qxtest::makeActive(sql->txtSQL));
-            QTest::mouseClick(sql->txtSQL->viewport(), Qt::LeftButton);
-            QTest::keyClicks(sql->txtSQL, QStringLiteral("SET search_path TO public, pg_catalog"));
-            qxtest::DialogKeys keys({}, enter);
-            QToolButton *run = sql->findChild<QToolButton *>(QStringLiteral("btnExec"));
-            QVERIFY(run && run->isEnabled());
-            QTest::mouseClick(run, Qt::LeftButton);
-            const auto path = [s] {
-                pg::Query q(&s->dbsMain);
-                q.setSQL(QStringLiteral("SELECT current_setting('search_path')"));
-                q.open();
-                return q.fields(0).asString();
-            };
-            QTRY_COMPARE(path(), QStringLiteral("public, pg_catalog"));
-            qxtest::discardWindow(sql);
-        }
+        publicBeforeCatalog(s);
         QVERIFY(qxtest::makeActive(w));
         QStringList said;
         if (action == QLatin1String("delete")) {
@@ -348,6 +353,51 @@ private slots:
             if (w)
                 qxtest::discardWindow(w);
         }
+        qxtest::closeSession(s);
+    }
+
+    // The source window of one overload open, the search path changed: the
+    // other's row opens a window of its own on its own function, not the
+    // first one brought to the front (their argument texts now read alike).
+    void sourceWindowsOfOverloadsOpenApart_data()
+    {
+        QTest::addColumn<bool>("compositeFirst");
+        QTest::newRow("f(public.text) first") << true;
+        QTest::newRow("f(text) first") << false;
+    }
+    void sourceWindowsOfOverloadsOpenApart()
+    {
+        QFETCH(bool, compositeFirst);
+        const QString compositeOid = value(QStringLiteral("SELECT 'public.f(public.text)'::regprocedure::oid"));
+        const QString builtinOid = value(QStringLiteral("SELECT 'public.f(pg_catalog.text)'::regprocedure::oid"));
+        const QString first = compositeFirst ? compositeOid : builtinOid;
+        const QString second = compositeFirst ? builtinOid : compositeOid;
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        const auto openSource = [&](const QString &oid) {
+            QVERIFY(clickRow(s, rowOf(s, oid)));
+            s->mnuObjectClick();
+            QVERIFY(s->actOpenSource->isEnabled());
+            s->actOpenSource->trigger();
+        };
+        openSource(first);
+        publicBeforeCatalog(s);
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        openSource(second);
+        QVERIFY2(keys.texts.isEmpty(), qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QStringList oids;
+        for (TfrmSource *w : windows<TfrmSource>()) {
+            oids << QString::number(w->L_intOID);
+            // each shows its own function's body
+            QVERIFY(w->txtSource->text().contains(QString::number(w->L_intOID) == compositeOid
+                                                      ? QStringLiteral("composite body")
+                                                      : QStringLiteral("builtin body")));
+        }
+        oids.sort();
+        QStringList both{first, second};
+        both.sort();
+        QCOMPARE(oids, both);
         qxtest::closeSession(s);
     }
 

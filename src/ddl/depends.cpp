@@ -75,7 +75,7 @@ QString levelSQL(bool referrers)
     const QString args = functionQualifiedArgTypesExpr(QStringLiteral("x"));
     return QStringLiteral(
                "WITH dep AS (%1) "
-               "SELECT dep.cat, %2 AS kind, x.oid AS oid, n.nspname, x.relname, ''::text AS tbl, ''::text AS args "
+               "SELECT dep.cat, %2 AS kind, x.oid AS oid, n.nspname, x.relname, ''::pg_catalog.text AS tbl, ''::pg_catalog.text AS args "
                "FROM dep JOIN pg_class x ON dep.cat = 'pg_class' AND x.oid = dep.oid "
                "JOIN pg_namespace n ON n.oid = x.relnamespace WHERE x.relkind <> 't' "
                "UNION ALL "

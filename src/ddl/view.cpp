@@ -4,7 +4,6 @@
 #include "ddl/catalogpath.h"
 #include "ddl/ddlquote.h"
 #include "ddl/objectops.h"
-#include "sqltext/sqllex.h"
 #include "sqltext/sqllines.h"
 
 namespace ddl {

@@ -26,7 +26,6 @@
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
-#include "core/sql/qxsub_sqllex.h"
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxnamebox.h"

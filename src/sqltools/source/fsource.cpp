@@ -442,8 +442,12 @@ void TfrmSource::showGrants()
     // The privilege statements name a function by the argument types of its
     // oid, each with its schema: the text the server wrote when the window
     // opened reads as another overload once the search path changes.
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
     const QString arguments = ObjType() == ObjectKind::Function ? routineNow().arguments : L_strTypLst;
-    const ddl::SystemSearchPath path(OwnerForm()->dbsMain);
+    // the privileges read whatever the session's search path
+    const ddl::SystemSearchPath path(s->dbsMain);
     fraGrant->ShowData(Schema(), ObjectName(), L_intOID, arguments, L_strDataType);
 }
 

@@ -29,7 +29,7 @@ SystemSearchPath::SystemSearchPath(pg::Connection &conn, const QString &schema) 
 {
     pg::Query q(&conn);
     q.setSQL(QStringLiteral("SELECT current_setting('search_path'), set_config('search_path', 'pg_catalog' "
-                            "|| CASE WHEN CAST(:SCHEMA AS text) = '' THEN '' ELSE ', ' || quote_ident(:SCHEMA) END, false)"));
+                            "|| CASE WHEN CAST(:SCHEMA AS pg_catalog.text) = '' THEN '' ELSE ', ' || quote_ident(:SCHEMA) END, false)"));
     q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
     q.open();
     m_path = q.fields(0).asString();

@@ -21,28 +21,11 @@ QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString
     }
 }
 
-quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args)
-{
-    pg::Query q(&conn);
-    q.setSQL(QStringLiteral("SELECT p.oid, %1 FROM pg_proc p JOIN pg_namespace ns ON ns.oid = p.pronamespace "
-                            "WHERE ns.nspname = :SCHEMA AND p.proname = :NAME ORDER BY p.oid")
-                 .arg(functionQualifiedArgTypesExpr(QStringLiteral("p"))));
-    q.paramByName(QStringLiteral("SCHEMA")).setAsString(schema);
-    q.paramByName(QStringLiteral("NAME")).setAsString(name);
-    q.open();
-    if (q.recordCount() == 1)
-        return q.fields(0).asOid();
-    for (q.first(); !q.eof(); q.next())
-        if (q.fields(1).asString() == args)
-            return q.fields(0).asOid();
-    return 0;
-}
-
 quint32 findObjectOid(pg::Connection &conn, ObjectKind::Code type, const QString &schema, const QString &name,
-                      const QString &table, const QString &args)
+                      const QString &table)
 {
     if (type == ObjectKind::Function)
-        return findFunctionOid(conn, schema, name, args);
+        return 0;
     pg::Query q(&conn);
     switch (type) {
     case ObjectKind::Type:
@@ -92,7 +75,7 @@ QString levelSQL(bool referrers)
     const QString args = functionQualifiedArgTypesExpr(QStringLiteral("x"));
     return QStringLiteral(
                "WITH dep AS (%1) "
-               "SELECT dep.cat, %2 AS kind, x.oid AS oid, n.nspname, x.relname, ''::text AS tbl, ''::text AS args "
+               "SELECT dep.cat, %2 AS kind, x.oid AS oid, n.nspname, x.relname, ''::pg_catalog.text AS tbl, ''::pg_catalog.text AS args "
                "FROM dep JOIN pg_class x ON dep.cat = 'pg_class' AND x.oid = dep.oid "
                "JOIN pg_namespace n ON n.oid = x.relnamespace WHERE x.relkind <> 't' "
                "UNION ALL "

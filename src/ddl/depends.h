@@ -42,15 +42,12 @@ struct DepNode {
 QString makeNodeText(ObjectKind::Code type, const QString &schema, const QString &name, const QString &table,
                      const QString &args);
 
-// The function of that schema and name: the only one when there is one,
-// else the overload whose argument type names (all modes, a type outside
-// pg_catalog with its schema) joined by "," equal `args` exactly; 0 when
-// none.
-quint32 findFunctionOid(pg::Connection &conn, const QString &schema, const QString &name, const QString &args);
-// The object's oid by its kind (functions through findFunctionOid); 0 when
-// there is none.
+// The object's oid by its kind, schema, name and (for a trigger or rule)
+// table; 0 when there is none. A function is known by its oid alone: never
+// looked up by its name and argument text, which read as another overload
+// under another search path; 0 for it.
 quint32 findObjectOid(pg::Connection &conn, ObjectKind::Code type, const QString &schema, const QString &name,
-                      const QString &table, const QString &args);
+                      const QString &table);
 
 // Builds the tree below `root` (whose oid must be set) to `maxLevel` levels
 // (at least one), showing only the kinds in `shown`. referrers: the objects

@@ -3,7 +3,9 @@
 #include "ddl/ddlscript.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "ddl/catalogpath.h"
 #include "ddl/ddlquote.h"
+#include "ddl/objectops.h"
 
 namespace ddl {
 
@@ -11,7 +13,7 @@ QString functionQualifiedArgTypesExpr(const QString &procAlias)
 {
     return QStringLiteral("COALESCE((SELECT string_agg(CASE WHEN argnsp.nspname = 'pg_catalog' THEN argtyp.typname "
                           "ELSE argnsp.nspname || '.' || argtyp.typname END, ',' ORDER BY argno.ord) "
-                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS pg_catalog.oid[]))) "
                           "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ "
                           "JOIN pg_namespace argnsp ON argnsp.oid = argtyp.typnamespace), '')")
         .arg(procAlias);
@@ -21,7 +23,7 @@ QString functionArgTypesExpr(const QString &procAlias)
 {
     // aliases of their own: the expression stands inside other statements
     return QStringLiteral("COALESCE((SELECT string_agg(argtyp.typname, ',' ORDER BY argno.ord) "
-                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS pg_catalog.oid[]))) "
                           "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ), '')")
         .arg(procAlias);
 }
@@ -32,11 +34,11 @@ QString functionArgKeyExpr(const QString &procAlias)
     // its name marked as the schema's own (so that the function pairs with
     // its counterpart in another schema), any other type with its schema;
     // parts and arguments kept apart by characters no name holds
-    return QStringLiteral("COALESCE((SELECT string_agg(CASE WHEN argnsp.nspname = 'pg_catalog' THEN CAST(argtyp.typname AS text) "
-                          "WHEN argtyp.typnamespace = %1.pronamespace THEN chr(1) || CAST(argtyp.typname AS text) "
-                          "ELSE CAST(argnsp.nspname AS text) || chr(2) || CAST(argtyp.typname AS text) END, chr(3) "
+    return QStringLiteral("COALESCE((SELECT string_agg(CASE WHEN argnsp.nspname = 'pg_catalog' THEN CAST(argtyp.typname AS pg_catalog.text) "
+                          "WHEN argtyp.typnamespace = %1.pronamespace THEN chr(1) || CAST(argtyp.typname AS pg_catalog.text) "
+                          "ELSE CAST(argnsp.nspname AS pg_catalog.text) || chr(2) || CAST(argtyp.typname AS pg_catalog.text) END, chr(3) "
                           "ORDER BY argno.ord) "
-                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS oid[]))) "
+                          "FROM unnest(COALESCE(%1.proallargtypes, CAST(%1.proargtypes AS pg_catalog.oid[]))) "
                           "WITH ORDINALITY argno(typ, ord) JOIN pg_type argtyp ON argtyp.oid = argno.typ "
                           "JOIN pg_namespace argnsp ON argnsp.oid = argtyp.typnamespace), '')")
         .arg(procAlias);
@@ -51,10 +53,10 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
         "CASE p.proargmodes[a.ord] WHEN 'o' THEN 'OUT' WHEN 't' THEN 'OUT' WHEN 'b' THEN 'INOUT' "
         "WHEN 'v' THEN 'VARIADIC' ELSE '' END, pn.nspname, p.proname, %1 FROM pg_proc p "
         "JOIN pg_namespace pn ON pn.oid = p.pronamespace "
-        "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, CAST(p.proargtypes AS oid[]))) "
+        "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, CAST(p.proargtypes AS pg_catalog.oid[]))) "
         "WITH ORDINALITY a(typ, ord) ON true "
         "LEFT JOIN pg_type t ON t.oid = a.typ LEFT JOIN pg_namespace n ON n.oid = t.typnamespace "
-        "WHERE p.oid = CAST(:OID AS oid) ORDER BY a.ord")
+        "WHERE p.oid = CAST(:OID AS pg_catalog.oid) ORDER BY a.ord")
                  .arg(routineKindExpr(conn.serverVersion())));
     q.paramByName(QStringLiteral("OID")).setAsOid(oid);
     q.open();
@@ -92,19 +94,82 @@ QString routineArgumentList(const RoutineArgumentTypes &types, sqltext::NameCase
     return out.join(QLatin1Char(','));
 }
 
-RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase)
+RoutineIdentity routineIdentity(const RoutineArgumentTypes &read, sqltext::NameCase nameCase)
 {
     RoutineIdentity out;
-    if (oid == 0)
-        return out;
-    const RoutineArgumentTypes read = routineArgumentTypes(conn, oid);
-    if (!read.found || read.missing >= 0)
+    if (!read.known())
         return out;
     out.found = true;
     out.schema = read.schema;
     out.name = read.name;
     out.kind = read.kind;
     out.arguments = routineArgumentList(read, nameCase);
+    return out;
+}
+
+RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase)
+{
+    if (oid == 0)
+        return RoutineIdentity();
+    return routineIdentity(routineArgumentTypes(conn, oid), nameCase);
+}
+
+FunctionDef identityDef(const RoutineIdentity &identity)
+{
+    FunctionDef d;
+    d.found = identity.found;
+    d.schema = identity.schema;
+    d.name = identity.name;
+    d.kind = identity.kind;
+    d.identityArguments = identity.arguments;
+    return d;
+}
+
+RoutineVersions routinesNamedBy(pg::Connection &conn, const QString &text)
+{
+    const QVector<ObjectRef> named = namedForReplace(
+        conn, text, {QStringLiteral("FUNCTION"), QStringLiteral("PROCEDURE"), QStringLiteral("AGGREGATE")});
+    RoutineVersions out;
+    if (named.isEmpty())
+        return out;
+    // read whatever the session's search path makes of a bare type name
+    const SystemSearchPath path(conn);
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT p.oid, CAST(p.xmin AS pg_catalog.text) "
+        "FROM unnest(CAST(:SCHEMAS AS pg_catalog.text[]), CAST(:NAMES AS pg_catalog.text[])) AS o(nsp, pro) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_proc p ON p.pronamespace = n.oid AND p.proname = o.pro ORDER BY p.oid"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(named));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(named));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        out.oids << q.fields(0).asOid();
+        out.versions << q.fields(1).asString();
+    }
+    return out;
+}
+
+QStringList routinesRewritten(pg::Connection &conn, const RoutineVersions &before, quint32 own)
+{
+    QStringList out;
+    if (before.oids.isEmpty())
+        return out;
+    const SystemSearchPath path(conn);
+    pg::Query q(&conn);
+    // named as the object list names it, whatever the search path
+    q.setSQL(QStringLiteral("SELECT o.id, CAST(p.xmin AS pg_catalog.text), n.nspname || '.' || p.proname || '(' || %1 || ')' "
+                            "FROM unnest(CAST(:OIDS AS pg_catalog.oid[])) AS o(id) JOIN pg_proc p ON p.oid = o.id "
+                            "JOIN pg_namespace n ON n.oid = p.pronamespace ORDER BY o.id")
+                 .arg(functionQualifiedArgTypesExpr(QStringLiteral("p"))));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(before.oids));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const quint32 oid = q.fields(0).asOid();
+        const int at = int(before.oids.indexOf(oid));
+        if (oid != own && at >= 0 && before.versions.value(at) != q.fields(1).asString())
+            out << q.fields(2).asString();
+    }
     return out;
 }
 
@@ -115,15 +180,15 @@ namespace {
 QString routineSelect(int ver)
 {
     const QString kind = routineKindExpr(ver);
-    const QString parallel = ver >= 90600 ? QStringLiteral("p.proparallel::text") : QStringLiteral("'u'");
+    const QString parallel = ver >= 90600 ? QStringLiteral("p.proparallel::pg_catalog.text") : QStringLiteral("'u'");
     const auto fn = regprocTextExpr;
     const bool v94 = ver >= 90400, v96 = ver >= 90600, v11 = ver >= 110000;
     QStringList agg;
-    agg << (v94 ? QStringLiteral("a.aggkind::text") : QStringLiteral("'n'")) << fn(QStringLiteral("a.aggtransfn"))
+    agg << (v94 ? QStringLiteral("a.aggkind::pg_catalog.text") : QStringLiteral("'n'")) << fn(QStringLiteral("a.aggtransfn"))
         << QStringLiteral("format_type(a.aggtranstype, NULL)")
         << (v94 ? QStringLiteral("a.aggtransspace") : QStringLiteral("0")) << fn(QStringLiteral("a.aggfinalfn"))
         << (v94 ? QStringLiteral("a.aggfinalextra") : QStringLiteral("false"))
-        << (v11 ? QStringLiteral("a.aggfinalmodify::text") : QStringLiteral("''"))
+        << (v11 ? QStringLiteral("a.aggfinalmodify::pg_catalog.text") : QStringLiteral("''"))
         << (v96 ? fn(QStringLiteral("a.aggcombinefn")) : QStringLiteral("''"))
         << (v96 ? fn(QStringLiteral("a.aggserialfn")) : QStringLiteral("''"))
         << (v96 ? fn(QStringLiteral("a.aggdeserialfn")) : QStringLiteral("''"))
@@ -134,8 +199,8 @@ QString routineSelect(int ver)
         << (v94 ? QStringLiteral("a.aggmtransspace") : QStringLiteral("0"))
         << (v94 ? fn(QStringLiteral("a.aggmfinalfn")) : QStringLiteral("''"))
         << (v94 ? QStringLiteral("a.aggmfinalextra") : QStringLiteral("false"))
-        << (v11 ? QStringLiteral("a.aggmfinalmodify::text") : QStringLiteral("''"))
-        << (v94 ? QStringLiteral("a.aggminitval") : QStringLiteral("NULL::text"))
+        << (v11 ? QStringLiteral("a.aggmfinalmodify::pg_catalog.text") : QStringLiteral("''"))
+        << (v94 ? QStringLiteral("a.aggminitval") : QStringLiteral("NULL::pg_catalog.text"))
         << QStringLiteral("CASE WHEN a.aggsortop = 0 THEN '' ELSE 'OPERATOR(' || quote_ident(opn.nspname) || '.' "
                           "|| op.oprname || ')' END");
     return QStringLiteral("SELECT o.ord, p.oid, n.nspname, p.proname, %1, "
@@ -144,12 +209,12 @@ QString routineSelect(int ver)
                           "pg_get_function_arguments(p.oid), pg_get_function_identity_arguments(p.oid), %2, "
                           "d.description, pg_get_userbyid(p.proowner), current_user, p.proacl IS NULL, "
                           "p.proacl IS NULL OR EXISTS (SELECT 1 FROM aclexplode(p.proacl) x WHERE x.grantee = 0), "
-                          "EXISTS (SELECT 1 FROM pg_depend dt WHERE dt.classid = 'pg_proc'::regclass "
-                          "AND dt.objid = p.oid AND dt.refclassid = 'pg_type'::regclass AND dt.deptype = 'i'), ")
+                          "EXISTS (SELECT 1 FROM pg_depend dt WHERE dt.classid = 'pg_proc'::pg_catalog.regclass "
+                          "AND dt.objid = p.oid AND dt.refclassid = 'pg_type'::pg_catalog.regclass AND dt.deptype = 'i'), ")
                .arg(kind, parallel)
         + agg.join(QStringLiteral(", "))
         + QStringLiteral(" FROM %1 JOIN pg_namespace n ON n.oid = p.pronamespace "
-                         "LEFT JOIN pg_description d ON d.objoid = p.oid AND d.classoid = 'pg_proc'::regclass "
+                         "LEFT JOIN pg_description d ON d.objoid = p.oid AND d.classoid = 'pg_proc'::pg_catalog.regclass "
                          " AND d.objsubid = 0 "
                          "LEFT JOIN pg_aggregate a ON a.aggfnoid = p.oid "
                          "LEFT JOIN pg_operator op ON op.oid = a.aggsortop "
@@ -281,7 +346,7 @@ QStringList aggregateLines(const FunctionDef &def, const QString &prefix, bool o
 QString routineKindExpr(int serverVersion)
 {
     return serverVersion >= 110000
-        ? QStringLiteral("p.prokind::text")
+        ? QStringLiteral("p.prokind::pg_catalog.text")
         : QStringLiteral("CASE WHEN p.proisagg THEN 'a' WHEN p.proiswindow THEN 'w' ELSE 'f' END");
 }
 
@@ -289,7 +354,7 @@ QString regprocTextExpr(const QString &column)
 {
     // regproc prints a function's name with its schema when the schema is
     // not on the search path; 0 prints "-".
-    return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::regproc::text END").arg(column);
+    return QStringLiteral("CASE WHEN %1 = 0 THEN '' ELSE %1::pg_catalog.regproc::pg_catalog.text END").arg(column);
 }
 
 QString routineKeyword(const FunctionDef &def)
@@ -318,7 +383,7 @@ QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint3
         return out;
     pg::Query q(&conn);
     q.setSQL(routineSelect(conn.serverVersion())
-                 .arg(QStringLiteral("unnest(CAST(:OIDS AS oid[])) WITH ORDINALITY AS o(id, ord) "
+                 .arg(QStringLiteral("unnest(CAST(:OIDS AS pg_catalog.oid[])) WITH ORDINALITY AS o(id, ord) "
                                      "JOIN pg_proc p ON p.oid = o.id"))
              + QStringLiteral("ORDER BY o.ord"));
     q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(oids));
@@ -344,7 +409,7 @@ QVector<FunctionDef> loadFunctionDefsByName(pg::Connection &conn, const QVector<
         return out;
     pg::Query q(&conn);
     q.setSQL(routineSelect(conn.serverVersion())
-                 .arg(QStringLiteral("unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY "
+                 .arg(QStringLiteral("unnest(CAST(:SCHEMAS AS pg_catalog.text[]), CAST(:NAMES AS pg_catalog.text[])) WITH ORDINALITY "
                                      "AS o(nsp, pro, ord) JOIN pg_proc p ON p.proname = o.pro "
                                      "JOIN pg_namespace pn ON pn.oid = p.pronamespace AND pn.nspname = o.nsp"))
              + QStringLiteral("ORDER BY o.ord, p.oid"));

@@ -110,6 +110,8 @@ struct RoutineArgumentTypes {
     QStringList modes;
     int missing = -1;
     quint32 missingOid = 0;
+    // A routine a statement can name: there, with every argument type there.
+    bool known() const { return found && missing < 0; }
 };
 RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid);
 
@@ -130,7 +132,26 @@ struct RoutineIdentity {
     QChar kind = QLatin1Char('f');
     QString arguments;
 };
+// From the argument types read for it, or read now by its oid.
+RoutineIdentity routineIdentity(const RoutineArgumentTypes &read, sqltext::NameCase nameCase);
 RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::NameCase nameCase);
+// The routine as the statement writers below take it (routineKeyword,
+// routineSignature, functionDropSQL): named by its identity alone.
+FunctionDef identityDef(const RoutineIdentity &identity);
+
+// The routines that a text's CREATE OR REPLACE FUNCTION, PROCEDURE and
+// AGGREGATE statements name (an unqualified name in the schema the session
+// makes objects in), each with the version of its catalog row: read before
+// the text runs, so that routinesRewritten tells afterwards which of them
+// the run replaced.
+struct RoutineVersions {
+    QVector<quint32> oids;
+    QStringList versions;
+};
+RoutineVersions routinesNamedBy(pg::Connection &conn, const QString &text);
+// Those of `before` other than `own` whose catalog row has been written
+// since (inside the transaction that ran the text), as the server names them.
+QStringList routinesRewritten(pg::Connection &conn, const RoutineVersions &before, quint32 own);
 
 // Reads routines by oid, in the order asked (found false for a missing one).
 QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids);

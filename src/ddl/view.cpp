@@ -1,8 +1,9 @@
 #include "ddl/view.h"
 
 #include "platform/pg/pgquery.h"
+#include "ddl/catalogpath.h"
 #include "ddl/ddlquote.h"
-#include "sqltext/sqllex.h"
+#include "ddl/objectops.h"
 #include "sqltext/sqllines.h"
 
 namespace ddl {
@@ -399,55 +400,27 @@ QStringList viewDifferences(const ViewDef &shown, const ViewDef &live, sqltext::
     return out;
 }
 
-QString renameInViewText(const QString &text, const ObjectRef &before, const ObjectRef &after,
-                         sqltext::NameCase nameCase)
+QVector<ObjectRef> viewsReplacedBy(pg::Connection &conn, const QString &text)
 {
-    const bool schemaPart = before.schema != after.schema;
-    if (!schemaPart && before.name == after.name)
-        return text;
-    // the tokens that carry meaning: blanks and comments stand between them
-    QVector<pg::SqlTok> toks;
-    for (const pg::SqlTok &t : pg::sqlTokens(text))
-        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
-            && t.kind != pg::SqlToken::BlockComment)
-            toks << t;
-    const auto isDot = [&](int i) {
-        return i >= 0 && i < toks.size() && toks.at(i).kind == pg::SqlToken::Operator
-            && QStringView(text).mid(toks.at(i).pos, toks.at(i).len) == QLatin1String(".");
-    };
-    // a name token (not one in U&"..." form), and one that reads as `name`
-    const auto isName = [&](int i) {
-        if (i < 0 || i >= toks.size())
-            return false;
-        const pg::SqlTok &t = toks.at(i);
-        return t.kind == pg::SqlToken::Word
-            || (t.kind == pg::SqlToken::QuotedName && t.closed && text.at(t.pos) == QLatin1Char('"'));
-    };
-    const auto reads = [&](int i, const QString &name) {
-        return isName(i) && sqltext::nameAsRead(text.mid(toks.at(i).pos, toks.at(i).len)) == name;
-    };
-    const auto replaced = [&](int at, int length, const QString &with) {
-        return text.left(at) + with + text.mid(at + length);
-    };
-    const QString newName = sqltext::quoteCatalogIdent(schemaPart ? after.schema : after.name, nameCase);
-    for (int i = 0; i < toks.size(); ++i) {
-        const pg::SqlTok &t = toks.at(i);
-        if (schemaPart ? reads(i, before.schema) && isDot(i + 1) : reads(i, before.name) && isDot(i - 1))
-            return replaced(t.pos, t.len, newName);
-    }
-    // an empty name the window wrote as nothing: the name right after the
-    // first "." that a blank (or the end) follows, the schema before the
-    // view's unqualified name
-    if (schemaPart ? !before.schema.isEmpty() : !before.name.isEmpty())
-        return text;
-    for (int i = 0; i < toks.size(); ++i) {
-        const pg::SqlTok &t = toks.at(i);
-        if (!schemaPart && isDot(i) && (t.end() >= text.size() || text.at(t.end()).isSpace()))
-            return replaced(t.end(), 0, newName);
-        if (schemaPart && !before.name.isEmpty() && reads(i, before.name) && !isDot(i - 1) && !isDot(i + 1))
-            return replaced(t.pos, 0, newName + QLatin1Char('.'));
-    }
-    return text;
+    const QVector<ObjectRef> named = namedForReplace(conn, text, {QStringLiteral("VIEW")});
+    QVector<ObjectRef> out;
+    if (named.isEmpty())
+        return out;
+    // read whatever the session's search path makes of a bare type name
+    const SystemSearchPath path(conn);
+    pg::Query q(&conn);
+    q.setSQL(QStringLiteral(
+        "SELECT n.nspname, c.relname "
+        "FROM unnest(CAST(:SCHEMAS AS text[]), CAST(:NAMES AS text[])) WITH ORDINALITY AS o(nsp, rel, ord) "
+        "JOIN pg_namespace n ON n.nspname = o.nsp "
+        "JOIN pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel AND c.relkind = 'v' "
+        "ORDER BY o.ord"));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(named));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(named));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        out << ObjectRef{q.fields(0).asString(), q.fields(1).asString()};
+    return out;
 }
 
 } // namespace ddl

@@ -73,17 +73,10 @@ QString viewDropSQL(const ViewDef &def, sqltext::NameCase nameCase);
 // DROP [MATERIALIZED] VIEW [IF EXISTS] <view> [CASCADE]: `view` as the
 // statement names it.
 QString viewDropStatement(const QString &view, bool materialized, bool cascade = false, bool ifExists = false);
-// The text of a new view with its header following the name boxes, from
-// `before` to `after` (one of schema and name changed; the new one quoted in
-// `nameCase`). A name changes where the text first names the old one whole,
-// as the server would read it: the view's name after a ".", the schema before
-// one. An empty old name is where the window wrote it: nothing between the
-// first "." and a blank (the name), nothing before the view's unqualified
-// name (the schema). Names in comments and literals, and longer names that
-// only begin like the old one, are left alone; a text that names no such
-// name comes back as it was.
-QString renameInViewText(const QString &text, const ObjectRef &before, const ObjectRef &after,
-                         sqltext::NameCase nameCase);
+// The existing views that the text's CREATE OR REPLACE VIEW statements
+// would replace, by their own schema and name (an unqualified one in the
+// schema the session creates in).
+QVector<ObjectRef> viewsReplacedBy(pg::Connection &conn, const QString &text);
 // What `shown` (a view as a window loaded it) holds that `live` (the same
 // view read again) no longer holds alike: "VIEW" for the view gone or its
 // query, kind or options changed, "COMMENT", "COLUMN "a"" for a column's

@@ -214,7 +214,7 @@ class TestDdlCatalog : public QObject
         root.type = ObjectKind::Table;
         root.schema = QStringLiteral("s");
         root.name = QStringLiteral("dt");
-        root.oid = ddl::findObjectOid(conn, ObjectKind::Table, root.schema, root.name, QString(), QString());
+        root.oid = ddl::findObjectOid(conn, ObjectKind::Table, root.schema, root.name, QString());
         QVERIFY(root.oid > 0);
 
         // what the table references: the sequence of its serial column (not itself)
@@ -240,17 +240,10 @@ class TestDdlCatalog : public QObject
         QCOMPARE(texts(ddl::buildDependencyTree(conn, root, true, 1, noTrig)),
                  (QStringList{"s.dt_id_seq", "s.dt_v", "s.dv"}));
 
-        // overloads are told apart by their argument type names
-        const quint32 o1 = ddl::findFunctionOid(conn, "s", "ov", "int4");
-        const quint32 o2 = ddl::findFunctionOid(conn, "s", "ov", "int4,text");
-        QVERIFY(o1 > 0 && o2 > 0 && o1 != o2);
-        QCOMPARE(ddl::findFunctionOid(conn, "s", "ov", "text"), 0u);
-        QVERIFY(ddl::findFunctionOid(conn, "s", "trg", "whatever") > 0);   // only one: found whatever the text
-
         // the cycle ends: cy -> cyf -> cyv -> cy (listed, not followed)
         ddl::DepObject cy = root;
         cy.name = QStringLiteral("cy");
-        cy.oid = ddl::findObjectOid(conn, ObjectKind::Table, "s", "cy", QString(), QString());
+        cy.oid = ddl::findObjectOid(conn, ObjectKind::Table, "s", "cy", QString());
         const ddl::DepNode cyc = ddl::buildDependencyTree(conn, cy, false, 50, all);
         QCOMPARE(texts(cyc), QStringList{"s.cyf()"});
         QCOMPARE(texts(cyc.children.at(0)), QStringList{"s.cyv"});
@@ -400,8 +393,6 @@ class TestDdlCatalog : public QObject
                  QString());
         QVERIFY(ddl::routineIdentity(conn, oidOf(QStringLiteral("s.fn()")), sqltext::NameCase::Lower).found);
         QVERIFY(!ddl::routineIdentity(conn, 1, sqltext::NameCase::Lower).found);
-        const quint32 fa = oidOf(QStringLiteral("s.fa(int, int[])"));
-        QCOMPARE(ddl::findFunctionOid(conn, QStringLiteral("s"), QStringLiteral("fa"), QStringLiteral("int4,text,_int4")), fa);
     }
 
 private slots:

@@ -24,6 +24,7 @@
 
 #include <QClipboard>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QScopeGuard>
 #include <QBuffer>
 #include <QLabel>
@@ -88,6 +89,26 @@ class TestObjWindows : public QObject
         QTest::mouseClick(v->txtSource->viewport(), Qt::LeftButton);
         QTRY_VERIFY(!v->txtName->hasFocus());
         w = v;
+    }
+    // A click on 作成, every real message box it opens answered by `key`;
+    // the texts the boxes showed.
+    static QStringList compileAnswering(TqxDefineForm *w, Qt::Key key)
+    {
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;   // pressed once: a button's mnemonic clicks it a moment later
+        QObject::connect(&answer, &QTimer::timeout, [&boxes, &answered, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == answered)
+                return;
+            answered = box;
+            boxes << box->text();
+            QTest::keyClick(box, key);
+        });
+        answer.start(10);
+        clickCompile(w);
+        return boxes;
     }
     // A click on the window's 作成 (the script window closes by itself).
     static void clickCompile(TqxDefineForm *w)
@@ -657,6 +678,8 @@ private slots:
         QTest::addColumn<QString>("views");
         QTest::newRow("a longer name") << "CREATE VIEW s8.v8_all AS SELECT 1 AS one;"
                                        << "CREATE VIEW s8.v8_all AS SELECT 1 AS one;" << "v8_all";
+        QTest::newRow("a body that names it") << "CREATE VIEW s8.v8_all AS SELECT one FROM s8.v8;"
+                                              << "CREATE VIEW s8.v8_all AS SELECT one FROM s8.v8;" << "v8_all";
         QTest::newRow("a comment before it") << "-- s8.v8 is old\nCREATE VIEW s8.v8 AS SELECT 1 AS one;"
                                              << "-- s8.v8 is old\nCREATE VIEW s8.v9 AS SELECT 1 AS one;" << "v9";
         QTest::newRow("written in capitals") << "CREATE VIEW s8 . V8 AS SELECT 's8.v8' AS one;"
@@ -674,7 +697,8 @@ private slots:
         const bool saved = qxOption.UseLowerName;
         const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
         qxOption.UseLowerName = false;
-        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8"));
+        // a table of the old name for a body to read
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8; CREATE TABLE s8.v8 (one int)"));
         TfrmObject *s = logon(db);
         TfrmView *w = nullptr;
         newViewNamed(s, QStringLiteral("s8"), QStringLiteral("v8"), w);
@@ -709,6 +733,88 @@ private slots:
                                       "WHERE schemaname = 's8'")),
                  views);
         QCOMPARE(said, views == QLatin1String("v9") ? QStringList() : QStringList{QStringLiteral("定義情報を読み込めませんでした。")});
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // A new view named as a view that exists: its OR REPLACE header asks
+    // before the view is replaced, No by default. No (Enter, Escape) keeps
+    // the view and the window with the user's text; Yes replaces it.
+    void newViewOverAnExistingOneAsks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("query");
+        QTest::newRow("Enter takes the default No") << int(Qt::Key_Return) << " SELECT 1 AS a;";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << " SELECT 1 AS a;";
+        QTest::newRow("Yes") << int(Qt::Key_Y) << " SELECT 42 AS a;";
+    }
+    void newViewOverAnExistingOneAsks()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, query);
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8; "
+                                          "CREATE VIEW s8.v9 AS SELECT 1 AS a; CREATE VIEW s8.v10 AS SELECT 1 AS a"));
+        TfrmObject *s = logon(db);
+        TfrmView *w = nullptr;
+        newViewNamed(s, QStringLiteral("s8"), QStringLiteral("v9"), w);
+        QVERIFY(w);
+        QVERIFY(w->txtSource->text().section(QLatin1Char('\n'), 0, 0).startsWith(QStringLiteral("CREATE OR REPLACE VIEW ")));
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Down);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 42 AS a"));
+        const QString typed = w->txtSource->text();
+        const QStringList boxes = compileAnswering(w, Qt::Key(key));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.constFirst().contains(QStringLiteral("既に存在します")) && boxes.constFirst().contains(QStringLiteral("s8.v9"))
+                     && !boxes.constFirst().contains(QStringLiteral("v10")),
+                 qPrintable(boxes.constFirst()));
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('s8.v9'::regclass)")), query);
+        const bool replaced = key == Qt::Key_Y;
+        QCOMPARE(w->IsNew(), !replaced);
+        if (!replaced)
+            QCOMPARE(w->txtSource->text(), typed);
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // An existing view's source whose header the user turned to another
+    // view that exists: its OR REPLACE would replace that one, which is
+    // asked first (Enter: No, both stay); its own header asks nothing.
+    void viewSourceOverAnotherViewAsks_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("v9");
+        QTest::addColumn<QString>("v10");
+        QTest::newRow("its own") << "CREATE OR REPLACE VIEW s8.v9 AS" << false << " SELECT 42 AS a;" << " SELECT 1 AS a;";
+        QTest::newRow("another view") << "CREATE OR REPLACE VIEW s8.v10 AS" << true << " SELECT 1 AS a;" << " SELECT 1 AS a;";
+    }
+    void viewSourceOverAnotherViewAsks()
+    {
+        QFETCH(QString, header);
+        QFETCH(bool, asked);
+        QFETCH(QString, v9);
+        QFETCH(QString, v10);
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8 CASCADE; CREATE SCHEMA s8; "
+                                          "CREATE VIEW s8.v9 AS SELECT 1 AS a; CREATE VIEW s8.v10 AS SELECT 1 AS a"));
+        TfrmObject *s = logon(db);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *w = new TfrmView(s, QStringLiteral("s8"), QStringLiteral("v9"), omSource);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtSource));
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        // the whole text typed anew: the header, then the query
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Delete);
+        QTest::keyClicks(w->txtSource, header + QStringLiteral(" SELECT 42 AS a"));
+        const QStringList boxes = compileAnswering(w, Qt::Key_Return);
+        QCOMPARE(boxes.filter(QStringLiteral("既に存在します")).size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(boxes.constFirst().contains(QStringLiteral("s8.v10")), qPrintable(boxes.constFirst()));
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('s8.v9'::regclass)")), v9);
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('s8.v10'::regclass)")), v10);
         closeAll(w, s);
         main->hide();
     }

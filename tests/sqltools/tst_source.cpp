@@ -15,6 +15,7 @@
 #include "core/options/qxsub_globals.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
+#include "ddl/objectops.h"
 
 #include <libpq-fe.h>
 
@@ -27,6 +28,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QTimer>
+#include <QMessageBox>
 
 // The function and type source window on the real server, the user's way:
 // the text edited with keys, the compile button clicked, the outcome read
@@ -303,8 +306,74 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
     }
 
-    // Renaming inside the text: the first qualifier or name outside
-    // literals and comments changes; one inside them does not.
+    // A new function's window is meant to make one: a text whose OR
+    // REPLACE takes the place of a function that exists asks first (No by
+    // default: nothing is kept and the window stays with the text); a
+    // function of another argument list is a new one and asks nothing.
+    void newFunctionOverAnExistingOneAsks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("result");   // public.ex(1)
+        const QString same = QStringLiteral("CREATE OR REPLACE FUNCTION ex(a int) RETURNS int LANGUAGE sql AS 'SELECT 2'");
+        QTest::newRow("Enter: No") << same << int(Qt::Key_Return) << true << "1";
+        QTest::newRow("Yes") << same << int(Qt::Key_Y) << true << "2";
+        QTest::newRow("another overload")
+            << QStringLiteral("CREATE OR REPLACE FUNCTION public.ex(a text) RETURNS int LANGUAGE sql AS 'SELECT 3'")
+            << int(Qt::Key_Return) << false << "1";
+    }
+    void newFunctionOverAnExistingOneAsks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QFETCH(bool, asked);
+        QFETCH(QString, result);
+        qxtest::execOn(db, QStringLiteral("DROP FUNCTION IF EXISTS public.ex(int); DROP FUNCTION IF EXISTS public.ex(text); "
+                                          "CREATE FUNCTION public.ex(a int) RETURNS int LANGUAGE sql AS 'SELECT 1'"));
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, QStringLiteral("ex"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtSource, text);
+        // the question answered by the key, every other box by Enter, once each
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;
+        connect(&answer, &QTimer::timeout, [&boxes, &answered, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == answered)
+                return;
+            answered = box;
+            boxes << box->text();
+            QTest::keyClick(box, box->text().contains(QStringLiteral("置き換えますか")) ? Qt::Key(key) : Qt::Key_Return);
+        });
+        answer.start(10);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        answer.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList questions = boxes.filter(QStringLiteral("置き換えますか"));
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions.constFirst().contains(QStringLiteral("public.ex(int4)")), qPrintable(questions.constFirst()));
+        QCOMPARE(value(QStringLiteral("SELECT public.ex(1)")), result);
+        const bool made = !asked || key == Qt::Key_Y;
+        // made: the window closes; refused: it stays with the text
+        QCOMPARE(w.isNull(), made);
+        if (w) {
+            QCOMPARE(w->txtSource->text(), text);
+            discard(w);
+        }
+    }
+
+    // Renaming inside the text of a new object (a function, a type, a view:
+    // one rule for every window): only the header of the first statement
+    // changes, where it names the old schema or name whole as the server
+    // reads it; a body, a comment or a literal that names it stays.
     void renameInText_data()
     {
         QTest::addColumn<bool>("schema");
@@ -326,6 +395,23 @@ private slots:
                                                    << "CREATE TYPE \"s2\".t";
         QTest::newRow("escapes are not the name") << false << "CREATE FUNCTION s.U&\"\\0066\"()" << "\\0066" << "g"
                                                   << "CREATE FUNCTION s.U&\"\\0066\"()";
+        // a header that names another object: its body is not the header
+        QTest::newRow("view body names the old name") << false << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;"
+                                                      << "v8" << "v9" << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;";
+        QTest::newRow("function body names the old schema")
+            << true << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'" << "s8" << "s9"
+            << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'";
+        // the old name in a comment, a literal and the body after the header
+        QTest::newRow("view with its name in a literal and a comment")
+            << false << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . v8 AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x"
+            << "v8" << "v9"
+            << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . \"v9\" AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x";
+        QTest::newRow("function with its schema in a literal and a comment")
+            << true << "-- s8.f\nCREATE OR REPLACE FUNCTION s8.f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
+                       "COMMENT ON FUNCTION s8.f() IS 's8.f'"
+            << "s8" << "s9"
+            << "-- s8.f\nCREATE OR REPLACE FUNCTION \"s9\".f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
+               "COMMENT ON FUNCTION s8.f() IS 's8.f'";
     }
     void renameInText()
     {
@@ -334,9 +420,9 @@ private slots:
         QFETCH(QString, oldName);
         QFETCH(QString, newName);
         QFETCH(QString, want);
-        QCOMPARE(schema ? TfrmSource::RenameSchemaInText(text, oldName, newName)
-                        : TfrmSource::RenameObjectInText(text, oldName, newName),
-                 want);
+        const ddl::ObjectRef before = schema ? ddl::ObjectRef{oldName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), oldName};
+        const ddl::ObjectRef after = schema ? ddl::ObjectRef{newName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), newName};
+        QCOMPARE(ddl::renameInCreateText(text, before, after, sqltext::NameCase::Quoted), want);
     }
 
     // An aggregate opens as CREATE OR REPLACE AGGREGATE built from its

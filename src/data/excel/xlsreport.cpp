@@ -296,7 +296,7 @@ bool LoadObjectReport(pg::Connection &conn, ObjectKind::Code kind, const QString
         root.type = out.isView ? ObjectKind::View : ObjectKind::Table;
         root.schema = schema;
         root.name = name;
-        root.oid = ddl::findObjectOid(conn, root.type, schema, name, QString(), QString());
+        root.oid = ddl::findObjectOid(conn, root.type, schema, name, QString());
         const QSet<ObjectKind::Code> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
                               ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
         const int level = std::max(1, qxOption.CrossLevel);

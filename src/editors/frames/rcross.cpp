@@ -225,7 +225,7 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     root.table = ObjTable;
     root.args = ObjPalams;
     root.oid = FObjType == ObjectKind::Function ? FunctionOid
-                                                : ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable, ObjPalams);
+                                                : ddl::findObjectOid(conn, FObjType, Schema, ObjName, ObjTable);
     const QString text = nodeText(FObjType, Schema, ObjName, ObjTable, ObjPalams);
     const QStringList names{Schema, ObjName, ObjTable, ObjPalams};
     const QSet<ObjectKind::Code> kinds = ShownKinds();

@@ -186,7 +186,7 @@ void addDependencyRow(MatrixGrid &grid, pg::Connection &conn, const Object &obj,
         root.table = obj.detail;
     // a function is known by its oid alone
     root.oid = obj.kind == ObjectKind::Function ? obj.oid
-                                                : ddl::findObjectOid(conn, obj.kind, obj.schema, obj.name, root.table, obj.detail);
+                                                : ddl::findObjectOid(conn, obj.kind, obj.schema, obj.name, root.table);
     if (root.oid == 0)
         return;
     const ddl::DepNode tree = ddl::buildDependencyTree(conn, root, referrers, 1, kAllKinds);

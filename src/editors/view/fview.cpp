@@ -18,6 +18,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
+#include "core/sql/qxshownname.h"
 #include "ddl/scriptcache.h"
 #include "platform/base/objectkind.h"
 
@@ -430,6 +431,28 @@ void TfrmView::GetSourceAfter(QStringList &S)
     S << ddl::viewDependentsSQL(FDependents, Schema(), ObjectName(), qxNameCase());
 }
 
+void TfrmView::CheckEntries()
+{
+    TqxDefineForm::CheckEntries();
+    TfrmObject *session = OwnerForm();
+    if (!session || pagObject->currentWidget() != tabSource)
+        return;
+    // The source's OR REPLACE takes the place of the window's own view only
+    // (a new view's window has none): of a view that is already there only
+    // when the user says so.
+    QStringList names;
+    for (const ddl::ObjectRef &v : ddl::viewsReplacedBy(session->dbsMain, txtSource->text()))
+        if (IsNew() || v.schema != Schema() || v.name != ObjectName())
+            names << ShownName(v.schema) + QLatin1Char('.') + ShownName(v.name);
+    if (names.isEmpty())
+        return;
+    if (ShowMsg(QStringLiteral("次のビューは既に存在します。置き換えますか？") + QStringLiteral("\r\n")
+                    + names.join(QStringLiteral("\r\n")),
+                MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2)
+        != IDYES)
+        qxui::Abort();
+}
+
 QString TfrmView::DeleteSQL(bool) const
 {
     ddl::ViewDef d = FLoaded;
@@ -453,7 +476,7 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     // whole, as the server reads it; anything else in the text stays.
     const QString text = txtSource->text();
     const ddl::ObjectRef was{schemaBox ? before : Schema(), schemaBox ? ObjectName() : before};
-    const QString renamed = ddl::renameInViewText(text, was, {Schema(), ObjectName()}, qxNameCase());
+    const QString renamed = ddl::renameInCreateText(text, was, {Schema(), ObjectName()}, qxNameCase());
     if (renamed != text)
         txtSource->setText(renamed);
 }

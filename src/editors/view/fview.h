@@ -79,6 +79,9 @@ public:
 protected:
     bool LoadDefine() override;
     void SaveControls() override;
+    // A source that would replace a view other than the window's own asks
+    // first.
+    void CheckEntries() override;
     void GetSourceCreate(QStringList &S) override;
     void GetSourceAlter(QStringList &S) override;
     // A materialized view has no CREATE OR REPLACE: from the source page it

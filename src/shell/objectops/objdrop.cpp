@@ -31,7 +31,7 @@ ddl::ObjectForm formOf(TfrmObject *session, const TqxListItem *item)
     const ObjectKind::Code code = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
     // a function is the one of the row's oid, whatever its row shows
     const ddl::ObjectForm f = ddl::readObjectForm(session->dbsMain, code, refOf(item), item->SubItem(8).toUInt());
-    if (code == ObjectKind::Function && (!f.routine.found || f.routine.missing >= 0))
+    if (code == ObjectKind::Function && !f.routine.known())
         throw qxui::Error(QStringLiteral("関数 ") + ShownName(item->SubItem(0)) + QLatin1Char('.')
                           + ShownName(item->Caption()) + QString::fromUtf8(qxwords::DoesNotExist));
     if (f.domains > 1)

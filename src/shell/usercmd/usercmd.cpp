@@ -7,6 +7,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxsub_sqllex.h"
 #include "sqltext/sqlquote.h"
+#include "ddl/function.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -249,16 +250,16 @@ QString typeList(const ArgumentTypes &argumentTypes)
     if (!argumentTypes)
         throw qxui::Error(QStringLiteral("関数の引数の型を読めないため、引数の並びを SQL 文に埋め込めません。"));
     static const QStringList modes{QStringLiteral("OUT"), QStringLiteral("INOUT"), QStringLiteral("VARIADIC")};
-    QStringList out;
+    ddl::RoutineArgumentTypes read;
+    read.found = true;
     for (const ArgumentType &t : argumentTypes()) {
         if (!t.mode.isEmpty() && !modes.contains(t.mode))
             throw qxui::Error(QStringLiteral("関数の引数の種類 (%1) を読めないため、引数の並びを SQL 文に埋め込めません。")
                                   .arg(t.mode));
-        out << (t.mode.isEmpty() ? QString() : t.mode + QLatin1Char(' '))
-                + sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
-                + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted);
+        read.types << ddl::ObjectRef{t.schema, t.name};
+        read.modes << t.mode;
     }
-    return out.join(QLatin1Char(','));
+    return ddl::routineArgumentList(read, sqltext::NameCase::Quoted);
 }
 
 // Puts the values into the statement. The statement is read once by the

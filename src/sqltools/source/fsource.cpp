@@ -1,6 +1,8 @@
 #include "sqltools/source/fsource.h"
 
+#include "ddl/catalogpath.h"
 #include "ddl/ddlscript.h"
+#include "ddl/objectops.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -24,7 +26,6 @@
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
-#include "core/sql/qxsub_sqllex.h"
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxnamebox.h"
@@ -63,67 +64,29 @@ QString captionOf(TfrmObject *s, ObjectKind::Code type, const QString &schema, c
     return GetObjectTypeName(type) + QStringLiteral(" - ") + GetRecParamCaption(p, type == ObjectKind::Function ? 4 : 3, false);
 }
 
-bool isName(const pg::SqlTok &t)
+// What tells the window of one overload from another's: every argument
+// type with its schema, read by the oid whatever the session's search path
+// (the server's argument text of two overloads reads alike under some path).
+QString routineKey(TfrmObject *s, quint32 oid)
 {
-    return t.kind == pg::SqlToken::Word || t.kind == pg::SqlToken::QuotedName;
-}
-
-bool isDot(const QString &text, const pg::SqlTok &t)
-{
-    return t.kind == pg::SqlToken::Operator && text.mid(t.pos, t.len) == QLatin1String(".");
-}
-
-// The tokens of the text other than blanks and comments.
-QVector<pg::SqlTok> tokens(const QString &text)
-{
-    QVector<pg::SqlTok> out;
-    pg::SqlLexer lex(text);
-    pg::SqlTok t;
-    while (lex.next(t))
-        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment && t.kind != pg::SqlToken::BlockComment)
-            out << t;
-    return out;
+    if (!s)
+        return QString();
+    const ddl::SystemSearchPath path(s->dbsMain);
+    return ddl::routineIdentity(s->dbsMain, oid, sqltext::NameCase::Quoted).arguments;
 }
 
 } // namespace
-
-// ---- renaming ----------------------------------------------------------
-
-QString TfrmSource::RenameSchemaInText(const QString &text, const QString &oldSchema, const QString &newSchema)
-{
-    const QVector<pg::SqlTok> t = tokens(text);
-    for (int i = 0; i + 1 < t.size(); ++i)
-        if (isName(t.at(i)) && isDot(text, t.at(i + 1)) && sqltext::nameAsRead(text, t.at(i)) == oldSchema) {
-            QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newSchema, qxNameCase()));
-            return out;
-        }
-    return text;
-}
-
-QString TfrmSource::RenameObjectInText(const QString &text, const QString &oldName, const QString &newName)
-{
-    const QVector<pg::SqlTok> t = tokens(text);
-    for (int i = 1; i < t.size(); ++i)
-        if (isName(t.at(i)) && isDot(text, t.at(i - 1)) && sqltext::nameAsRead(text, t.at(i)) == oldName) {
-            QString out = text;
-            out.replace(t.at(i).pos, t.at(i).len, sqltext::quoteCatalogIdent(newName, qxNameCase()));
-            return out;
-        }
-    return text;
-}
 
 // ---- the window ----------------------------------------------------------------------
 
 TfrmSource *TfrmSource::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                                TOpenMode OpenMode, quint32 p_intOID)
 {
-    QString params;
-    if (ObjectType == ObjectKind::Function && !ObjectName.isEmpty() && AOwner)
-        params = ddl::loadFunctionDef(AOwner->dbsMain, p_intOID).identityArguments;
     // one window per object: an open one comes to the front
+    const QString key =
+        ObjectType == ObjectKind::Function && !ObjectName.isEmpty() ? routineKey(AOwner, p_intOID) : QString();
     if (!ObjectName.isEmpty() && frmMain
-        && frmMain->FindWindow(staticMetaObject, AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, params), true))
+        && frmMain->FindWindow(staticMetaObject, AOwner, TWindowObject::Routine(ObjectType, Schema, ObjectName, key), true))
         qxui::Abort();
     auto *w = new TfrmSource(AOwner, Schema, ObjectName, ObjectType, OpenMode, p_intOID);
     try {
@@ -332,7 +295,8 @@ void TfrmSource::schemaExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FSchemaOnEnter.isEmpty() && FSchemaOnEnter != Schema()) {
-        const QString text = RenameSchemaInText(txtSource->text(), FSchemaOnEnter, Schema());
+        const QString text = ddl::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
+                                                     {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
     }
@@ -346,7 +310,8 @@ void TfrmSource::nameExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FNameOnEnter.isEmpty() && FNameOnEnter != ObjectName()) {
-        const QString text = RenameObjectInText(txtSource->text(), FNameOnEnter, ObjectName());
+        const QString text = ddl::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
+                                                     {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
     }
@@ -362,7 +327,7 @@ void TfrmSource::ChangedIsNew()
     } else {
         setWindowTitle(captionOf(OwnerForm(), ObjType(), Schema(), ObjectName(), L_strTypLst));
         SetTaskCaption(CaptionName(ObjectName()));
-        SetWindowObject(TWindowObject::Routine(ObjType(), Schema(), ObjectName(), L_strTypLst));
+        SetWindowObject(TWindowObject::Routine(ObjType(), Schema(), ObjectName(), FWindowKey));
     }
     pnlName->setEnabled(IsNew());
     const bool typeGrants = ObjType() != ObjectKind::Type || (OwnerForm() && OwnerForm()->DBVer >= 90200);
@@ -409,6 +374,7 @@ QStringList TfrmSource::GetSourceCreate()
         }
         L_intOID = FFunction.oid;
         L_strTypLst = FFunction.identityArguments;
+        FWindowKey = routineKey(s, L_intOID);
         // the server's own text, unchanged
         if (FFunction.kind == QLatin1Char('a')) {
             lines = ddl::functionCreateLines(FFunction, prefix, qxNameCase(), s->dbsMain.serverVersion() >= 120000);
@@ -448,12 +414,41 @@ void TfrmSource::ShowDefine()
     txtSource->setReadOnly(readOnly);
     const bool typeGrants = ObjType() == ObjectKind::Type && OwnerForm() && OwnerForm()->DBVer >= 90200;
     if (!IsNew() && (pagObject->currentWidget() == tabGrant || typeGrants))
-        fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+        showGrants();
     if (!IsNew() && pagObject->currentWidget() == tabCross)
         fraCross->ShowData(Schema(), ObjectName(), QString(), ObjType() == ObjectKind::Function ? L_strTypLst : QString(),
                            ObjType() == ObjectKind::Function ? L_intOID : 0);
     TqxForm::SetModified(false);
     updateActions();
+}
+
+ddl::RoutineIdentity TfrmSource::routineNow() const
+{
+    TfrmObject *s = OwnerForm();
+    ddl::RoutineIdentity routine;
+    if (s) {
+        // read whatever the session's search path makes of a bare type name
+        const ddl::SystemSearchPath path(s->dbsMain);
+        routine = ddl::routineIdentity(s->dbsMain, L_intOID, qxNameCase());
+    }
+    if (!routine.found)
+        throw qxui::Error(GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
+                          + ShownName(ObjectName()) + QString::fromUtf8(qxwords::DoesNotExist));
+    return routine;
+}
+
+void TfrmSource::showGrants()
+{
+    // The privilege statements name a function by the argument types of its
+    // oid, each with its schema: the text the server wrote when the window
+    // opened reads as another overload once the search path changes.
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    const QString arguments = ObjType() == ObjectKind::Function ? routineNow().arguments : L_strTypLst;
+    // the privileges read whatever the session's search path
+    const ddl::SystemSearchPath path(s->dbsMain);
+    fraGrant->ShowData(Schema(), ObjectName(), L_intOID, arguments, L_strDataType);
 }
 
 void TfrmSource::pageChanging(int index)
@@ -561,11 +556,26 @@ void TfrmSource::Compile(QObject *)
     conn.startTransaction();
     int failed = -1;
     try {
+        // The routines the text's OR REPLACE may take the place of: the
+        // window's own function is meant to be; any other only when the
+        // user says so (a new function's window is meant to make one).
+        const ddl::RoutineVersions named =
+            type ? ddl::RoutineVersions() : ddl::routinesNamedBy(conn, txtSource->text());
         for (int i = 0; i < statements.size(); ++i) {
             failed = i;
             s->ExecuteSQL(statements.at(i));
         }
         failed = -1;
+        const QStringList replaced = ddl::routinesRewritten(conn, named, IsNew() ? 0 : L_intOID);
+        if (!replaced.isEmpty()
+            && ShowMsg(QStringLiteral("次の関数は既に存在します。置き換えますか？") + QStringLiteral("\r\n")
+                           + replaced.join(QStringLiteral("\r\n")),
+                       MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2)
+                != IDYES) {
+            // nothing of the run stays; the window keeps the user's text
+            conn.rollback();
+            return;
+        }
         conn.commit();
     } catch (const std::exception &e) {
         conn.rollbackAfterFailure();
@@ -604,9 +614,9 @@ void TfrmSource::Compile(QObject *)
         if (const ddl::TypeDef now = ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName()); now.found)
             FType = now;
         if (s->DBVer >= 90200)
-            fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+            showGrants();
     } else if (!grants.isEmpty()) {
-        fraGrant->ShowData(Schema(), ObjectName(), L_intOID, L_strTypLst, L_strDataType);
+        showGrants();
     }
     updateActions();
 }
@@ -621,8 +631,10 @@ void TfrmSource::actDeleteExecute()
         return;
     {
         qxui::WaitCursor wait;
-        s->ExecuteSQL(ObjType() == ObjectKind::Function ? ddl::functionDropSQL(FFunction, cascade, qxNameCase())
-                                                        : ddl::typeDropSQL(FType, cascade, qxNameCase()));
+        // a function is the one of the window's oid, named as it is now
+        s->ExecuteSQL(ObjType() == ObjectKind::Function
+                          ? ddl::functionDropSQL(ddl::identityDef(routineNow()), cascade, qxNameCase())
+                          : ddl::typeDropSQL(FType, cascade, qxNameCase()));
     }
     ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     TqxForm::SetModified(false);

@@ -49,14 +49,6 @@ public:
     // scripts). Run once at start-up.
     static void Register();
 
-    // The text with the first schema qualifier `oldSchema` (a name followed
-    // by ".") outside literals and comments replaced by `newSchema`;
-    // unchanged when there is none.
-    static QString RenameSchemaInText(const QString &text, const QString &oldSchema, const QString &newSchema);
-    // The text with the first name `oldName` that follows a "." outside
-    // literals and comments replaced by `newName`.
-    static QString RenameObjectInText(const QString &text, const QString &oldName, const QString &newName);
-
     void ChangedIsNew() override;
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
@@ -114,11 +106,17 @@ private:
     void nameExit();
     void insertTemplate();
     void pageChanging(int index);
+    // The function of the window's oid as statements name it now; an error
+    // saying so when it is gone.
+    ddl::RoutineIdentity routineNow() const;
+    // Loads the privilege page (a function's statements named by its oid).
+    void showGrants();
 
     ddl::FunctionDef FFunction;
     ddl::TypeDef FType;
     QString FSchema;   // the object's names as opened (or as made), byte for byte
     QString FName;
+    QString FWindowKey;   // a function's argument types as its oid names them
     QString FSchemaOnEnter;
     QString FNameOnEnter;
     int FPage = 0;

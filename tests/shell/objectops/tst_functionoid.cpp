@@ -22,10 +22,13 @@
 #include "sqltools/comment/fcomment.h"
 #include "sqltools/procexec/fexecproc.h"
 #include "sqltools/source/fsource.h"
+#include "sqltools/sqlwindow/fsql.h"
+#include "editors/frames/rgrant.h"
 #include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 #include "platform/ui/qxdialogs.h"
+#include "platform/pg/pgquery.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -33,6 +36,7 @@
 #include <QTreeWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -100,6 +104,28 @@ class TestFunctionOid : public QObject
             if (w->isVisible())
                 out << w;
         return out;
+    }
+
+    // Runs SET search_path TO public, pg_catalog in an SQL window of the
+    // session: a bare "text" now reads as public.text there.
+    static void publicBeforeCatalog(TfrmObject *s)
+    {
+        auto *sql = new TfrmSQL(s);
+        QVERIFY(qxtest::makeActive(sql->txtSQL));
+        QTest::mouseClick(sql->txtSQL->viewport(), Qt::LeftButton);
+        QTest::keyClicks(sql->txtSQL, QStringLiteral("SET search_path TO public, pg_catalog"));
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        QToolButton *run = sql->findChild<QToolButton *>(QStringLiteral("btnExec"));
+        QVERIFY(run && run->isEnabled());
+        QTest::mouseClick(run, Qt::LeftButton);
+        const auto path = [s] {
+            pg::Query q(&s->dbsMain);
+            q.setSQL(QStringLiteral("SELECT current_setting('search_path')"));
+            q.open();
+            return q.fields(0).asString();
+        };
+        QTRY_COMPARE(path(), QStringLiteral("public, pg_catalog"));
+        qxtest::discardWindow(sql);
     }
 
 private slots:
@@ -217,6 +243,162 @@ private slots:
         for (const QPointer<TfrmObject> &s : sessions)
             if (s)
                 qxtest::closeSession(s);
+    }
+
+    // The source window of one of them, its session's search path changed
+    // afterwards in an SQL window (public before pg_catalog: a bare "text"
+    // now reads as public.text): its delete and the privilege it takes away
+    // reach the function of its oid. The text the window loaded before the
+    // change reads as the other function now; compiled, it would replace
+    // that one, which is asked first (Enter: No, nothing is kept).
+    void sourceWindowReachesItsOwnFunction_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("composite");
+        for (const char *action : {"delete", "revoke refusing", "revoke replacing"})
+            for (const bool composite : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 f(%2)")
+                                             .arg(QLatin1String(action),
+                                                  composite ? QStringLiteral("public.text") : QStringLiteral("text"))))
+                    << QString::fromLatin1(action) << composite;
+    }
+    void sourceWindowReachesItsOwnFunction()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, composite);
+        const QString compositeOid = value(QStringLiteral("SELECT 'public.f(public.text)'::regprocedure::oid"));
+        const QString builtinOid = value(QStringLiteral("SELECT 'public.f(pg_catalog.text)'::regprocedure::oid"));
+        const QString target = composite ? compositeOid : builtinOid;
+        const QString other = composite ? builtinOid : compositeOid;
+        const QString targetBefore = state(target);
+        const QString otherBefore = state(other);
+        const QString otherBody = value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = %1").arg(other));
+
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        QVERIFY(clickRow(s, rowOf(s, target)));
+        s->mnuObjectClick();
+        QVERIFY(s->actOpenSource->isEnabled());
+        s->actOpenSource->trigger();
+        const QList<TfrmSource *> open = windows<TfrmSource>();
+        QCOMPARE(open.size(), 1);
+        QPointer<TfrmSource> w = open.first();
+        QCOMPARE(QString::number(w->L_intOID), target);
+        const bool revoke = action.startsWith(QLatin1String("revoke"));
+        if (revoke) {
+            // the privilege page, as it opens
+            QVERIFY(qxtest::makeActive(w));
+            QTabBar *tabs = w->pagObject->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w->pagObject->indexOf(w->tabGrant)).center());
+            QTRY_COMPARE(w->pagObject->currentWidget(), w->tabGrant);
+        }
+
+        // the session's search path changed in its SQL window
+        const qxtest::DialogKeys::Step enter = qxtest::DialogKeys::key(Qt::Key_Return);
+        publicBeforeCatalog(s);
+        QVERIFY(qxtest::makeActive(w));
+        QStringList said;
+        if (action == QLatin1String("delete")) {
+            // the question's default is No: Tab to Yes and press it
+            const qxtest::DialogKeys::Step yes = [](QDialog *d) {
+                QTest::keyClick(d, Qt::Key_Tab);
+                QTest::keyClick(d->focusWidget(), Qt::Key_Space);
+            };
+            qxtest::DialogKeys keys({yes}, enter);
+            QTest::mouseClick(w->tolMain->widgetForAction(w->actDelete), Qt::LeftButton);
+            said = keys.texts;
+            QVERIFY2(said.value(1).contains(QStringLiteral("オブジェクトが削除されました。")), qPrintable(said.join(QLatin1Char('|'))));
+            QCOMPARE(state(target), QString());
+            QCOMPARE(state(other), otherBefore);
+        } else {
+            // the role's EXECUTE taken away on the page, by clicks
+            TfraGrant *f = w->fraGrant;
+            int at = -1;
+            for (int i = 0; i < f->lstGrant->ItemCount(); ++i)
+                if (f->lstGrant->Item(i)->Caption() == granted)
+                    at = i;
+            QVERIFY(at >= 0);
+            QVERIFY(qxtest::clickCell(f->lstGrant, f->lstGrant->model()->index(at, 0)));
+            int exec = -1;
+            for (int i = 0; i < f->chkGrant->count(); ++i)
+                if (f->chkGrant->item(i)->text().startsWith(QStringLiteral("EXECUTE")))
+                    exec = i;
+            QVERIFY(exec >= 0);
+            QVERIFY(qxtest::clickCellAt(f->chkGrant, f->chkGrant->indexFromItem(f->chkGrant->item(exec)),
+                                        f->chkGrant->SlotWidth() / 2));
+            const bool replacing = action == QLatin1String("revoke replacing");
+            // the question Y or Enter, every message Enter
+            qxtest::DialogKeys keys({}, [replacing](QDialog *d) {
+                bool question = false;
+                for (QLabel *l : d->findChildren<QLabel *>())
+                    question = question || l->text().contains(QStringLiteral("置き換えますか"));
+                QTest::keyClick(d, question && replacing ? Qt::Key_Y : Qt::Key_Return);
+            });
+            QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+            said = keys.texts;
+            // the other function is replaced only where the user said so
+            const bool asked = !said.filter(QStringLiteral("置き換えますか")).isEmpty();
+            QCOMPARE(asked, !composite);
+            if (asked)
+                QVERIFY2(said.constFirst().contains(QStringLiteral("public.f(public.text)")), qPrintable(said.constFirst()));
+            const bool kept = !asked || replacing;
+            QCOMPARE(holds(target, granted), kept ? QStringLiteral("0") : QStringLiteral("1"));
+            QCOMPARE(holds(other, granted), QStringLiteral("1"));
+            QCOMPARE(value(QStringLiteral("SELECT prosrc = %1 FROM pg_proc WHERE oid = %2")
+                               .arg(QuoteLiteral(otherBody), other)),
+                     asked && replacing ? QStringLiteral("f") : QStringLiteral("t"));
+            if (!kept)
+                QCOMPARE(state(target), targetBefore);
+            if (w)
+                qxtest::discardWindow(w);
+        }
+        qxtest::closeSession(s);
+    }
+
+    // The source window of one overload open, the search path changed: the
+    // other's row opens a window of its own on its own function, not the
+    // first one brought to the front (their argument texts now read alike).
+    void sourceWindowsOfOverloadsOpenApart_data()
+    {
+        QTest::addColumn<bool>("compositeFirst");
+        QTest::newRow("f(public.text) first") << true;
+        QTest::newRow("f(text) first") << false;
+    }
+    void sourceWindowsOfOverloadsOpenApart()
+    {
+        QFETCH(bool, compositeFirst);
+        const QString compositeOid = value(QStringLiteral("SELECT 'public.f(public.text)'::regprocedure::oid"));
+        const QString builtinOid = value(QStringLiteral("SELECT 'public.f(pg_catalog.text)'::regprocedure::oid"));
+        const QString first = compositeFirst ? compositeOid : builtinOid;
+        const QString second = compositeFirst ? builtinOid : compositeOid;
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        const auto openSource = [&](const QString &oid) {
+            QVERIFY(clickRow(s, rowOf(s, oid)));
+            s->mnuObjectClick();
+            QVERIFY(s->actOpenSource->isEnabled());
+            s->actOpenSource->trigger();
+        };
+        openSource(first);
+        publicBeforeCatalog(s);
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        openSource(second);
+        QVERIFY2(keys.texts.isEmpty(), qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QStringList oids;
+        for (TfrmSource *w : windows<TfrmSource>()) {
+            oids << QString::number(w->L_intOID);
+            // each shows its own function's body
+            QVERIFY(w->txtSource->text().contains(QString::number(w->L_intOID) == compositeOid
+                                                      ? QStringLiteral("composite body")
+                                                      : QStringLiteral("builtin body")));
+        }
+        oids.sort();
+        QStringList both{first, second};
+        both.sort();
+        QCOMPARE(oids, both);
+        qxtest::closeSession(s);
     }
 
     void actionReachesItsOwnFunction_data()

@@ -423,16 +423,15 @@ private slots:
         };
         const QSet<ObjectKind::Code> kinds{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Sequence};
         ddl::DepObject t{ObjectKind::Table, "big", "t", {}, {}, 0};
-        t.oid = ddl::findObjectOid(c, t.type, t.schema, t.name, {}, {});
+        t.oid = ddl::findObjectOid(c, t.type, t.schema, t.name, {});
         QCOMPARE(QString::number(t.oid), cluster.value("one", "SELECT 'big.t'::regclass::oid::bigint"));
         QCOMPARE(names(ddl::buildDependencyTree(c, t, true, 1, kinds)),
                  QStringList{QString::number(ObjectKind::View) + " big.v"});
         ddl::DepObject v{ObjectKind::View, "big", "v", {}, {}, 0};
-        v.oid = ddl::findObjectOid(c, v.type, v.schema, v.name, {}, {});
+        v.oid = ddl::findObjectOid(c, v.type, v.schema, v.name, {});
         QVERIFY(v.oid > 2147483647u);
         QCOMPARE(names(ddl::buildDependencyTree(c, v, false, 1, kinds)),
                  QStringList{QString::number(ObjectKind::Table) + " big.t"});
-        QCOMPARE(ddl::findFunctionOid(c, "big", "f", "text"), fText.toUInt());
     }
 
     // The table's data page finds its table and key by the table's OID: a

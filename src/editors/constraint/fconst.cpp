@@ -24,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -105,6 +106,14 @@ private:
 
     TqxStringGrid *FGrid;
 };
+
+// A cell the user cannot edit is drawn on the button face; the text the
+// grid drew stays.
+void shadeReadOnly(const TqxStringGrid *g, QPainter *p, const QRect &r)
+{
+    p->setCompositionMode(QPainter::CompositionMode_Darken);
+    p->fillRect(r, g->palette().color(QPalette::Button));
+}
 
 QGroupBox *actionGroup(QWidget *parent, const char *name, const QString &caption)
 {
@@ -216,6 +225,10 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         // the referenced column is read only; a table column needs one
         can = c == 1 && !g->Cells(0, r).isEmpty();
     };
+    grdForeign->OnDrawCell = [](TqxStringGrid *g, int c, int r, QPainter *p, const QRect &rect, bool) {
+        if (c == 0 && r >= g->FixedRows())
+            shadeReadOnly(g, p, rect);
+    };
     grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     new GridTabs(grdForeign);
     tabForeign->layout()->addWidget(grdForeign);
@@ -252,6 +265,15 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     }
     grdExclude->setNameColumn(0);
     grdExclude->setOptions(TGridOptions(goEditing | goAlwaysShowEditor | goTabs));
+    // GiST and hash keys have no order, NULL order or operator class of
+    // their own here
+    grdExclude->OnSelectCell = [this](TqxStringGrid *g, int c, int r, bool &can) {
+        can = !(r >= g->FixedRows() && c >= 1 && c <= 3 && ExcludeWithoutOrder());
+    };
+    grdExclude->OnDrawCell = [this](TqxStringGrid *g, int c, int r, QPainter *p, const QRect &rect, bool) {
+        if (r >= g->FixedRows() && c >= 1 && c <= 3 && ExcludeWithoutOrder())
+            shadeReadOnly(g, p, rect);
+    };
     new GridTabs(grdExclude);
     grdExclude->OnGetPickListitems = [this](int c, int, QStringList &items) {
         qxui::guarded([&] {
@@ -331,6 +353,10 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         const int r = grdExclude->RowCount() - 1;
         for (int c = 1; c <= 3; ++c)
             grdExclude->setCells(c, r, QString());
+        // off a cell the method leaves without an entry
+        if (ExcludeWithoutOrder() && grdExclude->Col() >= 1 && grdExclude->Col() <= 3)
+            grdExclude->setCurrentCell(0, grdExclude->Row());
+        grdExclude->viewport()->update();
         changed();
     });
     connect(btnGridIns, &QToolButton::clicked, this, [this] {
@@ -459,6 +485,12 @@ void TfrmConst::cmbConstTypeChange()
         SetNames(cmbAccessMethod, ddl::indexMethods(OwnerForm()->dbsMain));
         cmbAccessMethod->setCurrentIndex(NameIndex(cmbAccessMethod, QStringLiteral("gist")));
     }
+}
+
+bool TfrmConst::ExcludeWithoutOrder() const
+{
+    const QString method = PickedName(cmbAccessMethod);
+    return method == QLatin1String("gist") || method == QLatin1String("hash");
 }
 
 void TfrmConst::FillTables(TNameBox *box, const QString &schema)

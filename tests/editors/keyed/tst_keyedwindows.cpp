@@ -425,8 +425,9 @@ private slots:
 
     // A new exclusion constraint made by keys: the element column's
     // type-ahead proposes the longer column "ab" for a typed "a", and the
-    // typed "a" is the element; Tab moves along the row inside the grid;
-    // the access methods are listed as the catalog names them.
+    // typed "a" is the element; Tab moves along the row inside the grid,
+    // past the cells a GiST key does not take; the access methods are
+    // listed as the catalog names them.
     void constraintExcludeTypedByKeys()
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE s.x8(ab int4range, a int4range)"));
@@ -444,9 +445,9 @@ private slots:
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
         QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // only proposed
-        // Tab leaves the proposal and steps along the row to the operator
-        for (int i = 0; i < 4; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // Tab leaves the proposal and steps along the row to the operator,
+        // over the order, NULL order and operator class a GiST key has not
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QCOMPARE(g->Row(), 1);
         QCOMPARE(g->Col(), 4);
@@ -457,6 +458,37 @@ private slots:
         QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(constraintdef(QStringLiteral("x8_ex")), QStringLiteral("EXCLUDE USING gist (a WITH &&)"));
+        qxtest::discardWindow(w);
+        main->hide();
+    }
+
+    // A B-tree exclusion typed by keys, Tab moving through all five cells
+    // of the row: column, order, NULL order, operator class and operator.
+    void constraintExcludeBtreeTabbedByKeys()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.x7(a int)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("x7"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtName));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("x7_ex"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("EXCLUDE")));
+        QVERIFY(qxtest::pickShown(w->cmbAccessMethod, QStringLiteral("btree")));
+        TqxStringGrid *g = w->grdExclude;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
+        const QStringList typed{"a", "DESC", "LAST", "int4_ops", "="};
+        for (int c = 0; c < typed.size(); ++c) {
+            QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+            QCOMPARE(g->Col(), c);
+            QTest::keyClicks(g->InplaceEditor(), typed.at(c));
+            QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        }
+        QCOMPARE(g->Rows(1), typed);
+        QCOMPARE(w->txtName->text(), QStringLiteral("x7_ex"));
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(constraintdef(QStringLiteral("x7_ex")), QStringLiteral("EXCLUDE USING btree (a DESC NULLS LAST WITH =)"));
         qxtest::discardWindow(w);
         main->hide();
     }

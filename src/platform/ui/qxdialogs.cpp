@@ -121,7 +121,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
-            const int key = e->key() & ~Qt::KeyboardModifierMask;
+            const int key = e->key();
             if (key)
                 for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
                     if (qobject_cast<QCheckBox *>(b) || !b->isEnabled())

@@ -506,6 +506,40 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'in_block'")), QStringLiteral("0"));
         admintest::done(w, s);
     }
+    // Enter in the search box searches as the 検索 button does (Return and
+    // the keypad's Enter alike), and the focus stays in the box.
+    void storageFindByEnter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+    void storageFindByEnter()
+    {
+        QFETCH(int, key);
+        TfrmObject *s = logon();
+        TfrmStorage *w = TfrmStorage::Create(s);
+        auto captions = [w] {
+            QStringList out;
+            for (int i = 0; i < w->lstTbs->ItemCount(); ++i)
+                out << w->lstTbs->Item(i)->Caption();
+            return out;
+        };
+        QVERIFY(captions().contains(QStringLiteral("pg_default")));
+        QVERIFY(qxtest::makeActive(w->txtFind));
+        QTest::mouseClick(w->txtFind, Qt::LeftButton);
+        QTRY_VERIFY(w->txtFind->hasFocus());
+        QTest::keyClicks(w->txtFind, QStringLiteral("pg_glob"));
+        QTest::keyClick(w->txtFind, Qt::Key(key));
+        QCOMPARE(captions(), QStringList{QStringLiteral("pg_global")});
+        QVERIFY(w->txtFind->hasFocus());
+        QTest::keyClick(w->txtFind, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtFind, QStringLiteral("pg_def"));
+        QTest::keyClick(w->txtFind, Qt::Key(key));
+        QCOMPARE(captions(), QStringList{QStringLiteral("pg_default")});
+        admintest::done(w, s);
+    }
+
     // Logged on as a role that is no superuser but owns a tablespace: no
     // size is shown, not even of its own tablespace. Its delete is a plain
     // question without check boxes, answered by a key; only Yes drops.

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -66,6 +67,17 @@ class TestGrantMatrix : public QObject
     }
 
     TfrmObject *logon() { return qxtest::logon(main.get(), db); }
+    // Every question answered Yes with its boxes ticked, the texts recorded.
+    qxui::Dialogs::Responder answerYes()
+    {
+        return [this](const qxui::DialogRequest &q) {
+            asked << q.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            a.checkStates = QList<bool>(q.checkItems.size(), true);
+            return a;
+        };
+    }
     // Shows the schema's objects and selects the named rows.
     static void select(TfrmObject *s, const QString &schema, const QStringList &names)
     {
@@ -128,13 +140,7 @@ private slots:
         // names enclosed only where they need it
         qxOption.UseLowerName = false;
         RegisterViewSeqSchemaWindows();
-        qxui::Dialogs::setResponder([this](const qxui::DialogRequest &q) {
-            asked << q.text;
-            qxui::DialogAnswer a;
-            a.button = QMessageBox::Yes;
-            a.checkStates = QList<bool>(q.checkItems.size(), true);
-            return a;
-        });
+        qxui::Dialogs::setResponder(answerYes());
     }
     void cleanupTestCase()
     {
@@ -219,7 +225,15 @@ private slots:
         for (const char *rel : {"g.t1", "g.t2", "g.v1", "g.s1"})
             QCOMPARE(privs(relAcl(rel), role("gm_x")), QStringLiteral("SELECT"));
 
-        // revoke the role's rows from the list, CASCADE ticked
+        // revoke the role's rows from the list, CASCADE ticked: what the role
+        // passed on goes with its own
+        qxtest::execOn(db, QStringLiteral("GRANT USAGE ON SCHEMA g TO %1; GRANT SELECT ON g.t1 TO %1 WITH GRANT OPTION; SET ROLE %1; "
+                                          "GRANT SELECT ON g.t1 TO %2; RESET ROLE")
+                               .arg(role("gm_x"), role("gm_r")));
+        const QString passedOn = QStringLiteral("SELECT count(*) FROM pg_class c, aclexplode(c.relacl) a "
+                                                "WHERE c.oid = 'g.t1'::regclass AND a.grantor = '%1'::regrole")
+                                     .arg(role("gm_x"));
+        QCOMPARE(value(passedOn), QStringLiteral("1"));
         w->lstGrant->clearSelection();
         int picked = 0;
         for (int i = 0; i < w->lstGrant->ItemCount(); ++i)
@@ -228,11 +242,30 @@ private slots:
                 ++picked;
             }
         QCOMPARE(picked, 4);
-        asked.clear();
-        w->popRevoke->trigger();
-        QCOMPARE(asked, (QStringList{"オブジェクト権限を取り消しますか？", "権限を取り消しました。"}));
+        {
+            // the question answered by keys: Tab to "CASCADE オプション",
+            // Space ticks it, a bare Y answers Yes (the focus on the box);
+            // Return closes the message
+            qxui::Dialogs::setResponder(nullptr);
+            auto back = qScopeGuard([this] { qxui::Dialogs::setResponder(answerYes()); });
+            qxtest::DialogKeys keys({[](QDialog *d) {
+                                        auto *box = d->findChild<QCheckBox *>(QStringLiteral("Check0"));
+                                        QVERIFY(box);
+                                        for (int i = 0; i < 8 && d->focusWidget() != box; ++i)
+                                            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                                        QCOMPARE(d->focusWidget(), box);
+                                        QTest::keyClick(box, Qt::Key_Space);
+                                        QVERIFY(box->isChecked());
+                                        QTest::keyClick(box, Qt::Key_Y);
+                                    }},
+                                    qxtest::DialogKeys::key(Qt::Key_Return));
+            QTest::keyClick(w->lstGrant, Qt::Key_Delete);
+            QCOMPARE(keys.texts, (QStringList{"オブジェクト権限を取り消しますか？", "権限を取り消しました。"}));
+        }
         for (const char *rel : {"g.t1", "g.t2", "g.v1", "g.s1"})
             QCOMPARE(privs(relAcl(rel), role("gm_x")), QString());
+        QCOMPARE(value(passedOn), QStringLiteral("0"));
+        QCOMPARE(privs(relAcl("g.t1"), role("gm_r")), QStringLiteral("SELECT"));   // the owner's grant stays
         QVERIFY(!grantedRows(w).join(QLatin1Char('\n')).contains(role("gm_x")));
 
         // public: no grant option boxes

@@ -431,6 +431,52 @@ private slots:
         closeAll(w, s);
     }
 
+    // A new schema's owner box lists the roles when it drops down (by F4 or
+    // Alt+Down): a role picked there by keys owns the schema made.
+    void newSchemaOwnerPickedByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("schema");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier) << QStringLiteral("so_f4");
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << QStringLiteral("so_altdown");
+    }
+    void newSchemaOwnerPickedByKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, schema);
+        TfrmObject *s = logon(db);
+        main->show();
+        auto *w = new TfrmSchema(s, QString(), omDefine);
+        auto done = qScopeGuard([&] { closeAll(w, s); });
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtName));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClicks(w->txtName, schema);
+        QTest::mouseClick(qxtest::textEdit(w->cmbOwner), Qt::LeftButton);
+        QTRY_VERIFY(w->cmbOwner->hasFocus());
+        QAbstractItemView *list = w->cmbOwner->view();
+        QTest::keyClick(w->cmbOwner, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(list->isVisible());
+        // the roles (other tests may add theirs meanwhile: roles are the
+        // server's)
+        const QStringList entries = qxtest::shownEntries(w->cmbOwner);
+        const int at = int(entries.indexOf(role("vs_r")));
+        QVERIFY2(at >= 0 && entries.contains(role("vs_u")) && entries.contains(qxtest::server().user),
+                 qPrintable(entries.join(QLatin1Char(' '))));
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < at; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(PickedName(w->cmbOwner), role("vs_r"));
+        clickCompile(w);
+        QCOMPARE(value(QStringLiteral("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = '%1'").arg(schema)),
+                 role("vs_r"));
+    }
+
     // Comments from the definition page; the source page keeps the view's
     // own column names.
     void viewComments()

@@ -98,6 +98,8 @@ void TfrmStorage::build()
     find->setContentsMargins(0, 0, 0, 0);
     txtFind = new TqxStrEdit(this);
     txtFind->setObjectName(QStringLiteral("txtFind"));
+    // Enter searches, as the button beside it does
+    txtFind->setWantReturns(false);
     auto *btnFind = new QToolButton(this);
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnFind->setDefaultAction(actFind);

@@ -145,7 +145,10 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
     connect(actAdd, &QAction::triggered, this, [this] {
         qxui::guarded([this] {
             FLoading = true;
+            // a definition without a file yet: its tab shows the name being
+            // typed, "新規" until there is one
             const int i = tabReport->addTab(QString());
+            captionNewTab(i);
             tabReport->setCurrentIndex(i);
             FTab = i;
             FLoading = false;
@@ -160,7 +163,7 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
             if (ShowMsgFmt(QStringLiteral("この%sを削除しますか？"), {QStringLiteral("Excel定義")},
                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
                 return;
-            QFile::remove(xlsdef::fileOf(tabReport->tabText(tabReport->currentIndex())));
+            QFile::remove(xlsdef::fileOf(tabName(tabReport->currentIndex())));
             LoadReportList();
         });
     });
@@ -186,6 +189,11 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
     for (QLineEdit *e : {static_cast<QLineEdit *>(txtName), static_cast<QLineEdit *>(txtXlsFile),
                          static_cast<QLineEdit *>(txtBodyTop), static_cast<QLineEdit *>(txtBodyCount)})
         connect(e, &QLineEdit::textChanged, this, [this] { setChanged(); });
+    connect(txtName, &QLineEdit::textChanged, this, [this] {
+        const int tab = tabReport->currentIndex();
+        if (tab >= 0 && tabName(tab).isEmpty())
+            captionNewTab(tab);
+    });
     connect(grpOutputType, &QButtonGroup::idClicked, this, [this] { setChanged(); });
     connect(btnXLSFile, &QToolButton::clicked, this, [this] { qxui::guarded([this] { btnXLSFileClick(); }); });
     updateActions();
@@ -206,6 +214,8 @@ TqxStringGrid *TfrmXLSSetup::makeGrid(QGroupBox *group, const QString &name, int
     g->setColWidths(1, 50);
     g->setColWidths(2, itemWidth);
     g->setEditStyles(2, geDropList);
+    // every cell takes typing, the editor always open over the current one
+    g->setOptions(g->Options() | goEditing);
     g->setGridMode(geAccess);
     const char *prefix[3] = {"Header", "Body1", "Body2"};
     struct A {
@@ -269,6 +279,23 @@ void TfrmXLSSetup::Register()
 void TfrmXLSSetup::SetReportListHook(std::function<void()> hook)
 {
     s_reportListHook = std::move(hook);
+}
+
+QString TfrmXLSSetup::tabName(int tab) const
+{
+    return tabReport->tabData(tab).toString();
+}
+
+QString TfrmXLSSetup::tabCaption(const QString &name)
+{
+    // a tab would take "&" for a mnemonic
+    return QString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void TfrmXLSSetup::captionNewTab(int tab)
+{
+    const QString typed = tab == tabReport->currentIndex() ? txtName->text().trimmed() : QString();
+    tabReport->setTabText(tab, typed.isEmpty() ? QString::fromUtf8(qxwords::New) : tabCaption(typed));
 }
 
 int TfrmXLSSetup::KindIndex() const
@@ -390,7 +417,7 @@ void TfrmXLSSetup::LoadReportList()
     while (tabReport->count())
         tabReport->removeTab(0);
     for (const QString &n : xlsdef::names())
-        tabReport->addTab(n);
+        tabReport->setTabData(tabReport->addTab(tabCaption(n)), n);
     if (tabReport->count())
         tabReport->setCurrentIndex(0);
     FTab = tabReport->currentIndex();
@@ -422,18 +449,22 @@ void TfrmXLSSetup::LoadDefinition()
     for (TqxStringGrid *g : {grdHeaderCol, grdBodyCol1, grdBodyCol2})
         clearGrid(g);
     const int tab = tabReport->currentIndex();
-    if (tab < 0 || tabReport->tabText(tab).isEmpty())
+    // a new definition's tab left unsaved shows no name it never got
+    for (int i = 0; i < tabReport->count(); ++i)
+        if (i != tab && tabName(i).isEmpty())
+            captionNewTab(i);
+    if (tab < 0 || tabName(tab).isEmpty())
         return;
     xlsdef::Definition def;
     try {
-        def = xlsdef::load(xlsdef::fileOf(tabReport->tabText(tab)));
+        def = xlsdef::load(xlsdef::fileOf(tabName(tab)));
     } catch (const xlsdef::FormatError &e) {
         if (e.versionProblem())
             throw qxui::Error(QString::fromUtf8(qxwords::UnsupportedFileVersion));
         ShowMsg(QString::fromUtf8(qxwords::UnknownFileFormat), MB_ICONERROR);
         return;
     }
-    txtName->setText(tabReport->tabText(tab));
+    txtName->setText(tabName(tab));
     txtXlsFile->setText(def.xlsFile);
     txtBodyTop->setText(QString::number(def.bodyTop));
     txtBodyCount->setText(QString::number(def.bodyCount));
@@ -472,7 +503,8 @@ void TfrmXLSSetup::cmbDataTypeSelect()
         const QString base = label(kKinds[k]);
         QStringList taken;
         for (int i = 0; i < tabReport->count(); ++i)
-            taken << tabReport->tabText(i).toLower();
+            if (!tabName(i).isEmpty())
+                taken << tabName(i).toLower();
         QString name = base;
         for (int n = 1; taken.contains(name.toLower()); ++n)
             name = base + QString::number(n);

@@ -83,6 +83,11 @@ private:
     void updateActions();
     void setChanged();
     bool tabChanging(int to);
+    // The definition a tab shows: its file's name (empty for one added and
+    // not saved yet), kept apart from the caption.
+    QString tabName(int tab) const;
+    static QString tabCaption(const QString &name);
+    void captionNewTab(int tab);
 
     bool FChanged = false;
     bool FLoading = false;

@@ -23,6 +23,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -47,6 +49,70 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
     b->setToolTip(hint);
     qxui::setImage(b, image);
     return b;
+}
+
+// Tab and Shift+Tab step from cell to cell of a key grid, row after row and
+// round from the last cell to the first, over the cells the grid does not
+// let the user select (a referenced column): a refused step would otherwise
+// swallow the key and leave the focus where it was.
+class GridTabs : public QObject
+{
+public:
+    explicit GridTabs(TqxStringGrid *grid) : QObject(grid), FGrid(grid)
+    {
+        grid->installEventFilter(this);
+        // the in-place editor, which holds the focus while it is shown, is
+        // made when it first shows
+        grid->OnShowEditor = [this](TqxStringGrid *, int, int, TqxInplaceEditor *editor) {
+            editor->installEventFilter(this);
+        };
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const bool back = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+        if (!back && k->key() != Qt::Key_Tab)
+            return false;
+        step(back);
+        return true;
+    }
+
+private:
+    void step(bool back)
+    {
+        TqxStringGrid *g = FGrid;
+        const int cols = g->ColCount() - g->FixedCols(), cells = cols * (g->RowCount() - g->FixedRows());
+        if (cols <= 0 || cells <= 0)
+            return;
+        const int at = (g->Row() - g->FixedRows()) * cols + g->Col() - g->FixedCols();
+        for (int i = 1; i < cells; ++i) {
+            const int n = ((at + (back ? -i : i)) % cells + cells) % cells;
+            const int c = n % cols + g->FixedCols(), r = n / cols + g->FixedRows();
+            bool can = true;
+            if (g->OnSelectCell)
+                g->OnSelectCell(g, c, r, can);
+            if (can) {
+                g->setCurrentCell(c, r);
+                return;
+            }
+        }
+    }
+
+    TqxStringGrid *FGrid;
+};
+
+// A cell the user cannot edit is drawn on the button face; the text the
+// grid drew stays.
+void shadeReadOnly(const TqxStringGrid *g, QPainter *p, const QRect &r)
+{
+    p->setCompositionMode(QPainter::CompositionMode_Darken);
+    p->fillRect(r, g->palette().color(QPalette::Button));
 }
 
 QGroupBox *actionGroup(QWidget *parent, const char *name, const QString &caption)
@@ -149,7 +215,9 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     grdForeign->setFixedCols(0);
     grdForeign->setFixedRows(1);
     grdForeign->setHeader({QStringLiteral("参照先項目名"), QStringLiteral("テーブル項目名")});
-    grdForeign->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
+    // Tab moves from cell to cell inside the grid, as in the key grids of
+    // the other definition windows
+    grdForeign->setOptions(TGridOptions(goEditing | goAlwaysShowEditor | goTabs));
     grdForeign->setEditStyles(1, geDropList);
     grdForeign->setNameColumn(1);
     grdForeign->OnGetPickListitems = [this](int, int, QStringList &items) { items << qxdef::itemTexts(lstTabCol); };
@@ -157,7 +225,12 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         // the referenced column is read only; a table column needs one
         can = c == 1 && !g->Cells(0, r).isEmpty();
     };
+    grdForeign->OnDrawCell = [](TqxStringGrid *g, int c, int r, QPainter *p, const QRect &rect, bool) {
+        if (c == 0 && r >= g->FixedRows())
+            shadeReadOnly(g, p, rect);
+    };
     grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
+    new GridTabs(grdForeign);
     tabForeign->layout()->addWidget(grdForeign);
 
     // check
@@ -191,7 +264,17 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         grdExclude->setEditStyles(c, gePickList);
     }
     grdExclude->setNameColumn(0);
-    grdExclude->setOptions(TGridOptions(goEditing | goAlwaysShowEditor));
+    grdExclude->setOptions(TGridOptions(goEditing | goAlwaysShowEditor | goTabs));
+    // GiST and hash keys have no order, NULL order or operator class of
+    // their own here
+    grdExclude->OnSelectCell = [this](TqxStringGrid *g, int c, int r, bool &can) {
+        can = !(r >= g->FixedRows() && c >= 1 && c <= 3 && ExcludeWithoutOrder());
+    };
+    grdExclude->OnDrawCell = [this](TqxStringGrid *g, int c, int r, QPainter *p, const QRect &rect, bool) {
+        if (r >= g->FixedRows() && c >= 1 && c <= 3 && ExcludeWithoutOrder())
+            shadeReadOnly(g, p, rect);
+    };
+    new GridTabs(grdExclude);
     grdExclude->OnGetPickListitems = [this](int c, int, QStringList &items) {
         qxui::guarded([&] {
             TfrmObject *s = OwnerForm();
@@ -251,24 +334,29 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     cmbRefIndex->OnEditingFinished([this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
-            // the referenced table's unique indexes
-            SetNames(cmbRefIndex, ddl::referenceableIndexNames(OwnerForm()->dbsMain, PickedName(cmbRefSchema),
-                                                               PickedName(cmbRefTable)));
+            FillRefIndexes();
             changed();
         });
     });
     connect(cmbRefSchema, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
-            QStringList list;
-            OwnerForm()->GetObject(list, PickedName(cmbRefSchema), QStringLiteral("TABLE"));
-            SetNames(cmbRefTable, list);
+            FillTables(cmbRefTable, PickedName(cmbRefSchema));
             changed();
         });
     });
+    // each list as it drops down: the schema in the box may have been typed
+    // or preset, never picked
+    cmbTableName->OnDropDown = [this] { FillTables(cmbTableName, Schema()); };
+    cmbRefTable->OnDropDown = [this] { FillTables(cmbRefTable, PickedName(cmbRefSchema)); };
+    cmbRefIndex->OnDropDown = [this] { FillRefIndexes(); };
     connect(cmbAccessMethod, QOverload<int>::of(&QComboBox::activated), this, [this] {
         const int r = grdExclude->RowCount() - 1;
         for (int c = 1; c <= 3; ++c)
             grdExclude->setCells(c, r, QString());
+        // off a cell the method leaves without an entry
+        if (ExcludeWithoutOrder() && grdExclude->Col() >= 1 && grdExclude->Col() <= 3)
+            grdExclude->setCurrentCell(0, grdExclude->Row());
+        grdExclude->viewport()->update();
         changed();
     });
     connect(btnGridIns, &QToolButton::clicked, this, [this] {
@@ -292,9 +380,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             changed();
             if (!IsNew() || !OwnerForm())
                 return;
-            QStringList list;
-            OwnerForm()->GetObject(list, Schema(), QStringLiteral("TABLE"));
-            SetNames(cmbTableName, list);
+            FillTables(cmbTableName, Schema());
             LoadTableColumns();
         });
     });
@@ -399,6 +485,35 @@ void TfrmConst::cmbConstTypeChange()
         SetNames(cmbAccessMethod, ddl::indexMethods(OwnerForm()->dbsMain));
         cmbAccessMethod->setCurrentIndex(NameIndex(cmbAccessMethod, QStringLiteral("gist")));
     }
+}
+
+bool TfrmConst::ExcludeWithoutOrder() const
+{
+    const QString method = PickedName(cmbAccessMethod);
+    return method == QLatin1String("gist") || method == QLatin1String("hash");
+}
+
+void TfrmConst::FillTables(TNameBox *box, const QString &schema)
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    QStringList list;
+    if (!schema.isEmpty())
+        s->GetObject(list, schema, QStringLiteral("TABLE"));
+    SetNames(box, list);
+}
+
+void TfrmConst::FillRefIndexes()
+{
+    // the referenced table's indexes that a key can refer to
+    TfrmObject *s = OwnerForm();
+    const QString schema = PickedName(cmbRefSchema), table = PickedName(cmbRefTable);
+    if (!s)
+        return;
+    SetNames(cmbRefIndex, schema.isEmpty() || table.isEmpty()
+                              ? QStringList()
+                              : ddl::referenceableIndexNames(s->dbsMain, schema, table));
 }
 
 void TfrmConst::LoadTableColumns()

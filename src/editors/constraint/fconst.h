@@ -83,6 +83,13 @@ protected:
 
 private:
     void changed();
+    // The tables of `schema` into a table box (none for no schema).
+    void FillTables(TNameBox *box, const QString &schema);
+    // The referenced table's indexes into cmbRefIndex.
+    void FillRefIndexes();
+    // The exclusion's access method takes no order, NULL order or operator
+    // class (GiST, hash): those cells are not edited.
+    bool ExcludeWithoutOrder() const;
     // The table of the constraint: an existing one's as read, a new one's
     // as picked (or as the window was opened for).
     QString tableName() const;

@@ -90,6 +90,8 @@ void TfrmSchema::build()
     cmbOwner->setObjectName(QStringLiteral("cmbOwner"));
     cmbOwner->setEditable(true);
     cmbOwner->setMaxVisibleItems(20);
+    // the roles as they are when the list drops down, for a new schema too
+    cmbOwner->OnDropDown = [this] { FillOwnerList(); };
     ol->addWidget(cmbOwner, 1);
     v->addLayout(ol);
 
@@ -166,9 +168,8 @@ void TfrmSchema::FillOwnerList()
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    FFilling = true;
+    const TFlagScope filling(FFilling);
     SetNames(cmbOwner, ddl::roleNames(session->dbsMain));   // role names byte for byte
-    FFilling = false;
 }
 
 void TfrmSchema::Reload(QObject *Sender)

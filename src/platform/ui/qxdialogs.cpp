@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -107,13 +108,42 @@ private:
     QPointer<D> m_p;
 };
 
+// The dialog of a question with check boxes. It answers as the message
+// box does: a bare key that is a button's mnemonic (Y for "はい(&Y)", N for
+// "いいえ(&N)") presses that button, wherever the focus is in the dialog
+// (a check box takes only Space).
+class CheckMessageDialog : public QDialog
+{
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+            const int key = e->key();
+            if (key)
+                for (QAbstractButton *b : findChildren<QAbstractButton *>()) {
+                    if (qobject_cast<QCheckBox *>(b) || !b->isEnabled())
+                        continue;
+                    const QKeySequence mnemonic = b->shortcut();
+                    if (!mnemonic.isEmpty() && mnemonic[0].key() == key) {
+                        b->click();
+                        return;
+                    }
+                }
+        }
+        QDialog::keyPressEvent(e);
+    }
+};
+
 // A message dialog with one check box per item between the text and the
 // buttons: icon and text ("Message") on top, the boxes ("Check0", ...)
 // below in item order, the buttons at the bottom. The default button is the
 // one asked for (else the first) and comes first in the tab order.
 DialogAnswer showCheckMessage(const DialogRequest &r)
 {
-    OwnedDialog<QDialog> owned(defaultParent(r.parent));
+    OwnedDialog<CheckMessageDialog> owned(defaultParent(r.parent));
     QDialog &dlg = *owned;
     dlg.setObjectName(QStringLiteral("dlgCheckMessage"));
     dlg.setWindowTitle(r.caption);

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxgridinput.h"
 
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
@@ -14,7 +15,9 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QTabBar>
+#include <QToolBar>
 
 // The report-definition editor on real files in the shared data folder.
 class TestXlsDef : public QObject
@@ -30,9 +33,60 @@ class TestXlsDef : public QObject
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(xml);
     }
+    // A cell typed into as the user does: clicked, typed, Return.
     static void type(TqxStringGrid *g, int col, int row, const QString &text)
     {
-        g->SetEditText(col, row, text);
+        qxtest::typeIntoCell(g, col, row, text);
+    }
+    // An item of the "表示項目" column picked from the cell's drop-down list
+    // by keys: Alt+Down, Home, Down to the item, Return.
+    static void pick(TqxStringGrid *g, int row, const QString &item)
+    {
+        QVERIFY(qxtest::clickCell(g, g->model()->index(row - 1, 2)));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = g->InplaceEditor()->PickListWidget();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->count() && list->currentItem() && list->currentItem()->text() != item; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), item);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(!list->isVisible());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(g->Cells(2, row), item);
+    }
+    // A whole row typed: 行, 桁 and the item picked.
+    static void typeRow(TqxStringGrid *g, int row, const QString &r, const QString &c, const QString &item)
+    {
+        type(g, 0, row, r);
+        type(g, 1, row, c);
+        pick(g, row, item);
+    }
+    // An edit's text replaced by keys.
+    static void retype(QLineEdit *e, const QString &text)
+    {
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, text);
+        QCOMPARE(e->text(), text);
+    }
+    static void click(TfrmXLSSetup &w, QAction *a)
+    {
+        QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        QWidget *b = nullptr;
+        for (QToolBar *bar : w.findChildren<QToolBar *>())
+            if (!b)
+                b = bar->widgetForAction(a);
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static void show(TfrmXLSSetup &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(qxtest::makeActive(&w));
     }
     static QStringList row(TqxStringGrid *g, int r) { return {g->Cells(0, r), g->Cells(1, r), g->Cells(2, r)}; }
 
@@ -51,41 +105,70 @@ private slots:
     }
     void cleanup() { qxui::Dialogs::setResponder(nullptr); }
 
-    // A definition typed into the editor is saved as the file layout says
-    // and reads back the same; rows without an item are dropped.
+    // A definition typed into the editor by keys and the mouse is saved as
+    // the file layout says and reads back the same; rows without an item
+    // are dropped. The new definition's tab shows its name as it is typed;
+    // the grid buttons insert, move and delete rows (none on the append row).
     void saveAndReload()
     {
         TfrmXLSSetup w(nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.LoadReportList();
+        show(w);
         QCOMPARE(w.tabReport->count(), 0);
-        w.actAdd->trigger();
-        w.cmbDataType->setCurrentIndex(1);   // テーブル定義
-        w.cmbDataTypeSelect();
+        click(w, w.actAdd);
+        QCOMPARE(w.tabReport->count(), 1);
+        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("新規"));
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("テーブル定義")));
         QCOMPARE(w.txtName->text(), QStringLiteral("テーブル定義"));
+        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("テーブル定義"));
+        retype(w.txtName, QStringLiteral("rep&1"));
+        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("rep&&1"));   // "&" shown, no mnemonic
         QVERIFY(w.rdoOutputType->isEnabled());
-        w.txtBodyTop->setText(QStringLiteral("5"));
-        w.txtBodyCount->setText(QStringLiteral("2"));
-        w.grpOutputType->button(1)->click();
-        type(w.grdHeaderCol, 0, 1, QStringLiteral("0012"));
-        type(w.grdHeaderCol, 1, 1, QStringLiteral("3"));
-        type(w.grdHeaderCol, 2, 1, QStringLiteral("スキーマ"));
-        type(w.grdHeaderCol, 0, 2, QStringLiteral("1"));    // a row without an item
-        type(w.grdHeaderCol, 0, 3, QStringLiteral("2"));
-        type(w.grdHeaderCol, 1, 3, QStringLiteral("4"));
-        type(w.grdHeaderCol, 2, 3, QStringLiteral("テーブル名"));
-        type(w.grdBodyCol1, 0, 1, QStringLiteral("1"));
-        type(w.grdBodyCol1, 1, 1, QStringLiteral("2"));
-        type(w.grdBodyCol1, 2, 1, QStringLiteral("カラム名"));
-        type(w.grdBodyCol2, 0, 1, QStringLiteral("1"));
-        type(w.grdBodyCol2, 1, 1, QStringLiteral("1"));
-        type(w.grdBodyCol2, 2, 1, QStringLiteral("制約・索引名"));
-        QCOMPARE(w.grdHeaderCol->RowCount(), 5);   // title, three rows, the append row
-        QVERIFY(w.Changed());
-        w.actOk->trigger();
-        QVERIFY(!w.Changed());
+        retype(w.txtBodyTop, QStringLiteral("5"));
+        retype(w.txtBodyCount, QStringLiteral("2"));
+        QAbstractButton *sheets = w.grpOutputType->button(1);
+        QTest::mouseClick(sheets, Qt::LeftButton, {}, QPoint(6, sheets->height() / 2));   // on its circle
+        QCOMPARE(w.grpOutputType->checkedId(), 1);
 
-        QFile f(xlsdef::fileOf(QStringLiteral("テーブル定義")));
+        TqxStringGrid *h = w.grdHeaderCol;
+        QAction *add = w.gridActions[0][0], *del = w.gridActions[0][1], *up = w.gridActions[0][2];
+        QVERIFY(!add->isEnabled());   // the append row alone
+        typeRow(h, 1, QStringLiteral("0012"), QStringLiteral("3"), QStringLiteral("スキーマ"));
+        QCOMPARE(h->RowCount(), 3);   // title, the row, the append row
+        type(h, 0, 2, QStringLiteral("1"));    // a row without an item
+        typeRow(h, 3, QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("テーブル名"));
+        QCOMPARE(h->RowCount(), 5);
+        QVERIFY(qxtest::clickCell(h, h->model()->index(3, 0)));
+        QVERIFY(!add->isEnabled());   // on the append row
+        // a row inserted above テーブル名, typed, moved to the top
+        QVERIFY(qxtest::clickCell(h, h->model()->index(2, 0)));
+        QCOMPARE(h->Row(), 3);
+        click(w, add);
+        QCOMPARE(h->RowCount(), 6);
+        QCOMPARE(h->Row(), 3);
+        QCOMPARE(row(h, 4), (QStringList{"2", "4", "テーブル名"}));
+        typeRow(h, 3, QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("コメント"));
+        QVERIFY(qxtest::clickCell(h, h->model()->index(2, 1)));
+        click(w, up);
+        QCOMPARE(h->Row(), 2);
+        click(w, up);
+        QCOMPARE(h->Row(), 1);
+        QVERIFY(!up->isEnabled());
+        QCOMPARE(row(h, 1), (QStringList{"7", "8", "コメント"}));
+        // the row without an item deleted
+        QCOMPARE(row(h, 3), (QStringList{"1", "", ""}));
+        QVERIFY(qxtest::clickCell(h, h->model()->index(2, 0)));
+        click(w, del);
+        QCOMPARE(h->RowCount(), 5);
+        typeRow(w.grdBodyCol1, 1, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("カラム名"));
+        typeRow(w.grdBodyCol2, 1, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("制約・索引名"));
+        QVERIFY(w.Changed());
+        click(w, w.actOk);
+        QVERIFY(!w.Changed());
+        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("rep&&1"));
+
+        QFile f(xlsdef::fileOf(QStringLiteral("rep&1")));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QDomDocument doc;
         QVERIFY(doc.setContent(&f));
@@ -100,28 +183,48 @@ private slots:
         QStringList elements;
         for (QDomElement e = x.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             elements << QStringLiteral("%1 %2 %3 %4").arg(e.tagName(), e.attribute("NAME"), e.attribute("ROW"), e.attribute("COL"));
-        QCOMPARE(elements, (QStringList{"HEADER SCHEMA 12 3", "HEADER TABLENAME 2 4", "BODY COLUMNNAME 1 2",
-                                        "BODY2 CONSTNAME 1 1"}));
+        QCOMPARE(elements, (QStringList{"HEADER COMMENT 7 8", "HEADER SCHEMA 12 3", "HEADER TABLENAME 2 4",
+                                        "BODY COLUMNNAME 1 2", "BODY2 CONSTNAME 1 1"}));
 
         // read back by the editor
         w.LoadReportList();
-        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("テーブル定義"));
+        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("rep&&1"));
+        QCOMPARE(w.txtName->text(), QStringLiteral("rep&1"));
         QCOMPARE(w.KindIndex(), 1);
-        QCOMPARE(row(w.grdHeaderCol, 1), (QStringList{"12", "3", "スキーマ"}));
-        QCOMPARE(row(w.grdHeaderCol, 2), (QStringList{"2", "4", "テーブル名"}));
-        QCOMPARE(row(w.grdHeaderCol, 3), (QStringList{"", "", ""}));
+        QCOMPARE(row(w.grdHeaderCol, 1), (QStringList{"7", "8", "コメント"}));
+        QCOMPARE(row(w.grdHeaderCol, 2), (QStringList{"12", "3", "スキーマ"}));
+        QCOMPARE(row(w.grdHeaderCol, 3), (QStringList{"2", "4", "テーブル名"}));
+        QCOMPARE(row(w.grdHeaderCol, 4), (QStringList{"", "", ""}));
         QCOMPARE(w.grpOutputType->checkedId(), 1);
         QVERIFY(!w.Changed());
 
-        // a second definition of the same kind gets the next free name
-        w.actAdd->trigger();
-        w.cmbDataType->setCurrentIndex(1);
-        w.cmbDataTypeSelect();
-        QCOMPARE(w.txtName->text(), QStringLiteral("テーブル定義1"));
+        // a second definition of the same kind gets the kind's name, which
+        // no file has; one more of that name would get the next number
+        click(w, w.actAdd);
+        QCOMPARE(w.tabReport->tabText(1), QStringLiteral("新規"));
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("テーブル定義")));
+        QCOMPARE(w.txtName->text(), QStringLiteral("テーブル定義"));
         // the object list kind has no separate files or sheets
-        w.cmbDataType->setCurrentIndex(0);
-        w.cmbDataTypeSelect();
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("オブジェクト一覧")));
         QVERIFY(!w.rdoOutputType->isEnabled());
+    }
+
+    // A new definition's name proposal skips the names of the files there
+    // are, in any letter case, and not the new tab's own caption.
+    void proposedNameIsFree()
+    {
+        write(QStringLiteral("テーブル定義"), "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF BODYTOP=\"1\" BODYCOUNT=\"1\" "
+                                             "TYPE=\"OBJECT\"/></QXDOC>");
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        show(w);
+        click(w, w.actAdd);
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("テーブル定義")));
+        QCOMPARE(w.txtName->text(), QStringLiteral("テーブル定義1"));
+        QCOMPARE(w.tabReport->tabText(1), QStringLiteral("テーブル定義1"));
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("ビュー定義")));
+        QCOMPARE(w.txtName->text(), QStringLiteral("テーブル定義1"));   // a name there is stays
     }
 
     // Renaming leaves one file; a change of letter case or blanks keeps it.
@@ -315,19 +418,18 @@ private slots:
         TfrmXLSSetup w(nullptr);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.LoadReportList();
-        w.actAdd->trigger();
-        w.cmbDataType->setCurrentIndex(2);
-        w.cmbDataTypeSelect();
-        w.txtBodyTop->setText(QStringLiteral("1"));
-        w.txtBodyCount->setText(QStringLiteral("1"));
-        type(w.grdBodyCol1, 0, 1, QStringLiteral("1"));
-        type(w.grdBodyCol1, 1, 1, QStringLiteral("abc"));
-        type(w.grdBodyCol1, 2, 1, QStringLiteral("連番"));
+        show(w);
+        click(w, w.actAdd);
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("ビュー定義")));
+        retype(w.txtBodyTop, QStringLiteral("1"));
+        retype(w.txtBodyCount, QStringLiteral("1"));
+        typeRow(w.grdBodyCol1, 1, QStringLiteral("1"), QStringLiteral("abc"), QStringLiteral("連番"));
         messages.clear();
-        w.actOk->trigger();   // the check's abort is swallowed by the action
+        click(w, w.actOk);   // the check's abort is swallowed by the action
         QCOMPARE(messages, QStringList{"桁の指定が無効です。"});
         QVERIFY(xlsdef::names().isEmpty());
         QCOMPARE(w.grdBodyCol1->Col(), 1);
+        QVERIFY(w.Changed());
     }
 };
 

@@ -324,38 +324,63 @@ private slots:
         qxtest::discardWindow(w);
     }
 
-    // A new foreign key: the referenced index fills the key grid, the table
-    // columns are chosen in it, and the constraint is added.
+    // A new foreign key made by keys and clicks: the referenced table box
+    // lists the tables of the preset schema when it drops down, the
+    // referenced index fills the key grid, the table columns are typed into
+    // it with Tab moving down the grid, and the constraint is added. The
+    // name and schema typed first are kept.
     void constraintNewForeignKey()
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE s.child(id int, px int, py int)"));
+        main->show();
         TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("child"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("CONSTRAINT - 新規"));
-        QVERIFY(w->cmbConstType->isEnabled());
-        w->txtName->setText(QStringLiteral("child_fk"));
-        w->cmbConstType->setCurrentIndex(2);
-        emit w->cmbConstType->activated(2);
+        QVERIFY(qxtest::makeActive(w->txtName));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("child_fk"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("FOREIGN KEY")));
         QCOMPARE(w->pagType->currentWidget(), w->tabForeign);
         QVERIFY(w->pagObject->isTabVisible(w->pagObject->indexOf(w->tabStorage)) == false);
-        w->cmbRefSchema->setCurrentText(QStringLiteral("s"));
-        emit w->cmbRefSchema->activated(0);
-        w->cmbRefTable->setCurrentText(QStringLiteral("p"));
-        emit w->cmbRefTable->activated(0);
-        QCOMPARE(w->cmbRefIndex->count(), 1);
-        w->cmbRefIndex->setCurrentIndex(0);
-        emit w->cmbRefIndex->activated(0);
-        QCOMPARE(w->grdForeign->RowCount(), 3);
-        QCOMPARE(w->grdForeign->Cells(0, 1), QStringLiteral("x"));
-        QCOMPARE(w->grdForeign->Cells(0, 2), QStringLiteral("y"));
-        w->grdForeign->setCells(1, 1, QStringLiteral("px"));
-        w->grdForeign->setCells(1, 2, QStringLiteral("py"));
-        w->rdoUpdateAction->findChildren<QRadioButton *>().at(1)->click();
-        compile(w);
+        QCOMPARE(qxtest::shownText(w->cmbRefSchema), QStringLiteral("s"));
+        QStringList tables;
+        QVERIFY(qxtest::pickShown(w->cmbRefTable, QStringLiteral("p"), &tables));
+        QVERIFY2(tables.contains(QStringLiteral("child")) && tables.contains(QStringLiteral("t")),
+                 qPrintable(tables.join(QLatin1Char(' '))));
+        QStringList indexes;
+        QVERIFY(qxtest::pickShown(w->cmbRefIndex, QStringLiteral("p_key"), &indexes));
+        QCOMPARE(indexes, QStringList{QStringLiteral("p_key")});
+        TqxStringGrid *g = w->grdForeign;
+        QCOMPARE(g->RowCount(), 3);
+        QCOMPARE(g->Cells(0, 1), QStringLiteral("x"));
+        QCOMPARE(g->Cells(0, 2), QStringLiteral("y"));
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 1)));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("px"));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QCOMPARE(g->Row(), 2);
+        QCOMPARE(g->Col(), 1);
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("py"));
+        // Shift+Tab back up, Tab down again: what was typed stays
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(g->Row(), 1);
+        QVERIFY(g->InplaceEditor()->hasFocus());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        QTRY_COMPARE(g->Row(), 2);
+        QCOMPARE(g->Rows(1), (QStringList{"x", "px"}));
+        QCOMPARE(g->Rows(2), (QStringList{"y", "py"}));
+        QCOMPARE(w->txtName->text(), QStringLiteral("child_fk"));
+        QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("s"));
+        QTest::mouseClick(w->rdoUpdateAction->findChildren<QRadioButton *>().at(1), Qt::LeftButton);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(constraintdef("child_fk"),
                  QStringLiteral("FOREIGN KEY (px, py) REFERENCES s.p(x, y) ON UPDATE RESTRICT"));
         QVERIFY(!w->IsNew());
         QVERIFY(!w->cmbConstType->isEnabled());
         qxtest::discardWindow(w);
+        main->hide();
     }
 
     // A schema, a table and a column whose names begin and end with a blank:
@@ -400,8 +425,9 @@ private slots:
 
     // A new exclusion constraint made by keys: the element column's
     // type-ahead proposes the longer column "ab" for a typed "a", and the
-    // typed "a" is the element; the access methods are listed as the
-    // catalog names them.
+    // typed "a" is the element; Tab moves along the row inside the grid,
+    // past the cells a GiST key does not take; the access methods are
+    // listed as the catalog names them.
     void constraintExcludeTypedByKeys()
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE s.x8(ab int4range, a int4range)"));
@@ -419,15 +445,50 @@ private slots:
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
         QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // only proposed
-        QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
-        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 4)));
+        // Tab leaves the proposal and steps along the row to the operator,
+        // over the order, NULL order and operator class a GiST key has not
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
+        QCOMPARE(g->Row(), 1);
+        QCOMPARE(g->Col(), 4);
         QCOMPARE(g->Cells(0, 1), QStringLiteral("a"));
+        QCOMPARE(w->txtName->text(), QStringLiteral("x8_ex"));
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("&&"));
         QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
         QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(constraintdef(QStringLiteral("x8_ex")), QStringLiteral("EXCLUDE USING gist (a WITH &&)"));
+        qxtest::discardWindow(w);
+        main->hide();
+    }
+
+    // A B-tree exclusion typed by keys, Tab moving through all five cells
+    // of the row: column, order, NULL order, operator class and operator.
+    void constraintExcludeBtreeTabbedByKeys()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.x7(a int)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("x7"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtName));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("x7_ex"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("EXCLUDE")));
+        QVERIFY(qxtest::pickShown(w->cmbAccessMethod, QStringLiteral("btree")));
+        TqxStringGrid *g = w->grdExclude;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
+        const QStringList typed{"a", "DESC", "LAST", "int4_ops", "="};
+        for (int c = 0; c < typed.size(); ++c) {
+            QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+            QCOMPARE(g->Col(), c);
+            QTest::keyClicks(g->InplaceEditor(), typed.at(c));
+            QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        }
+        QCOMPARE(g->Rows(1), typed);
+        QCOMPARE(w->txtName->text(), QStringLiteral("x7_ex"));
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(constraintdef(QStringLiteral("x7_ex")), QStringLiteral("EXCLUDE USING btree (a DESC NULLS LAST WITH =)"));
         qxtest::discardWindow(w);
         main->hide();
     }

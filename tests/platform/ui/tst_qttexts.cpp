@@ -4,6 +4,8 @@
 #include "platform/ui/qxexcept.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
@@ -90,6 +92,68 @@ private slots:
         QVERIFY2(!seen->stuck, "the key did not close the message box");
         QCOMPARE(seen->texts.values(), texts);
         QCOMPARE(int(got), answer);
+    }
+
+    // A question with a check box answers the keys of its buttons' texts
+    // as the message box does, with the focus on a button or on the box
+    // (ticked by Space first); Esc leaves it unanswered.
+    void checkBoxQuestionKeys_data()
+    {
+        QTest::addColumn<bool>("onTheBox");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Y on the button") << false << int(Qt::Key_Y) << int(QMessageBox::Yes);
+        QTest::newRow("N on the button") << false << int(Qt::Key_N) << int(QMessageBox::No);
+        QTest::newRow("Y on the box") << true << int(Qt::Key_Y) << int(QMessageBox::Yes);
+        QTest::newRow("N on the box") << true << int(Qt::Key_N) << int(QMessageBox::No);
+        QTest::newRow("a key of no button") << false << int(Qt::Key_X) << int(QMessageBox::NoButton);
+        QTest::newRow("escape") << true << int(Qt::Key_Escape) << int(QMessageBox::NoButton);
+    }
+    void checkBoxQuestionKeys()
+    {
+        QFETCH(bool, onTheBox);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        QVERIFY(!Dialogs::hasResponder());
+        bool shown = false, ticked = false;
+        QTimer timer;
+        QElapsedTimer clock;
+        clock.start();
+        connect(&timer, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            if (shown) {
+                // a key that answers nothing: the box is closed as Esc does
+                if (clock.elapsed() > 3000)
+                    d->reject();
+                return;
+            }
+            shown = true;
+            clock.restart();
+            auto *box = d->findChild<QCheckBox *>();
+            if (onTheBox && box) {
+                for (int i = 0; i < 4 && d->focusWidget() != box; ++i)
+                    QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                QTest::keyClick(d->focusWidget(), Qt::Key_Space);
+                ticked = box->isChecked();
+            }
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key(key));
+        });
+        timer.start(10);
+        DialogRequest r;
+        r.kind = DialogKind::CheckMessage;
+        r.text = QStringLiteral("オブジェクト権限を取り消しますか？");
+        r.icon = QMessageBox::Question;
+        r.buttons = QMessageBox::Yes | QMessageBox::No;
+        r.defaultButton = QMessageBox::No;
+        r.checkItems << QStringLiteral("CASCADE オプション");
+        r.checkStates << false;
+        const DialogAnswer a = Dialogs::ask(r);
+        QVERIFY(shown);
+        QCOMPARE(int(a.button), answer);
+        QCOMPARE(ticked, onTheBox);
+        QCOMPARE(a.checkStates, QList<bool>{onTheBox});
     }
 };
 

@@ -264,6 +264,28 @@ QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings)
     return out;
 }
 
+SqlToken sqlTokenAt(QStringView text, int pos, bool standardConformingStrings)
+{
+    SqlLexer lex(text, standardConformingStrings);
+    SqlTok t;
+    while (lex.next(t) && t.pos < pos) {
+        const bool inside = pos < t.end() || (pos == t.end() && (!t.closed || t.kind == SqlToken::LineComment));
+        if (!inside)
+            continue;
+        switch (t.kind) {
+        case SqlToken::LineComment:
+        case SqlToken::BlockComment:
+        case SqlToken::QuotedName:
+        case SqlToken::String:
+        case SqlToken::DollarString:
+            return t.kind;
+        default:
+            return SqlToken::Space;
+        }
+    }
+    return SqlToken::Space;
+}
+
 // The server folds only ASCII letters of a key word: "usıng" is no USING,
 // though its upper case reads so.
 static bool isAsciiWord(QStringView word)

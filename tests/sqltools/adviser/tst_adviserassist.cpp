@@ -59,6 +59,43 @@ private slots:
         QVERIFY(listed);
         QVERIFY(!w->txtSQL->CodeAssist());
     }
+
+    // Inside a literal or a comment a point is text: no list opens and the
+    // statement stands as typed, while a name in code is still completed.
+    void literalsAndCommentsStandAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("literal") << "SELECT * FROM a.\"b.c\" y WHERE v::text <> 'a. b'";
+        QTest::newRow("dollar body") << "SELECT * FROM a.\"b.c\" y WHERE v::text <> $$a. b$$";
+        QTest::newRow("line comment") << "SELECT * FROM a.\"b.c\" y -- a. b";
+        QTest::newRow("block comment") << "SELECT * FROM a.\"b.c\" y /* a. /* a. */ a. b */";
+    }
+    void literalsAndCommentsStandAsTyped()
+    {
+        QFETCH(QString, typed);
+        QX_REQUIRE_SERVER();
+        const QString db = qxtest::createDatabase(QStringLiteral("adviserliteral"));
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA a; CREATE TABLE a.\"b.c\" (v int); CREATE TABLE a.b (w int)"));
+        qxOption.CodeAssist = true;
+        TfrmMain main;
+        QVERIFY(sqltest::showMain(main));
+        QVERIFY(sqltest::openSession(main, db));
+        main.actToolIndexAdviser->trigger();
+        auto *w = main.findChild<TfrmIndexAdviser *>();
+        QVERIFY(w);
+        w->txtSQL->setFocus();
+        QTRY_VERIFY(w->txtSQL->hasFocus());
+        // The list opens after "a." in code only: the first point.
+        int opened = 0;
+        for (const QChar c : typed) {
+            const bool before = w->txtSQL->CodeAssist();
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            opened += !before && w->txtSQL->CodeAssist() ? 1 : 0;
+        }
+        QCOMPARE(w->txtSQL->text(), typed);
+        QCOMPARE(opened, 1);
+        QVERIFY(!w->txtSQL->CodeAssist());
+    }
 };
 
 QX_TEST_MAIN(TestAdviserAssist)

@@ -17,6 +17,21 @@ class TestAdviserAssist : public QObject
 {
     Q_OBJECT
 
+    // The adviser on a new session of `db` in `main` (shown), completion
+    // on, its editor focused; null when a step of that failed.
+    static TfrmIndexAdviser *openAdviser(TfrmMain &main, const QString &db)
+    {
+        qxOption.CodeAssist = true;
+        if (!sqltest::showMain(main) || !sqltest::openSession(main, db))
+            return nullptr;
+        main.actToolIndexAdviser->trigger();
+        auto *w = main.findChild<TfrmIndexAdviser *>();
+        if (!w)
+            return nullptr;
+        w->txtSQL->setFocus();
+        return QTest::qWaitFor([w] { return w->txtSQL->hasFocus(); }) ? w : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -41,15 +56,9 @@ private slots:
         const QString db = qxtest::createDatabase(QStringLiteral("adviserassist"));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA \"a.b\"; CREATE TABLE \"a.b\".c (k int);"
                                           "CREATE SCHEMA a; CREATE TABLE a.\"b.c\" (v int)"));
-        qxOption.CodeAssist = true;
         TfrmMain main;
-        QVERIFY(sqltest::showMain(main));
-        QVERIFY(sqltest::openSession(main, db));
-        main.actToolIndexAdviser->trigger();
-        auto *w = main.findChild<TfrmIndexAdviser *>();
+        TfrmIndexAdviser *w = openAdviser(main, db);
         QVERIFY(w);
-        w->txtSQL->setFocus();
-        QTRY_VERIFY(w->txtSQL->hasFocus());
         bool listed = false;
         for (const QChar c : typed) {
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
@@ -76,15 +85,9 @@ private slots:
         QX_REQUIRE_SERVER();
         const QString db = qxtest::createDatabase(QStringLiteral("adviserliteral"));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA a; CREATE TABLE a.\"b.c\" (v int); CREATE TABLE a.b (w int)"));
-        qxOption.CodeAssist = true;
         TfrmMain main;
-        QVERIFY(sqltest::showMain(main));
-        QVERIFY(sqltest::openSession(main, db));
-        main.actToolIndexAdviser->trigger();
-        auto *w = main.findChild<TfrmIndexAdviser *>();
+        TfrmIndexAdviser *w = openAdviser(main, db);
         QVERIFY(w);
-        w->txtSQL->setFocus();
-        QTRY_VERIFY(w->txtSQL->hasFocus());
         // The list opens after "a." in code only: the first point.
         int opened = 0;
         for (const QChar c : typed) {

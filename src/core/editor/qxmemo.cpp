@@ -751,12 +751,14 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
     }
     // A line break typed inside a literal, a quoted name, a dollar body or a
     // block comment is the user's text there: no indentation is added to it,
-    // and Backspace there takes one character, not an indentation step.
-    // (What follows the end of a "--" comment is code again.)
+    // and Backspace among a line's leading blanks there takes one blank, not
+    // an indentation step. (What follows the end of a "--" comment is code
+    // again.)
     const bool lineBreak = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    const bool backspace = e->key() == Qt::Key_Backspace;
+    const bool backspace = e->key() == Qt::Key_Backspace && backspaceUnindents()
+                           && LineText(CaretLine()).left(CaretColumn()).trimmed().isEmpty();
     bool restoreIndent = false, restoreUnindent = false;
-    if ((lineBreak && autoIndent()) || (backspace && backspaceUnindents())) {
+    if ((lineBreak && autoIndent()) || backspace) {
         const pg::SqlToken at = CaretToken();
         if (at != pg::SqlToken::Space && at != pg::SqlToken::LineComment) {
             restoreIndent = lineBreak;

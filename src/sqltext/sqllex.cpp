@@ -264,6 +264,33 @@ QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings)
     return out;
 }
 
+// Whether a token of the kind is text rather than code: a comment, or
+// something in quotes.
+static bool isNotCode(SqlToken kind)
+{
+    switch (kind) {
+    case SqlToken::LineComment:
+    case SqlToken::BlockComment:
+    case SqlToken::QuotedName:
+    case SqlToken::String:
+    case SqlToken::DollarString:
+        return true;
+    default:
+        return false;
+    }
+}
+
+SqlToken sqlTokenAt(QStringView text, int pos, bool standardConformingStrings)
+{
+    SqlLexer lex(text, standardConformingStrings);
+    SqlTok t;
+    while (lex.next(t) && t.pos < pos) {
+        if (pos < t.end() || (pos == t.end() && (!t.closed || t.kind == SqlToken::LineComment)))
+            return isNotCode(t.kind) ? t.kind : SqlToken::Space;
+    }
+    return SqlToken::Space;
+}
+
 // The server folds only ASCII letters of a key word: "usıng" is no USING,
 // though its upper case reads so.
 static bool isAsciiWord(QStringView word)
@@ -368,19 +395,11 @@ QString sqlCodeMask(QStringView text, bool standardConformingStrings)
     SqlLexer lex(text, standardConformingStrings);
     SqlTok t;
     while (lex.next(t)) {
-        switch (t.kind) {
-        case SqlToken::LineComment:
-        case SqlToken::BlockComment:
-        case SqlToken::QuotedName:
-        case SqlToken::String:
-        case SqlToken::DollarString:
-            for (int k = t.pos; k < t.end(); ++k)
-                if (out[k] != QLatin1Char('\n') && out[k] != QLatin1Char('\r'))
-                    out[k] = QLatin1Char(' ');
-            break;
-        default:
-            break;
-        }
+        if (!isNotCode(t.kind))
+            continue;
+        for (int k = t.pos; k < t.end(); ++k)
+            if (out[k] != QLatin1Char('\n') && out[k] != QLatin1Char('\r'))
+                out[k] = QLatin1Char(' ');
     }
     return out;
 }

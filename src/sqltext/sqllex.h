@@ -107,6 +107,14 @@ private:
 // Every token of the text, blanks and comments included.
 QVector<SqlTok> sqlTokens(QStringView text, bool standardConformingStrings = true);
 
+// What a character put at `pos` of the text (0 to its size: the place
+// before the character at `pos`) would be part of: the kind of the literal,
+// quoted name, dollar body or comment it would stand inside, or
+// SqlToken::Space where it would be code. A place inside such a token's
+// opening or closing quotes counts as inside; the end of a "--" comment and
+// the end of the text inside a token never closed count too.
+SqlToken sqlTokenAt(QStringView text, int pos, bool standardConformingStrings = true);
+
 // Whether the text has, outside parentheses, one of the key words (given
 // in upper case; ASCII letters of the text compared without case) or
 // operators given.

@@ -1311,3 +1311,32 @@ QVector<pg::SqlTok> SchemaQualifiers(const QString &sql)
     }
     return out;
 }
+
+// ---------------------------------------------------------------------------
+// TableNamesAsRead
+
+QStringList TableNamesAsRead(const QString &objectName)
+{
+    QVector<pg::SqlTok> code;
+    for (const pg::SqlTok &t : pg::sqlTokens(objectName))
+        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
+            && t.kind != pg::SqlToken::BlockComment)
+            code << t;
+    // Key words, not names: any case of their ASCII letters (a name that
+    // reads so is written in quotes).
+    const auto isWord = [&](const pg::SqlTok &t, const char *word) {
+        return t.kind == pg::SqlToken::Word
+            && QStringView(objectName).mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    int first = 0, last = int(code.size()) - 1;
+    if (last >= first && code.at(last).kind == pg::SqlToken::Semicolon)
+        --last;
+    if (last > first && isWord(code.at(last), "AS"))
+        --last;
+    if (last > first && isWord(code.at(first), "ONLY"))
+        ++first;
+    if (last < first)
+        return {};
+    const int from = code.at(first).pos;
+    return sqltext::namesAsRead(objectName.mid(from, code.at(last).end() - from));
+}

@@ -97,6 +97,13 @@ TqxSQLType ParseSQL(const QString &sql, TqxParseList *columns, TqxParseList *tab
                     QStringList *having, const QString &errorText,
                     QString *viewName = nullptr);
 
+// The names of a table that ParseSQL lists, as the server reads them: the
+// item's object name (ONLY before the name, the AS before its alias and a
+// ";" that ends the text may stand with it) read as one to three names
+// joined by "."; empty when it names no table (a subquery, a function, an
+// expression).
+QStringList TableNamesAsRead(const QString &objectName);
+
 // The names in `sql` (a script of one or more statements) that qualify
 // another name as its schema: the first of "s.t", "s.t.c" and "s.f(...)",
 // wherever it stands, with one exception. In an expression a two-part name

@@ -228,28 +228,37 @@ private slots:
     }
 
     // A list that offers nothing but the name typed goes as the name is
-    // completed. Enter after a typed word breaks the line and leaves the
-    // word as typed: beside a longer name, beside a name that reads alike in
-    // another case, and before the word is typed to its end (Tab completes
-    // it). A row picked with the list's keys is what Enter puts in.
+    // completed, and Enter then breaks the line. Otherwise Enter takes the
+    // highlighted row: the typed word's own entry beside a longer name, a
+    // name that continues a word not typed to its end, a row picked with
+    // the list's keys; where no row is highlighted (only a name that reads
+    // alike in another case) it breaks the line and the word stays.
     void listOfOnlyTheTypedNameGoes_data()
     {
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("buffer");   // typed before the list showed
         QTest::addColumn<QString>("typed");    // typed into the list
         QTest::addColumn<bool>("openAfter");   // the list still open after `typed`
+        QTest::addColumn<QString>("highlighted"); // the row highlighted then ("": none)
         QTest::addColumn<QString>("result");   // the editor after Enter
         const QStringList columns{"*", "id", "name", "email"};
-        QTest::newRow("typed to the end") << columns << "" << "name" << false << "c.name\r\n";
-        QTest::newRow("shown with the name typed already") << columns << "name" << "" << true << "c.name\r\n";
-        QTest::newRow("a key word in another case") << QStringList{"*", "SELECT"} << "" << "select" << false
+        QTest::newRow("typed to the end") << columns << "" << "name" << false << "" << "c.name\r\n";
+        QTest::newRow("shown with the name typed already") << columns << "name" << "" << true << "name"
+                                                           << "c.name\r\n";
+        QTest::newRow("a key word in another case") << QStringList{"*", "SELECT"} << "" << "select" << false << ""
                                                    << "c.select\r\n";
-        QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true
-                                                 << "c.name\r\n";
-        QTest::newRow("a name in another case") << QStringList{"*", "Name"} << "" << "Name" << true
+        QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true << "name"
+                                                 << "c.name";
+        QTest::newRow("its twin in capitals beside it") << QStringList{"T8", "t8"} << "" << "t8" << true << "t8"
+                                                        << "c.t8";
+        QTest::newRow("a name in another case") << QStringList{"*", "Name"} << "" << "Name" << true << ""
                                                 << "c.Name\r\n";
-        QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "c.nam\r\n";
-        QTest::newRow("a row picked") << QStringList{"name", "name2"} << "" << "name\x1f" << true << "c.name2";
+        QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "name" << "c.name";
+        QTest::newRow("a name continuing it, its twin first") << QStringList{"Customer", "customer_log"} << ""
+                                                              << "customer_l" << true << "customer_log"
+                                                              << "c.customer_log";
+        QTest::newRow("a row picked") << QStringList{"name", "name2"} << "" << "name\x1f" << true << "name2"
+                                      << "c.name2";
     }
     void listOfOnlyTheTypedNameGoes()
     {
@@ -257,6 +266,7 @@ private slots:
         QFETCH(QString, buffer);
         QFETCH(QString, typed);
         QFETCH(bool, openAfter);
+        QFETCH(QString, highlighted);
         QFETCH(QString, result);
         MemoHost h;
         QVERIFY(QTest::qWaitForWindowExposed(&h.host));
@@ -283,6 +293,12 @@ private slots:
         }
         QCOMPARE(m->CodeAssist() != nullptr, openAfter);
         QCOMPARE(m->text(), QStringLiteral("c.") + buffer + QString(typed).remove(QChar(0x1f)));
+        // The highlight is what Enter takes: a selected row, or none at all.
+        if (m->CodeAssist()) {
+            const QList<QTreeWidgetItem *> selected = m->CodeAssist()->selectedItems();
+            QCOMPARE(selected.isEmpty() ? QString() : selected.first()->text(0), highlighted);
+            QCOMPARE(m->CodeAssist()->HasSelectedEntry(), !highlighted.isEmpty());
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(m->text(), result);
         QVERIFY(!m->CodeAssist());

@@ -196,6 +196,35 @@ private slots:
                                                    << QStringList{"*", "region", "amount"};
         QTest::newRow("alias of a table in a schema with a point") << "SELECT * FROM \"a.b\".inside i WHERE i." << ""
                                                                    << QStringList{"*", "id"};
+        // ONLY and AS are key words, not parts of the table's name.
+        QTest::newRow("alias after ONLY and AS") << "SELECT * FROM ONLY emp AS e WHERE e." << ""
+                                                 << QStringList{"*", "empno", "ename", "sal", "note"};
+        QTest::newRow("alias after only, a quoted schema with a point, as")
+            << "SELECT * FROM only \"a.b\".inside as i WHERE i." << "" << QStringList{"*", "id"};
+        QTest::newRow("alias after AS, quoted names in capitals")
+            << "SELECT * FROM \"Mixed Case\".\"Order\" AS o WHERE o." << "" << QStringList{"*", "id", "Total"};
+    }
+
+    // Asked for (Ctrl+Space, F6) with the caret inside a literal of any
+    // quoting or a comment, completion offers and puts in nothing: the
+    // text there is the user's. The session's standard_conforming_strings
+    // decides what a backslash in a plain literal does.
+    void nothingInsideLiteralsOrComments_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("conforming");   // standard_conforming_strings
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("code") << "SELECT * FROM s.v_" << true << true;
+        QTest::newRow("after a literal") << "SELECT 'x' || s.v_" << true << true;
+        QTest::newRow("literal") << "SELECT 'copy of s.v_" << true << false;
+        QTest::newRow("escape literal") << "SELECT E'\\' s.v_" << true << false;
+        QTest::newRow("Unicode literal") << "SELECT U&'s.v_" << true << false;
+        QTest::newRow("dollar body") << "SELECT $$ s.v_" << true << false;
+        QTest::newRow("tagged dollar body") << "SELECT $x$ $$ s.v_" << true << false;
+        QTest::newRow("line comment") << "SELECT 1 -- s.v_" << true << false;
+        QTest::newRow("nested block comment") << "SELECT /* a /* b */ s.v_" << true << false;
+        QTest::newRow("backslash ends no literal, conforming") << "SELECT '\\' || s.v_" << true << true;
+        QTest::newRow("backslash escapes, not conforming") << "SELECT '\\' || s.v_" << false << false;
     }
     void quotedNames()
     {
@@ -212,6 +241,23 @@ private slots:
             if (!result.isEmpty())
                 QCOMPARE(m_memo->text(), result);
         }
+    }
+
+    void nothingInsideLiteralsOrComments()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, conforming);
+        QFETCH(bool, offered);
+        pg::Query set(m_conn.get());
+        set.setSQL(conforming ? QStringLiteral("SET standard_conforming_strings = on")
+                              : QStringLiteral("SET standard_conforming_strings = off"));
+        set.execSQL();
+        QCOMPARE(m_conn->standardConformingStrings(), conforming);
+        complete(typed);
+        set.setSQL(QStringLiteral("SET standard_conforming_strings = on"));
+        set.execSQL();
+        QCOMPARE(m_memo->text(), offered ? typed + QStringLiteral("sales") : typed);
+        QVERIFY(!m_memo->CodeAssist());
     }
 
     void cleanupTestCase()

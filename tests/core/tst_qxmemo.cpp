@@ -339,6 +339,85 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
+    // A point typed inside a literal of any quoting, a dollar body, a
+    // comment (nested block comments as the server nests them) or a quoted
+    // name is text: no completion is asked for. Where such a token has
+    // ended, the point qualifies a name again.
+    void pointTypedInsideTextAsksForNothing_data()
+    {
+        QTest::addColumn<QString>("before");   // the text, the caret at its end
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("code") << "select s8" << true;
+        QTest::newRow("after a literal") << "select 'a' || s8" << true;
+        QTest::newRow("literal") << "select 'copy of s8" << false;
+        QTest::newRow("literal with a doubled quote") << "select 'it''s s8" << false;
+        QTest::newRow("escape literal, quote escaped") << "select E'it\\'s s8" << false;
+        QTest::newRow("literal begun on an earlier line") << "select 'a\r\nb s8" << false;
+        QTest::newRow("dollar body") << "select $$ s8" << false;
+        QTest::newRow("tagged dollar body holding $$") << "select $q$ $$ s8" << false;
+        QTest::newRow("after a tagged dollar body") << "select $q$ x $q$ || s8" << true;
+        QTest::newRow("line comment") << "select 1 -- s8" << false;
+        QTest::newRow("line after a line comment") << "select 1 -- x\r\nfrom s8" << true;
+        QTest::newRow("block comment over lines") << "/* a\r\n s8" << false;
+        QTest::newRow("nested block comment") << "/* a /* b */ s8" << false;
+        QTest::newRow("after a nested block comment") << "/* a /* b */ c */ s8" << true;
+        QTest::newRow("quoted name") << "select \"a s8" << false;
+    }
+    void pointTypedInsideTextAsksForNothing()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, asks);
+        TqxMemo m;
+        m.setText(before);
+        m.SetSelIndex(m.lines() - 1, m.LineText(m.lines() - 1).size());
+        QSignalSpy spy(&m, &TqxMemo::codeAssistRequested);
+        QTest::keyClicks(&m, QStringLiteral("."));
+        QCOMPARE(m.text(), before + QLatin1Char('.'));
+        QCOMPARE(spy.count(), asks ? 1 : 0);
+    }
+
+    // A line break typed inside a literal, a quoted name, a dollar body or a
+    // block comment gets no indentation: the text there is what the user
+    // typed. Backspace there takes one blank, not a step of indentation. In
+    // code (also after a "--" comment) both work as set.
+    void indentationNeverEntersALiteral_data()
+    {
+        QTest::addColumn<QString>("line");    // the last line, "|" the caret
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("after");   // that line and what follows it then
+        const int enter = Qt::Key_Return, back = Qt::Key_Backspace;
+        QTest::newRow("Enter in code") << "    select 1|" << enter << "    select 1\r\n    ";
+        QTest::newRow("Enter after a line comment") << "    select 1 -- x|" << enter << "    select 1 -- x\r\n    ";
+        QTest::newRow("Enter in a literal") << "    select 'a|" << enter << "    select 'a\r\n";
+        QTest::newRow("Enter in a dollar body") << "    select $f$a|$f$" << enter << "    select $f$a\r\n$f$";
+        QTest::newRow("Enter in a block comment") << "    /* a|" << enter << "    /* a\r\n";
+        QTest::newRow("Enter in a quoted name") << "    select \"a|\"" << enter << "    select \"a\r\n\"";
+        QTest::newRow("Backspace in code") << "        |x" << back << "    x";
+        QTest::newRow("Backspace in a literal") << "'a\r\n        |x'" << back << "'a\r\n       x'";
+    }
+    void indentationNeverEntersALiteral()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, key);
+        QFETCH(QString, after);
+        TqxMemoProp prop;
+        prop.AutoIndent = true;
+        prop.BackSpaceUnIndent = true;
+        prop.TabIndent = true;
+        prop.SoftTab = true;
+        prop.TabSpaceCount = 4;
+        TqxMemo m;
+        m.ApplyProp(prop, nullptr);
+        const int caret = int(line.indexOf(QLatin1Char('|')));
+        const QString text = QString(line).remove(caret, 1);
+        m.setText(text);
+        const QString head = text.left(caret);
+        const int lastBreak = int(head.lastIndexOf(QLatin1Char('\n')));
+        m.SetSelIndex(int(head.count(QLatin1Char('\n'))), caret - lastBreak - 1);
+        QTest::keyClick(&m, Qt::Key(key));
+        QCOMPARE(m.text(), after);
+    }
+
     void popupSizeIsKeptPerEditor()
     {
         QWidget host;

@@ -365,6 +365,35 @@ private slots:
         QCOMPARE(markQualifiers(sql), expected);
     }
 
+    // A table item of the statement (as ParseSQL lists it) read as the names
+    // the server reads: ONLY, AS and a closing ";"
+    // in any case are key words, never names; quoted names keep their
+    // points and case; anything else names no table.
+    void tableNamesAsRead_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("names");   // of the first table item
+        QTest::newRow("bare") << "SELECT * FROM S8.T8 x" << QStringList{"s8", "t8"};
+        QTest::newRow("ONLY") << "SELECT * FROM ONLY s8.t x" << QStringList{"s8", "t"};
+        QTest::newRow("only and as") << "SELECT * FROM only s8.t as x" << QStringList{"s8", "t"};
+        QTest::newRow("AS, quoted names with points") << "SELECT * FROM ONLY \"a.b\".\"C.d\" AS x"
+                                                     << QStringList{"a.b", "C.d"};
+        QTest::newRow("quoted key words are names") << "SELECT * FROM \"ONLY\".\"AS\" x"
+                                                   << QStringList{"ONLY", "AS"};
+        QTest::newRow("semicolon") << "SELECT * FROM s8.t;" << QStringList{"s8", "t"};
+        QTest::newRow("three parts") << "SELECT * FROM d.s.t x" << QStringList{"d", "s", "t"};
+        QTest::newRow("a function") << "SELECT * FROM generate_series(1, 2) g" << QStringList();
+    }
+    void tableNamesAsRead()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QStringList, names);
+        TqxParseList tables;
+        ParseSQL(statement, nullptr, &tables, nullptr, nullptr, nullptr, nullptr, QString());
+        QVERIFY(tables.Count() > 0 || names.isEmpty());
+        QCOMPARE(tables.Count() > 0 ? TableNamesAsRead(tables.GetObjectName(0)) : QStringList(), names);
+    }
+
     void parseListGrowsAndChecksIndexes()
     {
         TqxParseList l;

@@ -149,28 +149,14 @@ bool TqxMemo::IsDelimiterNoPoint(QChar c)
 
 bool TqxMemo::InQuotedName(const QString &text)
 {
-    bool name = false, literal = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (name) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"'))
-                    ++i;
-                else
-                    name = false;
-            }
-        } else if (literal) {
-            if (c == QLatin1Char('\''))
-                literal = false; // a doubled quote closes and opens again
-        } else if (c == QLatin1Char('"')) {
-            name = true;
-        } else if (c == QLatin1Char('\'')) {
-            literal = true;
-        } else if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
-            return false;
-        }
-    }
-    return name;
+    return pg::sqlTokenAt(text, int(text.size())) == pg::SqlToken::QuotedName;
+}
+
+pg::SqlToken TqxMemo::CaretToken(bool standardConformingStrings) const
+{
+    if (lines() == 0)
+        return pg::SqlToken::Space;
+    return pg::sqlTokenAt(text(), CharPos(CaretLine(), CaretColumn()), standardConformingStrings);
 }
 
 TqxMemo::TqxMemo(QWidget *parent) : QsciScintilla(parent)
@@ -763,10 +749,34 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
             return;
         }
     }
+    // A line break typed inside a literal, a quoted name, a dollar body or a
+    // block comment is the user's text there: no indentation is added to it,
+    // and Backspace among a line's leading blanks there takes one blank, not
+    // an indentation step. (What follows the end of a "--" comment is code
+    // again.)
+    const bool lineBreak = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool backspace = e->key() == Qt::Key_Backspace && backspaceUnindents()
+                           && LineText(CaretLine()).left(CaretColumn()).trimmed().isEmpty();
+    bool restoreIndent = false, restoreUnindent = false;
+    if ((lineBreak && autoIndent()) || backspace) {
+        const pg::SqlToken at = CaretToken();
+        if (at != pg::SqlToken::Space && at != pg::SqlToken::LineComment) {
+            restoreIndent = lineBreak;
+            restoreUnindent = backspace;
+            if (lineBreak)
+                setAutoIndent(false);
+            else
+                setBackspaceUnindents(false);
+        }
+    }
     QsciScintilla::keyPressEvent(e);
-    // A point inside a quoted name is part of the name, not a qualifier.
-    if (e->text() == QLatin1String(".") && !isReadOnly()
-        && !InQuotedName(LineText(CaretLine()).left(CaretColumn())))
+    if (restoreIndent)
+        setAutoIndent(true);
+    if (restoreUnindent)
+        setBackspaceUnindents(true);
+    // A point inside a literal, a comment or a quoted name is text, not a
+    // qualifier.
+    if (e->text() == QLatin1String(".") && !isReadOnly() && CaretToken() == pg::SqlToken::Space)
         requestCodeAssist(true);
 }
 

@@ -10,6 +10,7 @@
 // (UTF-16 code units of the text), whatever the control uses inside.
 
 #include "core/editor/qxsub_keys.h"
+#include "sqltext/sqllex.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -144,11 +145,16 @@ public:
     bool CodeAssistOnTypedPoint() const { return FAssistOnPoint; }
     TqxCodeAssistSize CASize;
 
+    // What the caret stands inside, the whole text read as the server
+    // reads it: a literal (any quoting), a quoted name, a dollar body, a
+    // comment, or code (pg::SqlToken::Space). What is typed inside the
+    // first four is the user's text: nothing completes or indents it.
+    pg::SqlToken CaretToken(bool standardConformingStrings = true) const;
+
     static bool IsDelimiter(QChar c);         // the full set, point included
     static bool IsDelimiterNoPoint(QChar c);  // a qualified name is one word
-    // Whether the end of `text` (a line up to the caret) lies inside a name
-    // in double quotes that is not closed yet. Doubled quotes inside the
-    // name, literals in single quotes and a "--" remark are read as such.
+    // Whether the end of `text` lies inside a name in double quotes that is
+    // not closed yet, `text` read as the server reads it.
     static bool InQuotedName(const QString &text);
 
 signals:

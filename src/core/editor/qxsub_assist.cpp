@@ -287,9 +287,9 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
     if (ctrl && key == Qt::Key_Space)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter puts in a row the user picked (or any, when nothing was
-        // typed); after a word typed to its end it breaks the line.
-        if (HasSelectedEntry() && (FChosen || nothingTyped()))
+        // Enter takes the highlighted row; with none (or when taking it
+        // would put in the very text typed) it breaks the line.
+        if (HasSelectedEntry() && !OffersOnlyTyped())
             commitAndClose(nullptr);
         else
             closeAndPass(e);

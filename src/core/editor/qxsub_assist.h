@@ -22,12 +22,13 @@ class TqxMemo;
 // The typed word keeps naming what the server would read for it: the row
 // selected as the list is filled is the entry that is that very name, else
 // the first entry that continues it in the same case (never a name that
-// merely reads alike in another case), else none. A key that is also text
-// (space, Enter, ";", ",", ".", "%") takes a row only when it is the word's
-// own entry (Enter not even then: the word is complete, the line breaks), a
-// row the user picked with the list's keys or the mouse, or any row when
-// nothing was typed yet; otherwise the list goes and the key is typed, the
-// word staying as typed. Tab and a double click take the selected row.
+// merely reads alike in another case), else none; so the highlight shows
+// what Enter, Tab and a double click take. Where no row is highlighted,
+// Enter breaks the line. A key that is also text (space, ";", ",", ".",
+// "%") takes a row only when it is the word's own entry, a row the user
+// picked with the list's keys or the mouse, or any row when nothing was
+// typed yet; otherwise the list goes and the key is typed, the word staying
+// as typed.
 class TqxCodeAssist : public QTreeWidget
 {
     Q_OBJECT

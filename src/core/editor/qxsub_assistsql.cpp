@@ -151,6 +151,12 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     if (!qxOption.CodeAssist || AEdit->CodeAssist() || !query->connection())
         return;
     pg::Connection &conn = *query->connection();
+    // Inside a literal or a comment the text is the user's own, to go to the
+    // server as typed: nothing is offered there. (The start of a quoted name
+    // is a name being typed, and is completed.)
+    const pg::SqlToken at = AEdit->CaretToken(conn.standardConformingStrings());
+    if (at != pg::SqlToken::Space && at != pg::SqlToken::QuotedName)
+        return;
 
     QString token;
     AEdit->GetCodeAssistToken(token);
@@ -229,14 +235,10 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
         kinds << kind;
     }
 
-    // Kind 2: the aliased table gives schema and table.
-    // The names are read as the server reads them (a quoted name may hold a
-    // point).
+    // Kind 2: the aliased table gives schema and table, its names read as
+    // the server reads them (a quoted name may hold a point).
     const auto aliasTarget = [&](const QString &objectName, QString &schema, QString &table) {
-        QString written = objectName;
-        if (written.endsWith(QLatin1Char(';')))
-            written.chop(1);
-        const QStringList names = sqltext::namesAsRead(written);
+        const QStringList names = TableNamesAsRead(objectName);
         if (names.size() == 2) {
             schema = names.at(0);
             table = names.at(1);

@@ -42,17 +42,6 @@ QString EraseStr(const QString &text)
     return sqltext::nameAsRead(s);
 }
 
-QStringList TableNamesAsRead(const QString &written)
-{
-    // key words, not names: any case
-    static const QRegularExpression only(QStringLiteral("^ONLY\\s+"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression as(QStringLiteral("\\s+AS$"), QRegularExpression::CaseInsensitiveOption);
-    QString t = written.trimmed();
-    t.remove(only);
-    t.remove(as);
-    return sqltext::namesAsRead(t);
-}
-
 bool FindKeyword(const QString &text, const QString &keyword)
 {
     QString s = QLatin1Char(' ') + text;

@@ -56,11 +56,6 @@ struct Table {
     }
 };
 
-// The names of a table as the statement reader gives it (ONLY before it and
-// the AS before its alias left with it), as the server reads them: one to
-// three parts; empty when the text is no table's name.
-QStringList TableNamesAsRead(const QString &written);
-
 // An index that exists on a table.
 struct ExistingIndex {
     QString name;

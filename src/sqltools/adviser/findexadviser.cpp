@@ -458,7 +458,7 @@ void TfrmIndexAdviser::actExecExecute()
     for (int i = 0; i < tables.Count(); ++i) {
         adviser::Table t;
         t.written = tables.GetObjectName(i);
-        const QStringList names = adviser::TableNamesAsRead(t.written);
+        const QStringList names = TableNamesAsRead(t.written);
         t.qualified = names.size() > 1;
         const ddl::AdvisedTable found = ddl::advisedTable(conn, names);
         if (found.found) {

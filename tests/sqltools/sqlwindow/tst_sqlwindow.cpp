@@ -22,6 +22,7 @@
 #include "shell/forms/qxforms.h"
 #include "shell/controls/qxgrid.h"
 #include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_keys.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
 
@@ -336,9 +337,15 @@ private slots:
     void completionReadsTypedNamesAsTheServerDoes();
     void completionNeverSwapsATypedName_data();
     void completionNeverSwapsATypedName();
+    void literalsAndCommentsStandAsTyped_data();
+    void literalsAndCommentsStandAsTyped();
 
 private:
     QString twinsDb();
+    // The database of the completion tests with schema s8 (t, t8, "T8",
+    // "Customer", customer_log, "Delta") and the schemas a and "a.b", made
+    // afresh: every table holds one row.
+    QString swapDb();
     // An SQL window on a new session of `db` in `main` (shown), completion
     // on, its editor focused; null when a step of that failed.
     static TfrmSQL *assistWindow(TfrmMain &main, const QString &db);
@@ -1731,8 +1738,8 @@ QStringList tablesAndRows(const QString &db)
 QStringList tablesAfter(const QStringList &changes)
 {
     QMap<QString, QString> rows;
-    for (const char *t : {"s8.t", "s8.t8", "s8.\"T8\"", "s8.\"Customer\"", "s8.customer_log", "\"a.b\".c",
-                          "a.\"b.c\""})
+    for (const char *t : {"s8.t", "s8.t8", "s8.\"T8\"", "s8.\"Customer\"", "s8.customer_log", "s8.\"Delta\"",
+                          "\"a.b\".c", "a.\"b.c\""})
         rows.insert(QString::fromUtf8(t), QStringLiteral("1"));
     for (const QString &c : changes) {
         const int eq = int(c.indexOf(QLatin1Char('=')));
@@ -1750,6 +1757,23 @@ QStringList tablesAfter(const QStringList &changes)
 
 } // namespace
 
+QString TestSqlWindow::swapDb()
+{
+    if (m_swapDb.isEmpty())
+        m_swapDb = qxtest::createDatabase(QStringLiteral("sqlswap"));
+    qxtest::execOn(m_swapDb, QStringLiteral(
+        "DROP SCHEMA IF EXISTS s8, a, \"a.b\" CASCADE; CREATE SCHEMA s8; CREATE SCHEMA a; CREATE SCHEMA \"a.b\";"
+        "CREATE TABLE s8.t (id int); CREATE TABLE s8.t8 (id int); CREATE TABLE s8.\"T8\" (id int);"
+        "CREATE TABLE s8.\"Customer\" (id int); CREATE TABLE s8.customer_log (id int);"
+        "CREATE TABLE s8.\"Delta\" (id int);"
+        "CREATE TABLE \"a.b\".c (id int); CREATE TABLE a.\"b.c\" (id int);"
+        "INSERT INTO s8.t VALUES (1); INSERT INTO s8.t8 VALUES (1); INSERT INTO s8.\"T8\" VALUES (1);"
+        "INSERT INTO s8.\"Customer\" VALUES (1); INSERT INTO s8.customer_log VALUES (1);"
+        "INSERT INTO s8.\"Delta\" VALUES (1);"
+        "INSERT INTO \"a.b\".c VALUES (1); INSERT INTO a.\"b.c\" VALUES (1)"));
+    return m_swapDb;
+}
+
 void TestSqlWindow::completionNeverSwapsATypedName_data()
 {
     QTest::addColumn<QString>("keys");         // typed key by key: "\n" Enter, "\t" Tab
@@ -1760,15 +1784,19 @@ void TestSqlWindow::completionNeverSwapsATypedName_data()
     QTest::newRow("t8, semicolon") << "DELETE FROM s8.t8;" << "DELETE FROM s8.t8;" << t8Emptied;
     QTest::newRow("t8, comma; t, semicolon") << "TRUNCATE s8.t8, s8.t;" << "TRUNCATE s8.t8, s8.t;"
                                              << QStringList{"s8.t8=0", "s8.t=0"};
-    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
+    // Enter takes the highlighted row, the word's own entry: the line
+    // breaks at the next Enter.
+    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\n\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
                                << t8Emptied;
     QTest::newRow("t8, Tab") << "DELETE FROM s8.t8\tWHERE 1 = 1" << "DELETE FROM s8.t8\tWHERE 1 = 1" << t8Emptied;
     QTest::newRow("t8, point") << "DELETE FROM s8.t8 WHERE s8.t8.id = 1" << "DELETE FROM s8.t8 WHERE s8.t8.id = 1"
                                << t8Emptied;
     QTest::newRow("t, space") << "DELETE FROM s8.t WHERE 1 = 1" << "DELETE FROM s8.t WHERE 1 = 1"
                               << QStringList{"s8.t=0"};
-    QTest::newRow("t, Enter") << "DELETE FROM s8.t\nWHERE 1 = 1" << "DELETE FROM s8.t\r\nWHERE 1 = 1"
+    QTest::newRow("t, Enter") << "DELETE FROM s8.t\n WHERE 1 = 1" << "DELETE FROM s8.t WHERE 1 = 1"
                               << QStringList{"s8.t=0"};
+    QTest::newRow("T8 bare, Enter") << "DELETE FROM s8.T8\n WHERE 1 = 1" << "DELETE FROM s8.t8 WHERE 1 = 1"
+                                    << t8Emptied;
     // A bare word in capitals names the lower-case table; the list puts in
     // that name as it writes it.
     QTest::newRow("T8 bare, space") << "DELETE FROM s8.T8 WHERE 1 = 1" << "DELETE FROM s8.t8 WHERE 1 = 1"
@@ -1785,8 +1813,18 @@ void TestSqlWindow::completionNeverSwapsATypedName_data()
                                          << QStringList();
     QTest::newRow("customer, comma") << "DROP TABLE IF EXISTS s8.customer, s8.t8;"
                                      << "DROP TABLE IF EXISTS s8.customer, s8.t8;" << QStringList{"s8.t8"};
-    QTest::newRow("customer, Enter") << "DROP TABLE IF EXISTS s8.customer\n" << "DROP TABLE IF EXISTS s8.customer\r\n"
-                                     << QStringList();
+    // Enter takes the highlighted name that continues the word in its own
+    // case, never its twin in capitals.
+    QTest::newRow("customer_l, Enter") << "DELETE FROM s8.customer_l\n WHERE 1 = 1"
+                                       << "DELETE FROM s8.customer_log WHERE 1 = 1"
+                                       << QStringList{"s8.customer_log=0"};
+    QTest::newRow("customer, Enter") << "DELETE FROM s8.customer\n WHERE 1 = 1"
+                                     << "DELETE FROM s8.customer_log WHERE 1 = 1"
+                                     << QStringList{"s8.customer_log=0"};
+    // Only a name in another case shows: nothing is highlighted, and Enter
+    // breaks the line.
+    QTest::newRow("delta, Enter") << "DROP TABLE IF EXISTS s8.delta\n" << "DROP TABLE IF EXISTS s8.delta\r\n"
+                                  << QStringList();
     // Tab completes the word with the name that continues it.
     QTest::newRow("cust, Tab") << "DELETE FROM s8.cust\tWHERE 1 = 1" << "DELETE FROM s8.customer_log\tWHERE 1 = 1"
                                << QStringList{"s8.customer_log=0"};
@@ -1798,9 +1836,10 @@ void TestSqlWindow::completionNeverSwapsATypedName_data()
 }
 
 // Statements typed key by key through the completion lists that "." opens,
-// in a schema holding t, t8, "T8", "Customer" and customer_log: every key
-// that takes an entry (space, ";", ",", ".", Enter, Tab) leaves the typed
-// word naming what the server reads for it. The run is read back over a
+// in a schema holding t, t8, "T8", "Customer", customer_log and "Delta":
+// every key that takes an entry (space, ";", ",", ".", Enter, Tab) leaves
+// the typed word naming what the server reads for it, or puts in the
+// highlighted name that continues it. The run is read back over a
 // second connection: the table named changed, its twins did not.
 void TestSqlWindow::completionNeverSwapsATypedName()
 {
@@ -1808,16 +1847,7 @@ void TestSqlWindow::completionNeverSwapsATypedName()
     QFETCH(QString, text);
     QFETCH(QStringList, changes);
     QX_REQUIRE_SERVER();
-    if (m_swapDb.isEmpty())
-        m_swapDb = qxtest::createDatabase(QStringLiteral("sqlswap"));
-    qxtest::execOn(m_swapDb, QStringLiteral(
-        "DROP SCHEMA IF EXISTS s8, a, \"a.b\" CASCADE; CREATE SCHEMA s8; CREATE SCHEMA a; CREATE SCHEMA \"a.b\";"
-        "CREATE TABLE s8.t (id int); CREATE TABLE s8.t8 (id int); CREATE TABLE s8.\"T8\" (id int);"
-        "CREATE TABLE s8.\"Customer\" (id int); CREATE TABLE s8.customer_log (id int);"
-        "CREATE TABLE \"a.b\".c (id int); CREATE TABLE a.\"b.c\" (id int);"
-        "INSERT INTO s8.t VALUES (1); INSERT INTO s8.t8 VALUES (1); INSERT INTO s8.\"T8\" VALUES (1);"
-        "INSERT INTO s8.\"Customer\" VALUES (1); INSERT INTO s8.customer_log VALUES (1);"
-        "INSERT INTO \"a.b\".c VALUES (1); INSERT INTO a.\"b.c\" VALUES (1)"));
+    swapDb();
     QCOMPARE(tablesAndRows(m_swapDb), tablesAfter({}));
     TfrmMain main;
     TfrmSQL *w = assistWindow(main, m_swapDb);
@@ -1843,6 +1873,76 @@ void TestSqlWindow::completionNeverSwapsATypedName()
     QCOMPARE(tablesAndRows(m_swapDb), tablesAfter(changes));
     QCOMPARE(w->txtSQL->text(), text);
     QVERIFY2(told.contains(QStringLiteral("SQLを実行しました")), qPrintable(told));
+    QVERIFY(w->CloseWindow());
+}
+
+void TestSqlWindow::literalsAndCommentsStandAsTyped_data()
+{
+    QTest::addColumn<QString>("keys");    // typed key by key: "\n" Enter, "\x01" Ctrl+Space
+    QTest::addColumn<QString>("value");   // the comment s8.t holds after the run, or the row a query shows
+    const QString head = QStringLiteral("COMMENT ON TABLE s8.t IS ");
+    QTest::newRow("literal") << head + "'copy of s8.T8 data';" << "copy of s8.T8 data";
+    QTest::newRow("literal of a query") << "SELECT 'see s8.T8 here'" << "see s8.T8 here";
+    QTest::newRow("escape literal, quote escaped") << head + "E'it\\'s s8. t8';" << "it's s8. t8";
+    QTest::newRow("dollar body") << head + "$$s8.T8;$$;" << "s8.T8;";
+    QTest::newRow("tagged dollar body") << head + "$q$s8.cu s8.T8 x$q$;" << "s8.cu s8.T8 x";
+    QTest::newRow("Ctrl+Space in a literal") << head + "'s8.T\x01 y';" << "s8.T y";
+    // A line break in a literal gets no indentation (auto-indent is on);
+    // the editor's line end reaches the server as a line end.
+    QTest::newRow("literal over lines") << head + "\n    'first s8.T8\nsecond s8. x';"
+                                        << "first s8.T8\nsecond s8. x";
+    QTest::newRow("line comment") << head + "'kept' -- ends with s8. ok" << "kept";
+    QTest::newRow("nested block comment") << head + "/* s8. /* s8.T8 */ s8. x */ 'kept';" << "kept";
+}
+
+// Inside a literal of any quoting or a comment (nested as the server nests
+// block comments) the text is the user's: typed key by key, no list opens,
+// nothing is put in or indented, and the server gets it byte for byte (the
+// stored comment, the returned value, read back).
+void TestSqlWindow::literalsAndCommentsStandAsTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, value);
+    QX_REQUIRE_SERVER();
+    const QString db = swapDb();
+    TfrmMain main;
+    // The editor setting as the settings give it to every new editor.
+    struct Indent {
+        bool was = prpEditor.AutoIndent;
+        Indent() { prpEditor.AutoIndent = true; }
+        ~Indent() { prpEditor.AutoIndent = was; }
+    } indent;
+    TfrmSQL *w = assistWindow(main, db);
+    QVERIFY(w);
+    QVERIFY(w->txtSQL->autoIndent());
+    // A list opens after "s8." of the statement's head, in code, only.
+    int lists = 0;
+    for (const QChar c : keys) {
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY(to);
+        const bool before = w->txtSQL->CodeAssist();
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(to, Qt::Key_Return);
+        else if (c == QChar(1))
+            QTest::keyClick(to, Qt::Key_Space, Qt::ControlModifier);
+        else
+            QTest::keyClick(to, c.toLatin1());
+        lists += !before && w->txtSQL->CodeAssist() ? 1 : 0;
+    }
+    QCOMPARE(lists, keys.startsWith(QLatin1String("SELECT")) ? 0 : 1);
+    QVERIFY(!w->txtSQL->CodeAssist());
+    QCOMPARE(w->txtSQL->text(), QString(keys).remove(QChar(1)).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    if (keys.startsWith(QLatin1String("SELECT"))) {
+        clickRun(w);
+        QTRY_COMPARE(w->pagData->count(), 1);
+        QTRY_COMPARE(resultText(pageFrame(w, 0)), value);
+    } else {
+        DialogKeys boxes;
+        clickRun(w);
+        QTRY_VERIFY(!boxes.seen.isEmpty());
+        QCOMPARE(readBack(db, QStringLiteral("SELECT obj_description('s8.t'::regclass, 'pg_class')")),
+                 QStringList{value});
+    }
     QVERIFY(w->CloseWindow());
 }
 

@@ -270,9 +270,9 @@ inline void renameByKeys(TqxListView *l, const QString &name, const QString &fol
 // renameTypedAndRead): whether names keep their case (the option
 // UseLowerName), the text typed and the name it stands for; "%1" in both
 // stands for the test run's suffix. A name in double quotes is that name
-// exactly, whichever way names are written; a bare word is kept as typed
-// while names keep their case and otherwise folded as the server folds it
-// (A to Z, no other letter).
+// exactly, whichever way names are written; a bare word loses the blanks
+// around it and is kept as typed while names keep their case, otherwise
+// folded as the server folds it (A to Z, no other letter).
 inline void renameTypedRows()
 {
     QTest::addColumn<bool>("keepCase");
@@ -284,6 +284,8 @@ inline void renameTypedRows()
     QTest::newRow("bare, names kept") << true << "WalkB%1" << "WalkB%1";
     QTest::newRow("bare, names folded") << false << "WalkB%1" << "walkb%1";
     QTest::newRow("bare umlaut, names folded") << false << "ÄWalkB%1" << "Äwalkb%1";
+    QTest::newRow("blank after bare, names folded") << false << "walkb%1 " << "walkb%1";
+    QTest::newRow("blanks around bare, names kept") << true << " WalkB%1 " << "WalkB%1";
 }
 
 // F2 on the list's row of `from`, its whole text replaced by the row's

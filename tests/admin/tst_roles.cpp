@@ -450,7 +450,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quoted));
         TfrmObject *s = logon();
         TfrmRole *w = TfrmRole::Create(s, role, omDefine);
-        QCOMPARE(w->txtName->text(), role);
+        // the name bar shows it as it would be typed: in quotes
+        QCOMPARE(w->txtName->text(), quoted);
         QTest::keyClicks(w->txtComment, QStringLiteral("edge"));
         {
             AdminKeys keys;

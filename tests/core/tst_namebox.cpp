@@ -52,10 +52,38 @@ private slots:
     }
 
     // Typed text, read by the one rule of NameOfTyped: a quoted name inside
-    // its quotes, any other text as typed; an entry's shown text read as
-    // that entry.
+    // its quotes, a bare word without the blanks around it (A to Z folded
+    // while names are folded), a text that names nothing refused with the
+    // reader's message; an entry's shown text read as that entry. A name the
+    // program puts in with no entry of its own reads back whole.
+    void typed_data()
+    {
+        QTest::addColumn<bool>("keepCase");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("blanks around a bare word") << true << "  t9 " << "t9" << "";
+        QTest::newRow("bare capitals, folded") << false << "T9" << "t9" << "";
+        QTest::newRow("bare capitals, kept") << true << "T9" << "T9" << "";
+        QTest::newRow("quoted twin") << false << "\" t8\"" << " t8" << "";
+        QTest::newRow("quoted trailing blank") << false << "\"x \"" << "x " << "";
+        QTest::newRow("entry's shown text") << false << "t8" << "t8" << "";
+        QTest::newRow("quoted capitals") << false << "\"T8\"" << "T8" << "";
+        QTest::newRow("unclosed quote") << false << "\"T8" << ""
+                                        << QStringLiteral("名前 \"T8 の二重引用符が閉じていません。");
+        QTest::newRow("text after the quote") << false << "\"a\"b\"" << ""
+                                              << QStringLiteral("名前 \"a\"b\" は読めません。二重引用符で囲んだ名前の後には何も書けません。");
+        QTest::newRow("blank") << false << "  " << "" << QStringLiteral("名前を入力して下さい。");
+    }
     void typed()
     {
+        QFETCH(bool, keepCase);
+        QFETCH(QString, keys);
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        const bool was = qxOption.UseLowerName;
+        qxOption.UseLowerName = keepCase;
+        auto restore = qScopeGuard([was] { qxOption.UseLowerName = was; });
         TNameBox box(nullptr, TNameBox::Keys::Plain);
         QComboBox &shown = box;
         box.setEditable(true);
@@ -63,25 +91,22 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.setFocus();
-        const struct {
-            const char *keys;
-            const char *name;
-        } cases[] = {{"  t9 ", "  t9 "}, {"\" t8\"", " t8"}, {"\"x \"", "x "}, {"t8", "t8"}, {"\"T8\"", "T8"},
-                     {"\"a\"b\"", "\"a\"b\""}};
-        for (const auto &c : cases) {
-            shown.lineEdit()->selectAll();
-            QTest::keyClick(shown.lineEdit(), Qt::Key_Delete);
-            QTest::keyClicks(shown.lineEdit(), QString::fromUtf8(c.keys));
-            QCOMPARE(PickedName(&box), QString::fromUtf8(c.name));
-        }
-        // the entries are kept when a typed text is replaced
+        shown.lineEdit()->selectAll();
+        QTest::keyClick(shown.lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(shown.lineEdit(), keys);
+        QCOMPARE(PickedName(&box), name);
+        QCOMPARE(TypedNameProblem(&box), problem);
+        // the entries are replaced, the typed text kept
         SetNames(&box, {QStringLiteral(" a")});
-        QCOMPARE(shown.currentText(), QStringLiteral("\"a\"b\""));
+        QCOMPARE(shown.currentText(), keys);
         SetPickedName(&box, QStringLiteral(" a"));
         QCOMPARE(shown.currentText(), QStringLiteral("\" a\""));
         QCOMPARE(PickedName(&box), QStringLiteral(" a"));
-        SetPickedName(&box, QStringLiteral("gone "));
-        QCOMPARE(PickedName(&box), QStringLiteral("gone "));
+        QCOMPARE(TypedNameProblem(&box), QString());
+        for (const QString &gone : {QStringLiteral("gone "), QStringLiteral("Gone"), QStringLiteral("\"g")}) {
+            SetPickedName(&box, gone);
+            QCOMPARE(PickedName(&box), gone);
+        }
     }
 
     // Typed letters turn into lower case only while the name-case option is

@@ -550,7 +550,7 @@ private slots:
         QTest::newRow("japanese") << QStringLiteral("表") << QStringLiteral("表");
     }
     // Shown so twins read apart, and the shown text typed back names the
-    // same object.
+    // same object while names keep their case.
     void shownAndTypedNames()
     {
         QFETCH(QString, name);
@@ -561,29 +561,90 @@ private slots:
             QCOMPARE(NameOfTyped(QLatin1Char(' ') + shown + QLatin1Char(' ')), name);
     }
 
-    // One rule for every typed text: one name in double quotes (inner quotes
-    // doubled) is the name inside; anything else is the name as typed.
+    // The text a box offers for a name reads back as that name under either
+    // setting of the name-case option.
+    void typedFormReadsBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folded");   // offered while names are folded
+        QTest::addColumn<QString>("kept");     // offered while they keep their case
+        QTest::newRow("plain") << "t8" << "t8" << "t8";
+        QTest::newRow("capitals") << "T8" << "\"T8\"" << "T8";
+        QTest::newRow("umlaut") << "äb" << "äb" << "äb";
+        QTest::newRow("leading blank") << " t8" << "\" t8\"" << "\" t8\"";
+        QTest::newRow("trailing tab") << "t8\t" << "\"t8\t\"" << "\"t8\t\"";
+        QTest::newRow("leading quote") << "\"x" << "\"\"\"x\"" << "\"\"\"x\"";
+        QTest::newRow("inner quote") << "a\"b" << "a\"b" << "a\"b";
+        QTest::newRow("dotted") << "a.b" << "a.b" << "a.b";
+        QTest::newRow("none") << "" << "" << "";
+    }
+    void typedFormReadsBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folded);
+        QFETCH(QString, kept);
+        for (const bool keepCase : {false, true}) {
+            qxOption.UseLowerName = keepCase;
+            const QString offered = TypedFormOf(name);
+            QCOMPARE(offered, keepCase ? kept : folded);
+            if (!name.isEmpty())
+                QCOMPARE(NameOfTyped(offered), name);
+        }
+    }
+
+    // One rule for every typed text, read as the server reads one name:
+    // blanks around dropped; a text beginning with a double quote is one
+    // quoted name (inner quotes doubled, closed, nothing after it, not
+    // empty); any other is a bare word, A to Z folded while names are folded
+    // (option UseLowerName off). A text that names nothing is refused with a
+    // message and no name.
     void typedNames_data()
     {
+        QTest::addColumn<bool>("keepCase");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");
-        QTest::newRow("quoted capitals") << "\"T8\"" << "T8";
-        QTest::newRow("plain capitals") << "T8" << "T8";
-        QTest::newRow("blanks around plain") << " t8 " << " t8 ";
-        QTest::newRow("blanks around quoted") << " \" t8\" " << " t8";
-        QTest::newRow("quoted blanks kept") << "\" t8 \"" << " t8 ";
-        QTest::newRow("lone inner quote") << "\"a\"b\"" << "\"a\"b\"";
-        QTest::newRow("doubled inner quote") << "\"a\"\"b\"" << "a\"b";
-        QTest::newRow("two quoted parts") << "\"a\".\"b\"" << "\"a\".\"b\"";
-        QTest::newRow("dotted plain") << "a.b" << "a.b";
-        QTest::newRow("empty quoted") << "\"\"" << "";
-        QTest::newRow("one quote") << "\"" << "\"";
-        QTest::newRow("blank") << " " << " ";
+        QTest::addColumn<QString>("problem");
+        const QString unclosed = QStringLiteral("名前 %1 の二重引用符が閉じていません。");
+        const QString after = QStringLiteral("名前 %1 は読めません。二重引用符で囲んだ名前の後には何も書けません。");
+        const QString blank = QStringLiteral("名前を入力して下さい。");
+        for (const bool k : {false, true}) {
+            const char *o = k ? "kept" : "folded";
+            QTest::addRow("quoted capitals, %s", o) << k << "\"T8\"" << "T8" << "";
+            QTest::addRow("plain capitals, %s", o) << k << "T8" << (k ? "T8" : "t8") << "";
+            QTest::addRow("umlaut, %s", o) << k << "ÄB" << (k ? "ÄB" : "Äb") << "";
+            QTest::addRow("blank after bare, %s", o) << k << "walkb " << "walkb" << "";
+            QTest::addRow("blanks around bare, %s", o) << k << " \tWalkB\r\n" << (k ? "WalkB" : "walkb") << "";
+            QTest::addRow("unclosed quote, %s", o) << k << "\"WalkB" << "" << unclosed.arg("\"WalkB");
+        }
+        QTest::newRow("blanks around quoted") << false << " \" t8\" " << " t8" << "";
+        QTest::newRow("quoted blanks kept") << false << "\" t8 \"" << " t8 " << "";
+        QTest::newRow("quoted, as pasted") << false << "\"T9\"" << "T9" << "";
+        QTest::newRow("doubled inner quote") << false << "\"a\"\"b\"" << "a\"b" << "";
+        QTest::newRow("only a doubled quote") << false << "\"\"\"\"" << "\"" << "";
+        QTest::newRow("inner blank") << false << "My T8" << "my t8" << "";
+        QTest::newRow("dotted plain") << false << "a.b" << "a.b" << "";
+        QTest::newRow("inner quote of a bare word") << false << "a\"b" << "a\"b" << "";
+        QTest::newRow("zero width kept") << false << QStringLiteral("t8\u200B") << QStringLiteral("t8\u200B") << "";
+        QTest::newRow("lone inner quote") << false << "\"a\"b\"" << "" << after.arg("\"a\"b\"");
+        QTest::newRow("two quoted parts") << false << "\"a\".\"b\"" << "" << after.arg("\"a\".\"b\"");
+        QTest::newRow("word after quote") << false << " \"a\" b " << "" << after.arg("\"a\" b");
+        QTest::newRow("doubled quote unclosed") << false << "\"a\"\"" << "" << unclosed.arg("\"a\"\"");
+        QTest::newRow("one quote") << false << "\"" << "" << unclosed.arg("\"");
+        QTest::newRow("empty quoted") << false << "\"\"" << "" << QStringLiteral("空の名前 \"\" は使えません。");
+        QTest::newRow("blank") << false << " " << "" << blank;
+        QTest::newRow("empty") << false << "" << "" << blank;
     }
     void typedNames()
     {
+        QFETCH(bool, keepCase);
         QFETCH(QString, typed);
         QFETCH(QString, name);
+        QFETCH(QString, problem);
+        qxOption.UseLowerName = keepCase;
+        const TTypedName read = ReadTypedName(typed);
+        QCOMPARE(read.name, name);
+        QCOMPARE(read.problem, problem);
+        QCOMPARE(read.ok(), problem.isEmpty());
         QCOMPARE(NameOfTyped(typed), name);
     }
 

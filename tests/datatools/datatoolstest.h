@@ -4,6 +4,9 @@
 
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "core/options/qxsub_optrec.h"
+#include "datatools/common/toolargs.h"
+#include "datatools/common/toolrun.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -46,6 +49,23 @@ inline void clickTab(QTabWidget *pages, QWidget *page)
     QTabBar *bar = pages->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(page)).center());
     QCOMPARE(pages->currentWidget(), page);
+}
+
+// The whole of a database as one archive in the custom format, made by the
+// dump program of this machine.
+inline void dumpWhole(const QString &db, const QString &archive)
+{
+    const qxtest::ServerParams p = qxtest::server();
+    TExpOption o;
+    o.Format = 1;
+    o.ExpFile = archive;
+    datatools::TToolContext c;
+    c.Conn = {p.host, p.port, p.user, db};
+    c.DBVer = 999999;
+    c.ServerVersion = 150000;
+    const datatools::TToolRunResult dump =
+        datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
+    QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
 }
 
 using qxtest::pickShown;

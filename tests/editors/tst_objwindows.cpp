@@ -628,21 +628,24 @@ private slots:
 
     // A new view whose source was cleared gets its header from the names in
     // the boxes, each quoted once: a schema whose name holds double quotes
-    // is that schema, not its unquoted twin, and a view name typed with
-    // quotes keeps them. The view lands where the header says.
+    // is that schema, not its unquoted twin, and a view name typed in
+    // quotes is the name inside them, as every box reads a typed name. The
+    // view lands where the header says.
     void newViewHeaderQuotesNamesOnce_data()
     {
         QTest::addColumn<QString>("schema");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
         QTest::addColumn<QString>("header");
-        QTest::newRow("schema named with quotes") << "\"x\"" << "v1" << "CREATE VIEW \"\"\"x\"\"\".\"v1\" AS";
-        QTest::newRow("its plain twin") << "x" << "v2" << "CREATE VIEW \"x\".\"v2\" AS";
-        QTest::newRow("view named with quotes") << "x" << "\"v3\"" << "CREATE VIEW \"x\".\"\"\"v3\"\"\" AS";
+        QTest::newRow("schema named with quotes") << "\"x\"" << "v1" << "v1" << "CREATE VIEW \"\"\"x\"\"\".\"v1\" AS";
+        QTest::newRow("its plain twin") << "x" << "v2" << "v2" << "CREATE VIEW \"x\".\"v2\" AS";
+        QTest::newRow("view named in quotes") << "x" << "\"V3\"" << "V3" << "CREATE VIEW \"x\".\"V3\" AS";
     }
     void newViewHeaderQuotesNamesOnce()
     {
         QFETCH(QString, schema);
         QFETCH(QString, typed);
+        QFETCH(QString, named);
         QFETCH(QString, header);
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS x; CREATE SCHEMA IF NOT EXISTS \"\"\"x\"\"\""));
         TfrmObject *s = logon(db);
@@ -671,8 +674,8 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // read back: the view is in that schema, under that name, and only there
         QCOMPARE(value(QStringLiteral("SELECT string_agg(format('[%s].[%s]', schemaname, viewname), ' ') FROM pg_views "
-                                      "WHERE viewname = %1").arg(QuoteLiteral(typed))),
-                 QStringLiteral("[%1].[%2]").arg(schema, typed));
+                                      "WHERE viewname = %1").arg(QuoteLiteral(named))),
+                 QStringLiteral("[%1].[%2]").arg(schema, named));
         QVERIFY(!w->IsNew());
         closeAll(w, s);
         main->hide();

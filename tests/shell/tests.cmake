@@ -11,3 +11,6 @@ qx_add_test(tst_session LABEL db SOURCES tst_session.cpp LIBS qx_shell)
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/pg/pgquery.h AND EXISTS ${PROJECT_SOURCE_DIR}/src/core/sql/qxsub_objtype.h)
   qx_add_test(tst_objectlistnames LABEL db gui SOURCES tst_objectlistnames.cpp LIBS qx_shell)
 endif()
+# Every box where a name is typed, read by one rule (renames, the paste's name
+# dialog, the restore window's boxes): read back from the server.
+qx_add_test(tst_typednames LABEL db gui SOURCES tst_typednames.cpp LIBS qx_admin qx_datatools qx_app)

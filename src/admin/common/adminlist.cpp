@@ -338,11 +338,17 @@ void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind
     // the user never touched).
     if (text == old)
         return;
-    // what the user typed names what the server would read for it: a name
-    // in double quotes exactly (a blank one too), a bare word folded as the
-    // option says; blanks alone name nothing
-    const QString name = NameOfTypedWord(text);
-    if (name == old || name.isEmpty() || text.trimmed().isEmpty()) {
+    // what the user typed names what the server would read for it (the one
+    // rule of ReadTypedName); a text that names nothing is refused before
+    // any statement
+    const TTypedName typed = ReadTypedName(text);
+    if (!typed.ok()) {
+        text = old;
+        ShowMsg(typed.problem, MB_ICONWARNING);
+        return;
+    }
+    const QString name = typed.name;
+    if (name == old) {
         text = old;
         return;
     }

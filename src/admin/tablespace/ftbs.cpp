@@ -371,6 +371,7 @@ void TfrmTBS::Compile(QObject *Sender)
     Q_UNUSED(Sender);
     ExitActiveControl();
     CheckEntries();
+    RefuseTypedObjectName();
     TfrmObject *session = OwnerForm();
     if (!session)
         qxui::Abort();

@@ -1,7 +1,6 @@
 #include "core/sql/qxshownname.h"
 
 #include "core/options/qxsub_option.h"
-#include "core/sql/qxsub_text.h"
 #include "sqltext/sqlquote.h"
 
 namespace {
@@ -52,31 +51,65 @@ QString CaptionTypeName(const QString &schema, const QString &name, const QStrin
     return part(schema) + QLatin1Char('.') + part(name);
 }
 
-QString NameOfTyped(const QString &text)
+namespace {
+
+// The blanks the server's lexer skips around a word.
+bool serverBlank(QChar c)
 {
-    const QString t = TrimSpace(text);
-    if (t.size() < 2 || t.front() != QLatin1Char('"') || t.back() != QLatin1Char('"'))
-        return text;
-    // Only a text that is one quoted name as a whole: every quote inside
-    // doubled.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+           || c == QLatin1Char('\f') || c == QLatin1Char('\v');
+}
+
+} // namespace
+
+TTypedName ReadTypedName(const QString &text)
+{
+    int b = 0, e = int(text.size());
+    while (b < e && serverBlank(text.at(b)))
+        ++b;
+    while (e > b && serverBlank(text.at(e - 1)))
+        --e;
+    const QString t = text.mid(b, e - b);
+    if (t.isEmpty())
+        return {QString(), QStringLiteral("名前を入力して下さい。")};
+    if (t.front() != QLatin1Char('"'))
+        return {qxOption.UseLowerName ? t : sqltext::nameAsRead(t), QString()};
     QString name;
-    for (int i = 1; i < t.size() - 1; ++i) {
+    int i = 1;
+    for (; i < t.size(); ++i) {
         if (t.at(i) == QLatin1Char('"')) {
-            if (i + 1 >= t.size() - 1 || t.at(i + 1) != QLatin1Char('"'))
-                return text;
-            ++i;
+            if (i + 1 < t.size() && t.at(i + 1) == QLatin1Char('"')) {
+                name += QLatin1Char('"');
+                ++i;
+                continue;
+            }
+            break;
         }
         name += t.at(i);
     }
-    return name;
+    if (i >= t.size())
+        return {QString(), QStringLiteral("名前 %1 の二重引用符が閉じていません。").arg(t)};
+    if (i + 1 < t.size())
+        return {QString(),
+                QStringLiteral("名前 %1 は読めません。二重引用符で囲んだ名前の後には何も書けません。").arg(t)};
+    if (name.isEmpty())
+        return {QString(), QStringLiteral("空の名前 \"\" は使えません。")};
+    return {name, QString()};
 }
 
-QString NameOfTypedWord(const QString &text)
+QString NameOfTyped(const QString &text)
 {
-    const QString name = NameOfTyped(text);
-    if (name != text || qxOption.UseLowerName)
+    return ReadTypedName(text).name;
+}
+
+QString TypedFormOf(const QString &name)
+{
+    if (name.isEmpty())
         return name;
-    // a text beginning with a quote that is no whole quoted name is no word
-    // the server folds: it stays as typed
-    return text.startsWith(QLatin1Char('"')) ? text : sqltext::nameAsRead(text);
+    const TTypedName read = ReadTypedName(name);
+    if (read.ok() && read.name == name)
+        return name;
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
 }

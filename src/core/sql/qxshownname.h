@@ -33,16 +33,33 @@ QString CaptionName(const QString &name);
 QString CaptionTypeName(const QString &schema, const QString &name, const QString &sessionSchema = QString(),
                         bool catalogHasName = true);
 
-// The name a text the user typed stands for, one rule for every box: a
-// text that is one name written in double quotes, every quote inside it
-// doubled (as ShownName writes the names it quotes), stands for the name
-// inside them, blanks around the quotes aside; any other text is the name as
-// typed, blanks and quotes included.
+// The name a text the user typed stands for, one rule for every box where a
+// name is typed (a rename, a name dialog, a new object's name, a name given
+// to a tool), read as the server reads one name:
+// - blanks (space, tab, line breaks) around the text are no part of it;
+// - a text that begins with a double quote is one quoted name: the name
+//   inside the quotes exactly, every quote inside doubled ("" stands for
+//   one); the quote must be closed, nothing may follow it, and the name
+//   inside may not be empty;
+// - any other text is a bare word: the name as typed, inner blanks, dots and
+//   quotes included, with the letters A to Z in lower case while names are
+//   folded (the option UseLowerName off) and as typed while they keep their
+//   case. No other letter is folded, as the server folds none.
+// A text that names nothing (blank, an unclosed quote, text after the
+// closing quote, an empty quoted name) is refused: `problem` tells why, in
+// words to show the user, and `name` is empty.
+struct TTypedName
+{
+    QString name;
+    QString problem;
+    bool ok() const { return problem.isEmpty(); }
+};
+TTypedName ReadTypedName(const QString &text);
+// The name of ReadTypedName; empty for a text it refuses.
 QString NameOfTyped(const QString &text);
-
-// The name a text the user typed as a name of SQL stands for, under the
-// name-case option: a text NameOfTyped reads as one quoted name is that name
-// exactly; any other, while names are folded (the option UseLowerName off),
-// with the letters A to Z in lower case and nothing else, as the server
-// folds a word; while names keep their case, as typed.
-QString NameOfTypedWord(const QString &text);
+// A text that ReadTypedName reads back as `name`, under the name-case option
+// as it is now: the name as it is where it reads back so (and is no name a
+// reader would take for quoted), else in double quotes with its quotes
+// doubled; empty for no name. For a box or a dialog that offers a name for
+// the user to edit.
+QString TypedFormOf(const QString &name);

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -72,6 +73,11 @@ void TNameBox::setEditable(bool editable)
         TqxComboBox::setEditable(editable);
     else
         QComboBox::setEditable(editable);
+    // A drop-down's completion fills in an entry the typed text begins in
+    // its own case only: blind to case it would make "T8 of "t8 " the
+    // name T8 with a blank, which no entry holds.
+    if (QCompleter *c = QComboBox::completer())
+        c->setCaseSensitivity(Qt::CaseSensitive);
 }
 
 void TNameBox::LowerCaseTyping()
@@ -240,6 +246,23 @@ QString PickedName(const TNameBox *box)
     return box->isEditable() ? NameOfTyped(combo(box)->currentText()) : QString();
 }
 
+QString TypedNameProblem(const TNameBox *box)
+{
+    if (ShownIndex(box) >= 0 || !box->isEditable())
+        return QString();
+    return ReadTypedName(combo(box)->currentText()).problem;
+}
+
+bool RefuseTypedName(TNameBox *box)
+{
+    const QString problem = TypedNameProblem(box);
+    if (problem.isEmpty())
+        return false;
+    ShowMsg(problem, MB_ICONWARNING);
+    box->setFocus();
+    return true;
+}
+
 QString TypedText(const TNameBox *box)
 {
     return ShownIndex(box) >= 0 || !box->isEditable() ? QString() : combo(box)->currentText();
@@ -253,12 +276,28 @@ void SetPickedName(TNameBox *box, const QString &name)
         if (box->isEditable())
             box->setEditText(combo(box)->itemText(i));
     } else if (box->isEditable()) {
-        // shown as a choice's entry is, the name is written in quotes, so
-        // that it is read back as the name
-        QString shown = ShownName(name);
+        // written as typed it would read back as this name; shown as an
+        // entry (a choice's) is, the name is written in quotes, so that it
+        // is read back as the name
+        QString shown = TypedFormOf(name);
         if (combo(box)->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
             shown = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
         box->setEditText(shown);
+    }
+}
+
+bool AskName(const QString &caption, const QString &prompt, QString &name, const TqxCheckItems &items)
+{
+    QString text = TypedFormOf(name);
+    for (;;) {
+        if (!InputDialog(caption, prompt, text, items, false))
+            return false;
+        const TTypedName typed = ReadTypedName(text);
+        if (typed.ok()) {
+            name = typed.name;
+            return true;
+        }
+        ShowMsg(typed.problem, MB_ICONWARNING);
     }
 }
 

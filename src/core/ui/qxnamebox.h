@@ -5,7 +5,8 @@
 // A drop-down that holds names is a TNameBox. Its entries show their names
 // as ShownName writes them and keep the names themselves, byte for byte, as
 // their data; PickedName reads that data, and what the user typed (no entry
-// shows that text) as NameOfTyped reads it. A name box's shown text is for
+// shows that text) as NameOfTyped reads it (a text that names nothing
+// is refused: RefuseTypedName). A name box's shown text is for
 // the eye only: its text readers are deleted, so a window that tries to take
 // a name from what the box shows does not compile.
 //
@@ -14,6 +15,7 @@
 
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxstdctl.h"
+#include "core/ui/qxsub_msg.h"
 
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -112,16 +114,31 @@ void SetNames(TNameBox *box, const QStringList &names);
 // -1 when the text is typed.
 int ShownIndex(const TNameBox *box);
 // The name the box holds: the picked entry's name, else what was typed
-// (NameOfTyped); empty while it shows a choice's entry.
+// (NameOfTyped); empty while it shows a choice's entry or a typed text that
+// names nothing.
 QString PickedName(const TNameBox *box);
+// Why the text typed into the box names nothing (ReadTypedName's words);
+// empty while it shows an entry or a typed text that names something.
+QString TypedNameProblem(const TNameBox *box);
+// When the box's typed text names nothing, says why (a warning), gives the
+// box the focus and returns true; a window asks this before it reads the
+// box for a statement or a tool's command line.
+bool RefuseTypedName(TNameBox *box);
 // The text typed into a box whose typed text is not one name but a text of
 // its own form (a setting's "schema.table"); empty while the box shows one
 // of its entries, so an entry's shown text is never read this way.
 QString TypedText(const TNameBox *box);
 // Picks the entry of `name`; with no such entry an editable box shows the
-// name as ShownName writes it (so PickedName reads it back whole) and a
+// name as TypedFormOf writes it (so PickedName reads it back whole) and a
 // list box is left as it is.
 void SetPickedName(TNameBox *box, const QString &name);
+
+// Asks for a name with InputDialog (the check items as it shows them): it
+// offers `name` as TypedFormOf writes it, reads what the user typed as
+// ReadTypedName reads it and, while that names nothing, says why and asks
+// again. True on OK with the name read into `name`; false on Cancel, with
+// `name` unchanged.
+bool AskName(const QString &caption, const QString &prompt, QString &name, const TqxCheckItems &items = {});
 
 class QListWidget;
 class QListWidgetItem;

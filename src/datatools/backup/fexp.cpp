@@ -351,6 +351,8 @@ void TfrmExp::btnExecClick()
     }
     if ((mode == 1 || mode == 2) && lstSelect->ItemCount() == 0)
         return void(Refuse(QStringLiteral("対象オブジェクトを選択して下さい。"), tabSelect, txtExpFile));
+    if (TypedNamesRefused())
+        return;
     if (chkLog->isChecked() && TrimSpace(txtLogFile->text()).isEmpty())
         return void(Refuse(QString::fromUtf8(qxwords::EnterLogFile), tabOption, txtLogFile));
     if (TrimSpace(txtPgm->text()).isEmpty())

@@ -99,9 +99,10 @@ void TfrmImp::build()
     grpSchema->setObjectName(QStringLiteral("grpSchema"));
     auto *g = new QGridLayout(grpSchema);
     // The restore program matches -n and -t against the names as stored,
-    // capitals included: the schema and the table stay as the user types them,
-    // and a schema picked from the entries stays whole, blanks at its ends
-    // included.
+    // capitals included: a schema picked from the entries stays whole,
+    // blanks at its ends included, and a typed schema or table is the name
+    // the server would read for it (a name with capitals or blanks at its
+    // ends typed in double quotes).
     cmbSchema = new TNameBox(grpSchema, TNameBox::Keys::Plain);
     cmbSchema->setObjectName(QStringLiteral("cmbSchema"));
     cmbSchema->setEditable(true);
@@ -295,17 +296,30 @@ void TfrmImp::modeChanged()
 void TfrmImp::btnAddUserClick()
 {
     const int mode = rdoMode->ItemIndex();
+    // The table is read as the schema box reads a typed schema: a text
+    // that names nothing is refused, never trimmed into another name.
     const QString schema = PickedName(cmbSchema);
-    const QString table = TrimSpace(txtFromTable->text());
-    if (schema.isEmpty()) {
+    if (schema.isEmpty() && TrimSpace(TypedText(cmbSchema)).isEmpty()) {
         ShowMsg(QStringLiteral("スキーマ名を指定して下さい。"), MB_ICONWARNING);
         cmbSchema->setFocus();
         return;
     }
-    if (mode == 2 && table.isEmpty()) {
-        ShowMsg(QStringLiteral("テーブル名を指定して下さい。"), MB_ICONWARNING);
-        txtFromTable->setFocus();
+    if (RefuseTypedName(cmbSchema))
         return;
+    QString table;
+    if (mode == 2) {
+        if (TrimSpace(txtFromTable->text()).isEmpty()) {
+            ShowMsg(QStringLiteral("テーブル名を指定して下さい。"), MB_ICONWARNING);
+            txtFromTable->setFocus();
+            return;
+        }
+        const TTypedName typed = ReadTypedName(txtFromTable->text());
+        if (!typed.ok()) {
+            ShowMsg(typed.problem, MB_ICONWARNING);
+            txtFromTable->setFocus();
+            return;
+        }
+        table = typed.name;
     }
     for (int i = 0; i < lstSchema->ItemCount(); ++i) {
         TqxListItem *item = lstSchema->Item(i);
@@ -350,6 +364,8 @@ void TfrmImp::btnExecClick()
         return void(Refuse(QStringLiteral("対象スキーマを選択して下さい。"), tabSelect, cmbSchema));
     if (mode == 2 && lstSchema->ItemCount() == 0)
         return void(Refuse(QString::fromUtf8(qxwords::ChooseTargetTable), tabSelect, txtFromTable));
+    if (TypedNamesRefused())
+        return;
     if (chkLog->isChecked() && TrimSpace(txtLogFile->text()).isEmpty())
         return void(Refuse(QString::fromUtf8(qxwords::EnterLogFile), tabOption, txtLogFile));
     // The tool is checked before the run: a missing one would fail every run.

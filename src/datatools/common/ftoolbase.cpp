@@ -353,11 +353,24 @@ bool TfrmToolBase::Refuse(const QString &Text, QWidget *Page, QWidget *Focus)
 
 QString TfrmToolBase::ToolUser() const
 {
-    // A user typed into the field loses the blanks around it; the session's
-    // is the name it logged on with, byte for byte.
+    // A user typed into the field is the name it stands for (blank: none);
+    // the session's is the name it logged on with, byte for byte.
     if (rdoUserID->ItemIndex() == 1)
-        return TrimSpace(txtUserID->text());
+        return NameOfTyped(txtUserID->text());
     return OwnerForm() ? OwnerForm()->dbsMain.param(QStringLiteral("User_Name")) : QString();
+}
+
+bool TfrmToolBase::TypedNamesRefused()
+{
+    // a blank box names no role and a blank field no user, as before
+    if (!TrimSpace(TypedText(cmbRoleName)).isEmpty() && !TypedNameProblem(cmbRoleName).isEmpty())
+        return !Refuse(TypedNameProblem(cmbRoleName), tabSelect, cmbRoleName);
+    if (rdoUserID->ItemIndex() == 1 && !TrimSpace(txtUserID->text()).isEmpty()) {
+        const TTypedName user = ReadTypedName(txtUserID->text());
+        if (!user.ok())
+            return !Refuse(user.problem, tabOption, txtUserID);
+    }
+    return false;
 }
 
 QString TfrmToolBase::PickedRole() const

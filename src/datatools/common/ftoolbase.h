@@ -99,8 +99,12 @@ public:
     // run prints; a larger file is refused with a message.
     static constexpr qint64 MaxLogFileBytes = qint64(16) << 20;
 
-    // The user the tool logs on as: the session's or the one typed.
+    // The user the tool logs on as: the session's or the one typed (read as
+    // every box reads a typed name).
     QString ToolUser() const;
+    // Whether the role box or the typed user names nothing (an unclosed
+    // quote, say): says so, shows the box and is true, so that no tool runs.
+    bool TypedNamesRefused();
     // The role the tool runs as: the one picked from the role box, whole,
     // or the one typed; empty for none.
     QString PickedRole() const;

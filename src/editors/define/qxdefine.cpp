@@ -181,6 +181,7 @@ void TqxDefineForm::SetIsNew(bool Value)
 {
     if (!Value && (IsNew() || !FIdentified)) {
         FSchemaName = PickedName(cmbSchema);
+        FObjectName = NameOfTyped(txtName->text());
         FIdentified = true;
     }
     TqxForm::SetIsNew(Value);
@@ -188,7 +189,21 @@ void TqxDefineForm::SetIsNew(bool Value)
 
 QString TqxDefineForm::ObjectName() const
 {
-    return txtName->text();
+    if (!IsNew() && FIdentified)
+        return FObjectName;
+    return NameOfTyped(txtName->text());
+}
+
+void TqxDefineForm::RefuseTypedObjectName()
+{
+    if (!IsNew() || TrimSpace(txtName->text()).isEmpty())
+        return;
+    const TTypedName typed = ReadTypedName(txtName->text());
+    if (typed.ok())
+        return;
+    ShowMsg(typed.problem, MB_ICONWARNING);
+    txtName->setFocus();
+    qxui::Abort();
 }
 
 void TqxDefineForm::DiscardFailedOpen()
@@ -224,8 +239,10 @@ void TqxDefineForm::Open(const QString &Schema, const QString &ObjectName, TOpen
     SetQueries();
     SetPickedName(cmbSchema, Schema);
     FSchemaName = Schema;
+    FObjectName = ObjectName;
     FIdentified = !ObjectName.isEmpty();
-    txtName->setText(ObjectName);
+    // shown as it would be typed, so that the bar reads back as the name
+    txtName->setText(TypedFormOf(ObjectName));
     QWidget *page = tabDefine;
     switch (OpenMode) {
     case omSource:
@@ -375,6 +392,7 @@ void TqxDefineForm::Compile(QObject *Sender)
     Q_UNUSED(Sender);
     ExitActiveControl();
     CheckEntries();
+    RefuseTypedObjectName();
     QWidget *page = pagObject->currentWidget();
     const bool exists = !IsNew();
     QStringList list;

@@ -76,7 +76,15 @@ public:
     // with (or created in), byte for byte; for a new one the schema picked
     // (or typed) in the name bar.
     QString Schema() const;
+    // The object's name: for an existing object the one it was opened with
+    // (or created under), byte for byte; for a new one what is typed in the
+    // name bar, read as every box reads a typed name (empty while that
+    // names nothing).
     QString ObjectName() const;
+    // While the window is new and its name bar holds a text that names
+    // nothing (an unclosed quote, say): says why, focuses the bar and
+    // aborts, before any statement.
+    void RefuseTypedObjectName();
     // As TqxForm's, and an object that becomes existing (created by the
     // window) is from then on identified by the schema it was made in.
     void SetIsNew(bool Value);
@@ -256,7 +264,8 @@ private:
     int FPage = 0;
     bool FLoading = false;
     QString FSchemaName;        // the existing object's schema
-    bool FIdentified = false;   // FSchemaName holds it
+    QString FObjectName;        // and its name
+    bool FIdentified = false;   // FSchemaName and FObjectName hold it
 };
 
 // A definition window of one kind of object, with the definition it last

@@ -158,7 +158,7 @@ void TfrmRule::rdoEventClick()
     changed();
     if (rdoSelect->isChecked()) {
         if (IsNew())
-            txtName->setText(QStringLiteral("_RETURN"));
+            txtName->setText(TypedFormOf(QStringLiteral("_RETURN")));   // read back as that name
         rdoInstead->setChecked(true);
         txtWhere->clear();
         rdoAlso->setEnabled(false);

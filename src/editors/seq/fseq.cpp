@@ -345,6 +345,7 @@ void TfrmSeq::Compile(QObject *Sender)
     Q_UNUSED(Sender);
     ExitActiveControl();
     CheckEntries();
+    RefuseTypedObjectName();
     QWidget *page = pagObject->currentWidget();
     const bool exists = !IsNew();
     QStringList list;

@@ -826,6 +826,7 @@ void TfrmTable::Compile(QObject *Sender)
     qxOption.flgCallFromTbl = true;
     ExitActiveControl();
     CheckEntries();
+    RefuseTypedObjectName();
     TfrmObject *session = OwnerForm();
     if (!session)
         qxui::Abort();

@@ -577,6 +577,7 @@ void TfrmTrigger::Compile(QObject *Sender)
     Q_UNUSED(Sender);
     ExitActiveControl();
     CheckEntries();
+    RefuseTypedObjectName();
     QWidget *page = pagObject->currentWidget();
     QStringList statements;
     if (page == tabDefine)

@@ -218,7 +218,7 @@ void TfrmView::build()
         }
     });
     txtName->installEventFilter(new ExitWatcher(
-        this, [this] { return txtName->text(); }, [this](const QString &b) { txtNameExit(false, b); }));
+        this, [this] { return ObjectName(); }, [this](const QString &b) { txtNameExit(false, b); }));
     cmbSchema->installEventFilter(new ExitWatcher(
         this, [this] { return Schema(); }, [this](const QString &b) { txtNameExit(true, b); }));
 }

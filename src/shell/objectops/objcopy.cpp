@@ -12,6 +12,7 @@
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxnamebox.h"
 #include "core/sql/qxshownname.h"
 #include "ddl/objectlist.h"
 #include "ddl/objectops.h"
@@ -435,7 +436,7 @@ void actPasteExecute(TObjectListPart *part)
         // makes new objects and never replaces one.
         QString newName = e.ObjectName;
         bool named = false;
-        while (InputDialog(qxui::Dialogs::title(), QStringLiteral("新規オブジェクト名"), newName, items, false)) {
+        while (AskName(qxui::Dialogs::title(), QStringLiteral("新規オブジェクト名"), newName, items)) {
             if (!nameTaken(w, e, target, newName)) {
                 named = true;
                 break;
@@ -459,7 +460,7 @@ void actPasteExecute(TObjectListPart *part)
             bool cancelled = false;
             for (const QString &o : old) {
                 QString n = o;
-                if (!InputDialog(qxui::Dialogs::title(), QStringLiteral("新規インデックス名"), n, {}, false)) {
+                if (!AskName(qxui::Dialogs::title(), QStringLiteral("新規インデックス名"), n)) {
                     cancelled = true;
                     break;
                 }

@@ -10,6 +10,7 @@
 #include "platform/base/objectkind.h"
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
+#include "core/ui/qxsub_msg.h"
 #include "ddl/objectops.h"
 
 #include <QHash>
@@ -179,10 +180,16 @@ void installRenameHandlers(TObjectListPart *part)
         // would rename an object the user did not touch).
         if (text == item->Caption())
             return;
-        // A name typed in double quotes is that name exactly; any other is
-        // folded as the server folds a bare word (A to Z, no other letter)
-        // unless names keep their case.
-        const QString newName = NameOfTypedWord(text);
+        // The typed text names what the server reads for it (the one rule
+        // of ReadTypedName); one that names nothing is refused before any
+        // statement.
+        const TTypedName typed = ReadTypedName(text);
+        if (!typed.ok()) {
+            text = item->Caption();
+            ShowMsg(typed.problem, MB_ICONWARNING);
+            return;
+        }
+        const QString newName = typed.name;
         text = newName;   // the row shows the name, without quotes
         if (newName == item->Caption())
             return;

@@ -26,6 +26,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/options/qxreg.h"
+#include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
@@ -580,20 +581,12 @@ void TfrmIndexAdviser::actNameChangeExecute()
     TqxTreeNode *n = selectedProposal();
     if (!n || n->SubItems().value(2) != kNotMade)
         return;
-    // The name is offered as the node shows it, and what is typed read as
-    // every box reads a typed name.
-    QString value = n->Text();
-    for (;;) {
-        if (!InputDialog(QStringLiteral("インデックス名の変更"), QStringLiteral("新しいインデックス名を入力して下さい。"),
-                         value, {}, false))
-            return;
-        if (!value.trimmed().isEmpty()) {
-            const QString name = NameOfTyped(value);
-            n->setData(0, kIndexRole, name);
-            n->setText(ShownName(name));
-            return;
-        }
-    }
+    // what is typed is read as every name box reads a typed name
+    QString name = n->data(0, kIndexRole).toString();
+    if (!AskName(QStringLiteral("インデックス名の変更"), QStringLiteral("新しいインデックス名を入力して下さい。"), name))
+        return;
+    n->setData(0, kIndexRole, name);
+    n->setText(ShownName(name));
 }
 
 void TfrmIndexAdviser::actCreateExecute()

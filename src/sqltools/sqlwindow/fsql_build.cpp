@@ -19,6 +19,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/options/qxreg.h"
+#include "core/ui/qxnamebox.h"
 #include "core/qxsub.h"
 #include "core/ui/qxsub_msg.h"
 #include "platform/base/objectkind.h"
@@ -307,10 +308,8 @@ void TfrmSQL::SQLTypeChosen(TqxSQLType kind)
         break;
     case sqltCreateView: {
         QString name = SQLDesign->ViewName();
-        if (!InputDialog(QString(), QString::fromUtf8(qxwords::ViewName), name, {}, false))
-            return;
-        // A view needs a name: an empty one changes nothing, as Cancel.
-        if (name.trimmed().isEmpty())
+        // what is typed is read as every name box reads a typed name
+        if (!AskName(QString(), QString::fromUtf8(qxwords::ViewName), name))
             return;
         SQLDesign->SetViewName(name);
         if (from == sqltSelect)

@@ -38,6 +38,7 @@
 #include <QToolButton>
 
 using dttest::click;
+using dttest::dumpWhole;
 using dttest::clickTab;
 using dttest::typeInto;
 
@@ -80,21 +81,6 @@ class TestBackup : public QObject
             if (!l.startsWith(QLatin1String("\\restrict")) && !l.startsWith(QLatin1String("\\unrestrict")))
                 kept << l;
         return kept.join(QLatin1Char('\n'));
-    }
-    // The whole of a database as one archive in the custom format.
-    static void dumpWhole(const QString &db, const QString &archive)
-    {
-        const qxtest::ServerParams p = qxtest::server();
-        TExpOption o;
-        o.Format = 1;
-        o.ExpFile = archive;
-        datatools::TToolContext c;
-        c.Conn = {p.host, p.port, p.user, db};
-        c.DBVer = 999999;
-        c.ServerVersion = 150000;
-        const datatools::TToolRunResult dump =
-            datatools::RunTool(QStringLiteral("pg_dump"), datatools::DumpArguments(o, c), p.user, p.password, {});
-        QVERIFY2(dump.Succeeded(), qPrintable(dump.Lines.join(QLatin1Char('\n'))));
     }
     // The whole of an archive restored into `db` by the restore program.
     static void restoreWhole(const QString &db, const QString &archive)

@@ -137,7 +137,9 @@ class TestLoader : public QObject
         clickTab(w->pagLoader, w->tabLoad);
         typeInto(w->txtDataFile, file);
         typeInto(qxtest::textEdit(w->cmbSchemaFrom), QStringLiteral("ld"));
-        typeInto(qxtest::textEdit(w->cmbTableFrom), name);
+        // typed in double quotes, the name exactly (blanks at its ends too)
+        typeInto(qxtest::textEdit(w->cmbTableFrom),
+                 QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
     }
     // The run's log window: a window of its own (the main window and the
     // loader are disabled while it is open).

@@ -336,6 +336,13 @@ private slots:
         QCOMPARE(w->SQLDesign->SQLType(), sqltSelect);
         QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a"));
 
+        // a name typed in quotes is the name inside them, as every name box
+        // reads a typed name
+        answerViewName(QStringLiteral(" \"V q\" "));
+        chooseKind(w, w->mnuSQLCreate);
+        QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("CREATE VIEW \"V q\" AS SELECT a.\"x\" FROM \"t1\" a"));
+        chooseKind(w, w->mnuSQLSelect);
+
         chooseKind(w, w->mnuSQLUpdate);
         QVERIFY(w->SQLDesign->Tables().isEmpty());
         QVERIFY(w->txtSQL->text().isEmpty());

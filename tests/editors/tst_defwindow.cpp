@@ -611,6 +611,12 @@ private slots:
         qxtest::Peer peer(db);
         const QString before = peer.value(fileOfB);
         TfrmObject *s = logon();
+        // a failed check leaves no block of the session holding the schema
+        auto closing = qScopeGuard([s] {
+            if (s->dbsMain.inTransaction())
+                s->dbsMain.execute(QStringLiteral("ROLLBACK"));
+            qxtest::closeSession(s);
+        });
         qxtest::showNode(s, {QStringLiteral("ru"), QStringLiteral("INDEX")});
         qxtest::selectRows(s, {QStringLiteral("ru_a"), QStringLiteral("ru_b")});
         // the untick comes while the first REINDEX waits on the peer's lock
@@ -693,7 +699,6 @@ private slots:
             s->dbsMain.execute(QStringLiteral("COMMIT"));
             QCOMPARE(peer.value(fileOfB) != before, rebuilt);
         }
-        qxtest::closeSession(s);
     }
 
     // With ShowDDL on, Cancel in the preview sends nothing; "開始(&E)" runs.

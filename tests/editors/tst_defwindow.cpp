@@ -12,6 +12,7 @@
 #include "editors/frames/rgrant.h"
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"
@@ -570,7 +571,134 @@ private slots:
         QCOMPARE(keys.texts.at(3), QStringLiteral("処理を中断しました。\n正常終了した文: 1 件\n"
                                                   "中断した文: REINDEX INDEX \"rx\".\"rx_b\"\n"
                                                   "実行しなかった文: 0 件\nエラー: 0 件"));
+        // the status bar tells the same counts
+        QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("処理を中断しました。 正常終了した文: 1 件、中断した文: 1 件、"
+                                                             "実行しなかった文: 0 件、エラー: 0 件"));
         qxtest::closeSession(s);
+    }
+
+    // An index rebuild of two indexes whose first REINDEX fails (its rows
+    // are no longer unique by the index's function). 継続 at the failure,
+    // or the stop box unticked with a click while the first REINDEX waits
+    // on a lock, runs the second: the log's end and the status bar tell one
+    // statement done and one failed, and no message calls the rebuild
+    // complete. 中止 and Yes leave the second not run, and the message and
+    // the status bar tell that. With auto-commit on and off; the second
+    // index is rebuilt (a new file) exactly when it is told done.
+    void objectListRunWithAFailure_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("autoCommit");
+        QTest::newRow("継続, auto-commit on") << "continue" << true;
+        QTest::newRow("継続, auto-commit off") << "continue" << false;
+        QTest::newRow("stop box off") << "untick" << true;
+        QTest::newRow("中止, auto-commit on") << "stop" << true;
+        QTest::newRow("中止, auto-commit off") << "stop" << false;
+    }
+    void objectListRunWithAFailure()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, autoCommit);
+        qxOption.ShowDDL = true;
+        qxOption.UpdateToCommit = autoCommit;
+        qxtest::execOn(db, QStringLiteral(
+            "DROP SCHEMA IF EXISTS ru CASCADE; CREATE SCHEMA ru;"
+            "CREATE FUNCTION ru.f(int) RETURNS int LANGUAGE sql IMMUTABLE AS 'SELECT $1';"
+            "CREATE TABLE ru.a(x int); INSERT INTO ru.a VALUES (1), (2); CREATE UNIQUE INDEX ru_a ON ru.a (ru.f(x));"
+            "CREATE TABLE ru.b(x int); CREATE INDEX ru_b ON ru.b(x);"
+            "CREATE OR REPLACE FUNCTION ru.f(int) RETURNS int LANGUAGE sql IMMUTABLE AS 'SELECT 0'"));
+        const QString fileOfB = QStringLiteral("SELECT relfilenode FROM pg_class WHERE oid = 'ru.ru_b'::regclass");
+        qxtest::Peer peer(db);
+        const QString before = peer.value(fileOfB);
+        TfrmObject *s = logon();
+        // a failed check leaves no block of the session holding the schema
+        auto closing = qScopeGuard([s] {
+            if (s->dbsMain.inTransaction())
+                s->dbsMain.execute(QStringLiteral("ROLLBACK"));
+            qxtest::closeSession(s);
+        });
+        qxtest::showNode(s, {QStringLiteral("ru"), QStringLiteral("INDEX")});
+        qxtest::selectRows(s, {QStringLiteral("ru_a"), QStringLiteral("ru_b")});
+        // the untick comes while the first REINDEX waits on the peer's lock
+        if (how == QLatin1String("untick"))
+            QVERIFY(peer.exec(QStringLiteral("BEGIN; LOCK TABLE ru.a IN ACCESS EXCLUSIVE MODE")));
+        bool unticked = false, atFailure = false;
+        QString log;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (!w)
+                return;
+            if (how == QLatin1String("untick") && !unticked && !w->EndProc()
+                && peer.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted "
+                                              "AND relation = 'ru.a'::regclass")) > 0) {
+                unticked = true;
+                QTest::mouseClick(w->chkErrorStop, Qt::LeftButton, {}, QPoint(6, w->chkErrorStop->height() / 2));
+                peer.exec(QStringLiteral("COMMIT"));
+            } else if (w->Waiting() && !atFailure) {
+                atFailure = true;
+                QPushButton *b = how == QLatin1String("continue") ? w->btnOK : w->btnCancel;
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            } else if (w->EndProc() && log.isNull()) {
+                log = w->txtLog->text();
+                QTest::mouseClick(w->btnCancel, Qt::LeftButton, {}, w->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        // the rebuild's question, the preview's 開始(&E), then for 中止
+        // 処理を中断しますか？ and the message of the end; whatever else
+        // comes, by key
+        const qxtest::DialogKeys::Step start = [](QDialog *d) {
+            auto *button = d->findChild<QPushButton *>(QStringLiteral("btnOK"));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        };
+        const qxtest::DialogKeys::Step altYes = [](QDialog *d) { QTest::keyClick(d, Qt::Key_Y, Qt::AltModifier); };
+        qxtest::DialogKeys keys({altYes, start, qxtest::DialogKeys::key(Qt::Key_Y)},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        s->mnuObjectClick();
+        QVERIFY(s->actIndexFragment->isEnabled());
+        s->actIndexFragment->trigger();
+        user.stop();
+        peer.exec(QStringLiteral("ROLLBACK"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        const QString status = main->stsMain->PanelText(2);
+        QVERIFY2(!keys.texts.contains(QStringLiteral("再構築が完了しました。")), qPrintable(keys.texts.join('|')));
+        const QString failed = QStringLiteral("エラーになった文: REINDEX INDEX \"ru\".\"ru_a\": "
+                                              "could not create unique index \"ru_a\"");
+        bool rebuilt = false;
+        if (how == QLatin1String("stop")) {
+            QVERIFY(atFailure);
+            QCOMPARE(keys.texts.size(), 4);
+            QCOMPARE(keys.texts.at(2), QStringLiteral("処理を中断しますか？"));
+            QCOMPARE(keys.texts.at(3), QStringLiteral("処理を中断しました。\n正常終了した文: 0 件\n") + failed
+                                           + QStringLiteral("\n実行しなかった文: 1 件\nエラー: 1 件"));
+            QCOMPARE(status, QStringLiteral("処理を中断しました。 正常終了した文: 0 件、実行しなかった文: 1 件、エラー: 1 件"));
+        } else {
+            QVERIFY(how == QLatin1String("untick") ? unticked && !atFailure : atFailure);
+            QVERIFY2(keys.texts.size() == 2, qPrintable(keys.texts.join('|')));
+            QStringList end = log.split(QLatin1Char('\n'));
+            while (!end.isEmpty() && end.last().isEmpty())
+                end.removeLast();
+            const QString told = QStringList(end.mid(end.size() - 4)).join(QLatin1Char('\n'));
+            QVERIFY2(told == QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。\n正常終了した文: 1 件\n")
+                                 + failed + QStringLiteral("\nエラー: 1 件"),
+                     qPrintable(told));
+            QCOMPARE(status, QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。 "
+                                            "正常終了した文: 1 件、エラー: 1 件"));
+            rebuilt = true;
+        }
+        // what the server kept: seen by the session, and by others once
+        // the user's block is committed
+        pg::Query *q = s->OpenSQL(fileOfB);
+        QCOMPARE(q->fields(0).asString() != before, rebuilt);
+        q->close();
+        QCOMPARE(peer.value(fileOfB) != before, rebuilt && autoCommit);
+        if (!autoCommit) {
+            s->dbsMain.execute(QStringLiteral("COMMIT"));
+            QCOMPARE(peer.value(fileOfB) != before, rebuilt);
+        }
     }
 
     // With ShowDDL on, Cancel in the preview sends nothing; "開始(&E)" runs.

@@ -7,6 +7,8 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
+#include "core/ui/qxscriptrun.h"
+#include "core/sql/qxshownname.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -252,25 +254,50 @@ void TfrmAnalyze::runOne()
 
 void TfrmAnalyze::runSelection()
 {
-    QString failure;
-    bool failed = false;
+    // What the server did with each selected table, counted once: the
+    // message and the status bar are written from it. The run ends at the
+    // first failure; the rows not done stay selected.
+    static const TRunRecord::Words words{"統計情報の収集が完了しました。", "統計情報の集計に失敗しました。",
+                                         "集計した表", "取り消した表", "集計できなかった表", "中断した表",
+                                         "集計しなかった表", true};
+    TRunRecord record(words);
+    QList<TqxListItem *> rows;
+    for (TqxListItem *item : FSession->lstObject->SelectedItems())
+        rows << item;
+    const auto nameOf = [](const TqxListItem *item) {
+        return CaptionName(item->SubItem(0)) + QLatin1Char('.') + CaptionName(item->Caption());
+    };
     {
         RunningStatus status(lblMessage);
         try {
             FSession->ForEachSelectedRow(
-                [this](TqxListItem *item) {
-                    FSession->ExecuteSQL(ddl::analyzeSQL({item->SubItem(0), item->Caption()}, {}, qxNameCase()));
+                [&](TqxListItem *item) {
+                    rows.removeOne(item);
+                    try {
+                        FSession->ExecuteSQL(ddl::analyzeSQL({item->SubItem(0), item->Caption()}, {}, qxNameCase()));
+                    } catch (const pg::Error &e) {
+                        if (e.isCancel()) {
+                            record.Cancelled = nameOf(item);
+                            record.Stopped = true;
+                        } else {
+                            record.Failed << nameOf(item) + QStringLiteral(": ")
+                                                 + TrimSpace(qxui::exceptionText(e)).section(QLatin1Char('\n'), 0, 0);
+                        }
+                        throw;
+                    }
+                    record.Done << nameOf(item);
                 },
                 true, true);
         } catch (...) {
-            failed = true;
-            failure = qxui::exceptionText(std::current_exception());
+            if (!record.Stopped && record.Failed.isEmpty())
+                record.Failed << qxui::exceptionText(std::current_exception());
+            for (const TqxListItem *item : std::as_const(rows))
+                record.NotRun << nameOf(item);
         }
     }
-    if (failed) {
-        ShowMsg(kFailed + QStringLiteral("\r\n") + failure, MB_ICONWARNING);
-        return;
-    }
-    ShowMsg(kDone, MB_ICONINFORMATION);
-    accept();
+    record.tellStatus();
+    const bool ended = !record.Stopped && record.Errors() == 0;
+    ShowMsg(record.text(), ended ? MB_ICONINFORMATION : MB_ICONWARNING);
+    if (ended)
+        accept();
 }

@@ -108,67 +108,113 @@ bool TScriptRunWindow::GoOn()
     return FDecision == Decision::Continue && !FAbandoned;
 }
 
-const TScriptStop::Words TScriptStop::Statements{"正常終了した文", "エラーになった文", "中断した文", "実行しなかった文", false};
-const TScriptStop::Words TScriptStop::Copies{"コピーした表", "コピーできなかった表", "中断した表", "コピーしなかった表", true};
+const TRunRecord::Words TRunRecord::Statements{qxwords::ScriptRunDone,
+                                              "スクリプト実行が終了しました。一部の文がエラーになりました。", "正常終了した文", "取り消した文", "エラーになった文", "中断した文",
+                                              "実行しなかった文", false};
+const TRunRecord::Words TRunRecord::Copies{qxwords::ScriptRunDone,
+                                          "スクリプト実行が終了しました。一部の表がコピーできませんでした。", "コピーした表", "取り消した表", "コピーできなかった表", "中断した表",
+                                          "コピーしなかった表", true};
 
-QString TScriptStop::text() const
+namespace {
+QString labelled(const char *label, const QString &what)
 {
-    const auto steps = [this](const QStringList &l) {
-        if (!words.Named)
-            return QStringLiteral("%1 件").arg(l.size());
-        return l.isEmpty() ? QStringLiteral("なし") : l.join(QStringLiteral(", "));
-    };
-    const auto line = [](const char *label, const QString &what) {
-        return QString::fromUtf8(label) + QStringLiteral(": ") + what;
-    };
-    QStringList lines;
-    if (Undone)
-        lines << QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。");
+    return QString::fromUtf8(label) + QStringLiteral(": ") + what;
+}
+QString counted(qsizetype n)
+{
+    return QStringLiteral("%1 件").arg(n);
+}
+} // namespace
+
+QString TRunRecord::steps(const QStringList &l) const
+{
+    if (!words->Named)
+        return counted(l.size());
+    return l.isEmpty() ? QStringLiteral("なし") : l.join(QStringLiteral(", "));
+}
+
+QStringList TRunRecord::lines() const
+{
+    QStringList out;
+    // how it ended: a run that failed somewhere or was stopped is never
+    // called complete
+    if (Stopped)
+        out << QString::fromUtf8(qxwords::Interrupted);
+    else if (!Failed.isEmpty())
+        out << QString::fromUtf8(words->EndedWithErrors);
+    else if (Undone)
+        out << QStringLiteral("スクリプト実行が終了しました。");
     else
-        lines << line(words.Done, steps(Done));
+        out << QString::fromUtf8(words->Complete);
+    if (Undone) {
+        out << (!Stopped && !Failed.isEmpty()
+                    ? QStringLiteral("エラーがあった為、スクリプト全体を取り消しました。何も適用されていません。")
+                    : QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。"));
+        out << labelled(words->Undone, steps(Done));
+    } else {
+        out << labelled(words->Done, steps(Done));
+    }
     for (const QString &f : Failed)
-        lines << line(words.Failed, f);
+        out << labelled(words->Failed, f);
     if (!Cancelled.isEmpty())
-        lines << line(words.Cancelled, Cancelled);
-    lines << line(words.NotRun, steps(NotRun));
-    return lines.join(QLatin1Char('\n'));
+        out << labelled(words->Cancelled, Cancelled);
+    if (Stopped || !NotRun.isEmpty())
+        out << labelled(words->NotRun, steps(NotRun));
+    out << QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors());
+    return out;
 }
 
-void TScriptRunWindow::TellStop(const QString &Message, QWidget *Parent)
+QString TRunRecord::statusText() const
 {
-    if (!Message.isEmpty())
-        qxui::Dialogs::message(Message, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, Parent);
+    // the lines above, each list counted
+    const QStringList all = lines();
+    QString head = all.at(0);
+    if (Undone)
+        head += all.at(1);
+    QStringList counts;
+    counts << labelled(Undone ? words->Undone : words->Done, counted(Done.size()));
+    if (!Cancelled.isEmpty())
+        counts << labelled(words->Cancelled, counted(1));
+    if (Stopped || !NotRun.isEmpty())
+        counts << labelled(words->NotRun, counted(NotRun.size()));
+    counts << QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors());
+    return head + QLatin1Char(' ') + counts.join(QStringLiteral("、"));
 }
 
-QString TScriptRunWindow::Finish(int Errors, bool Stopped, const QString &Report, bool Tell)
+void TRunRecord::tellStatus() const
 {
-    const QString end = Stopped ? QStringLiteral("処理を中断しました。") : QString::fromUtf8(qxwords::ScriptRunDone);
-    const QString errors = QString::fromUtf8(qxwords::ScriptRunErrors).arg(Errors);
-    AddLine(end);
-    AddLine(errors);
+    qxui::setStatusText(statusText());
+}
+
+void TScriptRunWindow::Tell(const TRunRecord &Record, QWidget *Parent)
+{
+    const bool bad = Record.Errors() > 0 || Record.Undone || Record.Stopped;
+    qxui::Dialogs::message(Record.text(), bad ? QMessageBox::Warning : QMessageBox::Information, QMessageBox::Ok,
+                           QMessageBox::Ok, Parent);
+}
+
+bool TScriptRunWindow::Finish(const TRunRecord &Record, bool Tell)
+{
+    for (const QString &line : Record.lines())
+        AddLine(line);
+    Record.tellStatus();
     btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();
     FEndProc = true;
-    if (FAbandoned && !FClosedAtFailure) {
-        // Closed before the run's end, while it went on: the log is gone,
-        // so the user learns here that the run ended and how far it got.
-        // (Closed at a failure, the user has seen where the run stood.)
+    if (FAbandoned) {
+        // Closed before the run's end: the log is gone, so the user learns
+        // here how the run ended and what the server kept.
         FStopping = false;
         qxui::takeStop();   // an ask the wait never took (it ended first) goes
         const QPointer<QWidget> main = FMainWindow;
         setMainBusy(nullptr);
-        QStringList lines{end};
-        if (!Report.isEmpty())
-            lines << Report;
-        lines << errors;
-        const QString message = lines.join(QLatin1Char('\n'));
         if (Tell)
-            TellStop(message, main);
-        return message;
+            TScriptRunWindow::Tell(Record, main);
+        return true;
     }
-    if (Errors == 0 && !Stopped && qxOption.CloseDDL)
+    if (Record.Errors() == 0 && !Record.Stopped && qxOption.CloseDDL)
         close();
-    return QString();
+    return false;
 }
 
 void TScriptRunWindow::WaitProc()

@@ -26,15 +26,23 @@ class QCloseEvent;
 class QEventLoop;
 class QPushButton;
 
-// What a run that the user stopped did and left undone, for the message
-// that tells its end (the log goes with its window). The statements of a
-// script are counted, the tables of the loader named.
-struct TScriptStop {
-    // The words of one kind of run: what its steps are called when they
-    // ended, failed, were cancelled on the server or were not run, and
-    // whether the message names them or counts them.
+// The one record of a run: what the server did with each of its steps —
+// done and kept, done and later undone (the caller rolled the whole run
+// back), failed, cancelled on the server, not run — and how the run ended.
+// The end of the run's log, the message that tells a run whose window has
+// gone or whose work was undone, and the status bar are all written from
+// it, so they tell the same. The statements of a script are counted, the
+// tables of the loader named.
+struct TRunRecord {
+    // The words of one kind of run: how a run that got to its end is told
+    // (every step done; some failed), what its steps are called when they
+    // ended, were undone, failed, were cancelled on the server or were not
+    // run, and whether the record names them or counts them.
     struct Words {
+        const char *Complete;
+        const char *EndedWithErrors;
         const char *Done;
+        const char *Undone;
         const char *Failed;
         const char *Cancelled;
         const char *NotRun;
@@ -43,17 +51,34 @@ struct TScriptStop {
     static const Words Statements;
     static const Words Copies;
 
-    explicit TScriptStop(const Words &AWords) : words(AWords) {}
+    explicit TRunRecord(const Words &AWords = Statements) : words(&AWords) {}
 
-    const Words &words;
-    QStringList Done;        // the steps that ended
+    const Words *words;
+    QStringList Done;        // the steps that ended well
     QStringList Failed;      // each step that failed, with the server's word
     QString Cancelled;       // the step cancelled on the server, if any
     QStringList NotRun;      // the steps never sent
-    // The caller rolls the whole run back: whatever ended is undone.
+    // The run ended before its end (the user stopped it, or the link went).
+    bool Stopped = false;
+    // The caller rolled the whole run back: whatever ended is undone.
     bool Undone = false;
 
-    QString text() const;
+    int Errors() const { return int(Failed.size()); }
+    // Whether any step was sent or left (a run that took place).
+    bool Ran() const { return !Done.isEmpty() || !Failed.isEmpty() || !Cancelled.isEmpty() || !NotRun.isEmpty(); }
+    // The lines that tell the run's end: how it ended, then what was
+    // done (or undone), what failed, what was cancelled, what was not run,
+    // and the number of errors.
+    QStringList lines() const;
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+    // The same on one line, for the status bar (each failure counted, not
+    // quoted).
+    QString statusText() const;
+    // Writes statusText() to the status bar.
+    void tellStatus() const;
+
+private:
+    QString steps(const QStringList &l) const;
 };
 
 // The caption of the button that ends a run before its end.
@@ -92,21 +117,19 @@ public:
     // unticked, or the user chose "継続(&U)"), false when it ends here (the
     // user chose "中止(&A)" or closed the window).
     bool GoOn();
-    // The end of the run: how many statements failed; `Stopped` when the
-    // user (or a lost connection) ended the run before its end. Closes the
-    // window when nothing failed, the run was not stopped and the option
-    // to close the script window after a run without errors is on. After
-    // the user closed the window before the run's end while the run went
-    // on (Abandoned: while a statement waited or between two statements;
-    // not at a failure, which the log showed) it enables the main window
-    // and returns the message that says the run was
-    // stopped, with `Report`: what the run did and what it left undone;
-    // with `Tell` it shows that message at once (a caller that undoes the
-    // run first shows it afterwards with TellStop). Otherwise it returns
-    // an empty text.
-    QString Finish(int Errors, bool Stopped, const QString &Report = QString(), bool Tell = true);
-    // Shows the message of a stopped run (see Finish) over `Parent`.
-    static void TellStop(const QString &Message, QWidget *Parent);
+    // The end of the run, as `Record` tells it: its lines end the log and
+    // its status line goes to the status bar. Closes the window when
+    // nothing failed, the run was not stopped and the option to close the
+    // script window after a run without errors is on. When the user closed
+    // the window before the run's end (while a statement waited, between
+    // two statements or at a failure) the log has gone with it: the main
+    // window is enabled again and, with `Tell`, a message tells the run's
+    // end (a caller that undoes the run tells it afterwards, from the
+    // record it has marked undone). Returns whether the end is told in a
+    // message (the window was closed before the run's end).
+    bool Finish(const TRunRecord &Record, bool Tell = true);
+    // The message that tells a run's end, over `Parent`.
+    static void Tell(const TRunRecord &Record, QWidget *Parent);
     // Returns once the window is closed (waits in an event loop; the
     // window may be deleted meanwhile).
     void WaitProc();

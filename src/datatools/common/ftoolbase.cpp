@@ -483,15 +483,21 @@ bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &Don
     }
     if (chkLog->isChecked())
         writeLogFile();
+    // The run's end, told alike in its message and the status bar (the
+    // message's lines before the tool's own output).
+    const auto tell = [](const QString &text, int icon) {
+        qxui::setStatusText(text.section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n")).join(QLatin1Char(' ')));
+        ShowMsg(text, icon);
+    };
     if (failed < 0) {
         try {
             if (Finish)
                 Finish();
         } catch (const qxui::Error &e) {
-            ShowMsg(FailedText + QStringLiteral("\r\n") + e.message(), MB_ICONWARNING);
+            tell(FailedText + QStringLiteral("\r\n") + e.message(), MB_ICONWARNING);
             return false;
         }
-        ShowMsg(DoneText, MB_ICONINFORMATION);
+        tell(DoneText, MB_ICONINFORMATION);
         return true;
     }
     QString text = FailedText;
@@ -505,7 +511,7 @@ bool TfrmToolBase::RunTools(const QVector<QStringList> &Runs, const QString &Don
         if (!tail.isEmpty())
             text += QStringLiteral("\r\n\r\n") + tail.join(QStringLiteral("\r\n"));
     }
-    ShowMsg(text, MB_ICONWARNING);
+    tell(text, MB_ICONWARNING);
     return false;
 }
 

@@ -797,38 +797,35 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
     if (!FLog)
         FLog = new TfrmCopyLog();
     FLog->Start();
-    QStringList failures;
-    QStringList copied;
-    int errors = 0;
-    bool stopped = false;
-    int next = 0;   // the first job not run
+    // what the run did with each table: its log's end, the message of a
+    // run whose window has gone, the status bar and the failure message
+    // are written from it
+    TRunRecord record(TRunRecord::Copies);
     const auto targetOf = [](const TCopyJob &job) {
         return job.Target.isEmpty() ? copyTarget(job.Statement.join(QLatin1Char('\n'))) : job.Target;
     };
-    // what a stopped run did and left undone, for the message of its stop
-    const auto stopReport = [&](int firstNotRun) {
-        TScriptStop r(TScriptStop::Copies);
-        r.Done = copied;
-        r.Failed = failures;
+    bool lost = false;
+    const auto stop = [&](int firstNotRun) {
+        record.Stopped = true;
         for (int i = firstNotRun; i < Jobs.size(); ++i)
-            r.NotRun << targetOf(Jobs.at(i));
-        return r.text();
+            record.NotRun << targetOf(Jobs.at(i));
     };
-    for (int i = 0; i < Jobs.size() && !stopped; ++i) {
+    for (int i = 0; i < Jobs.size(); ++i) {
         const TCopyJob &job = Jobs.at(i);
-        next = i;
         if (FLog->Abandoned()) {
-            stopped = true;
+            stop(i);
             break;
         }
         const QString sql = job.Statement.join(QLatin1Char('\n'));
         const QString target = targetOf(job);
         FLog->Statement(job.File, job.Statement, i > 0);
         if (FLog->Abandoned()) {
-            stopped = true;
+            stop(i);
             break;
         }
-        next = i + 1;
+        const auto failed = [&](const QString &why) {
+            record.Failed << target + QStringLiteral(": ") + why;
+        };
         try {
             qint64 rows = 0;
             {
@@ -836,41 +833,48 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
                 rows = Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File);
             }
             FLog->Done(rows);
-            copied << target;
+            record.Done << target;
             continue;
         } catch (const pg::ConnectionLost &e) {
             // the user was told when the link was found lost
             FLog->Failed(CleanMessageText(e.fullText()));
-            failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
-            FLog->Finish(errors + 1, true, stopReport(i + 1));
-            FLog->WaitProc();
-            return false;
+            failed(CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0)));
+            lost = true;
+            stop(i + 1);
+            break;
         } catch (const pg::Error &e) {
             FLog->Failed(CleanMessageText(e.fullText()));
-            failures << target + QStringLiteral(": ") + CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0));
-            if (e.isCancel() || s->dbsMain.lost())
-                stopped = true;   // stopped by the user: the rest is not copied
+            if (e.isCancel() && !s->dbsMain.lost()) {
+                // stopped by the user: the rest is not copied
+                record.Cancelled = target;
+                stop(i + 1);
+                break;
+            }
+            failed(CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0)));
+            if (s->dbsMain.lost()) {
+                stop(i + 1);
+                break;
+            }
         } catch (const qxtext::FileError &e) {
             FLog->Failed(e.message());
-            failures << target + QStringLiteral(": ") + e.message().replace(QLatin1Char('\n'), QLatin1Char(' '));
+            failed(e.message().replace(QLatin1Char('\n'), QLatin1Char(' ')));
         }
-        ++errors;
         // with the stop box ticked a failure waits for the user's word
         // on the copies left
-        if (!stopped && i + 1 < Jobs.size() && !FLog->GoOn())
-            stopped = true;
+        if (i + 1 < Jobs.size() && !FLog->GoOn()) {
+            stop(i + 1);
+            break;
+        }
     }
-    // closed by the user while the run went on (while a COPY waited or
-    // between two): the message of the stop (Finish) tells what was copied,
-    // what failed and what was not run
-    const bool told = FLog->Abandoned() && !FLog->ClosedAtFailure();
-    FLog->Finish(errors, stopped, stopReport(next));
+    // closed by the user before the run's end (while a COPY waited, between
+    // two, or at a failure): the message of the end tells it
+    const bool told = FLog->Finish(record);
     FLog->WaitProc();
-    if (told)
+    if (told || lost)
         return false;
-    if (failures.isEmpty())
-        return !stopped;
-    ShowMsg((QStringList{QStringLiteral("COPY に失敗しました。")} + failures).join(QStringLiteral("\r\n")), MB_ICONWARNING);
+    if (record.Errors() == 0)
+        return !record.Stopped;
+    ShowMsg((QStringList{QStringLiteral("COPY に失敗しました。")} + record.Failed).join(QStringLiteral("\r\n")), MB_ICONWARNING);
     return false;
 }
 

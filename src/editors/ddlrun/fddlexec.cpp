@@ -29,10 +29,16 @@
 
 namespace {
 QPointer<TfrmDDLExec> s_current;
-int s_errorCount = 0;
-QList<QPair<QString, QString>> s_failures;
-// The message of a stopped run whose caller rolls it back, told afterwards.
-QString s_stopMessage;
+// The record of the current (or last) run.
+TRunRecord s_record;
+// A run whose caller rolls it back ended before its end: told once undone.
+bool s_tellUndone = false;
+
+// A statement as the run's record names it: its first line, passwords masked.
+QString firstLine(const QString &stmt)
+{
+    return TrimSpace(ddl::maskPasswords(stmt)).section(QLatin1Char('\n'), 0, 0);
+}
 } // namespace
 
 TfrmDDLExec::TfrmDDLExec() : TfrmDDLExec(new TqxMemo) {}
@@ -54,12 +60,12 @@ TfrmDDLExec *TfrmDDLExec::Current()
 
 int TfrmDDLExec::ErrorCount()
 {
-    return s_errorCount;
+    return s_record.Errors();
 }
 
-QList<QPair<QString, QString>> TfrmDDLExec::Failures()
+const TRunRecord &TfrmDDLExec::Record()
 {
-    return s_failures;
+    return s_record;
 }
 
 void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
@@ -77,26 +83,30 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
 {
     pg::Connection &conn = AOwner->dbsMain;
     conn.startTransaction();
-    s_stopMessage.clear();
-    bool undone = false;
+    s_record = TRunRecord();
+    s_tellUndone = false;
     try {
         if (!TrimSpace(ASQL.join(QLatin1Char('\n'))).isEmpty()) {
             Start(AOwner, ASQL, nullptr, true);
-            if (AllOrNothing && s_errorCount > 0) {
-                undone = true;
+            if (AllOrNothing && s_record.Errors() > 0)
                 qxui::Abort();
-            }
         }
         if (BeforeCommit)
             BeforeCommit();
         conn.commit();
     } catch (...) {
-        // the script window shows what failed; nothing of the run stays
+        // nothing of the run stays: its record says so wherever it was told
         conn.rollbackAfterFailure();
-        if (undone)
-            NoteRolledBack();
-        // a run the user stopped is told now that it is undone
-        TellStop(std::exchange(s_stopMessage, QString()), frmMain);
+        if (s_record.Ran()) {
+            s_record.Undone = true;
+            s_record.tellStatus();
+            // (each line lets the window be painted, and closed)
+            const QStringList lines = QStringList{QString()} + s_record.lines();
+            for (const QString &line : lines)
+                if (TfrmDDLExec *w = Current())
+                    w->AddLog(line);
+            Tell(s_record, frmMain);
+        }
         throw;
     }
 }
@@ -121,8 +131,7 @@ void TfrmDDLExec::Start(TfrmObject *AOwner, QStringList &ASQL, std::function<voi
     w->FRun = std::move(Run);
     w->FUndone = Undone;
     w->FSQL = ASQL;
-    s_errorCount = 0;
-    s_failures.clear();
+    s_record = TRunRecord();
     LoadWindowPos(w, QStringLiteral("LOG"));
     w->show();
 
@@ -146,10 +155,9 @@ void TfrmDDLExec::ExecScript()
 {
     FRunning = true;
     btnOK->setEnabled(false);
-    QStringList done;   // the statements that ended well
     while (!FSQL.isEmpty()) {
         if (Abandoned())
-            EndStopped(done);   // the user ended the run between two statements
+            EndStopped();   // the user ended the run between two statements
         const QString stmt = ddl::takeStatement(FSQL);
         if (TrimSpace(stmt).isEmpty())
             continue;
@@ -179,15 +187,15 @@ void TfrmDDLExec::ExecScript()
             failure = qxui::exceptionText(e);
         }
         if (failure.isNull())
-            done << stmt;   // also one that ended just before a cancel came
+            s_record.Done << firstLine(stmt);   // also one that ended just before a cancel came
         if (Abandoned()) {
             // ended by the user while the statement ran
             if (!error)
-                EndStopped(done);
+                EndStopped();
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception &e) {
-                EndStopped(done, stmt, &e);
+                EndStopped(stmt, &e);
             }
         }
         if (failure.isNull()) {
@@ -199,55 +207,34 @@ void TfrmDDLExec::ExecScript()
         for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
-        ++s_errorCount;
-        s_failures.append({stmt, failure});
+        s_record.Failed << firstLine(stmt) + QStringLiteral(": ") + firstLine(failure);
         // With the box ticked: wait for the user's choice, the transaction
-        // still open (closed there, the window has shown the failure).
+        // still open. 中止 there ends the run: what ran, failed and is left
+        // is told as any stop is.
         if (!GoOn())
-            qxui::Abort();
+            EndStopped();
     }
-    Finish(s_errorCount, false);
+    Finish(s_record, true);
 }
 
-void TfrmDDLExec::EndStopped(const QStringList &Done, const QString &Last, const std::exception *Error)
+void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
 {
-    const auto firstLine = [](const QString &stmt) {
-        return TrimSpace(ddl::maskPasswords(stmt)).section(QLatin1Char('\n'), 0, 0);
-    };
-    TScriptStop report(TScriptStop::Statements);
-    report.Done = Done;
-    report.Undone = FUndone;
+    s_record.Stopped = true;
     if (Error) {
         const auto *pgError = dynamic_cast<const pg::Error *>(Error);
-        if (pgError && pgError->isCancel()) {
-            report.Cancelled = firstLine(Last);
-        } else {
-            // it failed by itself before the stop came
-            const QString why = qxui::exceptionText(*Error);
-            ++s_errorCount;
-            s_failures.append({Last, why});
-            report.Failed << firstLine(Last) + QStringLiteral(": ")
-                                 + TrimSpace(ddl::maskPasswords(why)).section(QLatin1Char('\n'), 0, 0);
-        }
+        if (pgError && pgError->isCancel())
+            s_record.Cancelled = firstLine(Last);
+        else   // it failed by itself before the stop came
+            s_record.Failed << firstLine(Last) + QStringLiteral(": ") + firstLine(qxui::exceptionText(*Error));
     }
     for (QStringList rest = FSQL; !rest.isEmpty();) {
         const QString stmt = ddl::takeStatement(rest);
         if (!TrimSpace(stmt).isEmpty())
-            report.NotRun << firstLine(stmt);
+            s_record.NotRun << firstLine(stmt);
     }
     // A run its caller rolls back is told once it is undone.
-    const QString message = Finish(s_errorCount, true, report.text(), !FUndone);
-    if (FUndone)
-        s_stopMessage = message;
+    Finish(s_record, !FUndone);
     qxui::Abort();
-}
-
-void TfrmDDLExec::NoteRolledBack()
-{
-    const QString text = QStringLiteral("エラーがあった為、スクリプト全体を取り消しました。何も適用されていません。");
-    if (TfrmDDLExec *w = Current())
-        w->AddLog(text);
-    ShowMsg(text, MB_ICONWARNING);
 }
 
 void TfrmDDLExec::AddLog(const QString &line, bool show)

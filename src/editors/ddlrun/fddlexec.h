@@ -15,9 +15,11 @@
 // once it has returned), and Esc cancels the running statement; so does a
 // close confirmed while it runs, which ends the run there. A run the user
 // ended while it went on (a close while a statement ran or between two) is
-// told in a message: the statements that ended, the one stopped and those
-// not run, or, when the caller rolls the run back (RunInTransaction), that
-// nothing of it was applied.
+// told in a message, as is a run the user stopped at a failure: the
+// statements that ended, failed, were stopped and were not run, or, when the
+// caller rolls the run back (RunInTransaction), that those that ended were
+// undone. The log's end, that message and the status bar are written from
+// one record of the run (TRunRecord).
 
 #include "core/ui/qxscriptrun.h"
 
@@ -53,15 +55,11 @@ public:
     // The open script window, if any (at most one is open; a closed one
     // waiting for its deletion does not count).
     static TfrmDDLExec *Current();
-    // Failures of the current (or last) run.
+    // How many statements of the current (or last) run failed.
     static int ErrorCount();
-    // The statements of the current (or last) run that failed, each with
-    // the server's message.
-    static QList<QPair<QString, QString>> Failures();
-    // For a caller that undoes a whole run the user went on with past a
-    // failure: says so in the log of the open window and in a message, so
-    // nobody takes the statements that succeeded for applied.
-    static void NoteRolledBack();
+    // What the server did with each statement of the current (or last) run
+    // (see TRunRecord): what its log, its message and the status bar told.
+    static const TRunRecord &Record();
 
     TqxMemo *txtLog = nullptr;
 
@@ -78,13 +76,11 @@ private:
     static void Start(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run, bool Undone);
     void ExecScript();
     // The end of a run the user stopped (closed the window before its end):
-    // the statements that ended (`Done`) and, when the stop came while a
-    // statement ran, that one (`Last`, with the error it ended with, none
-    // when it ended well before the cancel came); the statements not run
-    // are what FSQL holds. Tells the user (see Finish) and raises the
-    // silent abort.
-    [[noreturn]] void EndStopped(const QStringList &Done, const QString &Last = QString(),
-                                 const std::exception *Error = nullptr);
+    // `Last` is the statement that ran when the stop came (none between two
+    // statements), with the error it ended with (none when it ended well
+    // before the cancel came); the statements not run are what FSQL holds.
+    // Tells the user (see Finish) and raises the silent abort.
+    [[noreturn]] void EndStopped(const QString &Last = QString(), const std::exception *Error = nullptr);
     // Appends a line to the log; `show`: lets it be painted now.
     void AddLog(const QString &line, bool show = true);
 

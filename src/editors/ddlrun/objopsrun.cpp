@@ -12,8 +12,9 @@ void InstallObjectOpsRunner()
         if (!TfrmDDLPreview::ShowWindow(Lines, Schema, ObjectName))
             return false;
         // A run that did not get to its end (stopped by the user, or at a
-        // failure) is not reported as done: the script window, or the
-        // message of its stop, has told how far it got.
+        // failure) or in which a statement failed is not reported as done:
+        // the script window, or the message of its stop, has told what the
+        // server kept.
         bool ended = true;
         try {
             TfrmDDLExec::ShowWindow(Owner, Lines);
@@ -21,7 +22,7 @@ void InstallObjectOpsRunner()
             ended = false;
         }
         TfrmDDLExec::WaitProc();
-        return ended;
+        return ended && TfrmDDLExec::ErrorCount() == 0;
     });
     objops::SetPrintHooks({[](const QString &Title, const std::function<void()> &Proc) {
                                TfrmPrint::ShowWindow(Title, Proc);

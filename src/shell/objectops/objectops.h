@@ -25,7 +25,9 @@ void RegisterObjectOperations();
 
 // Shows a script in the DDL preview and, when the user starts it, runs it in
 // the script window of Owner's session and waits until that window closes.
-// Returns false when the preview was cancelled.
+// Returns true only when every statement ran and ended well: false when the
+// preview was cancelled, the run was stopped or a statement failed (the
+// script window or its message has told the user what the server kept).
 // The editors' library provides it; without one, paste runs nothing.
 using TRunScriptProc = std::function<bool(TfrmObject *Owner, QStringList &Lines, const QString &Schema,
                                           const QString &ObjectName)>;

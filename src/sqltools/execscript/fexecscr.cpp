@@ -19,6 +19,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxscriptrun.h"
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_sqllex.h"
 #include "sqltools/sqlblock/sqlblock.h"
@@ -578,7 +579,7 @@ void TfrmExecScript::log(const QString &line, bool header)
     }
 }
 
-bool TfrmExecScript::runBlock(QStringList lines, int script, int &errors)
+bool TfrmExecScript::runBlock(QStringList lines, int script, TRunRecord &record)
 {
     TrimRemarkLines(lines);
     if (lines.join(QLatin1Char('\n')).trimmed().isEmpty())
@@ -587,9 +588,11 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, int &errors)
         txtLog->setFocus();
         txtLog->setCursorPosition(std::max(0, txtLog->lines() - 1), 0);
     };
+    const QString first = lines.join(QLatin1Char('\n')).trimmed().section(QLatin1Char('\n'), 0, 0);
     QString failure;
     bool rows = false;
     bool lost = false;
+    bool cancelled = false;
     try {
         qryExec->close();
         // the text goes out as written: the runner has no values to bind
@@ -603,7 +606,16 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, int &errors)
         lost = true;
     } catch (const pg::Error &e) {
         failure = CleanMessageText(e.fullText());
+        cancelled = e.isCancel();
     }
+    if (failure.isEmpty() && !rows)
+        record.Done << first;
+    else if (cancelled)
+        record.Cancelled = first;   // Esc: the run ends here
+    else
+        record.Failed << first + QStringLiteral(": ")
+                             + (rows ? QStringLiteral("SELECT 文は処理対象外です。")
+                                     : failure.trimmed().section(QLatin1Char('\n'), 0, 0));
     if (failure.isEmpty() && !rows) {
         log(QString::fromUtf8(qxwords::EndedNormally));
         toEnd();
@@ -613,7 +625,6 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, int &errors)
     txtLog->markerAdd(txtLog->lines() - 1, ErrorMarker);
     if (QListWidgetItem *item = lstScript->item(script))
         item->setData(RunOkRole, QVariant());
-    ++errors;
     if (lines.size() > 4) {
         for (int i = 0; i < 3; ++i)
             log(lines.at(i));
@@ -631,7 +642,7 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, int &errors)
             log(l);
     }
     toEnd();
-    return !lost && !qxOption.ScriptErrStop;
+    return !lost && !cancelled && !qxOption.ScriptErrStop;
 }
 
 void TfrmExecScript::actExecExecute()
@@ -648,60 +659,88 @@ void TfrmExecScript::actExecExecute()
     if (answer != IDYES)
         return;
 
-    int errors = 0;
+    // what the server did with each statement: the log's end, the message
+    // and the status bar are written from it
+    TRunRecord record;
     bool reachedEnd = false;
     std::exception_ptr failure;
     FRunning = true;
+    for (int i = 0; i < lstScript->count(); ++i)
+        lstScript->item(i)->setData(RunOkRole, QVariant());
     {
         qxui::BusyScope busy;
         txtLog->clear();
         FLogStarted = false;
         const bool scs = OwnerForm() ? OwnerForm()->dbsMain.standardConformingStrings() : true;
         try {
-            reachedEnd = [&] {
-                const int total = lstScript->count();
-                for (int i = 0; i < lstScript->count(); ++i) {
-                    const QString path = lstScript->item(i)->text();
-                    const qxtext::TextFile file = qxtext::readTextFile(QDir::fromNativeSeparators(path), GetFileEncoding());
+            const int total = lstScript->count();
+            bool stopped = false;
+            for (int i = 0; i < total; ++i) {
+                const QString path = lstScript->item(i)->text();
+                qxtext::TextFile file;
+                try {
+                    file = qxtext::readTextFile(QDir::fromNativeSeparators(path), GetFileEncoding());
+                } catch (...) {
+                    if (!stopped)
+                        throw;
+                    continue;   // a file after the stop that cannot be read: nothing of it is counted
+                }
+                if (!stopped) {
                     lstScript->item(i)->setData(RunOkRole, 1);
                     log(QString());
                     log(QStringLiteral("スクリプト実行 [ ") + path + QStringLiteral(" ]"), true);
                     txtLog->setFocus();
                     txtLog->setCursorPosition(txtLog->lines() - 1, 0);
-                    const QStringList lines = qxtext::splitLines(file.text);
-                    TSQLBlockReader reader(scs);
-                    for (int n = 0; n < lines.size(); ++n) {
-                        if (qxui::escapePressed())
-                            return false;
-                        qxui::setProgress(i, total);
-                        if (reader.addLine(n, lines.at(n)) && !runBlock(reader.takeBlock(n).lines, i, errors))
-                            return false;
-                    }
-                    if (!runBlock(reader.takeBlock(std::max(0, int(lines.size()) - 1)).lines, i, errors))
-                        return false;
                 }
-                return true;
-            }();
+                // after the stop the rest is only read, to count what was not run
+                const auto block = [&](QStringList lines) {
+                    if (!stopped) {
+                        if (!runBlock(lines, i, record))
+                            stopped = true;
+                        return;
+                    }
+                    TrimRemarkLines(lines);
+                    const QString text = lines.join(QLatin1Char('\n')).trimmed();
+                    if (!text.isEmpty())
+                        record.NotRun << text.section(QLatin1Char('\n'), 0, 0);
+                };
+                const QStringList lines = qxtext::splitLines(file.text);
+                TSQLBlockReader reader(scs);
+                for (int n = 0; n < lines.size(); ++n) {
+                    if (!stopped && qxui::escapePressed())
+                        stopped = true;
+                    if (!stopped)
+                        qxui::setProgress(i, total);
+                    if (reader.addLine(n, lines.at(n)))
+                        block(reader.takeBlock(n).lines);
+                }
+                block(reader.takeBlock(std::max(0, int(lines.size()) - 1)).lines);
+                // a script the stop came in has not run whole
+                if (stopped && lstScript->item(i)->data(RunOkRole).toInt() == 1
+                    && (!record.NotRun.isEmpty() || !record.Cancelled.isEmpty()))
+                    lstScript->item(i)->setData(RunOkRole, QVariant());
+            }
+            record.Stopped = stopped;
+            reachedEnd = !stopped;
         } catch (...) {
             failure = std::current_exception();
+            record.Stopped = true;
         }
     }
     FRunning = false;
 
-    // closing steps, also after Esc, a stop at an error or an unreadable file
-    if (frmMain)
-        frmMain->SetDefMessage();
-    if (errors > 0) {
-        if (qxOption.ScriptCompDel)
-            for (int i = lstScript->count() - 1; i >= 0; --i)
-                if (lstScript->item(i)->data(RunOkRole).toInt() == 1)
-                    delete lstScript->takeItem(i);
-        ShowMsg(QStringLiteral("スクリプトの実行を終了しました。\r\n( %1個のエラーが発生しました )").arg(errors),
-                MB_ICONINFORMATION);
-    } else {
-        if (qxOption.ScriptCompDel)
-            lstScript->clear();
-        ShowMsg(QStringLiteral("スクリプトの実行を終了しました。"), MB_ICONINFORMATION);
+    // closing steps, also after Esc, a stop at an error or an unreadable
+    // file: the scripts that ran whole without an error leave the list
+    if (qxOption.ScriptCompDel)
+        for (int i = lstScript->count() - 1; i >= 0; --i)
+            if (lstScript->item(i)->data(RunOkRole).toInt() == 1)
+                delete lstScript->takeItem(i);
+    if (record.Ran() || !failure) {
+        log(QString());
+        for (const QString &line : record.lines())
+            log(line);
+        record.tellStatus();
+        TScriptRunWindow::Tell(record, this);
     }
     qxOption.ScrExecDir = Folder();
     if (reachedEnd)

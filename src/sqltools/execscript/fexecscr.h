@@ -20,6 +20,7 @@
 class QAction;
 class QComboBox;
 class QFileSystemModel;
+struct TRunRecord;
 class QListWidget;
 class QSplitter;
 class QToolBar;
@@ -111,8 +112,9 @@ private:
     void deactivate();
     void move(int delta);
     void log(const QString &line, bool header = false);
-    // Runs one block; false when the run must stop.
-    bool runBlock(QStringList lines, int script, int &errors);
+    // Runs one block and notes its outcome in `record`; false when the run
+    // must stop.
+    bool runBlock(QStringList lines, int script, TRunRecord &record);
     void fillSchemas();
 
     QFileSystemModel *FFiles = nullptr;

@@ -290,10 +290,19 @@ private slots:
         admintest::DialogKeys keys({start, ok, again, ok});
         chooseAnalyze(s);
         QCOMPARE(keys.texts.size(), 4);
-        QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("統計情報の集計に失敗しました。")), qPrintable(keys.texts.at(1)));
-        QVERIFY2(keys.texts.at(1).contains(QStringLiteral("s3")), qPrintable(keys.texts.at(1)));
+        // the failure says what the server kept: two analyzed, one failed,
+        // one not run; the status bar counts the same
+        const QStringList told = keys.texts.at(1).split(QLatin1Char('\n'));
+        QCOMPARE(told.size(), 5);
+        QCOMPARE(told.at(0), QStringLiteral("統計情報の集計に失敗しました。"));
+        QCOMPARE(told.at(1), QStringLiteral("集計した表: An Schema.s1, An Schema.s2"));
+        QVERIFY2(told.at(2).startsWith(QStringLiteral("集計できなかった表: An Schema.s3: ")) && told.at(2).contains(QStringLiteral("s3")),
+                 qPrintable(told.at(2)));
+        QCOMPARE(told.at(3), QStringLiteral("集計しなかった表: An Schema.s4"));
+        QCOMPARE(told.at(4), QStringLiteral("エラー: 1 件"));
         QCOMPARE(selectedAfterFailure, (QStringList{QStringLiteral("s3"), QStringLiteral("s4")}));
-        QCOMPARE(keys.texts.at(3), QStringLiteral("統計情報の収集が完了しました。"));
+        QCOMPARE(keys.texts.at(3), QStringLiteral("統計情報の収集が完了しました。\n集計した表: An Schema.s4\nエラー: 0 件"));
+        QCOMPARE(frmMain->stsMain->PanelText(2), QStringLiteral("統計情報の収集が完了しました。 集計した表: 1 件、エラー: 0 件"));
         for (const char *t : {"s1", "s2", "s4"})
             QCOMPARE(analyzed(QLatin1String(t)), QStringLiteral("a"));
         QCOMPARE(s->lstObject->SelCount(), 0);

@@ -16,6 +16,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/options/qxradiogroup.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
@@ -415,6 +416,8 @@ private slots:
             QVERIFY2(failed.startsWith(QStringLiteral("リストアに失敗しました。（2 / 3 回目）\r\n終了コード: 1")),
                      qPrintable(failed));
             QVERIFY2(failed.contains(QStringLiteral("already exists")), qPrintable(failed));
+            // the status bar tells the same end
+            QCOMPARE(main.stsMain->PanelText(2), QStringLiteral("リストアに失敗しました。（2 / 3 回目） 終了コード: 1"));
         }
         QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM a.t")), QStringLiteral("1"));
         QCOMPARE(dttest::value(dst, QStringLiteral("SELECT count(*) FROM b.t")), QStringLiteral("0"));

@@ -152,7 +152,7 @@ class TestLoader : public QObject
     }
     // The outcome of each COPY in a run's log, by the file it names: the
     // outcome line, and for an error the lines of its message; "(end)" the
-    // last two lines.
+    // lines that tell the run's end.
     static QMap<QString, QString> logOutcomes(const QString &text)
     {
         QMap<QString, QString> out;
@@ -167,8 +167,22 @@ class TestLoader : public QObject
             else if (l.startsWith(QStringLiteral("《エラー》")))
                 out.insert(file, QStringList(lines.mid(i, lines.indexOf(QString(), i) - i)).join(QLatin1Char('\n')));
         }
-        out.insert(QStringLiteral("(end)"), lines.size() >= 3 ? lines.at(lines.size() - 3) + QLatin1Char('\n') + lines.at(lines.size() - 2) : QString());
+        // the end: from the line that tells how the run ended
+        qsizetype end = lines.size();
+        while (end > 0 && !lines.at(end - 1).startsWith(QStringLiteral("スクリプト実行"))
+               && !lines.at(end - 1).startsWith(QStringLiteral("処理を中断")))
+            --end;
+        QStringList tail = end > 0 ? lines.mid(end - 1) : QStringList();
+        while (!tail.isEmpty() && tail.last().isEmpty())
+            tail.removeLast();
+        out.insert(QStringLiteral("(end)"), tail.join(QLatin1Char('\n')));
         return out;
+    }
+    // Whether a run's end (its log's, or its message) says how it ended
+    // (`head`) and counts `errors`.
+    static bool endTells(const QString &end, const QString &head, int errors)
+    {
+        return end.startsWith(head + QLatin1Char('\n')) && end.endsWith(QStringLiteral("\nエラー: %1 件").arg(errors));
     }
     // The files a run's log names, in its order.
     static QStringList loggedFiles(const QString &text)
@@ -683,7 +697,11 @@ private slots:
             QCOMPARE(outcomes.value(file(t)), QStringLiteral("《正常終了》 COPY ") + rows.value(t));
         const QString gone = outcomes.value(file(QStringLiteral("gone.t")));
         QVERIFY2(gone.startsWith(QStringLiteral("《エラー》\n")) && gone.contains(QStringLiteral("gone.t")), qPrintable(gone));
-        QCOMPARE(outcomes.value(QStringLiteral("(end)")), QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+        // a failure is told as one, never as a completed run
+        const QString end = outcomes.value(QStringLiteral("(end)"));
+        QVERIFY2(endTells(end, QStringLiteral("スクリプト実行が終了しました。一部の表がコピーできませんでした。"), 1)
+                     && end.contains(QStringLiteral("\nコピーできなかった表: \"ld\".\"gone.t\": ")),
+                 qPrintable(end));
         QCOMPARE(outcomes.size(), 5);
 
         // each file loaded back into its table, emptied by another session
@@ -701,7 +719,8 @@ private slots:
             QVERIFY(copyLog() && !copyLog()->isVisible());
             outcomes = logOutcomes(copyLog()->txtLog->text());
             QCOMPARE(outcomes.value(file(t)), QStringLiteral("《正常終了》 COPY ") + rows.value(t));
-            QCOMPARE(outcomes.value(QStringLiteral("(end)")), QStringLiteral("スクリプト実行が完了しました。\nエラー: 0 件"));
+            QVERIFY2(endTells(outcomes.value(QStringLiteral("(end)")), QStringLiteral("スクリプト実行が完了しました。"), 0),
+                     qPrintable(outcomes.value(QStringLiteral("(end)"))));
             QCOMPARE(outcomes.size(), 2);
         }
     }
@@ -770,7 +789,7 @@ private slots:
                 QVERIFY2(!user.mainEnabledAtEnd, "the main window was usable while the log was open");
                 QCOMPARE(user.messagesAtEnd.size(), 1);   // the question alone: the loader waits
                 QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
-                         QStringLiteral("スクリプト実行が完了しました。\nエラー: 0 件"));
+                         QStringLiteral("スクリプト実行が完了しました。\nコピーした表: \"ld\".\" run, it's \"\nエラー: 0 件"));
             }
         }
         QVERIFY(copyLog() && !copyLog()->isVisible());
@@ -858,20 +877,23 @@ private slots:
         QCOMPARE(linesIn(last), lastWritten ? dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" stop last\""))
                                              : QStringLiteral("no file"));
         QVERIFY(!QFile::exists(gone));
-        QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"stop.gone\": ")),
-                 qPrintable(answers.texts.last()));
         if (lastWritten) {
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"stop.gone\": ")),
+                     qPrintable(answers.texts.last()));
             // the run went to its end: the log stayed open on its error
             QVERIFY(user.endedOpen);
             QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
-            QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
-                     QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+            const QString end = logOutcomes(user.endLog).value(QStringLiteral("(end)"));
+            QVERIFY2(endTells(end, QStringLiteral("スクリプト実行が終了しました。一部の表がコピーできませんでした。"), 1), qPrintable(end));
             QCOMPARE(answers.texts.size(), 2);
         } else {
             // ended by the user: the question, then what failed
             QVERIFY(!user.endedOpen);
             QCOMPARE(answers.texts.size(), 3);
             QCOMPARE(answers.texts.at(1), QStringLiteral("処理を中断しますか？"));
+            QCOMPARE(answers.texts.at(2), QStringLiteral("処理を中断しました。\nコピーした表: \"ld\".\"stop, 1st\"\n"
+                                                         "コピーできなかった表: \"ld\".\"stop.gone\": relation \"ld.stop.gone\" does not exist\n"
+                                                         "コピーしなかった表: \"ld\".\" stop last\"\nエラー: 1 件"));
         }
     }
 
@@ -933,8 +955,8 @@ private slots:
         QCOMPARE(linesIn(last), dttest::value(db, QStringLiteral("SELECT count(*) FROM ld.\" lock last\"")));
         QVERIFY(user.endedOpen);
         QCOMPARE(loggedFiles(user.endLog), (QStringList{first, gone, last}));
-        QCOMPARE(logOutcomes(user.endLog).value(QStringLiteral("(end)")),
-                 QStringLiteral("スクリプト実行が完了しました。\nエラー: 1 件"));
+        const QString end = logOutcomes(user.endLog).value(QStringLiteral("(end)"));
+        QVERIFY2(endTells(end, QStringLiteral("スクリプト実行が終了しました。一部の表がコピーできませんでした。"), 1), qPrintable(end));
     }
 
     // 中止 and Yes to its question (answered by key) while a COPY waits on a
@@ -1060,7 +1082,9 @@ private slots:
         const QString told = keys.texts.at(2);
         QVERIFY2(told.startsWith(QStringLiteral("処理を中断しました。")), qPrintable(told));
         QVERIFY2(told.contains(QStringLiteral("コピーした表: なし")), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("コピーできなかった表: \"ld\".\" t8\": ")), qPrintable(told));
+        // the COPY cancelled on the server is told as stopped, not failed
+        QVERIFY2(told.contains(QStringLiteral("中断した表: \"ld\".\" t8\"")), qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("エラー: 0 件")), qPrintable(told));
     }
 
     void loadReadsOnlyAFile_data()

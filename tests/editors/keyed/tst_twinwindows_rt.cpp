@@ -249,8 +249,20 @@ private slots:
             QStringLiteral("the script window to stop at the refusal and to go at Esc and Y"),
             [&] {
                 TfrmDDLExec *x = TfrmDDLExec::Current();
+                auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!x && shown && !log.isEmpty()) {
+                    // the stop's message: what the server kept
+                    if (shown != lastBox)
+                        asked << shown->text();
+                    lastBox = shown;
+                    QTimer::singleShot(0, shown, [shown] {
+                        if (qxtest::makeActive(shown))
+                            QTest::keyClick(shown, Qt::Key_Return);
+                    });
+                    return false;
+                }
                 if (!x)
-                    return !log.isEmpty();
+                    return !log.isEmpty() && asked.size() >= 2 && !shown;   // the stop told and answered
                 if (log.isEmpty()) {
                     if (!x->Waiting())
                         return false;
@@ -293,7 +305,10 @@ private slots:
         QVERIFY2(answer.finish(), qPrintable(answer.failure()));
         QVERIFY2(log.contains(QStringLiteral("CREATE RULE \"r8u\" AS")) && log.contains(QString::fromUtf8(qxwords::EndedWithError)),
                  qPrintable(log));
-        QCOMPARE(asked.size(), 1);
+        // the question, then the stop told: the refused statement undone
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.at(1).startsWith(QStringLiteral("処理を中断しました。\n実行した文はすべて取り消しました。")),
+                 qPrintable(asked.at(1)));
         QVERIFY(!TfrmDDLExec::Current());
         QCOMPARE(value(QStringLiteral("SELECT pg_get_ruledef(r.oid) FROM pg_rewrite r WHERE r.rulename = 'r8u'")),
                  before);

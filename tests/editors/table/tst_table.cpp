@@ -15,6 +15,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
@@ -1275,12 +1276,17 @@ private slots:
         QCOMPARE(keys.texts.size(), 2);
         QCOMPARE(keys.texts.at(0), QStringLiteral("処理を中断しますか？"));
         const QStringList told = keys.texts.at(1).split(QLatin1Char('\n'));
-        QCOMPARE(told.size(), 5);
+        QCOMPARE(told.size(), 6);
         QCOMPARE(told.at(0), QStringLiteral("処理を中断しました。"));
         QCOMPARE(told.at(1), QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。"));
-        QVERIFY2(told.at(2).startsWith(QStringLiteral("中断した文: COMMENT ON COLUMN ")), qPrintable(told.at(2)));
-        QCOMPARE(told.at(3), QStringLiteral("実行しなかった文: 0 件"));
-        QCOMPARE(told.at(4), QStringLiteral("エラー: 0 件"));
+        QCOMPARE(told.at(2), QStringLiteral("取り消した文: 1 件"));
+        QVERIFY2(told.at(3).startsWith(QStringLiteral("中断した文: COMMENT ON COLUMN ")), qPrintable(told.at(3)));
+        QCOMPARE(told.at(4), QStringLiteral("実行しなかった文: 0 件"));
+        QCOMPARE(told.at(5), QStringLiteral("エラー: 0 件"));
+        // the status bar tells the same counts
+        QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("処理を中断しました。実行した文はすべて取り消しました。"
+                                                             "何も適用されていません。 取り消した文: 1 件、中断した文: 1 件、"
+                                                             "実行しなかった文: 0 件、エラー: 0 件"));
         QCOMPARE(heldAtMessage, 0);
         // no column, seen from another session and from the window's own
         QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
@@ -1293,6 +1299,136 @@ private slots:
         q.close();
         QCOMPARE(s->dbsMain.inTransaction(), !autoCommit);   // the user's block goes on
         QVERIFY(w->Modified());   // the change is still to be made
+        w->SetModified(false);
+        w->close();
+        qxtest::closeSession(s);
+        main->hide();
+    }
+
+    // Two new columns of s8.t8, the second's default failing (1/0): the
+    // script window stops at the failure. 中止 and Yes (by keys) undo the
+    // whole compile, the first column too, and the message and the status
+    // bar say so: what was undone, what failed, what never ran. 継続 keeps
+    // the first column: the log and the status bar tell the failure (never
+    // a completed run) and no message says otherwise. With auto-commit on
+    // and off (the user's block goes on).
+    void stopAtAFailureIsTold_data()
+    {
+        QTest::addColumn<bool>("autoCommit");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("中止, auto-commit on") << true << false;
+        QTest::newRow("中止, auto-commit off") << false << false;
+        QTest::newRow("継続, auto-commit on") << true << true;
+        QTest::newRow("継続, auto-commit off") << false << true;
+    }
+    void stopAtAFailureIsTold()
+    {
+        QFETCH(bool, autoCommit);
+        QFETCH(bool, goOn);
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA IF NOT EXISTS s8; DROP TABLE IF EXISTS s8.t8;"
+                                          "CREATE TABLE s8.t8 (a int); INSERT INTO s8.t8 VALUES (1)"));
+        qxOption.UpdateToCommit = autoCommit;
+        auto restore = qScopeGuard([] { qxOption.UpdateToCommit = true; });
+        showMain();
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        auto *w = static_cast<TfrmTable *>(
+            s->OpenObject(ObjectKind::Table, QStringLiteral("s8"), QStringLiteral("t8"), omDefine, false, 0, 0, QString()));
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        TqxStringGrid *g = w->grdColumn;
+        qxtest::typeIntoCell(g, 1, 2, QStringLiteral("c1"));
+        qxtest::typeIntoCell(g, 2, 2, QStringLiteral("int"));
+        qxtest::typeIntoCell(g, 1, 3, QStringLiteral("c2"));
+        qxtest::typeIntoCell(g, 2, 3, QStringLiteral("int"));
+        qxtest::typeIntoCell(g, 5, 3, QStringLiteral("1/0"));
+
+        // the user at the failure: 継続 or 中止; once a run that went on
+        // has ended, its log is read and 終了 closes the window
+        bool atFailure = false;
+        QString log;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (!x)
+                return;
+            if (x->Waiting() && !atFailure) {
+                atFailure = true;
+                QPushButton *b = goOn ? x->btnOK : x->btnCancel;
+                QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+            } else if (x->EndProc() && log.isNull()) {
+                log = x->txtLog->text();
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        // 処理を中断しますか？ Yes, the message of the end, and at the
+        // log-off of a session in its own block No: its block goes
+        qxtest::DialogKeys keys(goOn ? QList<qxtest::DialogKeys::Step>{}
+                                     : QList<qxtest::DialogKeys::Step>{qxtest::DialogKeys::key(Qt::Key_Y),
+                                                                       qxtest::DialogKeys::key(Qt::Key_Return)},
+                                qxtest::DialogKeys::key(Qt::Key_N));
+        qxui::Dialogs::setResponder(nullptr);
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        user.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(atFailure);
+        QVERIFY(!TfrmDDLExec::Current());
+        const QString status = main->stsMain->PanelText(2);
+        const QString columns = QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                               "WHERE attrelid = 's8.t8'::regclass AND attnum > 0 AND NOT attisdropped");
+        pg::Query q(&s->dbsMain);
+        q.setSQL(columns);
+        q.open();
+        const QString seenBySession = q.fields(0).asString();
+        q.close();
+        QCOMPARE(s->dbsMain.inTransaction(), !autoCommit);   // the user's block goes on
+
+        if (goOn) {
+            // no message; the log's end and the status bar tell one count
+            QVERIFY2(keys.texts.isEmpty(), qPrintable(keys.texts.join('|')));
+            QStringList end = log.split(QLatin1Char('\n'));
+            while (!end.isEmpty() && end.last().isEmpty())
+                end.removeLast();
+            end = end.mid(end.size() - 4);
+            QCOMPARE(end.value(0), QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。"));
+            QCOMPARE(end.value(1), QStringLiteral("正常終了した文: 1 件"));
+            QVERIFY2(end.value(2).startsWith(QStringLiteral("エラーになった文: ALTER TABLE "))
+                         && end.value(2).contains(QStringLiteral("division by zero")),
+                     qPrintable(end.value(2)));
+            QCOMPARE(end.value(3), QStringLiteral("エラー: 1 件"));
+            QVERIFY2(!log.contains(QStringLiteral("完了しました")), qPrintable(log));
+            QCOMPARE(status, QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。 "
+                                            "正常終了した文: 1 件、エラー: 1 件"));
+            QCOMPARE(seenBySession, QStringLiteral("a,c1"));
+            QCOMPARE(outside(columns), autoCommit ? QStringLiteral("a,c1") : QStringLiteral("a"));
+            if (!autoCommit) {
+                // the user commits the block: the first column is there for all
+                s->dbsMain.execute(QStringLiteral("COMMIT"));
+                QCOMPARE(outside(columns), QStringLiteral("a,c1"));
+            }
+            QVERIFY(!w->Modified());
+        } else {
+            QCOMPARE(keys.texts.size(), 2);
+            QCOMPARE(keys.texts.at(0), QStringLiteral("処理を中断しますか？"));
+            const QStringList told = keys.texts.at(1).split(QLatin1Char('\n'));
+            QCOMPARE(told.size(), 6);
+            QCOMPARE(told.at(0), QStringLiteral("処理を中断しました。"));
+            QCOMPARE(told.at(1), QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。"));
+            QCOMPARE(told.at(2), QStringLiteral("取り消した文: 1 件"));
+            QVERIFY2(told.at(3).startsWith(QStringLiteral("エラーになった文: ALTER TABLE "))
+                         && told.at(3).contains(QStringLiteral("division by zero")),
+                     qPrintable(told.at(3)));
+            QCOMPARE(told.at(4), QStringLiteral("実行しなかった文: 0 件"));
+            QCOMPARE(told.at(5), QStringLiteral("エラー: 1 件"));
+            QCOMPARE(status, QStringLiteral("処理を中断しました。実行した文はすべて取り消しました。何も適用されていません。 "
+                                            "取り消した文: 1 件、実行しなかった文: 0 件、エラー: 1 件"));
+            QCOMPARE(seenBySession, QStringLiteral("a"));
+            QCOMPARE(outside(columns), QStringLiteral("a"));
+            QVERIFY(w->Modified());   // the change is still to be made
+        }
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(a::text, ',') FROM s8.t8")), QStringLiteral("1"));
         w->SetModified(false);
         w->close();
         qxtest::closeSession(s);

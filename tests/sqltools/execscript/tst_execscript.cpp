@@ -3,6 +3,7 @@
 
 #include "sqltools/execscript/fexecscr.h"
 #include "shell/main/fmain.h"
+#include "shell/controls/qxstsbar.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
@@ -203,7 +204,19 @@ private slots:
         QTest::mouseClick(w->btnExec, Qt::LeftButton);
         QCOMPARE(asked.size(), 2);
         QCOMPARE(asked.first().text, QStringLiteral("スクリプトを実行しますか？"));
-        QCOMPARE(asked.last().text, QStringLiteral("スクリプトの実行を終了しました。\r\n( 3個のエラーが発生しました )"));
+        // what the server did, one count in the message, the log's end and
+        // the status bar: the SELECT ran but is not a script's statement
+        const QString head = QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。");
+        const QStringList told = asked.last().text.split(QLatin1Char('\n'));
+        QCOMPARE(told.size(), 6);
+        QCOMPARE(told.at(0), head);
+        QCOMPARE(told.at(1), QStringLiteral("正常終了した文: 4 件"));
+        QVERIFY2(told.at(2).startsWith(QStringLiteral("エラーになった文: insert into t values ('bad'): ")), qPrintable(told.at(2)));
+        QCOMPARE(told.at(3), QStringLiteral("エラーになった文: select 1: SELECT 文は処理対象外です。"));
+        QVERIFY2(told.at(4).startsWith(QStringLiteral("エラーになった文: insert into t: ")), qPrintable(told.at(4)));
+        QCOMPARE(told.at(5), QStringLiteral("エラー: 3 件"));
+        QVERIFY2(w->txtLog->text().endsWith(told.join(QStringLiteral("\r\n"))), qPrintable(w->txtLog->text()));
+        QCOMPARE(main.stsMain->PanelText(2), head + QStringLiteral(" 正常終了した文: 4 件、エラー: 3 件"));
         QVERIFY(qxOption.ScriptCompDel);
 
         // the rows, read by another connection
@@ -240,8 +253,8 @@ private slots:
         }
         QCOMPARE(sessionValue(s, QStringLiteral("SHOW search_path")), QStringLiteral("scr"));
 
-        // Esc before the first line: nothing runs and, without errors, the
-        // list is emptied
+        // Esc before the first line: nothing runs, nothing leaves the list,
+        // and the message and the status bar count what was not run
         asked.clear();
         qxui::ScopedResponder escape([&](const qxui::DialogRequest &r) {
             asked << r;
@@ -254,8 +267,10 @@ private slots:
             return a;
         });
         QTest::mouseClick(w->btnExec, Qt::LeftButton);
-        QCOMPARE(asked.last().text, QStringLiteral("スクリプトの実行を終了しました。"));
-        QCOMPARE(w->lstScript->count(), 0);
+        QCOMPARE(asked.last().text, QStringLiteral("処理を中断しました。\n正常終了した文: 0 件\n実行しなかった文: 6 件\nエラー: 0 件"));
+        QCOMPARE(main.stsMain->PanelText(2),
+                 QStringLiteral("処理を中断しました。 正常終了した文: 0 件、実行しなかった文: 6 件、エラー: 0 件"));
+        QCOMPARE(w->lstScript->count(), 2);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM scr.t")), QStringLiteral("4"));
 
         // closed with its button: the session has its own path back

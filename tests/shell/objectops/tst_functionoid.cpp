@@ -401,6 +401,45 @@ private slots:
         qxtest::closeSession(s);
     }
 
+    // The execution window opened from a row: its title writes the argument
+    // types as the object list does, a type of the session's schema bare
+    // unless pg_catalog has a type of that name (public.text beside text).
+    void runWindowTitleTypes_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("session schema type") << QStringLiteral("public.g(public.表型)") << QStringLiteral("g(表型)");
+        QTest::newRow("catalog's name in the session schema")
+            << QStringLiteral("public.f(public.text)") << QStringLiteral("f(public.text)");
+        QTest::newRow("catalog type") << QStringLiteral("public.f(pg_catalog.text)") << QStringLiteral("f(text)");
+        QTest::newRow("other schema type") << QStringLiteral("public.g(\"O s\".\"表型\")")
+                                           << QStringLiteral("g(O s.表型)");
+    }
+    void runWindowTitleTypes()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, shown);
+        qxtest::execOn(db, QStringLiteral("CREATE TYPE public.表型 AS (a int);"
+                                          "CREATE FUNCTION public.g(x public.表型) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+                                          "DROP SCHEMA IF EXISTS \"O s\" CASCADE; CREATE SCHEMA \"O s\";"
+                                          "CREATE TYPE \"O s\".\"表型\" AS (a int);"
+                                          "CREATE FUNCTION public.g(x \"O s\".\"表型\") RETURNS int LANGUAGE sql AS 'SELECT 2'"));
+        const QString oid = value(QStringLiteral("SELECT %1::regprocedure::oid").arg(QuoteLiteral(signature)));
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        QVERIFY(clickRow(s, rowOf(s, oid)));
+        s->mnuObjectClick();
+        QVERIFY(s->actExec->isEnabled());
+        s->actExec->trigger();
+        const QList<TfrmExecProc *> open = windows<TfrmExecProc>();
+        QCOMPARE(open.size(), 1);
+        const QString title = open.first()->windowTitle();
+        QVERIFY2(title.contains(QStringLiteral("public.") + shown), qPrintable(title));
+        qxtest::discardWindow(open.first());
+        qxtest::closeSession(s);
+    }
+
     // A procedure's EXECUTE given and taken away on the source window's
     // privilege page and in the bulk grant window, by clicks and keys: the
     // server refuses FUNCTION for a procedure, so each statement must name it

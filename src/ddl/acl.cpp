@@ -41,7 +41,7 @@ QVector<Privilege> privilegesOf(ObjectKind::Code objType)
 }
 
 QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name,
-    sqltext::NameCase nameCase, const QString &argTypes)
+    sqltext::NameCase nameCase, const QString &argTypes, QChar routineKind)
 {
     const QString qualified =
         sqltext::quoteCatalogIdent(schema, nameCase) + QLatin1Char('.') + sqltext::quoteCatalogIdent(name, nameCase);
@@ -50,7 +50,8 @@ QString grantObjectText(ObjectKind::Code objType, const QString &schema, const Q
     case ObjectKind::View:
         return QStringLiteral("TABLE ") + qualified;
     case ObjectKind::Function:
-        return QStringLiteral("FUNCTION ") + qualified + QLatin1Char('(') + argTypes + QLatin1Char(')');
+        return (routineKind == QLatin1Char('p') ? QStringLiteral("PROCEDURE ") : QStringLiteral("FUNCTION "))
+            + qualified + QLatin1Char('(') + argTypes + QLatin1Char(')');
     case ObjectKind::Type:
         return QStringLiteral("TYPE ") + qualified;
     case ObjectKind::Sequence:

@@ -31,9 +31,12 @@ struct Privilege {
 QVector<Privilege> privilegesOf(ObjectKind::Code objType);
 
 // The object as GRANT and REVOKE address it ("TABLE s.t", "FUNCTION s.f(int4)",
-// ...); a view is addressed as TABLE. Empty for a kind without privileges.
+// "PROCEDURE s.p()", ...); a view is addressed as TABLE. A routine of kind
+// 'p' is a procedure (the server refuses FUNCTION for one); every other
+// kind, aggregates included, is addressed as FUNCTION. Empty for a kind
+// without privileges.
 QString grantObjectText(ObjectKind::Code objType, const QString &schema, const QString &name,
-    sqltext::NameCase nameCase, const QString &argTypes = QString());
+    sqltext::NameCase nameCase, const QString &argTypes = QString(), QChar routineKind = QLatin1Char('f'));
 
 // One privilege of one access-control item.
 struct AclEntry {

@@ -51,7 +51,9 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
     q.setSQL(QStringLiteral(
         "SELECT a.ord, a.typ, t.oid IS NOT NULL, n.nspname, t.typname, "
         "CASE p.proargmodes[a.ord] WHEN 'o' THEN 'OUT' WHEN 't' THEN 'OUT' WHEN 'b' THEN 'INOUT' "
-        "WHEN 'v' THEN 'VARIADIC' ELSE '' END, pn.nspname, p.proname, %1 FROM pg_proc p "
+        "WHEN 'v' THEN 'VARIADIC' ELSE '' END, pn.nspname, p.proname, %1, "
+        "n.nspname <> 'pg_catalog' AND EXISTS (SELECT 1 FROM pg_type c JOIN pg_namespace cn ON cn.oid = c.typnamespace "
+        "WHERE cn.nspname = 'pg_catalog' AND c.typname = t.typname) FROM pg_proc p "
         "JOIN pg_namespace pn ON pn.oid = p.pronamespace "
         "LEFT JOIN LATERAL unnest(COALESCE(p.proallargtypes, CAST(p.proargtypes AS pg_catalog.oid[]))) "
         "WITH ORDINALITY a(typ, ord) ON true "
@@ -77,6 +79,7 @@ RoutineArgumentTypes routineArgumentTypes(pg::Connection &conn, quint32 oid)
         }
         out.types.push_back({q.fields(3).asString(), q.fields(4).asString()});
         out.modes.push_back(q.fields(5).asString());
+        out.catalogHasName.push_back(q.fields(9).asBoolean());
     }
     q.close();
     return out;

@@ -108,6 +108,9 @@ struct RoutineArgumentTypes {
     QChar kind;
     QVector<ObjectRef> types;
     QStringList modes;
+    // per type: one outside pg_catalog whose name pg_catalog has too (a bare
+    // name would read as pg_catalog's)
+    QVector<bool> catalogHasName;
     int missing = -1;
     quint32 missingOid = 0;
     // A routine a statement can name: there, with every argument type there.

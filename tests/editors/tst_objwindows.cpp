@@ -508,6 +508,53 @@ private slots:
         closeAll(w, s);
     }
 
+    // The definition page's column grid by keys and clicks: the comment
+    // cell opens the editor and it stays open on the next comment (Down, Tab);
+    // any other column closes it and takes no typing; what was typed reaches
+    // the server as the columns' comments.
+    void viewCommentTypedByKeys()
+    {
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE SCHEMA IF NOT EXISTS s1; CREATE TABLE s1.kt(a int, b text, c int); "
+            "CREATE VIEW s1.kv(x, \"Y y\", z) AS SELECT a, b, c FROM s1.kt"));
+        TfrmObject *s = logon(db);
+        main->show();
+        auto *w = new TfrmView(s, QStringLiteral("s1"), QStringLiteral("kv"), omDefine);
+        auto done = qScopeGuard([&] { closeAll(w, s); });
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TqxStringGrid *g = w->grdColumn;
+        QVERIFY(qxtest::makeActive(g));
+        const auto cell = [g](int c, int r) { return g->model()->index(r - g->FixedRows(), c - g->FixedCols()); };
+        QVERIFY(qxtest::clickCell(g, cell(3, 1)));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("x  note "));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Down);
+        QCOMPARE(g->Row(), 2);
+        QCOMPARE(g->Col(), 3);
+        QVERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("it's y"));
+        // the type column: no editor, and typing changes nothing
+        QVERIFY(qxtest::clickCell(g, cell(1, 3)));
+        QTRY_COMPARE(g->Col(), 1);
+        QVERIFY(!g->EditorMode());
+        QTest::keyClicks(g, QStringLiteral("9"));
+        QVERIFY(!g->EditorMode());
+        QCOMPARE(g->Cells(1, 3), QStringLiteral("integer"));
+        // Tab on to the row's comment: the editor again
+        QTest::keyClick(g, Qt::Key_Tab);
+        QTest::keyClick(g, Qt::Key_Tab);
+        QCOMPARE(g->Col(), 3);
+        QVERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClicks(g->InplaceEditor(), QStringLiteral("zed"));
+        clickCompile(w);
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(coalesce(col_description('s1.kv'::regclass, n), '-'), '|' "
+                                      "ORDER BY n) FROM generate_series(1, 3) n")),
+                 QStringLiteral("x  note |it's y|zed"));
+        QCOMPARE(value(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                      "WHERE attrelid = 's1.kv'::regclass AND attnum = 3")),
+                 QStringLiteral("integer"));
+    }
+
     // The source page shows a view's query as the script output writes it:
     // a table of the session's own schema under its schema, one ";" after
     // the query; the session's search path is its own afterwards, and the

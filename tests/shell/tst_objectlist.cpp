@@ -889,9 +889,8 @@ void TestObjectList::clonedPartitionTriggersAreNotListed()
     QVERIFY(s.row("parted_trg"));
 }
 
-// The argument list read by a row's oid and the argument text of a
-// function are what DROP FUNCTION takes: the server finds the function by
-// them.
+// The argument list read by a row's oid is what DROP FUNCTION takes: the
+// server finds the function by it.
 void TestObjectList::functionListDropsTheFunction_data()
 {
     QTest::addColumn<QString>("create");
@@ -906,34 +905,20 @@ void TestObjectList::functionListDropsTheFunction_data()
 void TestObjectList::functionListDropsTheFunction()
 {
     QFETCH(QString, create);
-    for (const bool fromList : {true, false}) {
-        qxtest::execOn(m_db, create);
-        Session s(m_db);
-        QString args;
-        if (fromList) {
-            s.select({"public", "FUNCTION"});
-            TqxListItem *f = s.row("g_tab");
-            QVERIFY(f);
-            args = ddl::routineIdentity(s.conn, f->SubItem(8).toUInt(), qxNameCase()).arguments;
-        } else {
-            pg::Query q(&s.conn);
-            q.setSQL(QStringLiteral("SELECT 'public.g_tab'::regproc::oid"));
-            q.open();
-            const int oid = q.fields(0).asInteger();
-            q.close();
-            FncArgArray list;
-            QVERIFY(GetFuncArguments(oid, &q, list));
-            args = GetFuncArgumentText(list, 5, QStringLiteral("public"));
-        }
-        pg::Query drop(&s.conn);
-        drop.setParamCreation(false);
-        drop.setSQL(QStringLiteral("DROP FUNCTION public.g_tab(") + args + QLatin1Char(')'));
-        drop.execSQL();
-        pg::Query left(&s.conn);
-        left.setSQL(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'g_tab'"));
-        left.open();
-        QCOMPARE(left.fields(0).asInteger(), 0);
-    }
+    qxtest::execOn(m_db, create);
+    Session s(m_db);
+    s.select({"public", "FUNCTION"});
+    TqxListItem *f = s.row("g_tab");
+    QVERIFY(f);
+    const QString args = ddl::routineIdentity(s.conn, f->SubItem(8).toUInt(), qxNameCase()).arguments;
+    pg::Query drop(&s.conn);
+    drop.setParamCreation(false);
+    drop.setSQL(QStringLiteral("DROP FUNCTION public.g_tab(") + args + QLatin1Char(')'));
+    drop.execSQL();
+    pg::Query left(&s.conn);
+    left.setSQL(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'g_tab'"));
+    left.open();
+    QCOMPARE(left.fields(0).asInteger(), 0);
 }
 
 // The tree's pop-up: its entries in order, each shown for the nodes it

@@ -135,17 +135,16 @@ private slots:
         QCOMPARE(args[1].strMode, QString("o"));
         QCOMPARE(args[1].strTypeNaOri, QString("text"));
         QCOMPARE(args[2].strSchema, QString("app"));
-        QCOMPARE(GetFuncArgumentText(args, 5, "public"), QString("\"int4\",\"app\".\"mood\""));
-        QCOMPARE(GetFuncArgumentText(args, 6, "app").count(','), 2);
         QVERIFY(GetFuncArguments(1, &s.qryObject, args));
         QVERIFY(args.isEmpty());
 
-        // the argument of type "t" (quotes in the name) is not the table t
+        // the argument of type "t" (quotes in the name): its catalog name,
+        // quotes and all, not the table t
         const quint32 pick = s.OpenSQL("SELECT oid FROM pg_proc WHERE proname = 'pick'")->fields(0).asOid();
         QVERIFY(GetFuncArguments(pick, &s.qryObject, args));
-        const QString text = GetFuncArgumentText(args, 5, "public");
-        QCOMPARE(text, QString(R"("q"."""t""")"));
-        QCOMPARE(s.OpenSQL("SELECT 'q.pick(" + text + ")'::regprocedure::oid")->fields(0).asInteger(), pick);
+        QCOMPARE(args.size(), 1);
+        QCOMPARE(args[0].strSchema, QString("q"));
+        QCOMPARE(args[0].strTypeNaOri, QString("\"t\""));
     }
 
     // The script-name table named in the settings reaches SQL only as quoted

@@ -1,12 +1,8 @@
 #include "core/sql/qxsub_objtype.h"
 
-#include "core/sql/qxsub_text.h"
-
 #include "ddl/objecttype.h"
 #include "platform/pg/pgquery.h"
 #include "platform/base/objectkind.h"
-
-#include <QStringList>
 
 namespace {
 
@@ -78,37 +74,4 @@ bool GetFuncArguments(quint32 FunctionOid, pg::Query *Query, FncArgArray &Args)
         return false;
     Args = ddl::functionArguments(*Query->connection(), FunctionOid);
     return true;
-}
-
-QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &OwnSchema)
-{
-    auto selected = [Kind](const QString &mode) {
-        switch (Kind) {
-        case 0: return mode == QLatin1String("i");
-        case 1: return mode == QLatin1String("o");
-        case 2: return mode == QLatin1String("b");
-        case 3: return mode == QLatin1String("v");
-        case 4: return mode == QLatin1String("t");
-        // The list that identifies a function: what a call passes in. OUT
-        // arguments and RETURNS TABLE columns are results, and DROP or
-        // ALTER FUNCTION would not find the function with them listed.
-        case 5: return mode == QLatin1String("i") || mode == QLatin1String("b")
-                    || mode == QLatin1String("v");
-        case 6: return mode == QLatin1String("i") || mode == QLatin1String("o")
-                    || mode == QLatin1String("b") || mode == QLatin1String("v")
-                    || mode == QLatin1String("t");
-        default: return false;
-        }
-    };
-    QString out;
-    for (const TFuncArgument &a : Args) {
-        if (!selected(a.strMode))
-            continue;
-        if (!out.isEmpty())
-            out += QLatin1Char(',');
-        if (a.strSchema != QLatin1String("pg_catalog") && a.strSchema != OwnSchema)
-            out += sqltext::quoteCatalogIdent(a.strSchema, qxNameCase()) + QLatin1Char('.');
-        out += sqltext::quoteCatalogIdent(a.strTypeNaOri, qxNameCase());
-    }
-    return out;
 }

@@ -30,8 +30,3 @@ using FncArgArray = QVector<TFuncArgument>;
 // Query errors propagate.
 bool GetFuncArguments(quint32 FunctionOid, pg::Query *Query, FncArgArray &Args);
 
-// The comma-separated argument types of the modes Kind selects (0 in, 1 out,
-// 2 in-out, 3 variadic, 4 table columns, 5 what a call passes in: in, in-out
-// and variadic, the list DROP FUNCTION takes; 6 all), each type with its
-// quoted schema and "." unless it lives in pg_catalog or OwnSchema.
-QString GetFuncArgumentText(const FncArgArray &Args, int Kind, const QString &OwnSchema);

@@ -23,7 +23,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QLabel>
 #include <QRadioButton>
@@ -50,62 +49,6 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
     qxui::setImage(b, image);
     return b;
 }
-
-// Tab and Shift+Tab step from cell to cell of a key grid, row after row and
-// round from the last cell to the first, over the cells the grid does not
-// let the user select (a referenced column): a refused step would otherwise
-// swallow the key and leave the focus where it was.
-class GridTabs : public QObject
-{
-public:
-    explicit GridTabs(TqxStringGrid *grid) : QObject(grid), FGrid(grid)
-    {
-        grid->installEventFilter(this);
-        // the in-place editor, which holds the focus while it is shown, is
-        // made when it first shows
-        grid->OnShowEditor = [this](TqxStringGrid *, int, int, TqxInplaceEditor *editor) {
-            editor->installEventFilter(this);
-        };
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto *k = static_cast<QKeyEvent *>(e);
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        const bool back = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
-        if (!back && k->key() != Qt::Key_Tab)
-            return false;
-        step(back);
-        return true;
-    }
-
-private:
-    void step(bool back)
-    {
-        TqxStringGrid *g = FGrid;
-        const int cols = g->ColCount() - g->FixedCols(), cells = cols * (g->RowCount() - g->FixedRows());
-        if (cols <= 0 || cells <= 0)
-            return;
-        const int at = (g->Row() - g->FixedRows()) * cols + g->Col() - g->FixedCols();
-        for (int i = 1; i < cells; ++i) {
-            const int n = ((at + (back ? -i : i)) % cells + cells) % cells;
-            const int c = n % cols + g->FixedCols(), r = n / cols + g->FixedRows();
-            bool can = true;
-            if (g->OnSelectCell)
-                g->OnSelectCell(g, c, r, can);
-            if (can) {
-                g->setCurrentCell(c, r);
-                return;
-            }
-        }
-    }
-
-    TqxStringGrid *FGrid;
-};
 
 // A cell the user cannot edit is drawn on the button face; the text the
 // grid drew stays.
@@ -230,7 +173,6 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             shadeReadOnly(g, p, rect);
     };
     grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
-    new GridTabs(grdForeign);
     tabForeign->layout()->addWidget(grdForeign);
 
     // check
@@ -274,7 +216,6 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         if (r >= g->FixedRows() && c >= 1 && c <= 3 && ExcludeWithoutOrder())
             shadeReadOnly(g, p, rect);
     };
-    new GridTabs(grdExclude);
     grdExclude->OnGetPickListitems = [this](int c, int, QStringList &items) {
         qxui::guarded([&] {
             TfrmObject *s = OwnerForm();

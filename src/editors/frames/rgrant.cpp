@@ -82,7 +82,7 @@ void TfraGrant::rebuildColumns(bool keywords)
 
 QString TfraGrant::objectText() const
 {
-    return ddl::grantObjectText(FObjType, FSchema, FObjName, qxNameCase(), L_strTypLst);
+    return ddl::grantObjectText(FObjType, FSchema, FObjName, qxNameCase(), L_strTypLst, FRoutineKind);
 }
 
 // Each list item carries the number of its row in the grant table: a header
@@ -104,13 +104,14 @@ void TfraGrant::refreshRow(TqxListItem *item)
 }
 
 void TfraGrant::ShowData(const QString &Schema, const QString &ObjName, quint32 pintOid,
-                         const QString &pstrTypLst, const QString &pstrDataType)
+                         const QString &pstrTypLst, const QString &pstrDataType, QChar routineKind)
 {
     TqxForm *owner = ownerWindow();
     if (!owner || !owner->OwnerForm())
         return;
     L_intOID = pintOid;
     L_strTypLst = pstrTypLst;
+    FRoutineKind = routineKind;
     FOwnerForm = owner->OwnerForm();
     FSchema = Schema;
     FObjName = ObjName;

@@ -25,10 +25,12 @@ public:
     explicit TfraGrant(QWidget *AOwner = nullptr);
 
     // Loads the grid for the object of the holding window's kind. Functions
-    // are found by oid (typLst: their argument type list); a type whose kind
+    // are found by oid (typLst: their argument type list; routineKind: the
+    // routine's pg_proc kind letter, 'p' for a procedure); a type whose kind
     // letter is "p" cannot be edited.
     void ShowData(const QString &Schema, const QString &ObjName, quint32 pintOid = 0,
-                  const QString &pstrTypLst = QString(), const QString &pstrDataType = QString());
+                  const QString &pstrTypLst = QString(), const QString &pstrDataType = QString(),
+                  QChar routineKind = QLatin1Char('f'));
     // The statements for every changed cell, each followed by a ";" line.
     void GetSource(QStringList &S) const;
     // A statement for every cell of every row shown, for the object as a TYPE.
@@ -64,6 +66,7 @@ private:
     QString FObjName;
     quint32 L_intOID = 0;
     QString L_strTypLst;
+    QChar FRoutineKind = QLatin1Char('f');
     QString L_strDataType;
     ddl::GrantTable FTable;
 };

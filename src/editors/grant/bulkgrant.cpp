@@ -78,7 +78,7 @@ QString Item::itemText() const
 
 QString Item::objectText() const
 {
-    return ddl::grantObjectText(type, schema, name, qxNameCase(), argDel);
+    return ddl::grantObjectText(type, schema, name, qxNameCase(), argDel, routineKind);
 }
 
 QVector<int> linesOf(const Item &item, int dbVer)

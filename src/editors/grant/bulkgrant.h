@@ -33,6 +33,7 @@ struct Item {
     quint32 oid = 0;     // functions
     QString argDel;      // functions: the argument list as a FUNCTION clause writes it, read by oid
     QString argTypes;    // functions: the argument types as the list shows them
+    QChar routineKind = QLatin1Char('f');   // functions: pg_proc's kind letter, read by oid ('p' procedure)
     QString typeKind;    // types: pg_type.typtype
 
     // quoted schema "." quoted name

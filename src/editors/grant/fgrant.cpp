@@ -53,6 +53,7 @@ void nameRoutine(TfrmObject *s, bulkgrant::Item &item)
     item.schema = r.schema;
     item.name = r.name;
     item.argDel = r.arguments;
+    item.routineKind = r.kind;
 }
 
 // Sends the statements one by one; a role switched to for a revoke in

@@ -173,14 +173,14 @@ void TfrmView::build()
     grdColumn->setColWidths(1, 100);
     grdColumn->setColWidths(2, 100);
     grdColumn->setColWidths(3, 300);
-    grdColumn->setGridMode(geAccess);
     grdColumn->setEditStyles(colComment, geEllipsis);
-    grdColumn->setOptions(goEditing | goColSizing | goTabs);
-    grdColumn->OnSelectCell = [](TqxStringGrid *, int ACol, int, bool &CanSelect) { CanSelect = true; Q_UNUSED(ACol); };
-    grdColumn->OnShowEditor = [](TqxStringGrid *g, int ACol, int, TqxInplaceEditor *e) {
-        Q_UNUSED(g);
-        if (e)
-            e->setReadOnly(ACol != colComment);
+    grdColumn->setOptions(goColSizing | goTabs);
+    // the editor always shown, in the one column that can be edited
+    grdColumn->setGridMode(geAccess);
+    // Only the comment takes typing: its cell opens the editor, any other
+    // closes it (with the text typed so far kept).
+    grdColumn->OnSelectCell = [](TqxStringGrid *g, int ACol, int, bool &) {
+        g->setOptions(ACol == colComment ? (g->Options() | goEditing) : (g->Options() & ~goEditing));
     };
     grdColumn->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) {
         if (!FFilling && grdColumn->IsChanged()) {
@@ -314,6 +314,7 @@ bool TfrmView::LoadDefine()
         const ddl::ViewColumn &col = FLoaded.columns.at(i);
         grdColumn->setRows(i + 1, {col.name, col.type, col.length, col.comment});
     }
+    grdColumn->setCurrentCell(colComment, 1);
     txtComment->setText(FLoaded.comment);
     QStringList names, types;
     for (const ddl::ViewColumn &col : FLoaded.columns) {

@@ -1343,6 +1343,29 @@ void TqxStringGrid::keyPressEvent(QKeyEvent *e)
     QTableView::keyPressEvent(e);
 }
 
+QModelIndex TqxStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Tab and Shift+Tab step from cell to cell, row after row and round from
+    // the last cell to the first, over the cells OnSelectCell refuses: the
+    // view would otherwise aim at the refused cell, take the key and leave
+    // the current cell where it was.
+    const QModelIndex at = currentIndex();
+    const int cols = FModel->columnCount(), cells = cols * FModel->rowCount();
+    if (!(FOptions & goTabs) || (cursorAction != MoveNext && cursorAction != MovePrevious) || !at.isValid()
+        || cells <= 0)
+        return QTableView::moveCursor(cursorAction, modifiers);
+    const int from = at.row() * cols + at.column();
+    for (int i = 1; i < cells; ++i) {
+        const int n = ((from + (cursorAction == MovePrevious ? -i : i)) % cells + cells) % cells;
+        const int r = n / cols, c = n % cols;
+        if (isRowHidden(r) || isColumnHidden(c))
+            continue;
+        if (canSelect(c + FFixedCols, r + FFixedRows))
+            return FModel->index(r, c);
+    }
+    return at;
+}
+
 void TqxStringGrid::mousePressEvent(QMouseEvent *e)
 {
     QTableView::mousePressEvent(e);

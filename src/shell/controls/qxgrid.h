@@ -225,6 +225,7 @@ protected slots:
 protected:
     virtual TqxInplaceEditor *CreateEditor();
     void keyPressEvent(QKeyEvent *e) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

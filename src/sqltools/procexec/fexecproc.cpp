@@ -98,9 +98,13 @@ struct ArgumentTypes {
 ArgumentTypes argumentTypesOf(TfrmObject *s, quint32 oid)
 {
     const ddl::RoutineArgumentTypes read = ddl::routineArgumentTypes(s->dbsMain, oid);
+    // as the object list shows them: a type of the session's schema bare
+    // unless pg_catalog has its name too
+    const QString sessionSchema = s->SessionSchema();
     QStringList shown;
-    for (const ddl::ObjectRef &t : read.types)
-        shown << CaptionTypeName(t.schema, t.name);
+    for (int i = 0; i < read.types.size(); ++i)
+        shown << CaptionTypeName(read.types.at(i).schema, read.types.at(i).name, sessionSchema,
+                                 read.catalogHasName.value(i));
     return {ddl::routineArgumentList(read, sqltext::NameCase::Quoted), shown.join(QLatin1Char(','))};
 }
 

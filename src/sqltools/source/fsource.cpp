@@ -445,10 +445,14 @@ void TfrmSource::showGrants()
     TfrmObject *s = OwnerForm();
     if (!s)
         return;
-    const QString arguments = ObjType() == ObjectKind::Function ? routineNow().arguments : L_strTypLst;
+    // (a procedure is addressed as PROCEDURE: the server refuses FUNCTION)
+    ddl::RoutineIdentity routine;
+    if (ObjType() == ObjectKind::Function)
+        routine = routineNow();
+    const QString arguments = ObjType() == ObjectKind::Function ? routine.arguments : L_strTypLst;
     // the privileges read whatever the session's search path
     const ddl::SystemSearchPath path(s->dbsMain);
-    fraGrant->ShowData(Schema(), ObjectName(), L_intOID, arguments, L_strDataType);
+    fraGrant->ShowData(Schema(), ObjectName(), L_intOID, arguments, L_strDataType, routine.kind);
 }
 
 void TfrmSource::pageChanging(int index)

@@ -632,6 +632,47 @@ private slots:
         QTRY_COMPARE(calls, (QStringList{"select 1,1", "show 1,1"}));
     }
 
+    // With goTabs, Tab and Shift+Tab step cell by cell, row after row and
+    // round from the last cell to the first, over every cell OnSelectCell
+    // refuses (the type column and the last row's box here), from the grid
+    // and from its open editor alike; the focus stays in the grid.
+    void tabStepsOverRefusedCells_data()
+    {
+        QTest::addColumn<bool>("editorShown");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QStringList>("visited");
+        const QStringList forward{"2,1", "0,2", "2,2", "0,3", "0,1"};
+        const QStringList backward{"0,3", "2,2", "0,2", "2,1", "0,1"};
+        QTest::newRow("grid, Tab") << false << false << forward;
+        QTest::newRow("grid, Shift+Tab") << false << true << backward;
+        QTest::newRow("editor, Tab") << true << false << forward;
+        QTest::newRow("editor, Shift+Tab") << true << true << backward;
+    }
+    void tabStepsOverRefusedCells()
+    {
+        QFETCH(bool, editorShown);
+        QFETCH(bool, back);
+        QFETCH(QStringList, visited);
+        Columns f;
+        f.g.OnSelectCell = [](TqxStringGrid *, int c, int r, bool &can) { can = c != 1 && !(c == 2 && r == 3); };
+        f.g.setOptions(editorShown ? TGridOptions(goEditing | goAlwaysShowEditor | goTabs)
+                                   : TGridOptions(goEditing | goTabs));
+        f.show();
+        QVERIFY(f.clickCell(0, 1));
+        QCOMPARE(f.g.EditorMode(), editorShown);
+        QStringList got;
+        for (int i = 0; i < visited.size(); ++i) {
+            QWidget *target = f.g.EditorMode() ? static_cast<QWidget *>(f.g.InplaceEditor()) : &f.g;
+            QTest::keyClick(target, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            got << QStringLiteral("%1,%2").arg(f.g.Col()).arg(f.g.Row());
+            QVERIFY(f.g.hasFocus() || f.g.isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(got, visited);
+        QCOMPARE(f.g.EditorMode(), editorShown);
+        // nothing was typed: no cell changed
+        QCOMPARE(f.log, QStringList());
+    }
+
     // Page steps of the scroll bar move by half the visible rows.
     void pageDownHalfPage()
     {

@@ -401,6 +401,137 @@ private slots:
         qxtest::closeSession(s);
     }
 
+    // The execution window opened from a row: its title writes the argument
+    // types as the object list does, a type of the session's schema bare
+    // unless pg_catalog has a type of that name (public.text beside text).
+    void runWindowTitleTypes_data()
+    {
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("session schema type") << QStringLiteral("public.g(public.表型)") << QStringLiteral("g(表型)");
+        QTest::newRow("catalog's name in the session schema")
+            << QStringLiteral("public.f(public.text)") << QStringLiteral("f(public.text)");
+        QTest::newRow("catalog type") << QStringLiteral("public.f(pg_catalog.text)") << QStringLiteral("f(text)");
+        QTest::newRow("other schema type") << QStringLiteral("public.g(\"O s\".\"表型\")")
+                                           << QStringLiteral("g(O s.表型)");
+    }
+    void runWindowTitleTypes()
+    {
+        QFETCH(QString, signature);
+        QFETCH(QString, shown);
+        qxtest::execOn(db, QStringLiteral("CREATE TYPE public.表型 AS (a int);"
+                                          "CREATE FUNCTION public.g(x public.表型) RETURNS int LANGUAGE sql AS 'SELECT 1';"
+                                          "DROP SCHEMA IF EXISTS \"O s\" CASCADE; CREATE SCHEMA \"O s\";"
+                                          "CREATE TYPE \"O s\".\"表型\" AS (a int);"
+                                          "CREATE FUNCTION public.g(x \"O s\".\"表型\") RETURNS int LANGUAGE sql AS 'SELECT 2'"));
+        const QString oid = value(QStringLiteral("SELECT %1::regprocedure::oid").arg(QuoteLiteral(signature)));
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        QVERIFY(clickRow(s, rowOf(s, oid)));
+        s->mnuObjectClick();
+        QVERIFY(s->actExec->isEnabled());
+        s->actExec->trigger();
+        const QList<TfrmExecProc *> open = windows<TfrmExecProc>();
+        QCOMPARE(open.size(), 1);
+        const QString title = open.first()->windowTitle();
+        QVERIFY2(title.contains(QStringLiteral("public.") + shown), qPrintable(title));
+        qxtest::discardWindow(open.first());
+        qxtest::closeSession(s);
+    }
+
+    // A procedure's EXECUTE given and taken away on the source window's
+    // privilege page and in the bulk grant window, by clicks and keys: the
+    // server refuses FUNCTION for a procedure, so each statement must name it
+    // as PROCEDURE. The access list is read back from the server.
+    void procedurePrivilegesByKeys_data()
+    {
+        QTest::addColumn<bool>("sourcePage");   // else the bulk grant window
+        QTest::addColumn<bool>("grant");        // else revoke
+        QTest::newRow("source page grant") << true << true;
+        QTest::newRow("source page revoke") << true << false;
+        QTest::newRow("bulk grant") << false << true;
+        QTest::newRow("bulk revoke") << false << false;
+    }
+    void procedurePrivilegesByKeys()
+    {
+        QFETCH(bool, sourcePage);
+        QFETCH(bool, grant);
+        qxtest::execOn(db, QStringLiteral("CREATE PROCEDURE public.pp(x int) LANGUAGE sql AS $$SELECT 1$$;"
+                                          "GRANT EXECUTE ON PROCEDURE public.pp(int) TO %1").arg(granted));
+        const QString oid = value(QStringLiteral("SELECT 'public.pp(int)'::regprocedure::oid"));
+        const QString role = grant ? grantee : granted;
+        QCOMPARE(holds(oid, role), grant ? QStringLiteral("0") : QStringLiteral("1"));
+
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {QStringLiteral("public"), QStringLiteral("FUNCTION")});
+        QVERIFY(clickRow(s, rowOf(s, oid)));
+        s->mnuObjectClick();
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        // the EXECUTE line of a check list, clicked in its left box
+        const auto clickExecute = [](TqxCheckListBox *list) {
+            int exec = -1;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().startsWith(QStringLiteral("EXECUTE(")))
+                    exec = i;
+            QVERIFY(exec >= 0);
+            QVERIFY(qxtest::clickCellAt(list, list->indexFromItem(list->item(exec)), list->SlotWidth() / 2));
+        };
+        const auto rowNamed = [](TqxListView *list, const QString &name) {
+            for (int i = 0; i < list->ItemCount(); ++i)
+                if (list->Item(i)->Caption() == name)
+                    return i;
+            return -1;
+        };
+        if (sourcePage) {
+            QVERIFY(s->actOpenSource->isEnabled());
+            s->actOpenSource->trigger();
+            const QList<TfrmSource *> open = windows<TfrmSource>();
+            QCOMPARE(open.size(), 1);
+            QPointer<TfrmSource> w = open.first();
+            QVERIFY(qxtest::makeActive(w));
+            QTabBar *tabs = w->pagObject->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(w->pagObject->indexOf(w->tabGrant)).center());
+            QTRY_COMPARE(w->pagObject->currentWidget(), w->tabGrant);
+            TfraGrant *f = w->fraGrant;
+            if (grant)
+                QTest::mouseClick(f->rdoAll, Qt::LeftButton, {}, QPoint(8, f->rdoAll->height() / 2));
+            const int at = rowNamed(f->lstGrant, role);
+            QVERIFY(at >= 0);
+            QVERIFY(qxtest::clickCell(f->lstGrant, f->lstGrant->model()->index(at, 0)));
+            clickExecute(f->chkGrant);
+            QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+            if (w)
+                qxtest::discardWindow(w);
+        } else {
+            QVERIFY(s->actGrant->isEnabled());
+            s->actGrant->trigger();
+            auto *w = main->FindWindow<TfrmGrant>(s, TWindowObject(), false);
+            QVERIFY(w);
+            QVERIFY(qxtest::makeActive(w));
+            if (grant) {
+                const int user = rowNamed(w->lstUser, role);
+                QVERIFY(user >= 0);
+                QVERIFY(qxtest::clickCell(w->lstUser, w->lstUser->model()->index(user, 0)));
+                clickExecute(w->chkGrant);
+                QWidget *button = w->findChild<QToolBar *>(QStringLiteral("tolMain"))->widgetForAction(w->actExec);
+                QVERIFY(button && button->isEnabled());
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
+                const int at = rowNamed(w->lstGrant, role);
+                QVERIFY(at >= 0);
+                QVERIFY(qxtest::clickCell(w->lstGrant, w->lstGrant->model()->index(at, 0)));
+                QTest::keyClick(w->lstGrant, Qt::Key_Delete);
+            }
+            qxtest::discardWindow(w);
+        }
+        const QString said = keys.texts.join(QLatin1Char('|'));
+        QVERIFY2(!said.contains(QStringLiteral("is not a function")), qPrintable(said));
+        QCOMPARE(holds(oid, role), grant ? QStringLiteral("1") : QStringLiteral("0"));
+        qxtest::closeSession(s);
+    }
+
     void actionReachesItsOwnFunction_data()
     {
         QTest::addColumn<QString>("action");

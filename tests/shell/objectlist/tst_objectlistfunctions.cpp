@@ -166,13 +166,13 @@ private slots:
                            "CREATE FUNCTION ov.h(date) RETURNS int LANGUAGE sql AS 'SELECT 1';");
         const QStringList order = {"h(date)", "h(int4)", "h(int4,int4)", "h(text)"};
         TfrmObject *s = logon(QStringLiteral("public"));
-        for (const QString &replaced : {"h(int)", "h(date)", "h(text)"}) {
+        for (const char *replaced : {"h(int)", "h(date)", "h(text)"}) {
             qxtest::showNode(s, {QStringLiteral("ov"), QStringLiteral("FUNCTION")});
             QCOMPARE(shownFunctions(s->lstObject), order);
             qxtest::showNode(s, {QStringLiteral("ov")});
             QCOMPARE(shownFunctions(s->lstObject), order);
             qxtest::execOn(db, QStringLiteral("CREATE OR REPLACE FUNCTION ov.%1 RETURNS int LANGUAGE sql AS 'SELECT 2'")
-                                   .arg(replaced));
+                                   .arg(QLatin1String(replaced)));
         }
         qxtest::closeSession(s);
     }

@@ -28,6 +28,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using dttest::click;
 using dttest::typeInto;
 
@@ -74,9 +76,10 @@ class TestTypedNames : public QObject
                             .arg(suffix));
     }
 
-    // F2 on the row of `from`, its text replaced by `typed` and Enter; the
-    // message boxes that come are answered with Enter.
-    static void renameByKeys(TqxListView *l, const QString &from, const QString &typed, QStringList &said)
+    // F2 on the row of `from`, `edit` pressing its keys in the editor, and
+    // Enter; the message boxes that come are answered with Enter.
+    static void editInPlace(TqxListView *l, const QString &from, const std::function<void(QLineEdit *)> &edit,
+                            QStringList &said)
     {
         int row = -1;
         for (int i = 0; i < l->ItemCount(); ++i)
@@ -87,12 +90,36 @@ class TestTypedNames : public QObject
         QTest::keyClick(l, Qt::Key_F2);
         QPointer<QLineEdit> editor;
         QVERIFY(QTest::qWaitFor([&] { return (editor = l->viewport()->findChild<QLineEdit *>()) != nullptr; }, 5000));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, typed);
+        edit(editor);
         qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!l->IsEditing(), 5000);
         said = keys.texts;
+    }
+    // The row's text replaced by `typed`.
+    static void renameByKeys(TqxListView *l, const QString &from, const QString &typed, QStringList &said)
+    {
+        editInPlace(l, from, [&](QLineEdit *e) {
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, typed);
+        }, said);
+    }
+
+    // The names a catalog holds that contain `part`, "|" between them.
+    QString namesHolding(const QString &d, const QString &catalog, const QString &column, const QString &where,
+                         const QString &part)
+    {
+        return value(d, QStringLiteral("SELECT coalesce(string_agg(%2, '|' ORDER BY %2), '') FROM %1 WHERE %3 "
+                                       "strpos(%2, '%4') > 0")
+                            .arg(catalog, column, where, part));
+    }
+    void dropRolesHolding(const QString &part)
+    {
+        for (const QString &r : namesHolding(QStringLiteral("postgres"), QStringLiteral("pg_roles"),
+                                             QStringLiteral("rolname"), QString(), part)
+                                    .split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            qxtest::execOn(QStringLiteral("postgres"),
+                           QStringLiteral("DROP ROLE \"%1\"").arg(QString(r).replace('"', QStringLiteral("\"\""))));
     }
 
     TfrmUserList *userListPage(TfrmObject *s, int page)
@@ -264,13 +291,7 @@ private slots:
         QStringList said;
         QString now;
         if (box == QLatin1String("role rename")) {
-            const auto drop = qScopeGuard([&] {
-                for (const QString &r : namesEndingIn(QStringLiteral("postgres"), QStringLiteral("pg_roles"),
-                                                      QStringLiteral("rolname"), QString(), suffix)
-                                            .split(QLatin1Char('|'), Qt::SkipEmptyParts))
-                    qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE \"%1\"")
-                                                                   .arg(QString(r).replace('"', QStringLiteral("\"\""))));
-            });
+            const auto drop = qScopeGuard([&] { dropRolesHolding(suffix); });
             qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(from));
             TfrmObject *s = qxtest::logon(main.get(), db);
             TfrmUserList *w = userListPage(s, 1);
@@ -358,6 +379,82 @@ private slots:
         } else {
             QCOMPARE(said, QStringList{refusal});
         }
+        QCOMPARE(now, held);
+    }
+
+    // The in-place rename of a list of names starts from the name as it is
+    // typed, so a few keys pressed in it (End, a Left or so, "2", Enter)
+    // rename to the shown name plus those keys, with the name-case option
+    // on and off: a name with capitals or blanks at its ends starts in
+    // quotes, and an edit left as it was renames nothing. The names the
+    // server holds afterwards are read back.
+    void inPlaceEditStartsFromTheName_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("keepCase");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("lefts");   // Left presses after End
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("held");
+        // %1 stands for the row's own suffix
+        QTest::newRow("object: capitals, folding") << "object" << false << "Foo%1" << 1 << "2" << "Foo%12";
+        QTest::newRow("object: capitals, case kept") << "object" << true << "Foo%1" << 0 << "2" << "Foo%12";
+        QTest::newRow("object: lower case, folding") << "object" << false << "foo%1" << 0 << "2" << "foo%12";
+        QTest::newRow("object: blanks at the ends") << "object" << false << " foo%1 " << 1 << "2" << " foo%1 2";
+        QTest::newRow("object: left as it was") << "object" << false << "Foo%1" << 0 << "" << "Foo%1";
+        QTest::newRow("role: capitals, folding") << "role" << false << "Walk%1" << 1 << "2" << "Walk%12";
+        QTest::newRow("role: blank at the end, case kept") << "role" << true << "walk%1 " << 1 << "2" << "walk%1 2";
+        QTest::newRow("schema: capitals, folding") << "schema" << false << "Walk%1" << 1 << "2" << "Walk%12";
+        QTest::newRow("schema: blank at the end, left as it was") << "schema" << false << "walk%1 " << 0 << ""
+                                                                  << "walk%1 ";
+    }
+    void inPlaceEditStartsFromTheName()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, keepCase);
+        QFETCH(QString, from);
+        QFETCH(int, lefts);
+        QFETCH(QString, typed);
+        QFETCH(QString, held);
+        const QString suffix = QStringLiteral("_%1_%2").arg(pid).arg(++rowNumber);
+        from.replace(QStringLiteral("%1"), suffix);
+        held.replace(QStringLiteral("%1"), suffix);
+        qxOption.UseLowerName = keepCase;
+        const auto keys = [&](QLineEdit *e) {
+            QTest::keyClick(e, Qt::Key_End);
+            for (int i = 0; i < lefts; ++i)
+                QTest::keyClick(e, Qt::Key_Left);
+            QTest::keyClicks(e, typed);
+        };
+        const QString quoted = QLatin1Char('"') + from + QLatin1Char('"');
+        QStringList said;
+        QString now;
+        if (list == QLatin1String("object")) {
+            qxtest::execOn(db, QStringLiteral("CREATE TABLE app.%1(a int)").arg(quoted));
+            TfrmObject *s = appSession();
+            QVERIFY(s);
+            qxtest::showNode(s, {QStringLiteral("app"), QStringLiteral("TABLE")});
+            editInPlace(s->lstObject, from, keys, said);
+            qxtest::closeSession(s);
+            now = namesHolding(db, QStringLiteral("pg_class"), QStringLiteral("relname"),
+                               QStringLiteral("relnamespace = 'app'::regnamespace AND relkind = 'r' AND"), suffix);
+        } else {
+            const bool role = list == QLatin1String("role");
+            const auto drop = qScopeGuard([&] {
+                if (role)
+                    dropRolesHolding(suffix);
+            });
+            qxtest::execOn(db, (role ? QStringLiteral("CREATE ROLE %1 NOLOGIN") : QStringLiteral("CREATE SCHEMA %1"))
+                                   .arg(quoted));
+            TfrmObject *s = qxtest::logon(main.get(), db);
+            TfrmUserList *w = userListPage(s, role ? 1 : 2);
+            editInPlace(w->lstObject, from, keys, said);
+            qxtest::discardWindow(w);
+            qxtest::closeSession(s);
+            now = role ? namesHolding(db, QStringLiteral("pg_roles"), QStringLiteral("rolname"), QString(), suffix)
+                       : namesHolding(db, QStringLiteral("pg_namespace"), QStringLiteral("nspname"), QString(), suffix);
+        }
+        QCOMPARE(said, QStringList());
         QCOMPARE(now, held);
     }
 };

@@ -1,9 +1,11 @@
 #include "../datatools/datatoolstest.h"
 
+#include "admin/analyze/fanalyze.h"
 #include "admin/roles/fuserlist.h"
 #include "app/wiring/featurewiring.h"
 #include "datatools/backup/fimp.h"
 #include "datatools/datatools_register.h"
+#include "datatools/loader/floader.h"
 #include "editors/ddlrun/objopsrun.h"
 #include "editors/schema/fschema.h"
 #include "editors/seq/fseq.h"
@@ -21,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -35,13 +39,14 @@ using dttest::typeInto;
 
 // Every box where a name is typed reads it by one rule, typed key by key into
 // the real box: a rename in the role list, the schema list and the object
-// list, the paste's new-name dialog, and the restore window's schema, table
-// and role boxes. A bare word is the name without the blanks around it, A to
-// Z folded while names are folded; a quoted word is the name inside its
-// quotes; a text that names nothing (an unclosed quote, text after the
-// closing one) is refused with a message before any statement or run. What
-// the server holds afterwards is read back over a connection of the test's
-// own.
+// list, the paste's new-name dialog, a new schema's owner box, the restore
+// window's schema, table and role boxes, and the loader's and the analyze
+// dialog's schema and table boxes. A bare word is the name without the
+// blanks around it, A to Z folded while names are folded; a quoted word is
+// the name inside its quotes; a text that names nothing (an unclosed quote,
+// text after the closing one) is refused with a message before any
+// statement or run. What the server holds afterwards is read back over a
+// connection of the test's own.
 class TestTypedNames : public QObject
 {
     Q_OBJECT
@@ -256,6 +261,9 @@ private slots:
             QTest::addRow("%s: capitals folded", box) << box << false << "WALK%1" << "walk%1" << "";
             QTest::addRow("%s: unclosed quote", box) << box << false << "\"Walk%1" << "" << unclosed.arg("\"Walk%1");
         }
+        // the owner box of a new schema (its name walk%1)
+        QTest::newRow("new schema: owner, unclosed quote") << "new schema owner" << false << "\"Walk%1" << ""
+                                                           << unclosed.arg("\"Walk%1");
         // the paste copies app.paste_src%1
         QTest::newRow("paste name: quoted") << "paste name" << false << "\"T9%1\"" << "T9%1" << "";
         QTest::newRow("paste name: blanks around") << "paste name" << true << " t9%1 " << "t9%1" << "";
@@ -352,6 +360,12 @@ private slots:
         } else if (box == QLatin1String("new schema")) {
             TfrmObject *s = qxtest::logon(main.get(), db);
             createTyped(new TfrmSchema(s, QString(), omDefine), typed, said);
+            qxtest::closeSession(s);
+            now = namesEndingIn(db, QStringLiteral("pg_namespace"), QStringLiteral("nspname"), QString(), suffix);
+        } else if (box == QLatin1String("new schema owner")) {
+            TfrmObject *s = qxtest::logon(main.get(), db);
+            auto *w = new TfrmSchema(s, QString(), omDefine);
+            createTyped(w, QStringLiteral("walk") + suffix, said, qxtest::textEdit(w->cmbOwner), typed);
             qxtest::closeSession(s);
             now = namesEndingIn(db, QStringLiteral("pg_namespace"), QStringLiteral("nspname"), QString(), suffix);
         } else if (box == QLatin1String("new sequence")) {
@@ -456,6 +470,85 @@ private slots:
         }
         QCOMPARE(said, QStringList());
         QCOMPARE(now, held);
+    }
+
+    // A tool's box where a name is typed for its run: a text that names
+    // nothing is said as such (what is wrong with it, not the tool's own
+    // "choose a name"), the message answered by a key, and nothing runs.
+    void toolRefusesTypedTextThatNamesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString unclosed = QStringLiteral("名前 %1 の二重引用符が閉じていません。");
+        const QString after = QStringLiteral("名前 %1 は読めません。二重引用符で囲んだ名前の後には何も書けません。");
+        QTest::newRow("load: schema, unclosed quote") << "load schema" << "\"app" << unclosed.arg("\"app");
+        QTest::newRow("load: table, unclosed quote") << "load table" << "\"Tool_t" << unclosed.arg("\"Tool_t");
+        QTest::newRow("load: table, text after the quote") << "load table" << "\"tool\"_t" << after.arg("\"tool\"_t");
+        QTest::newRow("unload: table, unclosed quote") << "unload table" << "\"Tool_t" << unclosed.arg("\"Tool_t");
+        QTest::newRow("analyze: table, unclosed quote") << "analyze table" << "\"Tool_t" << unclosed.arg("\"Tool_t");
+        QTest::newRow("analyze: table, text after the quote") << "analyze table" << "\"tool\"_t"
+                                                              << after.arg("\"tool\"_t");
+        // the window's own words stay for a blank box
+        QTest::newRow("analyze: blank") << "analyze table" << "  " << "テーブルを指定してください。";
+        QTest::newRow("load: blank table") << "load table" << " " << "テーブルを選択して下さい。";
+    }
+    void toolRefusesTypedTextThatNamesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        qxOption.UseLowerName = false;
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE IF NOT EXISTS app.tool_t(a int)"));
+        const QString data = tmp.filePath(QStringLiteral("tool_t.dat"));
+        {
+            QFile f(data);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("7\n");
+        }
+        const QString out = tmp.filePath(QStringLiteral("unload"));
+        QVERIFY(QDir().mkpath(out));
+        QStringList said;
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        if (box == QLatin1String("analyze table")) {
+            const auto retype = [typed](QDialog *d) {
+                auto *w = qobject_cast<TfrmAnalyze *>(d);
+                QVERIFY(w);
+                QLineEdit *edit = qxtest::textEdit(w->cmbTableName);
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, typed);
+                QTest::mouseClick(w->btnOk, Qt::LeftButton);
+            };
+            qxtest::DialogKeys keys({retype, qxtest::DialogKeys::key(Qt::Key_Return),
+                                     qxtest::DialogKeys::key(Qt::Key_Escape)});
+            TfrmAnalyze::ShowWindow(s, QStringLiteral("app"), QStringLiteral("tool_t"));
+            said = keys.texts.mid(1, 1);   // the analyze dialog comes first, and again after the message
+            QCOMPARE(keys.texts.size(), 3);
+        } else {
+            TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+            QVERIFY(w);
+            if (box == QLatin1String("unload table")) {
+                typeInto(w->txtSaveDir, out);
+                click(w->rdoOutput->Button(1));
+                typeInto(qxtest::textEdit(w->cmbSchemaTo), QStringLiteral("app"));
+                typeInto(qxtest::textEdit(w->cmbTableTo), typed);
+            } else {
+                dttest::clickTab(w->pagLoader, w->tabLoad);
+                typeInto(w->txtDataFile, data);
+                const bool schema = box == QLatin1String("load schema");
+                typeInto(qxtest::textEdit(w->cmbSchemaFrom), schema ? typed : QStringLiteral("app"));
+                typeInto(qxtest::textEdit(w->cmbTableFrom), schema ? QStringLiteral("tool_t") : typed);
+            }
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            click(w->btnExec);
+            said = keys.texts;
+            qxtest::discardWindow(w);
+        }
+        qxtest::closeSession(s);
+        QCOMPARE(said, QStringList{refusal});
+        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM app.tool_t")), QStringLiteral("0"));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
     }
 };
 

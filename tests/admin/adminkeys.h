@@ -13,6 +13,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "shell/forms/qxforms.h"
 #include "core/qxsub.h"
+#include "core/sql/qxshownname.h"
 #include "core/options/qxsub_option.h"
 #include "qxtest.h"
 #include "qxclick.h"
@@ -232,11 +233,13 @@ inline void deleteTwinByKey(TqxListView *l, const QString &twin, const QString &
     QCOMPARE(keys.messages.last(), QStringLiteral("オブジェクトが削除されました。"));
 }
 
-// F2 on the list's row of `name` and Enter with the text left as it was:
-// the row and the server (`count`: how many objects have the name it is
-// given) still have `name` and nothing has `folded` (its lower-case form).
-// Then F2, "X" typed before the name and Enter: the row and the server have
-// `renamed` instead.
+// F2 on the list's row of `name`: the editor starts with the name as it is
+// typed (in double quotes where a bare word would not read back as it);
+// Enter with the text left as it was: the row and the server (`count`: how
+// many objects have the name it is given) still have `name` and nothing has
+// `folded` (its lower-case form). Then F2, "X" typed before the name (after
+// an opening quote) and Enter: the row and the server have `renamed`
+// instead.
 inline void renameByKeys(TqxListView *l, const QString &name, const QString &folded, const QString &renamed,
                          const std::function<QString(const QString &)> &count)
 {
@@ -246,7 +249,7 @@ inline void renameByKeys(TqxListView *l, const QString &name, const QString &fol
     QTest::keyClick(l, Qt::Key_F2);
     QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
-    QCOMPARE(editor->text(), name);
+    QCOMPARE(editor->text(), TypedFormOf(name));
     QTest::keyClick(editor, Qt::Key_Return);
     // the view takes the edit once the editor has had the key
     QTRY_VERIFY_WITH_TIMEOUT(!editor || !editor->isVisible(), 5000);
@@ -259,6 +262,8 @@ inline void renameByKeys(TqxListView *l, const QString &name, const QString &fol
     editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key_Home);
+    if (editor->text().startsWith(QLatin1Char('"')))
+        QTest::keyClick(editor, Qt::Key_Right);
     QTest::keyClicks(editor, QStringLiteral("X"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(l->Item(row)->Caption(), renamed, 5000);

@@ -377,8 +377,9 @@ private slots:
     }
 
     // F2 and Enter with the text left as it was rename nothing, whether
-    // typed names keep their case or not; a changed name is still folded
-    // to lower case while names do not keep their case.
+    // typed names keep their case or not; a key typed into the name renames
+    // to the name with that key, capitals kept (the editor starts with the
+    // name in quotes while names are folded).
     void storageRenameUnchanged_data()
     {
         QTest::addColumn<bool>("keepCase");
@@ -399,8 +400,9 @@ private slots:
         TfrmObject *s = logon();
         TfrmStorage *w = TfrmStorage::Create(s);
         TqxListView *l = w->lstTbs;
-        // left as it was, then changed: a changed name kept as typed, or folded
-        const QString renamed = keepCase ? QStringLiteral("X") + tbs : QStringLiteral("x") + tbs.toLower();
+        // left as it was, then changed: the editor holds the name as it is
+        // typed, so the key typed into it leaves the rest of the name as it was
+        const QString renamed = QStringLiteral("X") + tbs;
         admintest::renameByKeys(l, tbs, tbs.toLower(), renamed, [this](const QString &name) {
             return value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = $q$%1$q$").arg(name));
         });

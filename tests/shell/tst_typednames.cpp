@@ -1,9 +1,11 @@
 #include "../datatools/datatoolstest.h"
 
+#include "admin/analyze/fanalyze.h"
 #include "admin/roles/fuserlist.h"
 #include "app/wiring/featurewiring.h"
 #include "datatools/backup/fimp.h"
 #include "datatools/datatools_register.h"
+#include "datatools/loader/floader.h"
 #include "editors/ddlrun/objopsrun.h"
 #include "editors/schema/fschema.h"
 #include "editors/seq/fseq.h"
@@ -21,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -28,18 +32,21 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
+#include <functional>
+
 using dttest::click;
 using dttest::typeInto;
 
 // Every box where a name is typed reads it by one rule, typed key by key into
 // the real box: a rename in the role list, the schema list and the object
-// list, the paste's new-name dialog, and the restore window's schema, table
-// and role boxes. A bare word is the name without the blanks around it, A to
-// Z folded while names are folded; a quoted word is the name inside its
-// quotes; a text that names nothing (an unclosed quote, text after the
-// closing one) is refused with a message before any statement or run. What
-// the server holds afterwards is read back over a connection of the test's
-// own.
+// list, the paste's new-name dialog, a new schema's owner box, the restore
+// window's schema, table and role boxes, and the loader's and the analyze
+// dialog's schema and table boxes. A bare word is the name without the
+// blanks around it, A to Z folded while names are folded; a quoted word is
+// the name inside its quotes; a text that names nothing (an unclosed quote,
+// text after the closing one) is refused with a message before any
+// statement or run. What the server holds afterwards is read back over a
+// connection of the test's own.
 class TestTypedNames : public QObject
 {
     Q_OBJECT
@@ -74,9 +81,10 @@ class TestTypedNames : public QObject
                             .arg(suffix));
     }
 
-    // F2 on the row of `from`, its text replaced by `typed` and Enter; the
-    // message boxes that come are answered with Enter.
-    static void renameByKeys(TqxListView *l, const QString &from, const QString &typed, QStringList &said)
+    // F2 on the row of `from`, `edit` pressing its keys in the editor, and
+    // Enter; the message boxes that come are answered with Enter.
+    static void editInPlace(TqxListView *l, const QString &from, const std::function<void(QLineEdit *)> &edit,
+                            QStringList &said)
     {
         int row = -1;
         for (int i = 0; i < l->ItemCount(); ++i)
@@ -87,12 +95,36 @@ class TestTypedNames : public QObject
         QTest::keyClick(l, Qt::Key_F2);
         QPointer<QLineEdit> editor;
         QVERIFY(QTest::qWaitFor([&] { return (editor = l->viewport()->findChild<QLineEdit *>()) != nullptr; }, 5000));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, typed);
+        edit(editor);
         qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!l->IsEditing(), 5000);
         said = keys.texts;
+    }
+    // The row's text replaced by `typed`.
+    static void renameByKeys(TqxListView *l, const QString &from, const QString &typed, QStringList &said)
+    {
+        editInPlace(l, from, [&](QLineEdit *e) {
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(e, typed);
+        }, said);
+    }
+
+    // The names a catalog holds that contain `part`, "|" between them.
+    QString namesHolding(const QString &d, const QString &catalog, const QString &column, const QString &where,
+                         const QString &part)
+    {
+        return value(d, QStringLiteral("SELECT coalesce(string_agg(%2, '|' ORDER BY %2), '') FROM %1 WHERE %3 "
+                                       "strpos(%2, '%4') > 0")
+                            .arg(catalog, column, where, part));
+    }
+    void dropRolesHolding(const QString &part)
+    {
+        for (const QString &r : namesHolding(QStringLiteral("postgres"), QStringLiteral("pg_roles"),
+                                             QStringLiteral("rolname"), QString(), part)
+                                    .split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            qxtest::execOn(QStringLiteral("postgres"),
+                           QStringLiteral("DROP ROLE \"%1\"").arg(QString(r).replace('"', QStringLiteral("\"\""))));
     }
 
     TfrmUserList *userListPage(TfrmObject *s, int page)
@@ -229,6 +261,9 @@ private slots:
             QTest::addRow("%s: capitals folded", box) << box << false << "WALK%1" << "walk%1" << "";
             QTest::addRow("%s: unclosed quote", box) << box << false << "\"Walk%1" << "" << unclosed.arg("\"Walk%1");
         }
+        // the owner box of a new schema (its name walk%1)
+        QTest::newRow("new schema: owner, unclosed quote") << "new schema owner" << false << "\"Walk%1" << ""
+                                                           << unclosed.arg("\"Walk%1");
         // the paste copies app.paste_src%1
         QTest::newRow("paste name: quoted") << "paste name" << false << "\"T9%1\"" << "T9%1" << "";
         QTest::newRow("paste name: blanks around") << "paste name" << true << " t9%1 " << "t9%1" << "";
@@ -264,13 +299,7 @@ private slots:
         QStringList said;
         QString now;
         if (box == QLatin1String("role rename")) {
-            const auto drop = qScopeGuard([&] {
-                for (const QString &r : namesEndingIn(QStringLiteral("postgres"), QStringLiteral("pg_roles"),
-                                                      QStringLiteral("rolname"), QString(), suffix)
-                                            .split(QLatin1Char('|'), Qt::SkipEmptyParts))
-                    qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE \"%1\"")
-                                                                   .arg(QString(r).replace('"', QStringLiteral("\"\""))));
-            });
+            const auto drop = qScopeGuard([&] { dropRolesHolding(suffix); });
             qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(from));
             TfrmObject *s = qxtest::logon(main.get(), db);
             TfrmUserList *w = userListPage(s, 1);
@@ -333,6 +362,12 @@ private slots:
             createTyped(new TfrmSchema(s, QString(), omDefine), typed, said);
             qxtest::closeSession(s);
             now = namesEndingIn(db, QStringLiteral("pg_namespace"), QStringLiteral("nspname"), QString(), suffix);
+        } else if (box == QLatin1String("new schema owner")) {
+            TfrmObject *s = qxtest::logon(main.get(), db);
+            auto *w = new TfrmSchema(s, QString(), omDefine);
+            createTyped(w, QStringLiteral("walk") + suffix, said, qxtest::textEdit(w->cmbOwner), typed);
+            qxtest::closeSession(s);
+            now = namesEndingIn(db, QStringLiteral("pg_namespace"), QStringLiteral("nspname"), QString(), suffix);
         } else if (box == QLatin1String("new sequence")) {
             TfrmObject *s = qxtest::logon(main.get(), db);
             // a new sequence is made once a value of its own is typed
@@ -359,6 +394,161 @@ private slots:
             QCOMPARE(said, QStringList{refusal});
         }
         QCOMPARE(now, held);
+    }
+
+    // The in-place rename of a list of names starts from the name as it is
+    // typed, so a few keys pressed in it (End, a Left or so, "2", Enter)
+    // rename to the shown name plus those keys, with the name-case option
+    // on and off: a name with capitals or blanks at its ends starts in
+    // quotes, and an edit left as it was renames nothing. The names the
+    // server holds afterwards are read back.
+    void inPlaceEditStartsFromTheName_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("keepCase");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("lefts");   // Left presses after End
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("held");
+        // %1 stands for the row's own suffix
+        QTest::newRow("object: capitals, folding") << "object" << false << "Foo%1" << 1 << "2" << "Foo%12";
+        QTest::newRow("object: capitals, case kept") << "object" << true << "Foo%1" << 0 << "2" << "Foo%12";
+        QTest::newRow("object: lower case, folding") << "object" << false << "foo%1" << 0 << "2" << "foo%12";
+        QTest::newRow("object: blanks at the ends") << "object" << false << " foo%1 " << 1 << "2" << " foo%1 2";
+        QTest::newRow("object: left as it was") << "object" << false << "Foo%1" << 0 << "" << "Foo%1";
+        QTest::newRow("role: capitals, folding") << "role" << false << "Walk%1" << 1 << "2" << "Walk%12";
+        QTest::newRow("role: blank at the end, case kept") << "role" << true << "walk%1 " << 1 << "2" << "walk%1 2";
+        QTest::newRow("schema: capitals, folding") << "schema" << false << "Walk%1" << 1 << "2" << "Walk%12";
+        QTest::newRow("schema: blank at the end, left as it was") << "schema" << false << "walk%1 " << 0 << ""
+                                                                  << "walk%1 ";
+    }
+    void inPlaceEditStartsFromTheName()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, keepCase);
+        QFETCH(QString, from);
+        QFETCH(int, lefts);
+        QFETCH(QString, typed);
+        QFETCH(QString, held);
+        const QString suffix = QStringLiteral("_%1_%2").arg(pid).arg(++rowNumber);
+        from.replace(QStringLiteral("%1"), suffix);
+        held.replace(QStringLiteral("%1"), suffix);
+        qxOption.UseLowerName = keepCase;
+        const auto keys = [&](QLineEdit *e) {
+            QTest::keyClick(e, Qt::Key_End);
+            for (int i = 0; i < lefts; ++i)
+                QTest::keyClick(e, Qt::Key_Left);
+            QTest::keyClicks(e, typed);
+        };
+        const QString quoted = QLatin1Char('"') + from + QLatin1Char('"');
+        QStringList said;
+        QString now;
+        if (list == QLatin1String("object")) {
+            qxtest::execOn(db, QStringLiteral("CREATE TABLE app.%1(a int)").arg(quoted));
+            TfrmObject *s = appSession();
+            QVERIFY(s);
+            qxtest::showNode(s, {QStringLiteral("app"), QStringLiteral("TABLE")});
+            editInPlace(s->lstObject, from, keys, said);
+            qxtest::closeSession(s);
+            now = namesHolding(db, QStringLiteral("pg_class"), QStringLiteral("relname"),
+                               QStringLiteral("relnamespace = 'app'::regnamespace AND relkind = 'r' AND"), suffix);
+        } else {
+            const bool role = list == QLatin1String("role");
+            const auto drop = qScopeGuard([&] {
+                if (role)
+                    dropRolesHolding(suffix);
+            });
+            qxtest::execOn(db, (role ? QStringLiteral("CREATE ROLE %1 NOLOGIN") : QStringLiteral("CREATE SCHEMA %1"))
+                                   .arg(quoted));
+            TfrmObject *s = qxtest::logon(main.get(), db);
+            TfrmUserList *w = userListPage(s, role ? 1 : 2);
+            editInPlace(w->lstObject, from, keys, said);
+            qxtest::discardWindow(w);
+            qxtest::closeSession(s);
+            now = role ? namesHolding(db, QStringLiteral("pg_roles"), QStringLiteral("rolname"), QString(), suffix)
+                       : namesHolding(db, QStringLiteral("pg_namespace"), QStringLiteral("nspname"), QString(), suffix);
+        }
+        QCOMPARE(said, QStringList());
+        QCOMPARE(now, held);
+    }
+
+    // A tool's box where a name is typed for its run: a text that names
+    // nothing is said as such (what is wrong with it, not the tool's own
+    // "choose a name"), the message answered by a key, and nothing runs.
+    void toolRefusesTypedTextThatNamesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString unclosed = QStringLiteral("名前 %1 の二重引用符が閉じていません。");
+        const QString after = QStringLiteral("名前 %1 は読めません。二重引用符で囲んだ名前の後には何も書けません。");
+        QTest::newRow("load: schema, unclosed quote") << "load schema" << "\"app" << unclosed.arg("\"app");
+        QTest::newRow("load: table, unclosed quote") << "load table" << "\"Tool_t" << unclosed.arg("\"Tool_t");
+        QTest::newRow("load: table, text after the quote") << "load table" << "\"tool\"_t" << after.arg("\"tool\"_t");
+        QTest::newRow("unload: table, unclosed quote") << "unload table" << "\"Tool_t" << unclosed.arg("\"Tool_t");
+        QTest::newRow("analyze: table, unclosed quote") << "analyze table" << "\"Tool_t" << unclosed.arg("\"Tool_t");
+        QTest::newRow("analyze: table, text after the quote") << "analyze table" << "\"tool\"_t"
+                                                              << after.arg("\"tool\"_t");
+        // the window's own words stay for a blank box
+        QTest::newRow("analyze: blank") << "analyze table" << "  " << "テーブルを指定してください。";
+        QTest::newRow("load: blank table") << "load table" << " " << "テーブルを選択して下さい。";
+    }
+    void toolRefusesTypedTextThatNamesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        qxOption.UseLowerName = false;
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE IF NOT EXISTS app.tool_t(a int)"));
+        const QString data = tmp.filePath(QStringLiteral("tool_t.dat"));
+        {
+            QFile f(data);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("7\n");
+        }
+        const QString out = tmp.filePath(QStringLiteral("unload"));
+        QVERIFY(QDir().mkpath(out));
+        QStringList said;
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        if (box == QLatin1String("analyze table")) {
+            const auto retype = [typed](QDialog *d) {
+                auto *w = qobject_cast<TfrmAnalyze *>(d);
+                QVERIFY(w);
+                QLineEdit *edit = qxtest::textEdit(w->cmbTableName);
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, typed);
+                QTest::mouseClick(w->btnOk, Qt::LeftButton);
+            };
+            qxtest::DialogKeys keys({retype, qxtest::DialogKeys::key(Qt::Key_Return),
+                                     qxtest::DialogKeys::key(Qt::Key_Escape)});
+            TfrmAnalyze::ShowWindow(s, QStringLiteral("app"), QStringLiteral("tool_t"));
+            said = keys.texts.mid(1, 1);   // the analyze dialog comes first, and again after the message
+            QCOMPARE(keys.texts.size(), 3);
+        } else {
+            TfrmLoader *w = TfrmLoader::ShowWindow(s, {}, {});
+            QVERIFY(w);
+            if (box == QLatin1String("unload table")) {
+                typeInto(w->txtSaveDir, out);
+                click(w->rdoOutput->Button(1));
+                typeInto(qxtest::textEdit(w->cmbSchemaTo), QStringLiteral("app"));
+                typeInto(qxtest::textEdit(w->cmbTableTo), typed);
+            } else {
+                dttest::clickTab(w->pagLoader, w->tabLoad);
+                typeInto(w->txtDataFile, data);
+                const bool schema = box == QLatin1String("load schema");
+                typeInto(qxtest::textEdit(w->cmbSchemaFrom), schema ? typed : QStringLiteral("app"));
+                typeInto(qxtest::textEdit(w->cmbTableFrom), schema ? QStringLiteral("tool_t") : typed);
+            }
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            click(w->btnExec);
+            said = keys.texts;
+            qxtest::discardWindow(w);
+        }
+        qxtest::closeSession(s);
+        QCOMPARE(said, QStringList{refusal});
+        QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM app.tool_t")), QStringLiteral("0"));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
     }
 };
 

@@ -198,11 +198,9 @@ void TfrmAnalyze::btnOkClick()
 void TfrmAnalyze::runOne()
 {
     qxui::WaitCursor wait;
-    const QString table = PickedName(cmbTableName);
-    if (table.isEmpty()) {
-        ShowMsg(QStringLiteral("テーブルを指定してください。"), MB_ICONWARNING);
+    if (RefuseNoName(cmbTableName, QStringLiteral("テーブルを指定してください。")))
         return;
-    }
+    const QString table = PickedName(cmbTableName);
     // tables, partitioned tables and materialized views take statistics
     qryAnalyze->close();
     qryAnalyze->setSQL(ddl::analyzeTargetSQL());

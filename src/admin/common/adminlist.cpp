@@ -105,6 +105,7 @@ void SetUpList(TqxListView *list, bool renames)
     list->setMultiSelect(true);
     list->setImageProvider([](int i) { return qxui::imageIcon(i); });
     list->setEditTriggers(renames ? QAbstractItemView::EditKeyPressed : QAbstractItemView::NoEditTriggers);
+    list->setCaptionsAreNames(renames);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
@@ -333,14 +334,10 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
 void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind::Code kind)
 {
     const QString old = item->Caption();
-    // The editor starts with the name itself: left as it was, it renames
-    // nothing (folded to lower case it would rename a name with capitals
-    // the user never touched).
-    if (text == old)
-        return;
     // what the user typed names what the server would read for it (the one
     // rule of ReadTypedName); a text that names nothing is refused before
-    // any statement
+    // any statement. The editor starts with the name as it is typed, so an
+    // edit left as it was reads back as the name and renames nothing.
     const TTypedName typed = ReadTypedName(text);
     if (!typed.ok()) {
         text = old;

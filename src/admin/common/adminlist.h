@@ -40,7 +40,8 @@ void CheckNameLength(TqxDefineForm *window, TfrmObject *session);
 bool AskRevokeCascade(bool *cascade);
 
 // Several rows selectable, each with the image of its kind, a pop-up menu
-// asked for by the window; `renames`: F2 edits the caption in place.
+// asked for by the window; `renames`: F2 edits the caption in place, a name
+// (the rows' captions are the names of the objects they stand for).
 void SetUpList(TqxListView *list, bool renames);
 
 // Return and Enter run `open`, Delete runs `drop` (not while a caption is

@@ -263,6 +263,24 @@ bool RefuseTypedName(TNameBox *box)
     return true;
 }
 
+QString WhyNoName(const TNameBox *box, const QString &missing)
+{
+    if (!PickedName(box).isEmpty())
+        return QString();
+    const QString problem = TypedNameProblem(box);
+    return problem.isEmpty() || TypedText(box).trimmed().isEmpty() ? missing : problem;
+}
+
+bool RefuseNoName(TNameBox *box, const QString &missing)
+{
+    const QString why = WhyNoName(box, missing);
+    if (why.isEmpty())
+        return false;
+    ShowMsg(why, MB_ICONWARNING);
+    box->setFocus();
+    return true;
+}
+
 QString TypedText(const TNameBox *box)
 {
     return ShownIndex(box) >= 0 || !box->isEditable() ? QString() : combo(box)->currentText();

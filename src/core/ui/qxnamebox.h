@@ -124,6 +124,14 @@ QString TypedNameProblem(const TNameBox *box);
 // box the focus and returns true; a window asks this before it reads the
 // box for a statement or a tool's command line.
 bool RefuseTypedName(TNameBox *box);
+// Why the box names no name, for a window that needs one before a statement
+// or a tool's run: ReadTypedName's words while its typed text is not blank
+// and names nothing (an unclosed quote ...), `missing` (the window's own
+// words) while it names nothing else; empty while it names a name.
+QString WhyNoName(const TNameBox *box, const QString &missing);
+// When the box names no name, says WhyNoName's words (a warning), gives the
+// box the focus and returns true.
+bool RefuseNoName(TNameBox *box, const QString &missing);
 // The text typed into a box whose typed text is not one name but a text of
 // its own form (a setting's "schema.table"); empty while the box shows one
 // of its entries, so an entry's shown text is never read this way.

@@ -270,18 +270,11 @@ void TfrmNameTable::ReloadTable()
 
 void TfrmNameTable::btnCommitClick(bool FromButton)
 {
-    const QString schema = PickedName(cmbSchema);
-    const QString name = PickedName(cmbName);
-    if (name.isEmpty()) {
-        ShowMsg(QString::fromUtf8(qxwords::EnterName), MB_ICONWARNING);
-        cmbName->setFocus();
+    // a typed text that names nothing (an unclosed quote ...) is said as
+    // such, a blank box with the window's own words
+    if (RefuseNoName(cmbName, QString::fromUtf8(qxwords::EnterName))
+        || RefuseNoName(cmbSchema, QString::fromUtf8(qxwords::EnterSchemaName)))
         return;
-    }
-    if (schema.isEmpty()) {
-        ShowMsg(QString::fromUtf8(qxwords::EnterSchemaName), MB_ICONWARNING);
-        cmbSchema->setFocus();
-        return;
-    }
     TfrmObject *session = OwnerForm();
     if (!session)
         return;

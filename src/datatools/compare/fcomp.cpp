@@ -347,9 +347,9 @@ void TfrmComp::btnExecClick()
         refuse(QStringLiteral("表示するオブジェクト条件を指定して下さい。"), chkEqurl);
     const compare::Place place1 = placeIn(cmbSchema1), place2 = placeIn(cmbSchema2);
     if (place1 && place1->isEmpty())
-        refuse(QStringLiteral("比較先１のスキーマを指定して下さい。"), cmbSchema1);
+        refuse(WhyNoName(cmbSchema1, QStringLiteral("比較先１のスキーマを指定して下さい。")), cmbSchema1);
     if (place2 && place2->isEmpty())
-        refuse(QStringLiteral("比較先２のスキーマを指定して下さい。"), cmbSchema2);
+        refuse(WhyNoName(cmbSchema2, QStringLiteral("比較先２のスキーマを指定して下さい。")), cmbSchema2);
     if (SessionPlace(OwnerForm()) == SessionPlace(FOwnerForm2) && place1 == place2)
         refuse(QStringLiteral("比較先が同一の場所を示しています。"), cmbSchema1);
     if (!OwnerForm() || !FOwnerForm2)

@@ -1044,10 +1044,9 @@ void TfrmDataGenerate::InputCheck()
     if (m == TDataGenMode::Normal && txtCount->ValueInt() < 1)
         failAt(QStringLiteral("作成件数を入力して下さい。"), txtCount);
     if (m == TDataGenMode::Parent) {
-        if (PickedName(cmbMastOwner).isEmpty())
-            failAt(QStringLiteral("親テーブルを指定して下さい。"), cmbMastOwner);
-        if (PickedName(cmbMastTable).isEmpty())
-            failAt(QStringLiteral("親テーブルを指定して下さい。"), cmbMastTable);
+        for (TNameBox *box : {cmbMastOwner, cmbMastTable})
+            if (const QString why = WhyNoName(box, QStringLiteral("親テーブルを指定して下さい。")); !why.isEmpty())
+                failAt(why, box);
         if (txtCountFrom->ValueInt() < 1)
             failAt(QStringLiteral("作成件数を入力して下さい。"), txtCountFrom);
         if (txtCountTo->ValueInt() < 1)
@@ -1055,6 +1054,13 @@ void TfrmDataGenerate::InputCheck()
     }
     if (m == TDataGenMode::Update && FKeys.Primary.isEmpty())
         failAt(QStringLiteral("主キーのないテーブルのUPDATEは行えません。"), nullptr);
+    // a name typed into the shown column's link boxes that names nothing is
+    // said as such (kept with the column, it reads as no name at all)
+    const int shown = SelectedColumn();
+    if (shown >= 0 && FCols.at(shown).SetType == stLink)
+        for (TNameBox *box : {cmbLinkOwner, cmbLinkTable, cmbLinkColumn})
+            if (const QString why = WhyNoName(box, QString()); !why.isEmpty())
+                failAt(why, box);
     const TDataGenContext ctx = Context();
     bool any = false;
     for (int i = 0; i < FCols.size(); ++i) {

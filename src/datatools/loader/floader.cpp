@@ -602,10 +602,12 @@ bool TfrmLoader::checkUnload()
         return refuse(p, tabUnload, txtSaveDir, QStringLiteral("保存先ディレクトリ名を入力して下さい。"));
     if (mode == 0 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QStringLiteral("オブジェクトを選択して下さい。"));
-    if (mode == 1 && PickedName(cmbSchemaTo).isEmpty())
-        return refuse(p, tabUnload, cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。"));
-    if (mode == 1 && PickedName(cmbTableTo).isEmpty())
-        return refuse(p, tabUnload, cmbTableTo, QString::fromUtf8(qxwords::ChooseTable));
+    if (mode == 1) {
+        if (const QString why = WhyNoName(cmbSchemaTo, QStringLiteral("スキーマを選択して下さい。")); !why.isEmpty())
+            return refuse(p, tabUnload, cmbSchemaTo, why);
+        if (const QString why = WhyNoName(cmbTableTo, QString::fromUtf8(qxwords::ChooseTable)); !why.isEmpty())
+            return refuse(p, tabUnload, cmbTableTo, why);
+    }
     if (mode == 1 && lstSelectTo->ItemCount() == 0)
         return refuse(p, tabUnload, lstAllTo, QString::fromUtf8(qxwords::ChooseColumn));
     if (mode == 2 && TrimSpace(txtQuery->text()).isEmpty())
@@ -626,10 +628,10 @@ bool TfrmLoader::checkLoad()
     QTabWidget *p = pagLoader;
     if (TrimSpace(txtDataFile->text()).isEmpty())
         return refuse(p, tabLoad, txtDataFile, QStringLiteral("データファイルを選択して下さい。"));
-    if (PickedName(cmbSchemaFrom).isEmpty())
-        return refuse(p, tabLoad, cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。"));
-    if (PickedName(cmbTableFrom).isEmpty())
-        return refuse(p, tabLoad, cmbTableFrom, QString::fromUtf8(qxwords::ChooseTable));
+    if (const QString why = WhyNoName(cmbSchemaFrom, QStringLiteral("スキーマを選択して下さい。")); !why.isEmpty())
+        return refuse(p, tabLoad, cmbSchemaFrom, why);
+    if (const QString why = WhyNoName(cmbTableFrom, QString::fromUtf8(qxwords::ChooseTable)); !why.isEmpty())
+        return refuse(p, tabLoad, cmbTableFrom, why);
     if (mode == 1 && lstSelectFrom->ItemCount() == 0)
         return refuse(p, tabLoad, lstAllFrom, QString::fromUtf8(qxwords::ChooseColumn));
     if (notOneByte(txtDelimiterFrom))

@@ -649,6 +649,17 @@ void TfrmConst::CheckEntries()
             fail(QStringLiteral("インデックスを設定して下さい。"), cmbRefIndex);
     }
     TqxDefineForm::CheckEntries();
+    // a name typed that names nothing (an unclosed quote ...) is said as
+    // such rather than read as no name
+    QList<TNameBox *> boxes{cmbTableName};
+    if (kind == QLatin1Char('f'))
+        boxes << cmbRefSchema << cmbRefTable << cmbRefIndex;
+    for (TNameBox *box : boxes)
+        if (RefuseNoName(box, QString())) {
+            pagObject->setCurrentWidget(tabDefine);
+            box->setFocus();
+            qxui::Abort();
+        }
     if ((kind == QLatin1Char('p') || kind == QLatin1Char('u')) && lstIdxCol->count() == 0)
         fail(QStringLiteral("列を指定して下さい。"), lstTabCol);
 }

@@ -236,6 +236,11 @@ void TfrmRule::CheckEntries()
         fail(QString::fromUtf8(qxwords::EnterTableName), cmbTable);
     if (txtName->IsNull())
         fail(QString::fromUtf8(qxwords::EnterName), txtName);
+    // a name typed that names nothing (an unclosed quote ...) is said as
+    // such rather than read as no name
+    for (TNameBox *box : {cmbSchema, cmbTable})
+        if (RefuseNoName(box, QString()))
+            qxui::Abort();
 }
 
 void TfrmRule::GetSourceCreate(QStringList &S)

@@ -269,6 +269,10 @@ void TfrmSchema::CheckEntries()
         cmbOwner->setFocus();
         qxui::Abort();
     }
+    // a name typed that names nothing (an unclosed quote ...) is said as
+    // such rather than read as no name
+    if (pagObject->currentWidget() == tabDefine && RefuseNoName(cmbOwner, QString()))
+        qxui::Abort();
 }
 
 bool TfrmSchema::IsRecreate()

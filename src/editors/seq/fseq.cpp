@@ -302,6 +302,11 @@ void TfrmSeq::CheckEntries()
             cmbColumn->setFocus();
             qxui::Abort();
         }
+        // a name typed that names nothing (an unclosed quote ...) is said as
+        // such rather than read as no name
+        for (TNameBox *box : {cmbTable, cmbColumn})
+            if (RefuseNoName(box, QString()))
+                qxui::Abort();
     }
 }
 

@@ -557,6 +557,17 @@ void TfrmTrigger::CheckEntries()
         if (cmbFncNm->IsNull())
             fail(QStringLiteral("ファンクション名を入力して下さい。"), cmbFncNm);
     }
+    // a name typed that names nothing (an unclosed quote ...) is said as
+    // such rather than read as no name
+    QList<TNameBox *> boxes{cmbSchema};
+    if (pagObject->currentWidget() == tabDefine) {
+        boxes << cmbTableName << cmbFncSkm << cmbFncNm;
+        if (!chkConstraint->isHidden() && chkConstraint->isChecked())
+            boxes << cmbRefSkm << cmbRefTblNm;
+    }
+    for (TNameBox *box : boxes)
+        if (RefuseNoName(box, QString()))
+            qxui::Abort();
 }
 
 void TfrmTrigger::GetSourceCreate(QStringList &S)

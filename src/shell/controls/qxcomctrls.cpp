@@ -1,4 +1,5 @@
 #include "shell/controls/qxcomctrls.h"
+#include "core/sql/qxshownname.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -371,8 +372,11 @@ public:
         const TqxListItem *item = v->FItems[size_t(index.row())];
         const int col = index.column();
         switch (role) {
-        case Qt::DisplayRole:
         case Qt::EditRole:
+            if (col == 0 && v->FCaptionsAreNames)
+                return TypedFormOf(v->text(item->FCaption));
+            return v->text(col == 0 ? item->FCaption : v->cell(item, col - 1));
+        case Qt::DisplayRole:
             return v->text(col == 0 ? item->FCaption : v->cell(item, col - 1));
         case Qt::DecorationRole:
             if (col == 0 && item->FImageIndex >= 0 && v->FImageProvider)

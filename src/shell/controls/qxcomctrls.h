@@ -174,6 +174,14 @@ public:
     // Icons for the items' image indexes.
     void setImageProvider(std::function<QIcon(int)> provider);
 
+    // Whether the items' captions are names (objects', roles', schemas' ...).
+    // The in-place editor of such a list starts with the caption's name as
+    // it would be typed (TypedFormOf), so that the edited text is read the
+    // way every typed name is (ReadTypedName) and a key the user did not
+    // press changes nothing; a list of other texts edits the text as it is.
+    bool CaptionsAreNames() const { return FCaptionsAreNames; }
+    void setCaptionsAreNames(bool on) { FCaptionsAreNames = on; }
+
     using QTreeView::edit;
 
     CompareEvent OnCompare;
@@ -234,6 +242,7 @@ private:
     int FUpdateCount = 0;
     bool FResetPending = false;
     mutable bool FIndexDirty = false;
+    bool FCaptionsAreNames = false;
     std::function<QIcon(int)> FImageProvider;
 };
 

@@ -111,6 +111,8 @@ void TObjectListPart::buildListPane()
     lstObject = new TqxListView(pnlObject);
     lstObject->setObjectName(QStringLiteral("lstObject"));
     lstObject->setMultiSelect(true);
+    // every layout's first column is the objects' names
+    lstObject->setCaptionsAreNames(true);
     lstObject->setDragEnabled(true);
     lstObject->setDragDropMode(QAbstractItemView::DragOnly);
     lstObject->setAcceptDrops(false);

@@ -175,14 +175,10 @@ void installRenameHandlers(TObjectListPart *part)
         allow = renameAllowed(part, item);
     };
     list->OnEdited = [part](TqxListView *, TqxListItem *item, QString &text) {
-        // An edit that leaves the name as it was renames nothing (the
-        // editor starts with the name itself; folding it to lower case
-        // would rename an object the user did not touch).
-        if (text == item->Caption())
-            return;
         // The typed text names what the server reads for it (the one rule
         // of ReadTypedName); one that names nothing is refused before any
-        // statement.
+        // statement. The editor starts with the name as it is typed, so an
+        // edit left as it was reads back as the name and renames nothing.
         const TTypedName typed = ReadTypedName(text);
         if (!typed.ok()) {
             text = item->Caption();

@@ -336,7 +336,8 @@ void TfrmExecScript::build()
     });
     cmbSchema->OnReturn([this] {
         qxui::guarded([this] {
-            if (FActive)
+            // a typed text that names nothing is said as such, not skipped
+            if (FActive && !RefuseNoName(cmbSchema, QString()))
                 applySchema(PickedName(cmbSchema));
         });
     });

@@ -119,6 +119,10 @@ void TfrmSQLCatch::Reload(QObject *)
 {
     if (!OwnerForm())
         return;
+    // a role typed that names nothing (an unclosed quote ...) is said as
+    // such; read as no role it would show every role's statements
+    if (RefuseNoName(cmbUser, QString()))
+        return;
     refill(QString(), [this](const QVector<sqlstat::StatRow> &rows) {
         for (const sqlstat::StatRow &r : rows)
             if (sqlstat::RowMatches(r, txtFind->text(), RoleFilter()))

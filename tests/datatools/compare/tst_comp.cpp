@@ -163,6 +163,26 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A schema typed with its quote not closed names no schema: the run is
+    // refused with what is wrong with the text (not "choose a schema"),
+    // answered by a key, and nothing is compared.
+    void typedSchemaThatNamesNothing()
+    {
+        QPointer<TfrmComp> w = openFromMain();
+        QVERIFY(w);
+        typeInto(w->cmbSchema1, QStringLiteral("\"cmp"));
+        typeInto(w->cmbSchema2, QStringLiteral("cmp"));
+        {
+            ReturnKeys keys;
+            clickAction(w, w->actExec);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts, QStringList{QStringLiteral("名前 \"cmp の二重引用符が閉じていません。")},
+                                      5000);
+        }
+        QCOMPARE(w->lstComp->ItemCount(), 0);
+        w->CloseWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Two databases, one schema each typed in its box, tables only: the
     // changed table differs, the same one is equal, the extra one is on side
     // 2 alone; the rows come sorted by name; the clipboard gets them with

@@ -285,7 +285,8 @@ void TestSqlCatch::droppedRoleStillShows()
 // The role filter names one role, its name compared whole and exactly:
 // typed t8 lists the statements of t8 alone, not those of T8, " t8" or
 // at8; the entry " t8" picked lists its own. A role named "(全て)" is an
-// entry of its own below the box's "(全て)", which stands for every role.
+// entry of its own below the box's "(全て)", which stands for every role;
+// a typed text that names no role is refused.
 void TestSqlCatch::roleFilterNamesOneRole()
 {
     QX_REQUIRE_SERVER();
@@ -334,6 +335,17 @@ void TestSqlCatch::roleFilterNamesOneRole()
     QTest::keyClick(roleEdit, Qt::Key_Return);
     QCOMPARE(byRole(), (QStringList{QStringLiteral("by_role_0"), QStringLiteral("by_role_1"), QStringLiteral("by_role_2"),
                                     QStringLiteral("by_role_3"), QStringLiteral("by_role_4")}));
+
+    // a typed text that names no role (its quote not closed) is said as
+    // such, the list left as it was: it is not read as every role
+    retype(roleEdit, t8);
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_0")});
+    {
+        stattest::Answers answers;
+        retype(roleEdit, QLatin1Char('"') + t8);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("名前 \"%1 の二重引用符が閉じていません。").arg(t8)});
+    }
+    QCOMPARE(byRole(), QStringList{QStringLiteral("by_role_0")});
 }
 
 // A captured statement with $1, double-clicked, opens a new SQL window in

@@ -43,6 +43,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
@@ -57,11 +58,11 @@
 
 // A step of a row that stops the row when it failed (the helpers verify
 // inside and return).
-#define STEP(call) \
-    do { \
-        call; \
-        if (QTest::currentTestFailed()) \
-            return; \
+#define STEP(call)                                                                                                     \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
     } while (false)
 
 namespace {
@@ -142,7 +143,8 @@ void clickAction(QToolBar *bar, QAction *a)
     QWidget *b = bar->widgetForAction(a);
     QVERIFY2(b, qPrintable(a->objectName() + QStringLiteral(": no button")));
     QTRY_VERIFY2_WITH_TIMEOUT(b->isVisible() && b->isEnabled(),
-             qPrintable(a->objectName() + QStringLiteral(" visible %1, enabled %2").arg(b->isVisible()).arg(b->isEnabled())), 5000);
+        qPrintable(a->objectName() + QStringLiteral(" visible %1, enabled %2").arg(b->isVisible()).arg(b->isEnabled())),
+        5000);
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
@@ -185,14 +187,15 @@ class TestEditableCells : public QObject
     QString outside(const QString &sql) { return qxtest::peerValue(db, sql); }
     QString constraintdef(const QString &name)
     {
-        return outside(QStringLiteral("SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = '%1'").arg(name));
+        return outside(
+            QStringLiteral("SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = '%1'").arg(name));
     }
 
     // The window the object list opens for the object (a new one without
     // a name), shown and active.
     template <class W>
     W *open(ObjectKind::Code kind, const QString &schema, const QString &name, const QString &table = QString(),
-            TOpenMode mode = omDefine)
+        TOpenMode mode = omDefine)
     {
         auto *w = qobject_cast<W *>(session->OpenObject(kind, schema, name, mode, false, 0, 0, table));
         if (w) {
@@ -203,13 +206,12 @@ class TestEditableCells : public QObject
         return w;
     }
     // The compile button clicked, every message box answered by Return.
-    static void compile(TqxDefineForm *w, QToolBar *bar, QAction *act)
+    static void compile(QToolBar *bar, QAction *act)
     {
         qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
         clickAction(bar, act);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY2(!TfrmDDLExec::Current(), qPrintable(keys.texts.join(QLatin1Char('\n'))));
-        Q_UNUSED(w);
     }
 
     void tableColumns();
@@ -270,18 +272,18 @@ private slots:
         TfrmXLSSetup::Register();
         TfrmDataGenerate::Register();
         db = qxtest::createDatabase(QStringLiteral("editcells"));
-        qxtest::execOn(db, QStringLiteral(
-            "CREATE SCHEMA s;"
-            "CREATE TABLE s.w (a int, b text);"
-            "INSERT INTO s.w SELECT i, 'r' || i FROM generate_series(1, 6) i;"
-            "CREATE TABLE s.base (id int, note text);"
-            "CREATE TABLE s.xr (r int4range, q int4range);"
-            "CREATE TABLE s.p (x int, y int, CONSTRAINT p_key UNIQUE (x, y));"
-            "CREATE TABLE s.child (px int, py int);"
-            "CREATE VIEW s.v AS SELECT a, b FROM s.w;"
-            "CREATE FUNCTION s.f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
-            "CREATE TABLE s.k (v int);"
-            "CREATE TABLE s.g (c text);"));
+        qxtest::execOn(db,
+            QStringLiteral("CREATE SCHEMA s;"
+                           "CREATE TABLE s.w (a int, b text);"
+                           "INSERT INTO s.w SELECT i, 'r' || i FROM generate_series(1, 6) i;"
+                           "CREATE TABLE s.base (id int, note text);"
+                           "CREATE TABLE s.xr (r int4range, q int4range);"
+                           "CREATE TABLE s.p (x int, y int, CONSTRAINT p_key UNIQUE (x, y));"
+                           "CREATE TABLE s.child (px int, py int);"
+                           "CREATE VIEW s.v AS SELECT a, b FROM s.w;"
+                           "CREATE FUNCTION s.f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+                           "CREATE TABLE s.k (v int);"
+                           "CREATE TABLE s.g (c text);"));
         qxui::Dialogs::setResponder(nullptr);
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
@@ -328,11 +330,11 @@ void TestEditableCells::tableColumns()
     QCOMPARE(g->Cells(1, 1), QStringLiteral("Id x"));
     QCOMPARE(g->Cells(2, 1), QStringLiteral("integer"));
     QCOMPARE(g->Cells(6, 1), QStringLiteral("it's the key"));
-    STEP(compile(w, w->tolMain, w->actCompile));
+    STEP(compile(w->tolMain, w->actCompile));
     QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || "
                                     "coalesce(col_description(attrelid, attnum), '-'), ', ') FROM pg_attribute "
                                     "WHERE attrelid = 's.\"typed cols\"'::regclass AND attnum > 0")),
-             QStringLiteral("Id x integer it's the key"));
+        QStringLiteral("Id x integer it's the key"));
 }
 
 // The data page's condition grid: ＝ and LIKE of columns and the sort
@@ -357,11 +359,15 @@ void TestEditableCells::tableWhere()
     QVERIFY2(rowA > 0 && rowB > 0, "the grid lists no row per column");
     STEP(typeInto(g, 3, rowA, QStringLiteral("2")));      // ≦: a from 2 on
     STEP(typeInto(g, 4, rowA, QStringLiteral("5")));      // ≧: up to 5
-    STEP(typeInto(g, 2, rowB, QStringLiteral("r3")));     // ＜＞
+    STEP(typeInto(g, 2, rowB, QStringLiteral("'r3'")));   // ＜＞, a literal as the server reads it
     STEP(typeInto(g, 6, rowA, QStringLiteral("1 desc"))); // sort
     QCOMPARE(g->Cells(3, rowA), QStringLiteral("2"));
-    QCOMPARE(g->Cells(2, rowB), QStringLiteral("r3"));
-    QTest::mouseClick(p->btnExec, Qt::LeftButton);
+    QCOMPARE(g->Cells(2, rowB), QStringLiteral("'r3'"));
+    {
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        QTest::mouseClick(p->btnExec, Qt::LeftButton);
+        QVERIFY2(keys.texts.isEmpty(), qPrintable(keys.texts.join(QLatin1Char('\n'))));
+    }
     pg::Query *q = w->fraData->qryData();
     QStringList got;
     for (q->first(); !q->eof(); q->next())
@@ -384,20 +390,20 @@ void TestEditableCells::tableParent()
         STEP(clickTab(w->pagObject, w->tabStorage));
         STEP(chooseInBox(f->cmbStorageType, QStringLiteral("継承")));
         QCOMPARE(f->pagStorage->currentWidget(), f->tabPartition);
-        STEP(pickInto(f->grdPartition, 0, 1, QStringLiteral("base")));
-        QCOMPARE(f->grdPartition->Cells(0, 1), QStringLiteral("base"));
+        STEP(pickInto(f->grdPartition, 0, 1, QStringLiteral("\"s\".\"base\"")));
+        QCOMPARE(f->grdPartition->Cells(0, 1), QStringLiteral("\"s\".\"base\""));
         STEP(clickTab(w->pagObject, w->tabDefine));
     }
     STEP(typeInto(w->grdColumn, 1, 1, QStringLiteral("own")));
     STEP(typeInto(w->grdColumn, 2, 1, QStringLiteral("integer")));
-    QCOMPARE(f->grdPartition->Cells(0, 1), QStringLiteral("base"));
-    STEP(compile(w, w->tolMain, w->actCompile));
+    QCOMPARE(f->grdPartition->Cells(0, 1), QStringLiteral("\"s\".\"base\""));
+    STEP(compile(w->tolMain, w->actCompile));
     QCOMPARE(outside(QStringLiteral("SELECT string_agg(inhparent::regclass::text, ',') FROM pg_inherits "
                                     "WHERE inhrelid = 's.heir'::regclass")),
-             QStringLiteral("s.base"));
+        QStringLiteral("s.base"));
     QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
                                     "WHERE attrelid = 's.heir'::regclass AND attnum > 0")),
-             QStringLiteral("id,note,own"));
+        QStringLiteral("id,note,own"));
 }
 
 // A new index: its name typed, a column clicked in the table's list and
@@ -413,9 +419,9 @@ void TestEditableCells::indexColumns()
     QVERIFY(qxtest::clickItem(w->lstTabCol, b.first()));
     QTest::mouseClick(w->btnIns, Qt::LeftButton);
     QCOMPARE(w->lstIdxCol->count(), 1);
-    STEP(compile(w, w->tolMain, w->actCompile));
+    STEP(compile(w->tolMain, w->actCompile));
     QCOMPARE(outside(QStringLiteral("SELECT pg_get_indexdef('s.w_b'::regclass)")),
-             QStringLiteral("CREATE INDEX w_b ON s.w USING btree (b)"));
+        QStringLiteral("CREATE INDEX w_b ON s.w USING btree (b)"));
 }
 
 // The exclusion grid typed across by Tab: each Tab moves to the next cell
@@ -441,10 +447,13 @@ void TestEditableCells::constraintExclude()
     QCOMPARE(g->Row(), 1);
     QVERIFY2(focused() == g || focused() == g->InplaceEditor(), "Tab left the grid");
     typeKeys(QStringLiteral("&&"));
-    QTest::keyClick(focused(), Qt::Key_Return);
+    // Tab from the row's last cell goes on to the next row's first
+    QTest::keyClick(focused(), Qt::Key_Tab);
     QCOMPARE(g->Cells(4, 1), QStringLiteral("&&"));
+    QCOMPARE(g->Row(), 2);
+    QCOMPARE(g->Col(), 0);
     QCOMPARE(w->txtName->text(), QStringLiteral("xr_ex"));
-    STEP(compile(w, w->tolMain, w->actCompile));
+    STEP(compile(w->tolMain, w->actCompile));
     QCOMPARE(constraintdef(QStringLiteral("xr_ex")), QStringLiteral("EXCLUDE USING gist (q WITH &&)"));
 }
 
@@ -469,10 +478,10 @@ void TestEditableCells::constraintForeign()
     QCOMPARE(g->Row(), 2);
     QCOMPARE(g->Col(), 1);
     QVERIFY2(focused() == g || focused() == g->InplaceEditor(), "Tab left the grid");
-    STEP(pickInto(g, 1, 2, QStringLiteral("py")));
+    STEP(pickInto(g, 1, 2, QStringLiteral("py"), Qt::Key_Tab));
     QCOMPARE(g->Cells(1, 2), QStringLiteral("py"));
     QCOMPARE(w->txtName->text(), QStringLiteral("child_fk"));
-    STEP(compile(w, w->tolMain, w->actCompile));
+    STEP(compile(w->tolMain, w->actCompile));
     QCOMPARE(constraintdef(QStringLiteral("child_fk")), QStringLiteral("FOREIGN KEY (px, py) REFERENCES s.p(x, y)"));
 }
 
@@ -485,7 +494,7 @@ void TestEditableCells::viewComment()
     QCOMPARE(g->Cells(0, 2), QStringLiteral("b"));
     STEP(typeInto(g, 3, 2, QStringLiteral("it's b")));
     QCOMPARE(g->Cells(3, 2), QStringLiteral("it's b"));
-    STEP(compile(w, w->tolMain, w->actCompile));
+    STEP(compile(w->tolMain, w->actCompile));
     QCOMPARE(outside(QStringLiteral("SELECT col_description('s.v'::regclass, 2)")), QStringLiteral("it's b"));
 }
 
@@ -507,7 +516,7 @@ void TestEditableCells::triggerColumns()
     qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
     STEP(clickAction(w->tolMain, w->actCompile));
     QCOMPARE(outside(QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'w_upd'")),
-             QStringLiteral("CREATE TRIGGER w_upd BEFORE UPDATE OF b ON s.w FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
+        QStringLiteral("CREATE TRIGGER w_upd BEFORE UPDATE OF b ON s.w FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
 }
 
 // The SQL window's bind grid: the value typed, the type picked; the
@@ -582,7 +591,8 @@ void TestEditableCells::builderValue()
     TqxStringGrid *g = w->grdColumn;
     STEP(typeInto(g, 1, 1, QStringLiteral("77")));
     QCOMPARE(g->Cells(1, 1), QStringLiteral("77"));
-    QVERIFY2(w->txtSQL->text().simplified().remove(QLatin1Char(' ')).endsWith(QStringLiteral("VALUES(77)")), qPrintable(w->txtSQL->text()));
+    QVERIFY2(w->txtSQL->text().simplified().remove(QLatin1Char(' ')).endsWith(QStringLiteral("VALUES(77)")),
+        qPrintable(w->txtSQL->text()));
     {
         qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
         QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("btnExec")), Qt::LeftButton);
@@ -612,21 +622,38 @@ void TestEditableCells::reportItems()
                 QToolBar *bar = d->findChild<QToolBar *>(QStringLiteral("tolCmd"));
                 QVERIFY(bar);
                 STEP(clickAction(bar, d->actAdd));
-                QVERIFY2(d->tabReport->count() == 1 && !d->tabReport->tabText(0).isEmpty(), "the new tab has no caption");
+                QVERIFY2(
+                    d->tabReport->count() == 1 && !d->tabReport->tabText(0).isEmpty(), "the new tab has no caption");
                 STEP(chooseInBox(d->cmbDataType, QStringLiteral("テーブル定義")));
                 const struct {
                     TqxStringGrid *g;
                     QString row, col, item;
-                } typed[3] = {{d->grdHeaderCol, "2", "3", "スキーマ"},
-                              {d->grdBodyCol1, "1", "2", "カラム名"},
-                              {d->grdBodyCol2, "1", "1", "制約・索引名"}};
+                } typed[3] = {{d->grdHeaderCol, "2", "3", "スキーマ"}, {d->grdBodyCol1, "1", "2", "カラム名"},
+                    {d->grdBodyCol2, "1", "1", "制約・索引名"}};
                 for (const auto &t : typed) {
                     STEP(typeInto(t.g, 0, 1, t.row));
                     STEP(typeInto(t.g, 1, 1, t.col));
                     STEP(pickInto(t.g, 2, 1, t.item));
                     seen << QStringLiteral("%1 %2 %3").arg(t.g->Cells(0, 1), t.g->Cells(1, 1), t.g->Cells(2, 1));
                 }
+                for (QLineEdit *e :
+                    {static_cast<QLineEdit *>(d->txtBodyTop), static_cast<QLineEdit *>(d->txtBodyCount)}) {
+                    QTest::mouseClick(e, Qt::LeftButton);
+                    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(e, e == d->txtBodyTop ? QStringLiteral("5") : QStringLiteral("2"));
+                }
+                // a refusal says why in a message box, answered by Return
+                QStringList said;
+                QTimer answer;
+                connect(&answer, &QTimer::timeout, &answer, [&] {
+                    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                        said << box->text();
+                        QTest::keyClick(box, Qt::Key_Return);
+                    }
+                });
+                answer.start(20);
                 STEP(clickAction(bar, d->actOk));
+                QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
             }();
             d->reject();
             return true;
@@ -645,8 +672,11 @@ void TestEditableCells::reportItems()
     QStringList elements;
     const QDomElement x = doc.documentElement().firstChildElement(QStringLiteral("XLSDEF"));
     for (QDomElement e = x.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        elements << QStringLiteral("%1 %2 %3 %4").arg(e.tagName(), e.attribute("NAME"), e.attribute("ROW"), e.attribute("COL"));
+        elements << QStringLiteral("%1 %2 %3 %4")
+                        .arg(e.tagName(), e.attribute("NAME"), e.attribute("ROW"), e.attribute("COL"));
     QCOMPARE(elements, (QStringList{"HEADER SCHEMA 2 3", "BODY COLUMNNAME 1 2", "BODY2 CONSTNAME 1 1"}));
+    QCOMPARE(x.attribute(QStringLiteral("BODYTOP")) + QLatin1Char(' ') + x.attribute(QStringLiteral("BODYCOUNT")),
+        QStringLiteral("5 2"));
 }
 
 // A tablespace's setting typed into its grid.
@@ -660,9 +690,10 @@ void TestEditableCells::tablespaceSetting()
     typeKeys(QStringLiteral("2.5"));
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_COMPARE(g->item(1, 1)->text(), QStringLiteral("2.5"));
-    STEP(compile(w, w->tolMain, w->actCompile));
-    QCOMPARE(outside(QStringLiteral("SELECT array_to_string(spcoptions, ',') FROM pg_tablespace WHERE spcname = 'ts cells'")),
-             QStringLiteral("seq_page_cost=2.5"));
+    STEP(compile(w->tolMain, w->actCompile));
+    QCOMPARE(outside(QStringLiteral(
+                 "SELECT array_to_string(spcoptions, ',') FROM pg_tablespace WHERE spcname = 'ts cells'")),
+        QStringLiteral("seq_page_cost=2.5"));
     qxtest::discardWindow(w);
 }
 
@@ -701,9 +732,10 @@ void TestEditableCells::dataChoices()
         qxtest::DialogKeys keys({qxtest::yesByKeys}, qxtest::DialogKeys::key(Qt::Key_Return));
         STEP(clickAction(w->tolMain, w->btnExec));
     }
-    QCOMPARE(outside(QStringLiteral("SELECT count(*) || ':' || string_agg(DISTINCT '[' || c || ']', ',' ORDER BY '[' || c || ']') "
-                                    "FROM s.g")),
-             QStringLiteral("20:[ two ],[it's one]"));
+    QCOMPARE(outside(QStringLiteral(
+                 "SELECT count(*) || ':' || string_agg(DISTINCT '[' || c || ']', ',' ORDER BY '[' || c || ']') "
+                 "FROM s.g")),
+        QStringLiteral("20:[ two ],[it's one]"));
 }
 
 QX_TEST_MAIN(TestEditableCells)

@@ -438,11 +438,8 @@ void TestEditableCells::constraintExclude()
     TqxStringGrid *g = w->grdExclude;
     STEP(typeInto(g, 0, 1, QStringLiteral("q"), Qt::Key_Tab));
     QCOMPARE(g->Cells(0, 1), QStringLiteral("q"));
-    for (int c = 1; c < 4; ++c) {
-        QCOMPARE(g->Col(), c);
-        QVERIFY2(focused() == g || focused() == g->InplaceEditor(), "Tab left the grid");
-        QTest::keyClick(focused(), Qt::Key_Tab);
-    }
+    // a GiST element takes no order, NULL order or operator class: Tab
+    // passes over them to its operator
     QCOMPARE(g->Col(), 4);
     QCOMPARE(g->Row(), 1);
     QVERIFY2(focused() == g || focused() == g->InplaceEditor(), "Tab left the grid");

@@ -6,3 +6,6 @@ set_property(TEST tst_program APPEND PROPERTY ENVIRONMENT "QX_PROGRAM=$<TARGET_F
 qx_add_test(tst_filereaders LABEL unit SOURCES tst_filereaders.cpp LIBS qx_app)
 # Object windows of every kind with names that hold dots and quotes.
 qx_add_test(tst_dottedwindows LABEL db gui SOURCES tst_dottedwindows.cpp LIBS qx_editors qx_sqltools qx_admin)
+# Every editable grid cell of the windows typed into by keys, what it sends
+# read back from the server.
+qx_add_test(tst_editablecells LABEL db gui SOURCES tst_editablecells.cpp LIBS qx_editors qx_sqltools qx_admin qx_data qx_datatools)

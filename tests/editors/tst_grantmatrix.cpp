@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxgridinput.h"
 
 #include "data/fieldlist/ffldlist.h"
 #include "shell/main/fmain.h"
@@ -501,10 +502,17 @@ private slots:
         QVERIFY(w->fraData->Active());
         QCOMPARE(w->fraData->qryData()->recordCount(), 2);
         QCOMPARE(w->pnlWhere->ColumnNames(), (QStringList{"id", "name"}));
-        w->pnlWhere->txtRecord->clear();
-        w->pnlWhere->grdWhere->setCells(3, 1, QStringLiteral("2"));   // id from 2 on
-        w->pnlWhere->grdWhere->setCells(6, 1, QStringLiteral("1 desc"));
-        w->pnlWhere->btnExec->click();
+        main->show();
+        const auto hide = qScopeGuard([this] { main->hide(); });
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()) && qxtest::makeActive(w));
+        QTest::mouseClick(w->pnlWhere->txtRecord, Qt::LeftButton);
+        QTest::keyClick(w->pnlWhere->txtRecord, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w->pnlWhere->txtRecord, Qt::Key_Delete);
+        if (!w->pnlWhere->btnWhere->isChecked())
+            QTest::mouseClick(w->pnlWhere->btnWhere, Qt::LeftButton);
+        qxtest::typeIntoCell(w->pnlWhere->grdWhere, 3, 1, QStringLiteral("2"));   // id from 2 on
+        qxtest::typeIntoCell(w->pnlWhere->grdWhere, 6, 1, QStringLiteral("1 desc"));
+        QTest::mouseClick(w->pnlWhere->btnExec, Qt::LeftButton);
         pg::Query *q = w->fraData->qryData();
         QCOMPARE(q->recordCount(), 2);
         q->first();

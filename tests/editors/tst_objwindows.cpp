@@ -1,5 +1,6 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "qxgridinput.h"
 #include "core/ui/qxnamebox.h"
 #include "qxschemadump.h"
 
@@ -492,7 +493,9 @@ private slots:
         // the plan page waits for the plan window
         QVERIFY(!w->pagObject->isTabEnabled(w->pagObject->indexOf(w->tabExplan)));
         w->txtComment->setText(QStringLiteral("ビューの説明"));
-        w->grdColumn->setCells(3, 2, QStringLiteral("it's y"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w) && qxtest::makeActive(w));
+        qxtest::typeIntoCell(w->grdColumn, 3, 2, QStringLiteral("it's y"));
         w->Compile(w);
         QCOMPARE(value(QStringLiteral("SELECT obj_description('s1.v'::regclass, 'pg_class')")),
                  QStringLiteral("ビューの説明"));

@@ -13,6 +13,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
 #include "ddl/objectops.h"
@@ -304,6 +305,49 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
+    }
+
+    // The window's editor completes names from its session: typed key by
+    // key, the point after a schema opens the list of its objects (once: a
+    // point inside a literal is text), a row picked by keys goes in, and
+    // the compiled function holds the text as typed.
+    void sourceEditorCompletes()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA s8; CREATE TABLE s8.tab1 (a int); CREATE TABLE s8.tab2 (a int)"));
+        qxOption.CodeAssist = true;
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, QStringLiteral("pick"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        w->txtSource->setFocus();
+        QTRY_VERIFY(w->txtSource->hasFocus());
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        int opened = 0;
+        const auto type = [&](const QString &keys) {
+            for (const QChar c : keys) {
+                const bool before = w->txtSource->CodeAssist();
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                opened += !before && w->txtSource->CodeAssist() ? 1 : 0;
+            }
+        };
+        type(QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql RETURN (SELECT 's8. x' || count(*) FROM s8."));
+        QCOMPARE(opened, 1);
+        QVERIFY(w->txtSource->CodeAssist());
+        type(QStringLiteral("ta"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w->txtSource->CodeAssist());
+        type(QStringLiteral(")"));
+        QCOMPARE(w->txtSource->text(), QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql RETURN (SELECT "
+                                                      "'s8. x' || count(*) FROM s8.tab1)"));
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(QStringLiteral("SELECT public.pick()")), QStringLiteral("s8. x0"));
+        QVERIFY2(value(QStringLiteral("SELECT pg_get_functiondef('public.pick()'::regprocedure)"))
+                     .contains(QStringLiteral("FROM s8.tab1")),
+                 "the picked table");
+        discard(w);
     }
 
     // A new function's window is meant to make one: a text whose OR

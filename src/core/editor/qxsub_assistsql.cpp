@@ -7,7 +7,9 @@
 #include "ddl/completion.h"
 #include "ddl/objecttype.h"
 #include "platform/base/qxwords.h"
+#include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"
 #include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
@@ -337,4 +339,28 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     popup->show();
     popup->raise();
     popup->setFocus();
+}
+
+void ConnectCodeAssist(TqxMemo *memo, QWidget *host, std::function<TCodeAssistSession()> session)
+{
+    static const char *const kConnected = "qxCodeAssistConnected";
+    if (memo->property(kConnected).toBool())
+        return;
+    memo->setProperty(kConnected, true);
+    // The query lives as long as the editor and follows the session's
+    // connection.
+    auto query = std::make_shared<std::unique_ptr<pg::Query>>();
+    QObject::connect(memo, &TqxMemo::codeAssistRequested, host, [=](int x, int y) {
+        qxui::guarded([&] {
+            if (memo->isReadOnly())
+                return;
+            const TCodeAssistSession s = session();
+            if (!s.connection)
+                return;
+            if (!*query || (*query)->connection() != s.connection)
+                *query = std::make_unique<pg::Query>(s.connection);
+            ShowCodeAssist(memo, host, query->get(), s.connection->param(QStringLiteral("MetaDefSchema")),
+                           s.dbVer, s.dbaMode, x, y);
+        });
+    });
 }

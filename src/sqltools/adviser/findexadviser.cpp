@@ -30,7 +30,6 @@
 #include "core/ui/qxstdctl.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
-#include "core/editor/qxsub_assist.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
@@ -262,13 +261,6 @@ void TfrmIndexAdviser::buildControls()
             txtColCount->setFocus();
             txtColCount->selectAll();
         }
-    });
-    connect(txtSQL, &TqxMemo::codeAssistRequested, this, [this](int x, int y) {
-        qxui::guarded([&] {
-            if (TfrmObject *s = OwnerForm())
-                ShowCodeAssist(txtSQL, this, &qrySQL, s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer,
-                               s->DBAMODE, x, y);
-        });
     });
     splMain->setStretchFactor(0, 2);
     splMain->setStretchFactor(1, 2);

@@ -22,6 +22,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
@@ -140,6 +141,16 @@ TfrmSource::~TfrmSource() = default;
 void TfrmSource::Register()
 {
     RegisterScripts();
+    // Completion on an empty place offers the arguments of the function an
+    // existing function's window shows.
+    CodeAssistFunctionOid = [](QWidget *host) -> quint32 {
+        const auto *w = qobject_cast<const TfrmSource *>(host);
+        if (!w || w->IsNew())
+            return 0;
+        const ObjectKind::Code t = w->ObjType();
+        return t == ObjectKind::Procedure || t == ObjectKind::Function || t == ObjectKind::PackageBody ? w->L_intOID
+                                                                                                         : 0;
+    };
     for (ObjectKind::Code code : {ObjectKind::Function, ObjectKind::Type})
         RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                         TOpenMode OpenMode, int, quint32 p_intOID, const QString &) -> QWidget * {

@@ -350,6 +350,66 @@ private slots:
         discard(w);
     }
 
+    // A new function's schema and name boxes read what is typed by the one
+    // rule: a text that names nothing (a quote not closed, text after the
+    // closing quote) is refused with the reason, answered by a key, and
+    // nothing is sent.
+    void typedNameThatNamesNothingIsRefused_data()
+    {
+        QTest::addColumn<bool>("inSchema");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name, quote not closed") << false << "\"refused" << "名前 \"refused の二重引用符が閉じていません。";
+        QTest::newRow("name, text after the quote")
+            << false << "\"refused\"x" << "名前 \"refused\"x は読めません。二重引用符で囲んだ名前の後には何も書けません。";
+        QTest::newRow("schema, quote not closed") << true << "\"public" << "名前 \"public の二重引用符が閉じていません。";
+    }
+    void typedNameThatNamesNothingIsRefused()
+    {
+        QFETCH(bool, inSchema);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        QVERIFY(qxtest::makeActive(w));
+        QLineEdit *box = inSchema ? qxtest::textEdit(w->cmbSchema) : w->txtName;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        if (inSchema) {
+            w->txtName->setFocus();
+            QTest::keyClicks(w->txtName, QStringLiteral("refused"));
+        }
+        w->txtSource->setFocus();
+        QTRY_VERIFY(w->txtSource->hasFocus());
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        const QString text = QStringLiteral("CREATE FUNCTION public.refused() RETURNS int LANGUAGE sql RETURN 1");
+        QTest::keyClicks(w->txtSource, text);
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;
+        connect(&answer, &QTimer::timeout, [&boxes, &answered] {
+            auto *mb = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!mb || !mb->isVisible() || mb == answered)
+                return;
+            answered = mb;
+            boxes << mb->text();
+            QTest::keyClick(mb, Qt::Key_Return);
+        });
+        answer.start(10);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        answer.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(boxes, QStringList{message});
+        QVERIFY(w);
+        QCOMPARE(w->txtSource->text(), text);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'refused'")), QStringLiteral("0"));
+        discard(w);
+    }
+
     // A new function's window is meant to make one: a text whose OR
     // REPLACE takes the place of a function that exists asks first (No by
     // default: nothing is kept and the window stays with the text); a

@@ -301,7 +301,8 @@ void TfrmSource::insertTemplate()
 
 void TfrmSource::schemaExit()
 {
-    if (!IsNew())
+    // A typed schema that names nothing renames nothing (the compile says why).
+    if (!IsNew() || !TypedNameProblem(cmbSchema).isEmpty())
         return;
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
@@ -316,7 +317,8 @@ void TfrmSource::schemaExit()
 
 void TfrmSource::nameExit()
 {
-    if (!IsNew())
+    // A typed name that names nothing renames nothing (the compile says why).
+    if (!IsNew() || !ReadTypedName(txtName->text()).ok())
         return;
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
@@ -491,8 +493,28 @@ void TfrmSource::Reload(QObject *)
     ShowDefine();
 }
 
+bool TfrmSource::refuseTypedNames()
+{
+    if (!IsNew())
+        return false;
+    if (RefuseTypedName(cmbSchema))
+        return true;
+    if (TrimSpace(txtName->text()).isEmpty())
+        return false;
+    const TTypedName typed = ReadTypedName(txtName->text());
+    if (typed.ok())
+        return false;
+    ShowMsg(typed.problem, MB_ICONWARNING);
+    txtName->setFocus();
+    return true;
+}
+
 void TfrmSource::Compile(QObject *)
 {
+    // a typed schema or name is read by the one rule: one that names
+    // nothing is refused with the reason before anything is sent
+    if (refuseTypedNames())
+        return;
     // what leaving the fields does (the template, the renaming) comes first
     schemaExit();
     nameExit();

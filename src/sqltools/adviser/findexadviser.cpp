@@ -32,6 +32,7 @@
 #include "core/qxsub.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
+#include "sqltext/sqllines.h"
 #include "sqltext/sqlparse.h"
 #include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_text.h"
@@ -405,7 +406,7 @@ void TfrmIndexAdviser::actExecExecute()
     const QString sql = statementText();
 
     // What cannot be analysed is refused before anything runs.
-    QStringList lines = sqlbind::EditorLines(sql);
+    QStringList lines = SqlTextLines(sql);
     StripSQLComment(lines, true);
     const QString stripped = lines.join(QLatin1Char('\n'));
     TqxParseList tables;
@@ -615,7 +616,7 @@ void TfrmIndexAdviser::actTestExecute()
         grdParam->setFocus();
         return;
     }
-    QStringList strippedLines = sqlbind::EditorLines(sql);
+    QStringList strippedLines = SqlTextLines(sql);
     StripSQLComment(strippedLines, true);
     if (!confirmDataChange(strippedLines.join(QLatin1Char('\n'))))
         return;
@@ -655,7 +656,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     const QString dashes(80, QLatin1Char('-'));
     QStringList report{QStringLiteral("[ SQL ]")};
-    report << sqlbind::EditorLines(txtSQL->text());
+    report << SqlTextLines(txtSQL->text());
     report << dashes << QStringLiteral("[ インデックス ]")
            << ddl::indexReportLine(indexName, t.nodeText(), columns, sqltext::NameCase::Quoted)
            << dashes << QStringLiteral("[ インデックス作成前 ]") << before << dashes

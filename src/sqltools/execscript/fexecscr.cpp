@@ -1,5 +1,6 @@
 #include "sqltools/execscript/fexecscr.h"
 
+#include "sqltext/sqllines.h"
 #include "ddl/catalogpath.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
@@ -668,7 +669,7 @@ void TfrmExecScript::actExecExecute()
                     log(QStringLiteral("スクリプト実行 [ ") + path + QStringLiteral(" ]"), true);
                     txtLog->setFocus();
                     txtLog->setCursorPosition(txtLog->lines() - 1, 0);
-                    const QStringList lines = qxtext::splitLines(file.text);
+                    const QStringList lines = SqlTextLines(file.text);
                     TSQLBlockReader reader(scs);
                     for (int n = 0; n < lines.size(); ++n) {
                         if (qxui::escapePressed())

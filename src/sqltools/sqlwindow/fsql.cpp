@@ -24,6 +24,7 @@
 #include "core/options/qxreg.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
+#include "sqltext/sqllines.h"
 #include "sqltext/sqlparse.h"
 #include "platform/text/qxtextfile.h"
 #include "shell/usercmd/fusrcmd.h"
@@ -386,9 +387,9 @@ void TfrmSQL::runText()
     const QString selected = txtSQL->selectedText();
     QStringList lines;
     if (qxOption.UsePartial && !selected.isEmpty())
-        lines = sqlbind::EditorLines(selected);
+        lines = SqlTextLines(selected);
     else
-        lines = sqlbind::EditorLines(txtSQL->text());
+        lines = SqlTextLines(txtSQL->text());
 
     QVector<TSQLBlock> blocks = SplitSQLBlocks(lines);
     // Plan mode explains the first block only.

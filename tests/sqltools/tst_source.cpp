@@ -11,6 +11,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "shell/help/qxhhelp.h"
 #include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
@@ -347,6 +348,27 @@ private slots:
         QVERIFY2(value(QStringLiteral("SELECT pg_get_functiondef('public.pick()'::regprocedure)"))
                      .contains(QStringLiteral("FROM s8.tab1")),
                  "the picked table");
+        discard(w);
+    }
+
+    // Ctrl+Space on an empty place of an existing function's source lists
+    // that function's own arguments first (then the schema's objects).
+    void completionOffersTheFunctionsArguments()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.argf(p_first int, OUT p_out text) LANGUAGE sql "
+                                          "AS $$ SELECT 'x' $$"));
+        qxOption.CodeAssist = true;
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.argf(int)"));
+        QVERIFY(w);
+        caretToEndOf(w->txtSource, QStringLiteral("CREATE OR REPLACE FUNCTION"));
+        QTest::keyClick(w->txtSource, Qt::Key_Space, Qt::ControlModifier);
+        TqxCodeAssist *list = w->txtSource->CodeAssist();
+        QVERIFY(list);
+        QVERIFY(list->topLevelItemCount() >= 2);
+        QCOMPARE((QStringList{list->topLevelItem(0)->text(0), list->topLevelItem(1)->text(0)}),
+                 (QStringList{QStringLiteral("p_first"), QStringLiteral("p_out")}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w->txtSource->CodeAssist());
         discard(w);
     }
 

@@ -1,5 +1,6 @@
 #include "ddl/datatools.h"
 
+#include "sqltext/sqllines.h"
 #include "ddl/function.h"
 #include "ddl/objecttype.h"
 #include "ddl/table.h"
@@ -7,7 +8,6 @@
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqllex.h"
 
-#include <QRegularExpression>
 
 namespace ddl {
 
@@ -341,7 +341,7 @@ QStringList copyQueryLines(const QString &text, bool standardConformingStrings)
             query.remove(it->pos, it->len);
         break;
     }
-    QStringList lines = query.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList lines = SqlTextLines(query);
     while (!lines.isEmpty() && blankText(lines.last()))
         lines.removeLast();
     return lines;

@@ -6,7 +6,7 @@ qx_module(sqltools/comment USES core data/excel ddl platform shell/controls shel
   shell/objectlist sqltools/source sqltools/toolui)
 qx_module(sqltools/common USES core platform shell/controls shell/objectlist sqltext)
 qx_module(sqltools/execscript USES core ddl platform shell/edit shell/forms shell/main shell/objectlist
-  sqltools/sqlblock)
+  sqltext sqltools/sqlblock)
 qx_module(sqltools/explan USES core data/excel ddl platform shell/controls shell/main sqltext sqltools/toolui)
 qx_module(sqltools/field USES core ddl platform shell/edit shell/objectlist sqltext)
 qx_module(sqltools/procexec USES core ddl platform shell/controls shell/forms shell/main

@@ -203,6 +203,13 @@ private slots:
             << "SELECT * FROM only \"a.b\".inside as i WHERE i." << "" << QStringList{"*", "id"};
         QTest::newRow("alias after AS, quoted names in capitals")
             << "SELECT * FROM \"Mixed Case\".\"Order\" AS o WHERE o." << "" << QStringList{"*", "id", "Total"};
+        // The aliases of the statement are read past literals and comments
+        // as the server reads them: a table after an escape literal and a
+        // comment holding a quote, or after a nested comment, has its own.
+        QTest::newRow("alias after an escape literal, then a comment with a quote")
+            << "SELECT E'\\'' AS q FROM s.\"Sales\" e /* it's */ WHERE e." << "" << QStringList{"*", "region", "amount"};
+        QTest::newRow("alias after a nested comment")
+            << "SELECT * FROM s.\"Sales\" /* a /* b */ , emp y */ e WHERE e." << "" << QStringList{"*", "region", "amount"};
     }
 
     // Asked for (Ctrl+Space, F6) with the caret inside a literal of any

@@ -676,6 +676,52 @@ private slots:
         main->hide();
     }
 
+    // The source page completes names from the window's session: typed key
+    // by key, the point after a schema opens the list of its objects (once:
+    // a point inside a literal is text), a row picked by keys goes in, and
+    // the view made reads as typed.
+    void viewSourceCompletes()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA s8; CREATE TABLE s8.tab1 (a int); CREATE TABLE s8.tab2 (a int)"));
+        qxOption.CodeAssist = true;
+        TfrmObject *s = logon(db);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        auto *w = new TfrmView(s, QStringLiteral("public"), QString(), omDefine);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClicks(w->txtName, QStringLiteral("picked"));
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(w->txtSource->hasFocus());
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Down);
+        int opened = 0;
+        const auto type = [&](const QString &keys) {
+            for (const QChar c : keys) {
+                const bool before = w->txtSource->CodeAssist();
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                opened += !before && w->txtSource->CodeAssist() ? 1 : 0;
+            }
+        };
+        type(QStringLiteral("SELECT 's8. x' || count(*) AS a FROM s8."));
+        QCOMPARE(opened, 1);
+        QVERIFY(w->txtSource->CodeAssist());
+        type(QStringLiteral("ta"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w->txtSource->CodeAssist());
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 1, 1),
+                 QStringLiteral("SELECT 's8. x' || count(*) AS a FROM s8.tab1"));
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(QStringLiteral("SELECT a FROM public.picked")), QStringLiteral("s8. x0"));
+        QVERIFY2(value(QStringLiteral("SELECT pg_get_viewdef('public.picked'::regclass)")).contains(QStringLiteral("s8.tab1")),
+                 "the picked table");
+        closeAll(w, s);
+        main->hide();
+    }
+
     // A new view whose source was cleared gets its header from the names in
     // the boxes, each quoted once: a schema whose name holds double quotes
     // is that schema, not its unquoted twin, and a view name typed in

@@ -11,8 +11,10 @@
 #include "platform/ui/qxdialogs.h"
 #include "shell/help/qxhhelp.h"
 #include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
+#include "core/options/qxsub_option.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
 #include "ddl/objectops.h"
@@ -304,6 +306,130 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
+    }
+
+    // The window's editor completes names from its session: typed key by
+    // key, the point after a schema opens the list of its objects (once: a
+    // point inside a literal is text), a row picked by keys goes in, and
+    // the compiled function holds the text as typed.
+    void sourceEditorCompletes()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA s8; CREATE TABLE s8.tab1 (a int); CREATE TABLE s8.tab2 (a int)"));
+        qxOption.CodeAssist = true;
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, QStringLiteral("pick"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        w->txtSource->setFocus();
+        QTRY_VERIFY(w->txtSource->hasFocus());
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        int opened = 0;
+        const auto type = [&](const QString &keys) {
+            for (const QChar c : keys) {
+                const bool before = w->txtSource->CodeAssist();
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                opened += !before && w->txtSource->CodeAssist() ? 1 : 0;
+            }
+        };
+        type(QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql RETURN (SELECT 's8. x' || count(*) FROM s8."));
+        QCOMPARE(opened, 1);
+        QVERIFY(w->txtSource->CodeAssist());
+        type(QStringLiteral("ta"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w->txtSource->CodeAssist());
+        type(QStringLiteral(")"));
+        QCOMPARE(w->txtSource->text(), QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql RETURN (SELECT "
+                                                      "'s8. x' || count(*) FROM s8.tab1)"));
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(value(QStringLiteral("SELECT public.pick()")), QStringLiteral("s8. x0"));
+        QVERIFY2(value(QStringLiteral("SELECT pg_get_functiondef('public.pick()'::regprocedure)"))
+                     .contains(QStringLiteral("FROM s8.tab1")),
+                 "the picked table");
+        discard(w);
+    }
+
+    // Ctrl+Space on an empty place of an existing function's source lists
+    // that function's own arguments first (then the schema's objects).
+    void completionOffersTheFunctionsArguments()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.argf(p_first int, OUT p_out text) LANGUAGE sql "
+                                          "AS $$ SELECT 'x' $$"));
+        qxOption.CodeAssist = true;
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.argf(int)"));
+        QVERIFY(w);
+        caretToEndOf(w->txtSource, QStringLiteral("CREATE OR REPLACE FUNCTION"));
+        QTest::keyClick(w->txtSource, Qt::Key_Space, Qt::ControlModifier);
+        TqxCodeAssist *list = w->txtSource->CodeAssist();
+        QVERIFY(list);
+        QVERIFY(list->topLevelItemCount() >= 2);
+        QCOMPARE((QStringList{list->topLevelItem(0)->text(0), list->topLevelItem(1)->text(0)}),
+                 (QStringList{QStringLiteral("p_first"), QStringLiteral("p_out")}));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!w->txtSource->CodeAssist());
+        discard(w);
+    }
+
+    // A new function's schema and name boxes read what is typed by the one
+    // rule: a text that names nothing (a quote not closed, text after the
+    // closing quote) is refused with the reason, answered by a key, and
+    // nothing is sent.
+    void typedNameThatNamesNothingIsRefused_data()
+    {
+        QTest::addColumn<bool>("inSchema");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name, quote not closed") << false << "\"refused" << "名前 \"refused の二重引用符が閉じていません。";
+        QTest::newRow("name, text after the quote")
+            << false << "\"refused\"x" << "名前 \"refused\"x は読めません。二重引用符で囲んだ名前の後には何も書けません。";
+        QTest::newRow("schema, quote not closed") << true << "\"public" << "名前 \"public の二重引用符が閉じていません。";
+    }
+    void typedNameThatNamesNothingIsRefused()
+    {
+        QFETCH(bool, inSchema);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        QVERIFY(qxtest::makeActive(w));
+        QLineEdit *box = inSchema ? qxtest::textEdit(w->cmbSchema) : w->txtName;
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        if (inSchema) {
+            w->txtName->setFocus();
+            QTest::keyClicks(w->txtName, QStringLiteral("refused"));
+        }
+        w->txtSource->setFocus();
+        QTRY_VERIFY(w->txtSource->hasFocus());
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        const QString text = QStringLiteral("CREATE FUNCTION public.refused() RETURNS int LANGUAGE sql RETURN 1");
+        QTest::keyClicks(w->txtSource, text);
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList boxes;
+        QTimer answer;
+        QPointer<QMessageBox> answered;
+        connect(&answer, &QTimer::timeout, [&boxes, &answered] {
+            auto *mb = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!mb || !mb->isVisible() || mb == answered)
+                return;
+            answered = mb;
+            boxes << mb->text();
+            QTest::keyClick(mb, Qt::Key_Return);
+        });
+        answer.start(10);
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        answer.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(boxes, QStringList{message});
+        QVERIFY(w);
+        QCOMPARE(w->txtSource->text(), text);
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'refused'")), QStringLiteral("0"));
+        discard(w);
     }
 
     // A new function's window is meant to make one: a text whose OR

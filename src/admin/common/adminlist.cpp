@@ -18,7 +18,6 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
-#include "core/editor/qxsub_assist.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
 #include "core/sql/qxsub_script.h"
@@ -41,23 +40,6 @@
 #include <QLabel>
 
 namespace adminlist {
-
-void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()> session)
-{
-    // the completion query lives as long as the editor
-    auto query = std::make_shared<std::unique_ptr<pg::Query>>();
-    QObject::connect(memo, &TqxMemo::codeAssistRequested, window, [=](int x, int y) {
-        qxui::guarded([&] {
-            TfrmObject *s = session();
-            if (!s)
-                return;
-            if (!*query || (*query)->connection() != &s->dbsMain)
-                *query = std::make_unique<pg::Query>(&s->dbsMain);
-            ShowCodeAssist(memo, window, query->get(), s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer,
-                           s->DBAMODE, x, y);
-        });
-    });
-}
 
 void RegisterEntries(const QString &mainAction, const QString &listAction, std::function<void(TfrmObject *)> open)
 {

@@ -17,7 +17,6 @@ class QWidget;
 class TfrmObject;
 class TqxDefineForm;
 class TqxListItem;
-class TqxMemo;
 class TqxListView;
 
 namespace adminlist {
@@ -99,10 +98,6 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
 // failure the caption keeps the old name and the error is shown. An
 // unchanged name sends nothing.
 void RenameRow(TfrmObject *session, TqxListItem *item, QString &text, ObjectKind::Code kind);
-
-// Completion in a window's source editor (F6) on the window's session;
-// its query is made on first use and goes with the editor.
-void WireCodeAssist(QWidget *window, TqxMemo *memo, std::function<TfrmObject *()> session);
 
 // Shows "count / total" in the main window's status bar (none: the default).
 void ShowProgress(int count, int total);

@@ -237,7 +237,6 @@ void TfrmUser::build()
         connect(dtpLapseDate, &QDateEdit::dateChanged, this, [this] { markModified(); });
         connect(dtpLapseTime, &QTimeEdit::timeChanged, this, [this] { markModified(); });
     }
-    adminlist::WireCodeAssist(this, txtSource, [this] { return OwnerForm(); });
     connect(chkRole, &QListWidget::itemDoubleClicked, this, [this] { qxui::guarded([this] { chkRoleDblClick(); }); });
     connect(chkSchema, &QListWidget::itemDoubleClicked, this,
             [this] { qxui::guarded([this] { chkSchemaDblClick(); }); });

@@ -199,7 +199,6 @@ void TfrmTBS::build()
     // dropping a tablespace must not run inside the user's block
     disconnect(actDelete, &QAction::triggered, this, nullptr);
     connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { DeleteTablespace(); }); });
-    adminlist::WireCodeAssist(this, txtSource, [this] { return OwnerForm(); });
     connect(btnDir, &QPushButton::clicked, this, [this] { qxui::guarded([this] { btnDirClick(); }); });
     connect(txtName, &QLineEdit::textChanged, this, [this] { markModified(); });
     connect(txtDir, &QLineEdit::textChanged, this, [this] { markModified(); });

@@ -140,3 +140,21 @@ extern std::function<quint32(QWidget *host)> CodeAssistFunctionOid;
 // errors propagate.
 void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
                     const QString &metaDefSchema, int dbVer, bool dbaMode, int X, int Y);
+
+namespace pg { class Connection; }
+
+// The session a window's completion reads from: its connection (none: no
+// completion), server version and DBA flag.
+struct TCodeAssistSession {
+    pg::Connection *connection = nullptr;
+    int dbVer = 0;
+    bool dbaMode = false;
+};
+
+// Lets `memo` ask `host` for completion: every request of the editor calls
+// ShowCodeAssist with the session `session` names at that moment and the
+// session's log-in schema. The reads go through a query of their own, made
+// on first use and kept as long as the editor; a read-only editor (a log,
+// a shown source) is offered nothing. An editor is connected once: a second
+// call for it does nothing.
+void ConnectCodeAssist(TqxMemo *memo, QWidget *host, std::function<TCodeAssistSession()> session);

@@ -7,12 +7,15 @@
 #include "ddl/completion.h"
 #include "ddl/objecttype.h"
 #include "platform/base/qxwords.h"
+#include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/ui/qxexcept.h"
 #include "core/editor/qxmemo.h"
 #include "core/options/qxsub_option.h"
 #include "sqltext/sqlparse.h"
 #include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_text.h"
+#include "sqltext/sqllex.h"
 #include "platform/base/objectkind.h"
 
 std::function<quint32(QWidget *)> CodeAssistFunctionOid;
@@ -22,18 +25,25 @@ namespace {
 // The table of the statement that `part` (the name as the server reads it)
 // is an alias of: its object name as written. An alias is compared as the
 // server reads it too, so that `"A"` and `a` are two aliases. An empty part
-// stands for the first table written without an alias.
-bool findAlias(TqxMemo *edit, const QString &part, QString &objectName)
+// stands for the first table written without an alias. The comments are
+// found by the lexer, as the server finds them (E'\'', nested block
+// comments, the session's reading of a backslash), and each stands as a
+// blank between the words around it.
+bool findAlias(TqxMemo *edit, const QString &part, QString &objectName, bool standardConformingStrings)
 {
-    QStringList lines = edit->text().split(QLatin1Char('\n'));
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    StripSQLComment(lines, false);
+    const QString text = edit->text();
+    QString code;
+    code.reserve(text.size());
+    for (const pg::SqlTok &t : pg::sqlTokens(text, standardConformingStrings)) {
+        if (t.kind == pg::SqlToken::LineComment || t.kind == pg::SqlToken::BlockComment)
+            code += QLatin1Char(' ');
+        else
+            code += QStringView(text).mid(t.pos, t.len);
+    }
     TqxParseList columns, tables, orderBy;
     QStringList where, groupBy, having;
     try {
-        ParseSQL(lines.join(QLatin1Char('\n')), &columns, &tables, &orderBy, &where, &groupBy,
+        ParseSQL(code, &columns, &tables, &orderBy, &where, &groupBy,
                  &having, QString());
     } catch (...) {
         // An unfinished statement is the normal case while typing.
@@ -219,7 +229,7 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             kind = 1;
         if (kind < 0 && i == 0) {
             QString objectName;
-            if (findAlias(AEdit, part, objectName)) {
+            if (findAlias(AEdit, part, objectName, conn.standardConformingStrings())) {
                 part = objectName;
                 kind = 2;
             } else if (exists(ddl::CompletionName::Schema)) {
@@ -337,4 +347,28 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     popup->show();
     popup->raise();
     popup->setFocus();
+}
+
+void ConnectCodeAssist(TqxMemo *memo, QWidget *host, std::function<TCodeAssistSession()> session)
+{
+    static const char *const kConnected = "qxCodeAssistConnected";
+    if (memo->property(kConnected).toBool())
+        return;
+    memo->setProperty(kConnected, true);
+    // The query lives as long as the editor and follows the session's
+    // connection.
+    auto query = std::make_shared<std::unique_ptr<pg::Query>>();
+    QObject::connect(memo, &TqxMemo::codeAssistRequested, host, [=](int x, int y) {
+        qxui::guarded([&] {
+            if (memo->isReadOnly())
+                return;
+            const TCodeAssistSession s = session();
+            if (!s.connection)
+                return;
+            if (!*query || (*query)->connection() != s.connection)
+                *query = std::make_unique<pg::Query>(s.connection);
+            ShowCodeAssist(memo, host, query->get(), s.connection->param(QStringLiteral("MetaDefSchema")),
+                           s.dbVer, s.dbaMode, x, y);
+        });
+    });
 }

@@ -24,7 +24,6 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
-#include "core/editor/qxsub_assist.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
@@ -249,13 +248,6 @@ QWidget *TfrmLoader::buildUnloadPage()
         const qxui::DialogAnswer a = qxui::Dialogs::ask(r);
         if (!a.paths.isEmpty())
             txtSaveDir->setText(a.paths.first());
-    });
-    connect(txtQuery, &TqxMemo::codeAssistRequested, this, [this](int x, int y) {
-        qxui::guarded([&] {
-            if (TfrmObject *s = OwnerForm())
-                ShowCodeAssist(txtQuery, this, qrySQL.get(), s->dbsMain.param(QStringLiteral("MetaDefSchema")),
-                               s->DBVer, s->DBAMODE, x, y);
-        });
     });
     return page;
 }

@@ -6,6 +6,7 @@
 #include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 #include "shell/forms/qxpendingedit.h"
 #include "core/qxsub.h"
 
@@ -139,8 +140,17 @@ void TqxForm::InitControls()
 {
     FUseLowerName = qxOption.UseLowerName;
     for (QWidget *w : findChildren<QWidget *>()) {
-        if (qobject_cast<TqxMemo *>(w))
+        if (auto *memo = qobject_cast<TqxMemo *>(w)) {
             ApplyEditorSetting(w);
+            // Every SQL editor of a window completes names from the
+            // window's session.
+            ConnectCodeAssist(memo, this, [this] {
+                TCodeAssistSession session;
+                if (TfrmObject *s = OwnerForm())
+                    session = {&s->dbsMain, s->DBVer, s->DBAMODE};
+                return session;
+            });
+        }
         if (!FPageControl)
             if (auto *tabs = qobject_cast<QTabWidget *>(w))
                 FPageControl = tabs;

@@ -30,9 +30,9 @@
 #include "core/ui/qxstdctl.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
-#include "core/editor/qxsub_assist.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
+#include "sqltext/sqllines.h"
 #include "sqltext/sqlparse.h"
 #include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_text.h"
@@ -263,13 +263,6 @@ void TfrmIndexAdviser::buildControls()
             txtColCount->selectAll();
         }
     });
-    connect(txtSQL, &TqxMemo::codeAssistRequested, this, [this](int x, int y) {
-        qxui::guarded([&] {
-            if (TfrmObject *s = OwnerForm())
-                ShowCodeAssist(txtSQL, this, &qrySQL, s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer,
-                               s->DBAMODE, x, y);
-        });
-    });
     splMain->setStretchFactor(0, 2);
     splMain->setStretchFactor(1, 2);
     splMain->setStretchFactor(2, 2);
@@ -413,7 +406,7 @@ void TfrmIndexAdviser::actExecExecute()
     const QString sql = statementText();
 
     // What cannot be analysed is refused before anything runs.
-    QStringList lines = sqlbind::EditorLines(sql);
+    QStringList lines = SqlTextLines(sql);
     StripSQLComment(lines, true);
     const QString stripped = lines.join(QLatin1Char('\n'));
     TqxParseList tables;
@@ -623,7 +616,7 @@ void TfrmIndexAdviser::actTestExecute()
         grdParam->setFocus();
         return;
     }
-    QStringList strippedLines = sqlbind::EditorLines(sql);
+    QStringList strippedLines = SqlTextLines(sql);
     StripSQLComment(strippedLines, true);
     if (!confirmDataChange(strippedLines.join(QLatin1Char('\n'))))
         return;
@@ -663,7 +656,7 @@ void TfrmIndexAdviser::actTestExecute()
         return;
     const QString dashes(80, QLatin1Char('-'));
     QStringList report{QStringLiteral("[ SQL ]")};
-    report << sqlbind::EditorLines(txtSQL->text());
+    report << SqlTextLines(txtSQL->text());
     report << dashes << QStringLiteral("[ インデックス ]")
            << ddl::indexReportLine(indexName, t.nodeText(), columns, sqltext::NameCase::Quoted)
            << dashes << QStringLiteral("[ インデックス作成前 ]") << before << dashes

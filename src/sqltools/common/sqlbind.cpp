@@ -133,23 +133,6 @@ const TypeEntry *findType(const QString &typeName)
 
 } // namespace
 
-QStringList EditorLines(const QString &text)
-{
-    QStringList out;
-    int start = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r' || c == u'\n') {
-            out << text.mid(start, i - start);
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    out << text.mid(start);
-    return out;
-}
-
 QString WithoutFinalSemicolon(const QString &sql)
 {
     int last = -1;

@@ -11,10 +11,6 @@
 
 namespace sqlbind {
 
-// The lines of a text as the editor holds them: split at CR LF, LF or CR;
-// the piece after the last line end is a line too, even when empty.
-QStringList EditorLines(const QString &text);
-
 // The statement without its final ";" when that ";" ends the code (a ";"
 // inside a literal, a comment or a dollar body stays), trimmed.
 QString WithoutFinalSemicolon(const QString &sql);

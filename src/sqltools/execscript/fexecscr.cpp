@@ -1,5 +1,6 @@
 #include "sqltools/execscript/fexecscr.h"
 
+#include "sqltext/sqllines.h"
 #include "ddl/catalogpath.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
@@ -705,7 +706,7 @@ void TfrmExecScript::actExecExecute()
                     if (!text.isEmpty())
                         record.NotRun << text.section(QLatin1Char('\n'), 0, 0);
                 };
-                const QStringList lines = qxtext::splitLines(file.text);
+                const QStringList lines = SqlTextLines(file.text);
                 TSQLBlockReader reader(scs);
                 for (int n = 0; n < lines.size(); ++n) {
                     if (!stopped && qxui::escapePressed())

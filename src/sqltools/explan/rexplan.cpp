@@ -1,5 +1,6 @@
 #include "sqltools/explan/rexplan.h"
 
+#include "sqltext/sqllines.h"
 #include "platform/base/qxwords.h"
 #include "sqltools/toolui/toolui.h"
 
@@ -212,7 +213,7 @@ void TfraExplan::SetSQL(const QString &Value)
     qryData->setSQL(QString());
     qryData->setParamCreation(Value.left(6).toUpper() != QStringLiteral("CREATE"));
     qryData->setSQL(Value);
-    FSQL = qxtext::joinLines(qxtext::splitLines(Value));
+    FSQL = SqlTextLines(Value).join(QLatin1Char('\n'));
 }
 
 void TfraExplan::ShowData()
@@ -234,8 +235,7 @@ void TfraExplan::ShowPlan()
     } close{*qryPlan};
     qryPlan->close();
     // the statement goes out with LF line ends, as the user wrote it
-    QString statement = FSQL;
-    statement.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString statement = FSQL;
     // EXPLAIN takes one statement: a text of several is not explained at
     // all rather than partly run inside the EXPLAIN.
     const pg::Connection *conn = qryPlan->connection();

@@ -22,6 +22,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
+#include "core/editor/qxsub_assist.h"
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"
 #include "core/ui/qxsub_msg.h"
@@ -140,6 +141,16 @@ TfrmSource::~TfrmSource() = default;
 void TfrmSource::Register()
 {
     RegisterScripts();
+    // Completion on an empty place offers the arguments of the function an
+    // existing function's window shows.
+    CodeAssistFunctionOid = [](QWidget *host) -> quint32 {
+        const auto *w = qobject_cast<const TfrmSource *>(host);
+        if (!w || w->IsNew())
+            return 0;
+        const ObjectKind::Code t = w->ObjType();
+        return t == ObjectKind::Procedure || t == ObjectKind::Function || t == ObjectKind::PackageBody ? w->L_intOID
+                                                                                                         : 0;
+    };
     for (ObjectKind::Code code : {ObjectKind::Function, ObjectKind::Type})
         RegisterOpenObject(code, [code](TfrmObject *Owner, const QString &Schema, const QString &ObjectName,
                                         TOpenMode OpenMode, int, quint32 p_intOID, const QString &) -> QWidget * {
@@ -290,7 +301,8 @@ void TfrmSource::insertTemplate()
 
 void TfrmSource::schemaExit()
 {
-    if (!IsNew())
+    // A typed schema that names nothing renames nothing (the compile says why).
+    if (!IsNew() || !TypedNameProblem(cmbSchema).isEmpty())
         return;
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
@@ -305,7 +317,8 @@ void TfrmSource::schemaExit()
 
 void TfrmSource::nameExit()
 {
-    if (!IsNew())
+    // A typed name that names nothing renames nothing (the compile says why).
+    if (!IsNew() || !ReadTypedName(txtName->text()).ok())
         return;
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
@@ -484,8 +497,28 @@ void TfrmSource::Reload(QObject *)
     ShowDefine();
 }
 
+bool TfrmSource::refuseTypedNames()
+{
+    if (!IsNew())
+        return false;
+    if (RefuseTypedName(cmbSchema))
+        return true;
+    if (TrimSpace(txtName->text()).isEmpty())
+        return false;
+    const TTypedName typed = ReadTypedName(txtName->text());
+    if (typed.ok())
+        return false;
+    ShowMsg(typed.problem, MB_ICONWARNING);
+    txtName->setFocus();
+    return true;
+}
+
 void TfrmSource::Compile(QObject *)
 {
+    // a typed schema or name is read by the one rule: one that names
+    // nothing is refused with the reason before anything is sent
+    if (refuseTypedNames())
+        return;
     // what leaving the fields does (the template, the renaming) comes first
     schemaExit();
     nameExit();

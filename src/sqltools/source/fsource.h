@@ -97,6 +97,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // A new object's typed schema or name that names nothing: says why,
+    // focuses its box and returns true.
+    bool refuseTypedNames();
     TfrmSource(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, ObjectKind::Code ObjectType,
                TOpenMode OpenMode, quint32 p_intOID);
     void build();

@@ -24,7 +24,7 @@
 #include "core/options/qxreg.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
-#include "core/editor/qxsub_assist.h"
+#include "sqltext/sqllines.h"
 #include "sqltext/sqlparse.h"
 #include "platform/text/qxtextfile.h"
 #include "shell/usercmd/fusrcmd.h"
@@ -287,8 +287,6 @@ void TfrmSQL::buildControls()
     splSQL->setStretchFactor(1, 3);
 
     connect(txtSQL, &QsciScintilla::textChanged, this, [this] { updateActions(); });
-    connect(txtSQL, &TqxMemo::codeAssistRequested, this,
-            [this](int x, int y) { qxui::guarded([&] { codeAssist(x, y); }); });
     // Files dropped on the editor replace its text like files dropped on
     // the window.
     txtSQL->viewport()->installEventFilter(this);
@@ -389,9 +387,9 @@ void TfrmSQL::runText()
     const QString selected = txtSQL->selectedText();
     QStringList lines;
     if (qxOption.UsePartial && !selected.isEmpty())
-        lines = sqlbind::EditorLines(selected);
+        lines = SqlTextLines(selected);
     else
-        lines = sqlbind::EditorLines(txtSQL->text());
+        lines = SqlTextLines(txtSQL->text());
 
     QVector<TSQLBlock> blocks = SplitSQLBlocks(lines);
     // Plan mode explains the first block only.
@@ -627,15 +625,6 @@ bool TfrmSQL::prepareBindGrid(const QStringList &names)
             splParam->setSizes({qMax(sizes.at(0) + sizes.at(1) - w, 50), w});
     }
     return shown;
-}
-
-void TfrmSQL::codeAssist(int x, int y)
-{
-    TfrmObject *s = OwnerForm();
-    if (!s)
-        return;
-    ShowCodeAssist(txtSQL, this, &qrySQL, s->dbsMain.param(QStringLiteral("MetaDefSchema")), s->DBVer, s->DBAMODE,
-                   x, y);
 }
 
 void TfrmSQL::actOpenExecute()

@@ -180,7 +180,6 @@ private:
     // be typed first (the grid changed or was hidden).
     bool prepareBindGrid(const QStringList &names);
     void showElapsed(qint64 ms);
-    void codeAssist(int x, int y);
     void setStatus(const QString &text);
     QString layoutKey() const;
 

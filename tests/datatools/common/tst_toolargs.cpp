@@ -319,6 +319,9 @@ private slots:
         QTest::newRow("semicolon in a closing comment") << "select 1 /* ; */" << QStringList{"select 1 /* ; */"};
         QTest::newRow("dollar body") << "select $$a;$$;" << QStringList{"select $$a;$$"};
         QTest::newRow("only the last of two") << "select 1;;" << QStringList{"select 1;"};
+        // line ends in code are cut; inside a literal they stay byte for byte
+        QTest::newRow("CR LF inside a literal") << "select 'a\r\nb'\r\n;\r\n" << QStringList{"select 'a\r", "b'"};
+        QTest::newRow("lone CR inside a literal") << "select 'a\rb'\r;" << QStringList{"select 'a\rb'"};
     }
     void queryLines()
     {

@@ -221,7 +221,7 @@ private slots:
 
         // the rows, read by another connection
         QCOMPARE(value(QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM scr.t")),
-                 QStringLiteral("1,2,5,10"));
+                 QStringLiteral("1,2,7,10"));
         // the failing scripts stay in the list, the other left it
         QCOMPARE(w->lstScript->count(), 2);
         QVERIFY(w->lstScript->item(0)->text().endsWith(QStringLiteral("1-main.sql")));

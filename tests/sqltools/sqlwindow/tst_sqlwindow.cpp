@@ -339,6 +339,8 @@ private slots:
     void completionNeverSwapsATypedName();
     void literalsAndCommentsStandAsTyped_data();
     void literalsAndCommentsStandAsTyped();
+    void lineEndsInLiteralsGoAsTyped_data();
+    void lineEndsInLiteralsGoAsTyped();
 
 private:
     QString twinsDb();
@@ -1888,9 +1890,9 @@ void TestSqlWindow::literalsAndCommentsStandAsTyped_data()
     QTest::newRow("tagged dollar body") << head + "$q$s8.cu s8.T8 x$q$;" << "s8.cu s8.T8 x";
     QTest::newRow("Ctrl+Space in a literal") << head + "'s8.T\x01 y';" << "s8.T y";
     // A line break in a literal gets no indentation (auto-indent is on);
-    // the editor's line end reaches the server as a line end.
+    // the editor's line end (CR LF) reaches the server as it stands.
     QTest::newRow("literal over lines") << head + "\n    'first s8.T8\nsecond s8. x';"
-                                        << "first s8.T8\nsecond s8. x";
+                                        << "first s8.T8\r\nsecond s8. x";
     QTest::newRow("line comment") << head + "'kept' -- ends with s8. ok" << "kept";
     QTest::newRow("nested block comment") << head + "/* s8. /* s8.T8 */ s8. x */ 'kept';" << "kept";
 }
@@ -1943,6 +1945,44 @@ void TestSqlWindow::literalsAndCommentsStandAsTyped()
         QCOMPARE(readBack(db, QStringLiteral("SELECT obj_description('s8.t'::regclass, 'pg_class')")),
                  QStringList{value});
     }
+    QVERIFY(w->CloseWindow());
+}
+
+// A literal typed over two lines holds the editor's line end (CR LF) as
+// it stands: the run sends its text byte for byte, whatever the line ends
+// in code become.
+void TestSqlWindow::lineEndsInLiteralsGoAsTyped_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("quoted") << "INSERT INTO crt VALUES ('a\nb')";
+    QTest::newRow("escape string") << "INSERT INTO crt VALUES (E'a\nb')";
+    QTest::newRow("dollar quoted") << "INSERT INTO crt VALUES ($q$a\nb$q$)";
+    QTest::newRow("after a line in code") << "INSERT INTO crt\nVALUES ('a\nb')";
+}
+
+void TestSqlWindow::lineEndsInLiteralsGoAsTyped()
+{
+    QFETCH(QString, keys);
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlcrlf"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE crt (v text)"));
+    TfrmMain main;
+    TfrmSQL *w = assistWindow(main, db);
+    QVERIFY(w);
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    QVERIFY(w->txtSQL->text().contains(QStringLiteral("a\r\nb")));
+    {
+        DialogKeys boxes;
+        clickRun(w);
+        QTRY_VERIFY(!boxes.seen.isEmpty());
+    }
+    QCOMPARE(sqltest::value(db, QStringLiteral("SELECT replace(replace(v, chr(13), '<CR>'), chr(10), '<LF>') FROM crt")),
+             QStringLiteral("a<CR><LF>b"));
     QVERIFY(w->CloseWindow());
 }
 

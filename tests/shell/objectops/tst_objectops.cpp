@@ -21,6 +21,7 @@
 #include "data/frame/rdata.h"
 #include "editors/table/ftable.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
@@ -511,7 +512,8 @@ private slots:
         });
         trigger(s, s->actDelete);
         QCOMPARE(messages().size(), 1);
-        QVERIFY(messages().first().startsWith("オブジェクトが削除されました。"));
+        QVERIFY(messages().first().startsWith("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"
+                                              "削除したオブジェクト: 1 件\n"));
         QVERIFY2(messages().first().contains("dk.kept: "), qPrintable(messages().first()));
         QVERIFY(qxtest::listRow(s, "kept") && qxtest::listRow(s, "kept")->Selected());
         QVERIFY(!qxtest::listRow(s, "free"));
@@ -659,10 +661,10 @@ private slots:
         QCOMPARE(asked.first().checkItems, QStringList{"エラーを無視する"});
         const QStringList m = messages();
         QVERIFY2(m.size() == 2, qPrintable(m.join('|')));
-        QCOMPARE(m[0], QString("再構築に失敗しました。"));
+        QVERIFY2(m[0].startsWith("再構築に失敗しました。\n正常終了した文: 0 件\n"), qPrintable(m[0]));
         QVERIFY2(m[1].contains("ri_a"), qPrintable(m[1]));
 
-        // ignoring errors: silent
+        // ignoring errors: the rest runs, and the failure is told
         asked.clear();
         qxtest::selectRows(s, {"ri_a", "ri_b"});
         qxui::ScopedResponder r2([&](const qxui::DialogRequest &q) {
@@ -672,7 +674,79 @@ private slots:
             return a;
         });
         trigger(s, s->actIndexFragment);
-        QCOMPARE(messages(), QStringList());
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith("再構築に失敗しました。\n正常終了した文: 1 件\n"), qPrintable(messages().first()));
+        qxtest::closeSession(s);
+    }
+
+    // Runs of several rows without the script window, answered by keys: a
+    // drop of two whose first fails (another schema's view needs it) and an
+    // index rebuild of two whose first REINDEX fails, with the box to ignore
+    // errors ticked or not. The message and the status bar tell the same
+    // record of what the server kept — done, failed, not run — and nothing
+    // is called done; the second object is dropped or rebuilt exactly when
+    // it is told done, as a second connection sees.
+    void runsOfSeveralRowsTellWhatTheServerKept_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("ignore");
+        QTest::newRow("drop, errors not ignored") << "drop" << false;
+        QTest::newRow("drop, errors ignored") << "drop" << true;
+        QTest::newRow("rebuild, errors not ignored") << "rebuild" << false;
+        QTest::newRow("rebuild, errors ignored") << "rebuild" << true;
+    }
+    void runsOfSeveralRowsTellWhatTheServerKept()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, ignore);
+        const bool drop = command == QLatin1String("drop");
+        qxtest::execOn(db, "DROP SCHEMA IF EXISTS rk CASCADE; DROP VIEW IF EXISTS public.rk_user; CREATE SCHEMA rk;"
+                           "CREATE FUNCTION rk.f(int) RETURNS int LANGUAGE sql IMMUTABLE AS 'SELECT $1';"
+                           "CREATE TABLE rk.a(x int); INSERT INTO rk.a VALUES (1), (2);"
+                           "CREATE UNIQUE INDEX rk_a ON rk.a (rk.f(x)); CREATE TABLE rk.b(x int); CREATE INDEX rk_b ON rk.b(x);"
+                           "CREATE OR REPLACE FUNCTION rk.f(int) RETURNS int LANGUAGE sql IMMUTABLE AS 'SELECT 0';"
+                           "CREATE VIEW public.rk_user AS SELECT x FROM rk.a");
+        const QString fileOfB = "SELECT relfilenode FROM pg_class WHERE oid = 'rk.rk_b'::regclass";
+        qxtest::Peer peer(db);
+        const QString before = peer.value(fileOfB);
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"rk", drop ? "TABLE" : "INDEX"});
+        qxtest::selectRows(s, drop ? QStringList{"a", "b"} : QStringList{"rk_a", "rk_b"});
+        // the question: its first box (ignore errors) clicked to the wanted
+        // state, then Alt+Y; every message after it by Enter
+        const qxtest::DialogKeys::Step ask = [ignore](QDialog *d) {
+            const QList<QCheckBox *> boxes = d->findChildren<QCheckBox *>();
+            QVERIFY(!boxes.isEmpty());
+            if (boxes.first()->isChecked() != ignore)
+                QTest::mouseClick(boxes.first(), Qt::LeftButton, {}, QPoint(6, boxes.first()->height() / 2));
+            QCOMPARE(boxes.first()->isChecked(), ignore);
+            QTest::keyClick(d, Qt::Key_Y, Qt::AltModifier);
+        };
+        qxtest::DialogKeys keys({ask}, qxtest::DialogKeys::key(Qt::Key_Return));
+        trigger(s, drop ? s->actDelete : s->actIndexFragment);
+        const QString status = main->stsMain->PanelText(2);
+        const QString head = drop ? "オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。" : "再構築に失敗しました。";
+        const QString done = drop ? "削除したオブジェクト" : "正常終了した文";
+        const QString failed = drop ? "削除できなかったオブジェクト: rk.a: cannot drop table rk.a because other objects depend on it"
+                                    : "エラーになった文: REINDEX INDEX \"rk\".\"rk_a\": could not create unique index \"rk_a\"";
+        const QString notRun = drop ? "削除しなかったオブジェクト" : "実行しなかった文";
+        // the question, the record, and where the run ended at the failure
+        // the server's own word on it
+        QVERIFY2(keys.texts.size() == (ignore ? 2 : 3), qPrintable(keys.texts.join('|')));
+        QStringList told = keys.texts.at(1).split('\n');
+        QVERIFY2(told.size() == (ignore ? 4 : 5), qPrintable(keys.texts.at(1)));
+        QCOMPARE(told.at(0), head);
+        QCOMPARE(told.at(1), done + (ignore ? ": 1 件" : ": 0 件"));
+        QVERIFY2(told.at(2).startsWith(failed), qPrintable(told.at(2)));
+        if (!ignore)
+            QCOMPARE(told.at(3), notRun + ": 1 件");
+        QCOMPARE(told.last(), QString("エラー: 1 件"));
+        QCOMPARE(status, head + " " + done + (ignore ? ": 1 件、エラー: 1 件" : ": 0 件、" + notRun + ": 1 件、エラー: 1 件"));
+        // what the server kept
+        if (drop)
+            QCOMPARE(peer.number("SELECT count(*) FROM pg_tables WHERE schemaname = 'rk'"), ignore ? 1 : 2);
+        else
+            QCOMPARE(peer.value(fileOfB) != before, ignore);
         qxtest::closeSession(s);
     }
 

@@ -296,7 +296,7 @@ void actIndexFragmentExecute(TObjectListPart *part)
         for (const QString &stmt : std::as_const(statements))
             script << stmt << QStringLiteral(";");
         // The script window shows each statement's error and counts them.
-        if (!RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)))
+        if (RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)) != TRunEnd::Done)
             return;
         part->ShowObject(false);
         ShowMsg(QStringLiteral("再構築が完了しました。"), MB_ICONINFORMATION);

@@ -38,6 +38,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QMessageBox>
 
 #include <cerrno>
 #include <cstring>
@@ -363,6 +365,66 @@ private slots:
         QVERIFY(qxtest::listRow(s, "a2"));
         qxtest::closeSession(s);
         qxtest::execOn(db, "DROP TABLE hw1.unreadable");   // later searches read every table
+    }
+
+    // A paste whose index cannot be made (its new name is taken) after the
+    // table was: the user stops the script window at the failure. The
+    // table is not left half made (the object's script is undone as a
+    // whole, and told so), the paste ends there and the message and the
+    // status bar say what was pasted, what failed and what was not pasted.
+    void pasteThatFailsIsToldAndLeavesNothingHalfMade()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA pf1; CREATE SCHEMA pf2; CREATE TABLE pf2.other (n int);"
+                           "CREATE INDEX taken ON pf2.other (n); CREATE TABLE pf1.t (id int); CREATE INDEX t_i ON pf1.t (id);"
+                           "CREATE TABLE pf1.u (id int);");
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"pf1", "TABLE"});
+        qxtest::selectRows(s, {"t", "u"});
+        trigger(s, s->actCopy);
+        qxtest::showNode(s, {"pf2"});
+        QVERIFY(qxtest::listRow(s, "other"));
+        const auto typeName = [](const QString &name) {
+            return [name](QDialog *d) {
+                auto *edit = d->findChild<QLineEdit *>();
+                QVERIFY(edit);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, name);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+        };
+        // Yes to the question of the stop, Enter to every message
+        const qxtest::DialogKeys::Step answer = [](QDialog *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QTest::keyClick(d, box && box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
+        };
+        qxtest::DialogKeys keys({typeName("t2"), typeName("taken")}, answer);
+        bool stopped = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting() && !stopped) {
+                stopped = true;
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        trigger(s, s->actPaste);
+        user.stop();
+        QVERIFY(stopped);
+        QVERIFY2(keys.texts.size() == 5, qPrintable(keys.texts.join('|')));
+        QCOMPARE(keys.texts.at(2), QString("処理を中断しますか？"));
+        QVERIFY2(keys.texts.at(3).contains("実行した文はすべて取り消しました。何も適用されていません。"), qPrintable(keys.texts.at(3)));
+        QVERIFY2(keys.texts.at(4) == "貼り付けに失敗しました。\n貼り付けたオブジェクト: なし\n貼り付けできなかったオブジェクト: TABLE pf1.t\n"
+                                     "貼り付けなかったオブジェクト: TABLE pf1.u\nエラー: 1 件",
+                 qPrintable(keys.texts.at(4)));
+        QCOMPARE(main->stsMain->PanelText(2), QString("貼り付けに失敗しました。 貼り付けたオブジェクト: 0 件、"
+                                                      "貼り付けなかったオブジェクト: 1 件、エラー: 1 件"));
+        // nothing of it stays, nor of what was not pasted
+        QCOMPARE(count("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = 'pf2' AND c.relname NOT IN ('other', 'taken')"),
+                 0);
+        QVERIFY(!qxtest::listRow(s, "t2"));
+        qxtest::closeSession(s);
     }
 
     // Cancelling a name question stops the paste; the options the paste set

@@ -837,8 +837,13 @@ private slots:
             // the question answered with Y, the refusal with Enter
             admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Y)}, admintest::DialogKeys::key(Qt::Key_Return));
             QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(keys.texts.size(), 2);
+            // of several rows, what the server kept comes before its refusal
+            QCOMPARE(keys.texts.size(), rows.size() > 1 ? 3 : 2);
             QCOMPARE(keys.texts.first(), QStringLiteral("オブジェクトを削除しますか？"));
+            if (rows.size() > 1)
+                QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"
+                                                                    "削除したオブジェクト: %1 件\n").arg(userDropped ? 1 : 0)),
+                         qPrintable(keys.texts.at(1)));
             QVERIFY2(keys.texts.last().contains(QStringLiteral("tablespace %1").arg(builtIn)), qPrintable(keys.texts.last()));
         }
         QCOMPARE(value(QStringLiteral("SELECT string_agg(spcname, ',' ORDER BY spcname) FROM pg_tablespace"

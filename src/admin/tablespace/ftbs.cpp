@@ -563,12 +563,12 @@ void TfrmTBS::actDelObjectExecute()
         offersCascade = offersCascade || i->ImageIndex() == ObjectKind::Table || i->ImageIndex() == ObjectKind::Index || i->ImageIndex() == ObjectKind::Sequence;
     if (!adminlist::AskDelete(offersCascade ? &cascade : nullptr))
         return;
-    adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
+    const TRunRecord dropped = adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
         const int index = int(reinterpret_cast<quintptr>(item->Data()));
         return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade, qxNameCase())
                                        : QString();
     });
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    adminlist::TellDropped(dropped);
 }
 
 void TfrmTBS::DeleteTablespace()

@@ -93,11 +93,7 @@ void actDeleteExecute(TObjectListPart *part)
     // One record of the drop: the objects dropped, those still standing
     // with the last error of each, those a stop left untried. The message
     // and the status bar are written from it.
-    static const TRunRecord::Words words{"オブジェクトが削除されました。",
-                                         "オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。",
-                                         "削除したオブジェクト", "取り消したオブジェクト", "削除できなかったオブジェクト",
-                                         "中断したオブジェクト", "削除しなかったオブジェクト", false};
-    TRunRecord record(words);
+    TRunRecord record(TRunRecord::Drops);
     const auto nameOf = [](const TqxListItem *i) {
         return ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption());
     };
@@ -187,7 +183,7 @@ void actDeleteExecute(TObjectListPart *part)
     }
     tell(escaped, escaped);
     if (record.Errors() == 0 && !record.Stopped) {
-        ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
+        ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
         return;
     }
     ShowMsg(record.text(), MB_ICONWARNING);

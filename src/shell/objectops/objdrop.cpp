@@ -287,6 +287,8 @@ void actIndexFragmentExecute(TObjectListPart *part)
     if (statements.isEmpty())
         return;
 
+    static const TRunRecord::Words words{"再構築が完了しました。", "再構築に失敗しました。", "正常終了した文", "取り消した文",
+                                         "エラーになった文", "中断した文", "実行しなかった文", false};
     if (qxOption.ShowDDL) {
         QStringList script;
         for (const QString &stmt : std::as_const(statements))
@@ -295,15 +297,13 @@ void actIndexFragmentExecute(TObjectListPart *part)
         if (RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)) != TRunEnd::Done)
             return;
         part->ShowObject(false);
-        ShowMsg(QStringLiteral("再構築が完了しました。"), MB_ICONINFORMATION);
+        ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
         return;
     }
     // One record of what the server did with each REINDEX: the message and
     // the status bar are written from it. A failure ends the run there
     // unless the user chose to ignore errors, when the rest still runs; a
     // statement stopped by Esc ends it too.
-    static const TRunRecord::Words words{"再構築が完了しました。", "再構築に失敗しました。", "正常終了した文", "取り消した文",
-                                         "エラーになった文", "中断した文", "実行しなかった文", false};
     TRunRecord record(words);
     std::exception_ptr error;
     for (qsizetype i = 0; i < statements.size(); ++i) {
@@ -327,9 +327,11 @@ void actIndexFragmentExecute(TObjectListPart *part)
             break;
         }
     }
+    const bool complete = record.Errors() == 0 && !record.Stopped;
+    if (complete)
+        part->ShowObject(false);   // (its refill writes the status bar too)
     record.tellStatus();
-    if (record.Errors() == 0 && !record.Stopped) {
-        part->ShowObject(false);
+    if (complete) {
         ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
         return;
     }

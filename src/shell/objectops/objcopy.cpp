@@ -525,7 +525,7 @@ void actPasteExecute(TObjectListPart *part)
             // the script window or its message has told what failed
         }
         if (end == TRunEnd::NotStarted)
-            break;
+            continue;   // its preview was cancelled: the next object goes on
         if (end == TRunEnd::Failed) {
             record.Failed << e.Shown;
             failedAt = at;

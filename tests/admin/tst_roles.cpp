@@ -2,6 +2,7 @@
 
 #include "adminkeys.h"
 #include "shell/main/fmain.h"
+#include "shell/controls/qxstsbar.h"
 #include "shell/objectlist/fobject.h"
 #include "platform/pg/pgconnection.h"
 #include "shell/controls/qxchklst.h"
@@ -773,12 +774,26 @@ private slots:
                                                 keyToFocus(Qt::Key_Space);
                                             }
                                             keyToFocus(Qt::Key_Return);
-                                        },
-                                        admintest::DialogKeys::key(Qt::Key_Return)});
+                                        }},
+                                       admintest::DialogKeys::key(Qt::Key_Return));
             QTest::keyClick(w->lstObj, Qt::Key_Delete);
             QCOMPARE(keys.texts.value(0), QStringLiteral("オブジェクト権限を取り消しますか？"));
-            QCOMPARE(keys.texts.size(), 2);
-            QVERIFY2((keys.texts.at(1) == QStringLiteral("権限を取り消しました。")) == revoked, qPrintable(keys.texts.at(1)));
+            // what the server kept, in the message and the status bar: where
+            // the first failure stopped the rest, before the server's error
+            const QString head = QStringLiteral("権限の取り消しが終了しました。取り消せなかった権限があります。");
+            if (revoked) {
+                QCOMPARE(keys.texts.size(), 2);
+                QCOMPARE(keys.texts.at(1), QStringLiteral("権限を取り消しました。"));
+                QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("権限を取り消しました。 取り消した権限: 2 件、エラー: 0 件"));
+            } else {
+                QVERIFY2(keys.texts.size() == 3, qPrintable(keys.texts.join('|')));
+                const QString told = keys.texts.at(1);
+                QVERIFY2(told.startsWith(head + QStringLiteral("\n取り消した権限: 0 件\n取り消せなかった権限: ") + table + ": ")
+                             && told.endsWith(QStringLiteral("\n取り消さなかった権限: 1 件\nエラー: 1 件")),
+                         qPrintable(told));
+                QCOMPARE(main->stsMain->PanelText(2),
+                         head + QStringLiteral(" 取り消した権限: 0 件、取り消さなかった権限: 1 件、エラー: 1 件"));
+            }
         }
         QCOMPARE(boxCaption, QStringLiteral("CASCADE オプション"));
         const QString r = QStringLiteral("'%1'").arg(rv);
@@ -805,13 +820,16 @@ private slots:
         QTest::addColumn<QStringList>("plain");
         QTest::addColumn<bool>("ignore");
         QTest::addColumn<QStringList>("left");
-        QTest::addColumn<bool>("closingMessage");
+        QTest::addColumn<QString>("status");   // after the head: the counts told
         QTest::newRow("a single failing row left: its error")
-            << QStringList{"d1a"} << QStringList{"d1b"} << true << QStringList{"d1a"} << false;
-        QTest::newRow("a pass drops nothing: the closing message")
-            << QStringList{"d2a", "d2b"} << QStringList{"d2c"} << true << QStringList{"d2a", "d2b"} << true;
+            << QStringList{"d1a"} << QStringList{"d1b"} << true << QStringList{"d1a"}
+            << "削除したオブジェクト: 1 件、エラー: 1 件";
+        QTest::newRow("a pass drops nothing: the failures told")
+            << QStringList{"d2a", "d2b"} << QStringList{"d2c"} << true << QStringList{"d2a", "d2b"}
+            << "削除したオブジェクト: 1 件、エラー: 2 件";
         QTest::newRow("errors not ignored: the first failure stops")
-            << QStringList{"d3a"} << QStringList{"d3b"} << false << QStringList{"d3a", "d3b"} << false;
+            << QStringList{"d3a"} << QStringList{"d3b"} << false << QStringList{"d3a", "d3b"}
+            << "削除したオブジェクト: 0 件、削除しなかったオブジェクト: 1 件、エラー: 1 件";
     }
     void listDelete()
     {
@@ -819,7 +837,7 @@ private slots:
         QFETCH(QStringList, plain);
         QFETCH(bool, ignore);
         QFETCH(QStringList, left);
-        QFETCH(bool, closingMessage);
+        QFETCH(QString, status);
         QStringList all;
         for (const QString &o : owners) {
             qxtest::execOn(db, QStringLiteral("CREATE USER %1; CREATE TABLE app.t_%1(id int); ALTER TABLE app.t_%1 OWNER TO %1")
@@ -840,7 +858,12 @@ private slots:
         QTest::keyClick(l, Qt::Key_Delete);
         QCOMPARE(keys.checks.value(0), QStringLiteral("削除時のエラーを無視する"));
         QCOMPARE(qxOption.DelErr, ignore);   // the answer is kept
-        QCOMPARE(keys.messages.contains(QStringLiteral("オブジェクトが削除されました。")), closingMessage);
+        // some rows stayed: never told as deleted, and told alike in the
+        // message and the status bar
+        const QString head = QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。");
+        QVERIFY2(!keys.messages.contains(QStringLiteral("オブジェクトが削除されました。")), qPrintable(keys.messages.join('|')));
+        QVERIFY2(keys.messages.size() >= 2 && keys.messages.at(1).startsWith(head + QLatin1Char('\n')), qPrintable(keys.messages.join('|')));
+        QCOMPARE(main->stsMain->PanelText(2), head + QLatin1Char(' ') + status);
         QStringList stillThere;
         for (const QString &u : all)
             if (value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(u)) == QLatin1String("1"))

@@ -10,6 +10,7 @@
 #include "platform/pg/pgconnection.h"
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
@@ -25,6 +26,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QApplication>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QFile>
@@ -254,6 +258,80 @@ private slots:
         // the trial tablespace is gone either way
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname LIKE 'qx\\_location\\_check%'")),
                  QStringLiteral("0"));
+        admintest::done(w, s);
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
+    }
+
+    // A relocation whose GRANT fails after the DROP and the CREATE ran (its
+    // role was dropped behind the window's back): the run ends there, the
+    // user's 継続 at the failure being no longer asked for; the log, the
+    // status bar and the message tell the two done, the GRANT failed and
+    // the statements after it not run (never as failures of their own),
+    // and the server has the tablespace at its new place without them.
+    void relocationStopsAtItsFirstFailure()
+    {
+        const QString folder = serverFolder();
+        const QString target = serverFolder();
+        QVERIFY(!folder.isEmpty() && !target.isEmpty());
+        const QString tbs = name("ts_half");
+        const QString gone = name("tgone");
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(gone));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("GRANT CREATE ON TABLESPACE %1 TO %2;"
+                                                                  "GRANT CREATE ON TABLESPACE %1 TO %3;"
+                                                                  "COMMENT ON TABLESPACE %1 IS 'kept'")
+                                                       .arg(tbs, gone, name("tgl")));
+        TfrmObject *s = logon();
+        TfrmTBS *w = TfrmTBS::Create(s, tbs, omDefine);
+        qxtest::execOn(QStringLiteral("postgres"),
+                       QStringLiteral("REVOKE ALL ON TABLESPACE %1 FROM %2; DROP ROLE %2").arg(tbs, gone));
+        w->txtDir->setFocus();
+        w->txtDir->selectAll();
+        QTest::keyClicks(w->txtDir, target);
+        // the user goes on at a failure (継続); the window's log is kept
+        // at the run's end and the window closed; messages by Enter
+        QString log;
+        QStringList messages;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            if (TfrmDDLExec *x = TfrmDDLExec::Current(); x && x->Waiting()) {
+                QTest::mouseClick(x->btnOK, Qt::LeftButton);
+            } else if (x && x->EndProc() && x->isVisible()) {
+                if (log.isNull())
+                    log = x->txtLog->text();
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton);
+            } else if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                       box && box->isVisible() && (messages.isEmpty() || messages.last() != box->text())) {
+                messages << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        user.start(10);
+        admintest::clickButton(w->tolMain, w->actCompile);
+        user.stop();
+        QStringList end = log.split(QLatin1Char('\n'));
+        while (!end.isEmpty() && end.last().isEmpty())
+            end.removeLast();
+        const QString failed = QStringLiteral("エラーになった文: GRANT CREATE ON TABLESPACE \"%1\" TO \"%2\": "
+                                              "role \"%2\" does not exist").arg(tbs, gone);
+        QVERIFY2(end.size() >= 5, qPrintable(log));
+        QCOMPARE(end.at(end.size() - 5), QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。"));
+        QCOMPARE(end.at(end.size() - 4), QStringLiteral("正常終了した文: 2 件"));
+        QCOMPARE(end.at(end.size() - 3), failed);
+        QCOMPARE(end.at(end.size() - 2), QStringLiteral("実行しなかった文: 2 件"));
+        QCOMPARE(end.at(end.size() - 1), QStringLiteral("エラー: 1 件"));
+        QVERIFY2(!log.contains(QStringLiteral("前の文が失敗したため")), qPrintable(log));
+        QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。 "
+                                                             "正常終了した文: 2 件、実行しなかった文: 2 件、エラー: 1 件"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("テーブルスペースを削除した後の処理に失敗しました。")),
+                 qPrintable(messages.first()));
+        // moved, without its comment and the grant the window did not list
+        QCOMPARE(value(QStringLiteral("SELECT concat_ws('|', pg_tablespace_location(t.oid), "
+                                      "coalesce(shobj_description(t.oid, 'pg_tablespace'), '-'), "
+                                      "(SELECT count(*) FROM aclexplode(t.spcacl) a WHERE a.grantee <> t.spcowner)) "
+                                      "FROM pg_tablespace t WHERE t.spcname = '%1'").arg(tbs)),
+                 target + QStringLiteral("|-|0"));
         admintest::done(w, s);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE %1").arg(tbs));
     }
@@ -761,8 +839,13 @@ private slots:
             // the question answered with Y, the refusal with Enter
             admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Y)}, admintest::DialogKeys::key(Qt::Key_Return));
             QTest::mouseClick(button, Qt::LeftButton);
-            QCOMPARE(keys.texts.size(), 2);
+            // of several rows, what the server kept comes before its refusal
+            QCOMPARE(keys.texts.size(), rows.size() > 1 ? 3 : 2);
             QCOMPARE(keys.texts.first(), QStringLiteral("オブジェクトを削除しますか？"));
+            if (rows.size() > 1)
+                QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"
+                                                                    "削除したオブジェクト: %1 件\n").arg(userDropped ? 1 : 0)),
+                         qPrintable(keys.texts.at(1)));
             QVERIFY2(keys.texts.last().contains(QStringLiteral("tablespace %1").arg(builtIn)), qPrintable(keys.texts.last()));
         }
         QCOMPARE(value(QStringLiteral("SELECT string_agg(spcname, ',' ORDER BY spcname) FROM pg_tablespace"

@@ -30,6 +30,7 @@
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
+#include <QHash>
 #include <QBuffer>
 #include <QDir>
 #include <QEvent>
@@ -172,20 +173,42 @@ void ShowProgress(int count, int total)
         frmMain->SetLoopMessage(count, total);
 }
 
-bool DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
-                  const std::function<QString(TqxListItem *)> &drop, const std::function<void(const QString &)> &exec)
+TRunRecord DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
+                        const std::function<QString(TqxListItem *)> &drop, const std::function<void(const QString &)> &exec)
 {
     struct Restore {
-        ~Restore() { ShowProgress(0, 0); }
+        bool on = true;
+        ~Restore()
+        {
+            if (on)
+                ShowProgress(0, 0);
+        }
     } restore;
+    TRunRecord record(TRunRecord::Drops);
+    // the last error of each row still standing, in the order first met
+    QList<TqxListItem *> failedOrder;
+    QHash<TqxListItem *, QString> failed;
+    // `early`: the walk ended before every row was tried
+    const auto end = [&](bool early) {
+        for (TqxListItem *i : std::as_const(failedOrder))
+            record.Failed << ShownName(i->Caption()) + QStringLiteral(": ") + failed.value(i);
+        if (early)
+            for (TqxListItem *i : list->SelectedItems())
+                if (!failed.contains(i))
+                    record.NotRun << ShownName(i->Caption());
+    };
+    const bool several = list->SelCount() > 1;
     int passTotal = list->SelCount();
     for (;;) {
         int removed = 0;
         int count = 0;
         const QList<TqxListItem *> rows = list->SelectedItems();
         for (TqxListItem *item : rows) {
-            if (IsEscapePressed())
-                return false;
+            if (IsEscapePressed()) {
+                record.Stopped = true;
+                end(true);
+                return record;
+            }
             ShowProgress(++count, passTotal);
             const QString stmt = drop(item);
             if (stmt.isEmpty()) {
@@ -200,20 +223,46 @@ bool DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
             } catch (const qxui::EAbort &) {
                 throw;
             } catch (...) {
-                if (!ignoreErrors || list->SelCount() == 1)
+                if (!failed.contains(item))
+                    failedOrder << item;
+                failed.insert(item, TrimSpace(qxui::exceptionText(std::current_exception())).section(QLatin1Char('\n'), 0, 0));
+                if (!ignoreErrors || list->SelCount() == 1) {
+                    if (several) {
+                        // what went before stays dropped: told before the error
+                        end(true);
+                        restore.on = false;
+                        ShowProgress(0, 0);
+                        record.tellStatus();
+                        ShowMsg(record.text(), MB_ICONWARNING);
+                    }
                     throw;
+                }
                 continue;
             }
+            failed.remove(item);
+            failedOrder.removeOne(item);
+            record.Done << ShownName(item->Caption());
             list->DeleteItem(item);
             ++removed;
         }
         const int left = list->SelCount();
         // rows that failed because others depended on them get another pass
         // while passes still drop something
-        if (left == 0 || removed == 0 || left == passTotal)
-            return true;
+        if (left == 0 || removed == 0 || left == passTotal) {
+            end(false);
+            return record;
+        }
         passTotal = left;
     }
+}
+
+void TellDropped(const TRunRecord &Record)
+{
+    Record.tellStatus();
+    if (Record.Errors() == 0 && !Record.Stopped)
+        ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    else
+        ShowMsg(Record.text(), MB_ICONWARNING);
 }
 
 OutsideBlock::OutsideBlock(TfrmObject *session) : m_session(session)

@@ -5,6 +5,7 @@
 // still dropped something), renaming a row in place, and writing the DDL
 // scripts of the selected rows into files.
 
+#include "core/ui/qxscriptrun.h"
 #include "platform/base/objectkind.h"
 
 #include <QString>
@@ -63,11 +64,16 @@ bool AskDelete(bool *cascade);
 // every row dropped. With `ignoreErrors`, a failing row is skipped and the
 // remaining rows are tried again in further passes while a pass drops
 // something; otherwise, or when a failing row is the only one selected, the
-// first failure is thrown. Returns false when Esc ended the walk.
+// first failure is thrown, after a message of what the server kept when
+// several rows were selected. Returns the record of the drop (dropped,
+// failed, not run; stopped when Esc ended the walk), for TellDropped.
 // `exec` runs one statement (none: the session's ExecuteSQL).
-bool DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
-                  const std::function<QString(TqxListItem *)> &drop,
-                  const std::function<void(const QString &)> &exec = nullptr);
+TRunRecord DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
+                        const std::function<QString(TqxListItem *)> &drop,
+                        const std::function<void(const QString &)> &exec = nullptr);
+// The end of a drop, from its record, in the status bar and a message:
+// "オブジェクトが削除されました。" only when every row went.
+void TellDropped(const TRunRecord &Record);
 
 // Runs statements that cannot run inside a transaction block (CREATE and
 // DROP TABLESPACE): on the session while it has no open block; otherwise on

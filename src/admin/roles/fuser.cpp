@@ -367,12 +367,27 @@ void TfrmUser::RevokeSelected()
                      {TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), &cascade}})
         != IDYES)
         return;
+    // One record of the revoke: the message and the status bar are written
+    // from it.
+    static const TRunRecord::Words words{qxwords::PrivilegesRevoked,
+                                         "権限の取り消しが終了しました。取り消せなかった権限があります。", "取り消した権限",
+                                         "元に戻した権限", "取り消せなかった権限", "中断した権限", "取り消さなかった権限", false};
+    TRunRecord record(words);
     try {
         qxui::WaitCursor wait;
         // one statement each, straight on the session: a failure stops the
         // rest, what went before stays revoked
-        for (const QString &privilege : std::as_const(chosen))
-            session->ExecuteSQL(ddl::revokeObjectPrivilegeSQL(privilege, ObjectName(), cascade, qxNameCase()));
+        for (qsizetype i = 0; i < chosen.size(); ++i) {
+            try {
+                session->ExecuteSQL(ddl::revokeObjectPrivilegeSQL(chosen.at(i), ObjectName(), cascade, qxNameCase()));
+            } catch (const std::exception &e) {
+                record.Failed << chosen.at(i) + QStringLiteral(": ")
+                                     + TrimSpace(qxui::exceptionText(e)).section(QLatin1Char('\n'), 0, 0);
+                record.NotRun = chosen.mid(i + 1);
+                throw;
+            }
+            record.Done << chosen.at(i);
+        }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         try {
@@ -380,9 +395,14 @@ void TfrmUser::RevokeSelected()
         } catch (...) {
             // the revoke's own error is the one to show
         }
+        record.tellStatus();
+        // what was revoked before the failure stays revoked: said before the error
+        if (chosen.size() > 1 && record.Ran())
+            ShowMsg(record.text(), MB_ICONWARNING);
         std::rethrow_exception(failure);
     }
     ObjectPrivilegeText();
+    record.tellStatus();
     ShowMsg(QString::fromUtf8(qxwords::PrivilegesRevoked), MB_ICONINFORMATION);
 }
 

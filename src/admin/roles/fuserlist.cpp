@@ -336,12 +336,12 @@ void TfrmUserList::actDeleteExecute()
     bool cascade = false;
     if (!adminlist::AskDelete(kind == ObjectKind::Schema ? &cascade : nullptr))
         return;
-    adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
+    const TRunRecord dropped = adminlist::DropSelected(s, lstObject, qxOption.DelErr, [kind, cascade](TqxListItem *item) {
         if (kind == ObjectKind::Schema)
             return ddl::schemaDropSQL(item->Caption(), cascade, qxNameCase()).constFirst();
         return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users, qxNameCase()).constFirst();
     });
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    adminlist::TellDropped(dropped);
     s->ShowTree();
     updateActions();
 }

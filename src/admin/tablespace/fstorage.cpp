@@ -285,11 +285,11 @@ void TfrmStorage::actDeleteExecute()
     // every selected row is asked of the server, its own tablespaces too:
     // what it refuses is shown (or, with errors ignored, passed over while
     // other rows still go)
-    adminlist::DropSelected(
+    const TRunRecord dropped = adminlist::DropSelected(
         s, lstTbs, qxOption.DelErr,
         [](TqxListItem *item) { return ddl::tablespaceDropSQL(item->Caption(), qxNameCase()).constFirst(); },
         [&outside](const QString &sql) { outside.exec(sql); });
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    adminlist::TellDropped(dropped);
     updateActions();
 }
 

@@ -437,20 +437,14 @@ void TfrmTBS::Compile(QObject *Sender)
         session->SaveBeforeSource(QString(), ObjectName(), ObjectKind::Tablespace, 0, QString());
     // A relocation runs to its first failure and no further: what went
     // before is done (the old tablespace is gone once its DROP ran), so the
-    // rest would only fail on or change a half-made tablespace.
-    bool stopped = false;
-    int ran = 0;
-    TfrmDDLExec::ShowWindow(session, list, [&](const QString &stmt) {
-        if (stopped)
-            throw qxui::Error(QStringLiteral("前の文が失敗したため、実行しませんでした。"));
-        try {
-            run(stmt);
-            ++ran;
-        } catch (...) {
-            stopped = relocate;
-            throw;
-        }
-    });
+    // rest would only fail on or change a half-made tablespace; the script
+    // window tells it as not run.
+    if (relocate)
+        TfrmDDLExec::ShowWindowToFirstFailure(session, list, run);
+    else
+        TfrmDDLExec::ShowWindow(session, list, run);
+    const bool stopped = relocate && TfrmDDLExec::ErrorCount() > 0;
+    const qsizetype ran = TfrmDDLExec::Record().Done.size();
     TfrmDDLExec::WaitProc();
     if (stopped) {
         if (ran > 0) {
@@ -568,12 +562,12 @@ void TfrmTBS::actDelObjectExecute()
         offersCascade = offersCascade || i->ImageIndex() == ObjectKind::Table || i->ImageIndex() == ObjectKind::Index || i->ImageIndex() == ObjectKind::Sequence;
     if (!adminlist::AskDelete(offersCascade ? &cascade : nullptr))
         return;
-    adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
+    const TRunRecord dropped = adminlist::DropSelected(session, lstObject, qxOption.DelErr, [this, cascade](TqxListItem *item) {
         const int index = int(reinterpret_cast<quintptr>(item->Data()));
         return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade, qxNameCase())
                                        : QString();
     });
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    adminlist::TellDropped(dropped);
 }
 
 void TfrmTBS::DeleteTablespace()

@@ -114,6 +114,10 @@ const TRunRecord::Words TRunRecord::Statements{qxwords::ScriptRunDone,
 const TRunRecord::Words TRunRecord::Copies{qxwords::ScriptRunDone,
                                           "スクリプト実行が終了しました。一部の表がコピーできませんでした。", "コピーした表", "取り消した表", "コピーできなかった表", "中断した表",
                                           "コピーしなかった表", true};
+const TRunRecord::Words TRunRecord::Drops{qxwords::ObjectDeleted,
+                                          "オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。",
+                                          "削除したオブジェクト", "取り消したオブジェクト", "削除できなかったオブジェクト",
+                                          "中断したオブジェクト", "削除しなかったオブジェクト", false};
 
 namespace {
 QString labelled(const char *label, const QString &what)

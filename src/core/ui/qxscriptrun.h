@@ -50,6 +50,9 @@ struct TRunRecord {
     };
     static const Words Statements;
     static const Words Copies;
+    // A drop of several objects from a list, told as the drop's own
+    // message tells it.
+    static const Words Drops;
 
     explicit TRunRecord(const Words &AWords = Statements) : words(&AWords) {}
 

@@ -25,6 +25,8 @@
 #include <QPushButton>
 
 #include <exception>
+#include <QScopeGuard>
+
 #include <utility>
 
 namespace {
@@ -33,6 +35,8 @@ QPointer<TfrmDDLExec> s_current;
 TRunRecord s_record;
 // A run whose caller rolls it back ended before its end: told once undone.
 bool s_tellUndone = false;
+// The next run ends at its first failure.
+bool s_toFirstFailure = false;
 
 // A statement as the run's record names it: its first line, passwords masked.
 QString firstLine(const QString &stmt)
@@ -75,6 +79,14 @@ void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL)
 
 void TfrmDDLExec::ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run)
 {
+    Start(AOwner, ASQL, std::move(Run), false);
+}
+
+void TfrmDDLExec::ShowWindowToFirstFailure(TfrmObject *AOwner, QStringList &ASQL,
+                                           std::function<void(const QString &)> Run)
+{
+    s_toFirstFailure = true;
+    const auto reset = qScopeGuard([] { s_toFirstFailure = false; });
     Start(AOwner, ASQL, std::move(Run), false);
 }
 
@@ -130,6 +142,7 @@ void TfrmDDLExec::Start(TfrmObject *AOwner, QStringList &ASQL, std::function<voi
     w->FOwner = AOwner;
     w->FRun = std::move(Run);
     w->FUndone = Undone;
+    w->FToFirstFailure = s_toFirstFailure;
     w->FSQL = ASQL;
     s_record = TRunRecord();
     LoadWindowPos(w, QStringLiteral("LOG"));
@@ -208,6 +221,15 @@ void TfrmDDLExec::ExecScript()
             AddLog(l);
         AddLog(QString());
         s_record.Failed << firstLine(stmt) + QStringLiteral(": ") + firstLine(failure);
+        if (FToFirstFailure) {
+            // the rest is not run: FSQL keeps it for the caller
+            for (QStringList rest = FSQL; !rest.isEmpty();) {
+                const QString left = ddl::takeStatement(rest);
+                if (!TrimSpace(left).isEmpty())
+                    s_record.NotRun << firstLine(left);
+            }
+            break;
+        }
         // With the box ticked: wait for the user's choice, the transaction
         // still open. 中止 there ends the run: what ran, failed and is left
         // is told as any stop is.

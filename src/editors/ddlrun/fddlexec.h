@@ -39,6 +39,11 @@ public:
     // The same with each statement run by Run instead of on the session
     // (statements that must run on a connection of their own).
     static void ShowWindow(TfrmObject *AOwner, QStringList &ASQL, std::function<void(const QString &)> Run);
+    // The same for a run whose later statements only make sense after the
+    // earlier ones: it ends at its first failure, and the statements after
+    // it are told as not run (ASQL holds them afterwards).
+    static void ShowWindowToFirstFailure(TfrmObject *AOwner, QStringList &ASQL,
+                                         std::function<void(const QString &)> Run);
     // Runs ASQL as ShowWindow does inside a transaction of its own on the
     // session (a savepoint inside the user's open block): committed when
     // the run got to its end, unless `AllOrNothing` and a statement failed,
@@ -90,4 +95,6 @@ private:
     bool FRunning = false;
     // The caller rolls the run back when it does not get to its end.
     bool FUndone = false;
+    // The run ends at its first failure (ShowWindowToFirstFailure).
+    bool FToFirstFailure = false;
 };

@@ -8,21 +8,24 @@
 void InstallObjectOpsRunner()
 {
     objops::SetRunScriptProc([](TfrmObject *Owner, QStringList &Lines, const QString &Schema,
-                                const QString &ObjectName) {
+                                const QString &ObjectName, bool AllOrNothing) {
         if (!TfrmDDLPreview::ShowWindow(Lines, Schema, ObjectName))
-            return false;
+            return objops::TRunEnd::NotStarted;
         // A run that did not get to its end (stopped by the user, or at a
         // failure) or in which a statement failed is not reported as done:
-        // the script window, or the message of its stop, has told what the
-        // server kept.
+        // the script window, or the message of its stop or of its undoing,
+        // has told what the server kept.
         bool ended = true;
         try {
-            TfrmDDLExec::ShowWindow(Owner, Lines);
+            if (AllOrNothing)
+                TfrmDDLExec::RunInTransaction(Owner, Lines, true);
+            else
+                TfrmDDLExec::ShowWindow(Owner, Lines);
         } catch (...) {
             ended = false;
         }
         TfrmDDLExec::WaitProc();
-        return ended && TfrmDDLExec::ErrorCount() == 0;
+        return ended && TfrmDDLExec::ErrorCount() == 0 ? objops::TRunEnd::Done : objops::TRunEnd::Failed;
     });
     objops::SetPrintHooks({[](const QString &Title, const std::function<void()> &Proc) {
                                TfrmPrint::ShowWindow(Title, Proc);

@@ -13,6 +13,7 @@
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxscriptrun.h"
 #include "core/sql/qxshownname.h"
 #include "ddl/objectlist.h"
 #include "ddl/objectops.h"
@@ -21,6 +22,7 @@
 #include "platform/base/objectkind.h"
 
 #include <QBuffer>
+#include <utility>
 #include <QClipboard>
 #include <QPointer>
 #include <QGuiApplication>
@@ -218,8 +220,6 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
     }
 }
 
-bool RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName);
-
 // ---- copy ---------------------------------------------------------------------------------
 
 namespace {
@@ -406,15 +406,25 @@ void actPasteExecute(TObjectListPart *part)
     // failed half way: the objects made before it are there.
     struct Refresh {
         TfrmObject *w;
-        ~Refresh()
+        bool done = false;
+        void now()
         {
-            qxui::guarded([this] { w->ShowObject(false); });
+            if (!std::exchange(done, true))
+                qxui::guarded([this] { w->ShowObject(false); });
         }
+        ~Refresh() { now(); }
     } refresh{w};
 
+    // What the paste made of each copied object, told at its end.
+    static const TRunRecord::Words words{"貼り付けが完了しました。", "貼り付けに失敗しました。", "貼り付けたオブジェクト",
+                                         "取り消したオブジェクト", "貼り付けできなかったオブジェクト", "中断したオブジェクト",
+                                         "貼り付けなかったオブジェクト", true};
+    TRunRecord record(words);
     const std::vector<TCopyObjectList> entries = CopyBuffer();
     const QString target = entries.empty() ? QString() : targetSchema(w);
-    for (const TCopyObjectList &e : entries) {
+    size_t failedAt = entries.size();
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const TCopyObjectList &e = entries[at];
         if (target.isEmpty())
             break;
         TfrmObject *src = copySource(e);
@@ -506,12 +516,32 @@ void actPasteExecute(TObjectListPart *part)
         }
         if (e.ObjectType == ObjectKind::Table && withData)
             lines << ddl::copyRowsSQL(src->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
+        // Each object's script is all or nothing: an object whose script
+        // fails is not left half made. The paste ends there.
+        TRunEnd end = TRunEnd::Failed;
         try {
-            RunScript(w, lines, target, newName);
+            end = RunScript(w, lines, target, newName, true);
         } catch (...) {
-            // The script window has shown what failed; the next entry goes on.
+            // the script window or its message has told what failed
         }
+        if (end == TRunEnd::NotStarted)
+            continue;   // its preview was cancelled: the next object goes on
+        if (end == TRunEnd::Failed) {
+            record.Failed << e.Shown;
+            failedAt = at;
+            break;
+        }
+        record.Done << e.Shown;
     }
+    if (!record.Ran())
+        return;
+    // (the list first: its refill writes the status bar too)
+    refresh.now();
+    for (size_t at = failedAt + 1; at < entries.size(); ++at)
+        record.NotRun << entries[at].Shown;
+    record.tellStatus();
+    if (record.Errors() > 0)
+        ShowMsg(record.text(), MB_ICONWARNING);
 }
 
 } // namespace objops

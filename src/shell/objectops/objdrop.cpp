@@ -11,6 +11,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxsub_msg.h"
+#include "core/ui/qxscriptrun.h"
 #include "ddl/objectops.h"
 
 #include <QHash>
@@ -89,65 +90,103 @@ void actDeleteExecute(TObjectListPart *part)
     if (answer != IDYES)
         return;
 
-    int dropped = 0;
+    // One record of the drop: the objects dropped, those still standing
+    // with the last error of each, those a stop left untried. The message
+    // and the status bar are written from it.
+    TRunRecord record(TRunRecord::Drops);
+    const auto nameOf = [](const TqxListItem *i) {
+        return ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption());
+    };
     // The last error of each row still standing, in the order first met.
     QList<TqxListItem *> failedOrder;
     QHash<TqxListItem *, QString> failed;
+    // `stopped`: ended by the user (Esc); `early`: ended before every row
+    // was tried (a stop, or a failure not to be ignored)
+    const auto tell = [&](bool stopped, bool early) {
+        record.Stopped = stopped;
+        for (TqxListItem *i : std::as_const(failedOrder))
+            record.Failed << nameOf(i) + QStringLiteral(": ") + failed.value(i);
+        if (early)
+            for (TqxListItem *i = list->Selected(); i; i = list->NextSelected(i))
+                if (!failed.contains(i) && nameOf(i) != record.Cancelled)
+                    record.NotRun << nameOf(i);
+        record.tellStatus();
+    };
     bool escaped = false;
     int passTotal = list->SelCount();
-    while (!escaped) {
-        int removed = 0;
-        const int handled = part->ForEachSelectedRow(
-            [&](TqxListItem *item) {
-                // a row whose image names no kind writes no statement and is skipped below
-                const QString stmt = ddl::objectDropSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
-                    refOf(item), formOf(w, item), cascade, qxNameCase());
-                if (stmt.isEmpty()) {
-                    // Nothing to send for this kind: the row is left as it is.
-                    item->setSelected(false);
-                    return;
-                }
-                try {
-                    w->ExecuteSQL(stmt);
-                } catch (const qxui::EAbort &) {
-                    throw;
-                } catch (...) {
-                    if (!multi || !delErr)
+    try {
+        while (!escaped) {
+            int removed = 0;
+            const int handled = part->ForEachSelectedRow(
+                [&](TqxListItem *item) {
+                    // a row whose image names no kind writes no statement and is skipped below
+                    const QString stmt = ddl::objectDropSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
+                        refOf(item), formOf(w, item), cascade, qxNameCase());
+                    if (stmt.isEmpty()) {
+                        // Nothing to send for this kind: the row is left as it is.
+                        item->setSelected(false);
+                        return;
+                    }
+                    try {
+                        w->ExecuteSQL(stmt);
+                    } catch (const pg::Error &e) {
+                        if (e.isCancel()) {
+                            record.Cancelled = nameOf(item);
+                            throw;
+                        }
+                        if (!failed.contains(item))
+                            failedOrder << item;
+                        failed.insert(item, errorText(std::current_exception()));
+                        if (!multi || !delErr)
+                            throw;
+                        return;
+                    } catch (const qxui::EAbort &) {
                         throw;
-                    if (!failed.contains(item))
-                        failedOrder << item;
-                    failed.insert(item, errorText(std::current_exception()));
-                    return;
-                }
-                failed.remove(item);
-                failedOrder.removeOne(item);
-                list->DeleteItem(item);
-                ++removed;
-                ++dropped;
-            },
-            false, true);
-        escaped = handled < passTotal;
-        const int left = list->SelCount();
-        // Rows that failed because others depended on them get another pass
-        // while passes still remove something.
-        if (left == 0 || removed == 0)
-            break;
-        passTotal = left;
+                    } catch (...) {
+                        if (!failed.contains(item))
+                            failedOrder << item;
+                        failed.insert(item, errorText(std::current_exception()));
+                        if (!multi || !delErr)
+                            throw;
+                        return;
+                    }
+                    failed.remove(item);
+                    failedOrder.removeOne(item);
+                    record.Done << nameOf(item);
+                    list->DeleteItem(item);
+                    ++removed;
+                },
+                false, true);
+            escaped = handled < passTotal;
+            const int left = list->SelCount();
+            // Rows that failed because others depended on them get another pass
+            // while passes still remove something.
+            if (left == 0 || removed == 0)
+                break;
+            passTotal = left;
+        }
+    } catch (const qxui::EAbort &) {
+        tell(true, true);
+        if (record.Ran())
+            ShowMsg(record.text(), MB_ICONWARNING);
+        throw;
+    } catch (...) {
+        const bool cancelled = !record.Cancelled.isEmpty();
+        tell(cancelled, true);
+        if (cancelled || multi) {
+            // what the server kept before the run ended here
+            ShowMsg(record.text(), MB_ICONWARNING);
+            if (cancelled)
+                return;
+        }
+        throw;
     }
-
-    QStringList lines;
-    for (TqxListItem *i : failedOrder)
-        lines << ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption()) + QStringLiteral(": ")
-                     + failed.value(i);
-    if (dropped > 0) {
-        QString text = QString::fromUtf8(qxwords::ObjectDeleted);
-        if (!lines.isEmpty())
-            text += QStringLiteral("\n\n削除できなかったオブジェクト:\n") + lines.join(QLatin1Char('\n'));
-        ShowMsg(text, lines.isEmpty() ? MB_ICONINFORMATION : MB_ICONWARNING);
-    } else if (!lines.isEmpty()) {
-        ShowMsg(QStringLiteral("オブジェクトを削除できませんでした。\n") + lines.join(QLatin1Char('\n')),
-                MB_ICONWARNING);
+    tell(escaped, escaped);
+    if (record.Errors() == 0 && !record.Stopped) {
+        ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+        return;
     }
+    ShowMsg(record.text(), MB_ICONWARNING);
 }
 
 // ---- rename ---------------------------------------------------------------------------------
@@ -230,13 +269,10 @@ void actIndexFragmentExecute(TObjectListPart *part)
     if (ShowMsgCheck(QStringLiteral("インデックス再構築を行いますか？"), 36, items) != IDYES)
         return;
 
-    QStringList script;
+    QStringList statements;
     try {
         part->ForEachSelectedRow(
-            [&](TqxListItem *item) {
-                script << ddl::reindexSQL({item->SubItem(0), item->Caption()}, qxNameCase())
-                       << QStringLiteral(";");
-            },
+            [&](TqxListItem *item) { statements << ddl::reindexSQL({item->SubItem(0), item->Caption()}, qxNameCase()); },
             true, true);
     } catch (const qxui::EAbort &) {
         throw;
@@ -244,29 +280,61 @@ void actIndexFragmentExecute(TObjectListPart *part)
         ShowMsg(QStringLiteral("再構築に失敗しました。"), MB_ICONWARNING);
         throw;
     }
-    if (script.isEmpty())
+    if (statements.isEmpty())
         return;
 
+    static const TRunRecord::Words words{"再構築が完了しました。", "再構築に失敗しました。", "正常終了した文", "取り消した文",
+                                         "エラーになった文", "中断した文", "実行しなかった文", false};
     if (qxOption.ShowDDL) {
+        QStringList script;
+        for (const QString &stmt : std::as_const(statements))
+            script << stmt << QStringLiteral(";");
         // The script window shows each statement's error and counts them.
-        if (!RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)))
+        if (RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)) != TRunEnd::Done)
             return;
         part->ShowObject(false);
-        ShowMsg(QStringLiteral("再構築が完了しました。"), MB_ICONINFORMATION);
+        ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
         return;
     }
-    try {
-        w->ExecuteSQL(script, false);
-    } catch (const qxui::EAbort &) {
-        throw;
-    } catch (...) {
-        if (ignore)
-            return;
-        ShowMsg(QStringLiteral("再構築に失敗しました。"), MB_ICONWARNING);
-        throw;
+    // One record of what the server did with each REINDEX: the message and
+    // the status bar are written from it. A failure ends the run there
+    // unless the user chose to ignore errors, when the rest still runs; a
+    // statement stopped by Esc ends it too.
+    TRunRecord record(words);
+    std::exception_ptr error;
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const QString &stmt = statements.at(i);
+        try {
+            w->ExecuteSQL(stmt);
+            record.Done << stmt;
+            continue;
+        } catch (const pg::Error &e) {
+            if (e.isCancel()) {
+                record.Cancelled = stmt;
+                record.Stopped = true;
+            } else {
+                record.Failed << stmt + QStringLiteral(": ") + TrimSpace(CleanMessageText(e.message())).section(QLatin1Char('\n'), 0, 0);
+                if (!error)
+                    error = std::current_exception();
+            }
+        }
+        if (record.Stopped || !ignore) {
+            record.NotRun = statements.mid(i + 1);
+            break;
+        }
     }
-    part->ShowObject(false);
-    ShowMsg(QStringLiteral("再構築が完了しました。"), MB_ICONINFORMATION);
+    const bool complete = record.Errors() == 0 && !record.Stopped;
+    if (complete)
+        part->ShowObject(false);   // (its refill writes the status bar too)
+    record.tellStatus();
+    if (complete) {
+        ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
+        return;
+    }
+    ShowMsg(record.text(), MB_ICONWARNING);
+    // the server's whole word on the failure that ended the run
+    if (error && !ignore && !record.Stopped)
+        std::rethrow_exception(error);
 }
 
 } // namespace objops

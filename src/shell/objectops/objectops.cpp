@@ -21,11 +21,12 @@ void SetRunScriptProc(TRunScriptProc Proc)
     runScriptProc() = std::move(Proc);
 }
 
-bool RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName)
+TRunEnd RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName,
+                  bool AllOrNothing)
 {
     if (!runScriptProc())
-        return false;
-    return runScriptProc()(Owner, Lines, Schema, ObjectName);
+        return TRunEnd::NotStarted;
+    return runScriptProc()(Owner, Lines, Schema, ObjectName, AllOrNothing);
 }
 
 void RegisterObjectOperations()

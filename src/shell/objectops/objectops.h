@@ -25,12 +25,16 @@ void RegisterObjectOperations();
 
 // Shows a script in the DDL preview and, when the user starts it, runs it in
 // the script window of Owner's session and waits until that window closes.
-// Returns true only when every statement ran and ended well: false when the
-// preview was cancelled, the run was stopped or a statement failed (the
-// script window or its message has told the user what the server kept).
-// The editors' library provides it; without one, paste runs nothing.
-using TRunScriptProc = std::function<bool(TfrmObject *Owner, QStringList &Lines, const QString &Schema,
-                                          const QString &ObjectName)>;
+// Returns Done only when every statement ran and ended well, NotStarted
+// when the preview was cancelled (or nothing can run scripts), Failed when
+// the run was stopped or a statement failed (the script window or its
+// message has told the user what the server kept). With `AllOrNothing` the
+// script runs in a transaction of its own, rolled back as a whole when a
+// statement fails or the run is stopped, and the user is told that it was
+// undone. The editors' library provides it; without one, paste runs nothing.
+enum class TRunEnd { NotStarted, Done, Failed };
+using TRunScriptProc = std::function<TRunEnd(TfrmObject *Owner, QStringList &Lines, const QString &Schema,
+                                             const QString &ObjectName, bool AllOrNothing)>;
 void SetRunScriptProc(TRunScriptProc Proc);
 
 // The print pipeline (the data library's print dialog): the dialog with a

@@ -2,6 +2,7 @@
 // The command handlers of the object operations and what they share.
 
 #include "ddl/scriptcache.h"
+#include "shell/objectops/objectops.h"
 
 #include <QSet>
 #include <QString>
@@ -13,9 +14,9 @@ class TqxListItem;
 
 namespace objops {
 
-// The DDL preview and script window (see SetRunScriptProc); false when the
-// user cancelled the preview or nothing can run the script.
-bool RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName);
+// The DDL preview and script window (see SetRunScriptProc).
+TRunEnd RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName,
+                  bool AllOrNothing = false);
 
 void actCopyExecute(TObjectListPart *part);
 void actPasteExecute(TObjectListPart *part);

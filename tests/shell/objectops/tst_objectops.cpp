@@ -21,6 +21,7 @@
 #include "data/frame/rdata.h"
 #include "editors/table/ftable.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 #include "platform/text/qxtextfile.h"
@@ -37,6 +38,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QMessageBox>
 
 #include <cerrno>
 #include <cstring>
@@ -364,6 +367,66 @@ private slots:
         qxtest::execOn(db, "DROP TABLE hw1.unreadable");   // later searches read every table
     }
 
+    // A paste whose index cannot be made (its new name is taken) after the
+    // table was: the user stops the script window at the failure. The
+    // table is not left half made (the object's script is undone as a
+    // whole, and told so), the paste ends there and the message and the
+    // status bar say what was pasted, what failed and what was not pasted.
+    void pasteThatFailsIsToldAndLeavesNothingHalfMade()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA pf1; CREATE SCHEMA pf2; CREATE TABLE pf2.other (n int);"
+                           "CREATE INDEX taken ON pf2.other (n); CREATE TABLE pf1.t (id int); CREATE INDEX t_i ON pf1.t (id);"
+                           "CREATE TABLE pf1.u (id int);");
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"pf1", "TABLE"});
+        qxtest::selectRows(s, {"t", "u"});
+        trigger(s, s->actCopy);
+        qxtest::showNode(s, {"pf2"});
+        QVERIFY(qxtest::listRow(s, "other"));
+        const auto typeName = [](const QString &name) {
+            return [name](QDialog *d) {
+                auto *edit = d->findChild<QLineEdit *>();
+                QVERIFY(edit);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, name);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+        };
+        // Yes to the question of the stop, Enter to every message
+        const qxtest::DialogKeys::Step answer = [](QDialog *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QTest::keyClick(d, box && box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
+        };
+        qxtest::DialogKeys keys({typeName("t2"), typeName("taken")}, answer);
+        bool stopped = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting() && !stopped) {
+                stopped = true;
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        trigger(s, s->actPaste);
+        user.stop();
+        QVERIFY(stopped);
+        QVERIFY2(keys.texts.size() == 5, qPrintable(keys.texts.join('|')));
+        QCOMPARE(keys.texts.at(2), QString("処理を中断しますか？"));
+        QVERIFY2(keys.texts.at(3).contains("実行した文はすべて取り消しました。何も適用されていません。"), qPrintable(keys.texts.at(3)));
+        QVERIFY2(keys.texts.at(4) == "貼り付けに失敗しました。\n貼り付けたオブジェクト: なし\n貼り付けできなかったオブジェクト: TABLE pf1.t\n"
+                                     "貼り付けなかったオブジェクト: TABLE pf1.u\nエラー: 1 件",
+                 qPrintable(keys.texts.at(4)));
+        QCOMPARE(main->stsMain->PanelText(2), QString("貼り付けに失敗しました。 貼り付けたオブジェクト: 0 件、"
+                                                      "貼り付けなかったオブジェクト: 1 件、エラー: 1 件"));
+        // nothing of it stays, nor of what was not pasted
+        QCOMPARE(count("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                       "WHERE n.nspname = 'pf2' AND c.relname NOT IN ('other', 'taken')"),
+                 0);
+        QVERIFY(!qxtest::listRow(s, "t2"));
+        qxtest::closeSession(s);
+    }
+
     // Cancelling a name question stops the paste; the options the paste set
     // are the user's again afterwards.
     void pasteCancelRestoresOptions()
@@ -511,7 +574,8 @@ private slots:
         });
         trigger(s, s->actDelete);
         QCOMPARE(messages().size(), 1);
-        QVERIFY(messages().first().startsWith("オブジェクトが削除されました。"));
+        QVERIFY(messages().first().startsWith("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"
+                                              "削除したオブジェクト: 1 件\n"));
         QVERIFY2(messages().first().contains("dk.kept: "), qPrintable(messages().first()));
         QVERIFY(qxtest::listRow(s, "kept") && qxtest::listRow(s, "kept")->Selected());
         QVERIFY(!qxtest::listRow(s, "free"));
@@ -659,10 +723,10 @@ private slots:
         QCOMPARE(asked.first().checkItems, QStringList{"エラーを無視する"});
         const QStringList m = messages();
         QVERIFY2(m.size() == 2, qPrintable(m.join('|')));
-        QCOMPARE(m[0], QString("再構築に失敗しました。"));
+        QVERIFY2(m[0].startsWith("再構築に失敗しました。\n正常終了した文: 0 件\n"), qPrintable(m[0]));
         QVERIFY2(m[1].contains("ri_a"), qPrintable(m[1]));
 
-        // ignoring errors: silent
+        // ignoring errors: the rest runs, and the failure is told
         asked.clear();
         qxtest::selectRows(s, {"ri_a", "ri_b"});
         qxui::ScopedResponder r2([&](const qxui::DialogRequest &q) {
@@ -672,7 +736,79 @@ private slots:
             return a;
         });
         trigger(s, s->actIndexFragment);
-        QCOMPARE(messages(), QStringList());
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith("再構築に失敗しました。\n正常終了した文: 1 件\n"), qPrintable(messages().first()));
+        qxtest::closeSession(s);
+    }
+
+    // Runs of several rows without the script window, answered by keys: a
+    // drop of two whose first fails (another schema's view needs it) and an
+    // index rebuild of two whose first REINDEX fails, with the box to ignore
+    // errors ticked or not. The message and the status bar tell the same
+    // record of what the server kept — done, failed, not run — and nothing
+    // is called done; the second object is dropped or rebuilt exactly when
+    // it is told done, as a second connection sees.
+    void runsOfSeveralRowsTellWhatTheServerKept_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("ignore");
+        QTest::newRow("drop, errors not ignored") << "drop" << false;
+        QTest::newRow("drop, errors ignored") << "drop" << true;
+        QTest::newRow("rebuild, errors not ignored") << "rebuild" << false;
+        QTest::newRow("rebuild, errors ignored") << "rebuild" << true;
+    }
+    void runsOfSeveralRowsTellWhatTheServerKept()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, ignore);
+        const bool drop = command == QLatin1String("drop");
+        qxtest::execOn(db, "DROP SCHEMA IF EXISTS rk CASCADE; DROP VIEW IF EXISTS public.rk_user; CREATE SCHEMA rk;"
+                           "CREATE FUNCTION rk.f(int) RETURNS int LANGUAGE sql IMMUTABLE AS 'SELECT $1';"
+                           "CREATE TABLE rk.a(x int); INSERT INTO rk.a VALUES (1), (2);"
+                           "CREATE UNIQUE INDEX rk_a ON rk.a (rk.f(x)); CREATE TABLE rk.b(x int); CREATE INDEX rk_b ON rk.b(x);"
+                           "CREATE OR REPLACE FUNCTION rk.f(int) RETURNS int LANGUAGE sql IMMUTABLE AS 'SELECT 0';"
+                           "CREATE VIEW public.rk_user AS SELECT x FROM rk.a");
+        const QString fileOfB = "SELECT relfilenode FROM pg_class WHERE oid = 'rk.rk_b'::regclass";
+        qxtest::Peer peer(db);
+        const QString before = peer.value(fileOfB);
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"rk", drop ? "TABLE" : "INDEX"});
+        qxtest::selectRows(s, drop ? QStringList{"a", "b"} : QStringList{"rk_a", "rk_b"});
+        // the question: its first box (ignore errors) clicked to the wanted
+        // state, then Alt+Y; every message after it by Enter
+        const qxtest::DialogKeys::Step ask = [ignore](QDialog *d) {
+            const QList<QCheckBox *> boxes = d->findChildren<QCheckBox *>();
+            QVERIFY(!boxes.isEmpty());
+            if (boxes.first()->isChecked() != ignore)
+                QTest::mouseClick(boxes.first(), Qt::LeftButton, {}, QPoint(6, boxes.first()->height() / 2));
+            QCOMPARE(boxes.first()->isChecked(), ignore);
+            QTest::keyClick(d, Qt::Key_Y, Qt::AltModifier);
+        };
+        qxtest::DialogKeys keys({ask}, qxtest::DialogKeys::key(Qt::Key_Return));
+        trigger(s, drop ? s->actDelete : s->actIndexFragment);
+        const QString status = main->stsMain->PanelText(2);
+        const QString head = drop ? "オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。" : "再構築に失敗しました。";
+        const QString done = drop ? "削除したオブジェクト" : "正常終了した文";
+        const QString failed = drop ? "削除できなかったオブジェクト: rk.a: cannot drop table rk.a because other objects depend on it"
+                                    : "エラーになった文: REINDEX INDEX \"rk\".\"rk_a\": could not create unique index \"rk_a\"";
+        const QString notRun = drop ? "削除しなかったオブジェクト" : "実行しなかった文";
+        // the question, the record, and where the run ended at the failure
+        // the server's own word on it
+        QVERIFY2(keys.texts.size() == (ignore ? 2 : 3), qPrintable(keys.texts.join('|')));
+        QStringList told = keys.texts.at(1).split('\n');
+        QVERIFY2(told.size() == (ignore ? 4 : 5), qPrintable(keys.texts.at(1)));
+        QCOMPARE(told.at(0), head);
+        QCOMPARE(told.at(1), done + (ignore ? ": 1 件" : ": 0 件"));
+        QVERIFY2(told.at(2).startsWith(failed), qPrintable(told.at(2)));
+        if (!ignore)
+            QCOMPARE(told.at(3), notRun + ": 1 件");
+        QCOMPARE(told.last(), QString("エラー: 1 件"));
+        QCOMPARE(status, head + " " + done + (ignore ? ": 1 件、エラー: 1 件" : ": 0 件、" + notRun + ": 1 件、エラー: 1 件"));
+        // what the server kept
+        if (drop)
+            QCOMPARE(peer.number("SELECT count(*) FROM pg_tables WHERE schemaname = 'rk'"), ignore ? 1 : 2);
+        else
+            QCOMPARE(peer.value(fileOfB) != before, ignore);
         qxtest::closeSession(s);
     }
 

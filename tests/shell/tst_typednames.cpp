@@ -7,6 +7,9 @@
 #include "datatools/datatools_register.h"
 #include "datatools/loader/floader.h"
 #include "editors/ddlrun/objopsrun.h"
+#include "editors/constraint/fconst.h"
+#include "editors/frames/rstorage.h"
+#include "editors/index/findex.h"
 #include "editors/schema/fschema.h"
 #include "editors/seq/fseq.h"
 #include "editors/table/ftable.h"
@@ -15,10 +18,13 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectops/objectops.h"
 #include "shell/options/qxradiogroup.h"
+#include "sqltools/source/fsource.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 #include "core/ui/qxnamebox.h"
 #include "platform/ui/qxdialogs.h"
+#include "qxclick.h"
+#include "qxgridinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -549,6 +555,129 @@ private slots:
         QCOMPARE(said, QStringList{refusal});
         QCOMPARE(value(db, QStringLiteral("SELECT count(*) FROM app.tool_t")), QStringLiteral("0"));
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList());
+    }
+
+    // A definition window's box read for its statement: the base schema box
+    // (a new sequence's, a new function's), a new index's table box, and the
+    // tablespace box of a new table, index and key. A text that names nothing is said as
+    // such, the message answered by a key, and nothing is made: no
+    // relation, routine or constraint the row names is on the server.
+    void definitionWindowRefusesTypedTextThatNamesNothing_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        const QString unclosed = QStringLiteral("名前 %1 の二重引用符が閉じていません。");
+        const QString after = QStringLiteral("名前 %1 は読めません。二重引用符で囲んだ名前の後には何も書けません。");
+        QTest::newRow("sequence: schema, unclosed quote") << "sequence schema" << "\"app" << unclosed.arg("\"app");
+        QTest::newRow("sequence: schema, text after the quote") << "sequence schema" << "\"ap\"p"
+                                                                << after.arg("\"ap\"p");
+        QTest::newRow("function: schema, unclosed quote") << "function schema" << "\"app" << unclosed.arg("\"app");
+        QTest::newRow("index: table, unclosed quote") << "index table" << "\"def_t" << unclosed.arg("\"def_t");
+        QTest::newRow("index: tablespace, unclosed quote") << "index tablespace" << "\"pg_default"
+                                                           << unclosed.arg("\"pg_default");
+        QTest::newRow("table: tablespace, unclosed quote") << "table tablespace" << "\"pg_default"
+                                                           << unclosed.arg("\"pg_default");
+        QTest::newRow("key: tablespace, text after the quote") << "key tablespace" << "\"pg\"_default"
+                                                               << after.arg("\"pg\"_default");
+    }
+    void definitionWindowRefusesTypedTextThatNamesNothing()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        qxOption.UseLowerName = false;
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE IF NOT EXISTS app.def_t(a int NOT NULL)"));
+        const QString name = QStringLiteral("defbox_%1_%2").arg(pid).arg(++rowNumber);
+        QStringList said;
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        QVERIFY(s);
+        const auto compile = [&](QWidget *w, QToolBar *bar, QAction *act) {
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QWidget *button = bar->widgetForAction(act);
+            QVERIFY(button && button->isEnabled());
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QTest::mouseClick(button, Qt::LeftButton);
+            said = keys.texts;
+        };
+        const auto typeName = [&](QLineEdit *e) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, name);
+        };
+        // a page changed with entries made asks whether to compile first:
+        // No goes on with the entries as they are
+        const auto showPage = [](QTabWidget *pages, QWidget *page) {
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_N));
+            dttest::clickTab(pages, page);
+            QCOMPARE(pages->currentWidget(), page);
+        };
+        const auto pickFirstColumn = [](QListWidget *from, QAbstractButton *add) {
+            QTRY_VERIFY(from->count() > 0);
+            QVERIFY(qxtest::clickItem(from, from->item(0)));
+            QTest::mouseClick(add, Qt::LeftButton);
+        };
+        if (box == QLatin1String("sequence schema")) {
+            auto *w = new TfrmSeq(s, QStringLiteral("app"), QString(), omDefine);
+            w->show();
+            typeInto(qxtest::textEdit(w->cmbSchema), typed);
+            createTyped(w, name, said, w->txtLastNo, QStringLiteral("5"));
+        } else if (box == QLatin1String("function schema")) {
+            TfrmSource *w = TfrmSource::Create(s, QStringLiteral("app"), QString(), ObjectKind::Function, omDefine, 0);
+            QVERIFY(w);
+            w->show();
+            // the schema first: with no name yet nothing is written for it
+            typeInto(qxtest::textEdit(w->cmbSchema), typed);
+            typeName(w->txtName);
+            compile(w, w->tolMain, w->actCompile);
+            qxtest::discardWindow(w);
+        } else if (box == QLatin1String("table tablespace")) {
+            TfrmTable *w = TfrmTable::Create(s, QStringLiteral("app"), QString(), omDefine, 0);
+            QVERIFY(w);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            typeName(w->txtName);
+            qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("a"));
+            qxtest::typeIntoCell(w->grdColumn, 2, 1, QStringLiteral("int"));
+            showPage(w->pagObject, w->tabStorage);
+            typeInto(qxtest::textEdit(w->fraStorage->cmbTBS), typed);
+            compile(w, w->tolMain, w->actCompile);
+            // the table window asks again on closing with its entries: No
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_N));
+            qxtest::discardWindow(w);
+        } else if (box == QLatin1String("key tablespace")) {
+            TfrmConst *w = TfrmConst::Create(s, QStringLiteral("app"), QString(), QStringLiteral("def_t"));
+            QVERIFY(w);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("PRIMARY KEY"));
+            typeName(w->txtName);
+            pickFirstColumn(w->lstTabCol, w->btnIns);
+            showPage(w->pagObject, w->tabStorage);
+            typeInto(qxtest::textEdit(w->fraStorage->cmbTBS), typed);
+            compile(w, w->tolMain, w->actCompile);
+            qxtest::discardWindow(w);
+        } else {
+            TfrmIndex *w = TfrmIndex::Create(s, QStringLiteral("app"), QString(), omDefine, QStringLiteral("def_t"));
+            QVERIFY(w);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            typeName(w->txtName);
+            pickFirstColumn(w->lstTabCol, w->btnIns);
+            if (box == QLatin1String("index table")) {
+                typeInto(qxtest::textEdit(w->cmbTableName), typed);
+            } else {
+                showPage(w->pagObject, w->tabStorage);
+                typeInto(qxtest::textEdit(w->fraStorage->cmbTBS), typed);
+            }
+            compile(w, w->tolMain, w->actCompile);
+            qxtest::discardWindow(w);
+        }
+        qxtest::closeSession(s);
+        QCOMPARE(said, QStringList{refusal});
+        QCOMPARE(namesHolding(db, QStringLiteral("pg_class"), QStringLiteral("relname"), QString(), name), QString());
+        QCOMPARE(namesHolding(db, QStringLiteral("pg_proc"), QStringLiteral("proname"), QString(), name), QString());
+        QCOMPARE(namesHolding(db, QStringLiteral("pg_constraint"), QStringLiteral("conname"), QString(), name),
+                 QString());
     }
 };
 

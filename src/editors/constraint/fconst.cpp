@@ -662,6 +662,9 @@ void TfrmConst::CheckEntries()
         }
     if ((kind == QLatin1Char('p') || kind == QLatin1Char('u')) && lstIdxCol->count() == 0)
         fail(QStringLiteral("列を指定して下さい。"), lstTabCol);
+    // the kinds made with an index read its tablespace box
+    if ((kind == QLatin1Char('p') || kind == QLatin1Char('u') || kind == QLatin1Char('x')) && !fraStorage->Check())
+        RefusedOnPage(tabStorage, fraStorage->cmbTBS);
 }
 
 void TfrmConst::GetSourceCreate(QStringList &S)

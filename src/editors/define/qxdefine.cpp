@@ -296,6 +296,11 @@ void TqxDefineForm::CheckEntries()
         cmbSchema->setFocus();
         qxui::Abort();
     }
+    // a schema typed that names nothing (an unclosed quote ...) is said as
+    // such rather than read as no schema; an identified object's schema is
+    // the catalog's, never the box's text
+    if ((IsNew() || !FIdentified) && RefuseNoName(cmbSchema, QString()))
+        qxui::Abort();
 }
 
 int TqxDefineForm::NoChangeFlags() const
@@ -340,6 +345,16 @@ void TqxDefineForm::ShowDefine()
         ShowCross();
     }
     SetModified(false);
+}
+
+void TqxDefineForm::RefusedOnPage(QWidget *page, QWidget *focus)
+{
+    FLoading = true;
+    pagObject->setCurrentWidget(page);
+    FLoading = false;
+    FPage = pagObject->currentIndex();
+    focus->setFocus();
+    qxui::Abort();
 }
 
 void TqxDefineForm::pageChanged(int index)

@@ -184,6 +184,10 @@ protected:
     static void RunInTransaction(TfrmObject *session, QStringList &list, bool allOrNothing,
                                  bool waitOnFailure);
 
+    // A check that refused an entry (its message said) shows the entry's
+    // page without the question about compiling first, gives the entry the
+    // focus and ends the compile with the silent abort.
+    [[noreturn]] void RefusedOnPage(QWidget *page, QWidget *focus);
     // Adds the privilege and reference pages (call from the constructor).
     void AddGrantPage();
     void AddCrossPage();

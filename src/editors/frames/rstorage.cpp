@@ -221,6 +221,12 @@ QString TfraStorage::tableText() const
         + sqltext::quoteCatalogIdent(FObjectName, qxNameCase());
 }
 
+bool TfraStorage::Check()
+{
+    // the temporary kind shows no tablespace box and keeps the one it has
+    return GetStorageType() == ptTemp || !RefuseNoName(cmbTBS, QString());
+}
+
 TStorageType TfraStorage::GetStorageType() const
 {
     const QString t = cmbStorageType->currentText();

@@ -47,7 +47,11 @@ public:
     // A change that needs the object made again (the ON COMMIT choice of a
     // temporary table); a new tablespace is moved by ALTER instead.
     bool IsCreate() const;
-    void Check() {}
+    // False, once it has said what is wrong with it, for a tablespace typed
+    // that names nothing (an unclosed quote ...), so the statement never goes
+    // without the clause the user meant; the owner shows the frame's page. A
+    // blank box names no tablespace and passes.
+    bool Check();
     TStorageType GetStorageType() const;
 
     void GetSourceCreate(QStringList &Source);

@@ -410,6 +410,10 @@ void TfrmIndex::CheckEntries()
     if (ReadOnlyDefinition)
         qxui::Abort();
     TqxDefineForm::CheckEntries();
+    // the tablespace box is read for the statement from every page but the
+    // source
+    if (pagObject->currentWidget() != tabSource && !fraStorage->Check())
+        RefusedOnPage(tabStorage, fraStorage->cmbTBS);
     auto fail = [this](const QString &text, QWidget *focus) {
         ShowMsg(text, MB_ICONWARNING);
         pagObject->setCurrentWidget(tabDefine);
@@ -420,6 +424,13 @@ void TfrmIndex::CheckEntries()
         return;
     if (cmbTableName->IsNull())
         fail(lblTableName->text() + QStringLiteral("名を入力して下さい。"), cmbTableName);
+    // a table typed that names nothing (an unclosed quote ...) is said as
+    // such rather than read as no table
+    if (RefuseNoName(cmbTableName, QString())) {
+        pagObject->setCurrentWidget(tabDefine);
+        cmbTableName->setFocus();
+        qxui::Abort();
+    }
     if (GetIndexType() == 0) {
         if (lstIdxCol->count() == 0)
             fail(QStringLiteral("インデックス列を指定して下さい。"), lstTabCol);

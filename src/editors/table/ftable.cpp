@@ -758,6 +758,10 @@ ddl::TableScriptOptions TfrmTable::scriptOptions() const
 void TfrmTable::CheckEntries()
 {
     TqxDefineForm::CheckEntries();
+    // the tablespace box is read for the statement from every page but the
+    // source
+    if (pagObject->currentWidget() != tabSource && !fraStorage->Check())
+        RefusedOnPage(tabStorage, fraStorage->cmbTBS);
     if (pagObject->currentWidget() != tabDefine)
         return;
     bool any = false;

@@ -527,6 +527,10 @@ void TfrmSource::Compile(QObject *)
         txtName->setFocus();
         return;
     }
+    // a new object's schema typed that names nothing (an unclosed quote ...)
+    // is said as such rather than read as no schema
+    if (IsNew() && RefuseNoName(cmbSchema, QString()))
+        return;
     if (Schema().isEmpty()) {
         ShowMsg(QString::fromUtf8(qxwords::EnterSchemaName), MB_ICONWARNING);
         cmbSchema->setFocus();

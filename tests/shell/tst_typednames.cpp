@@ -580,6 +580,11 @@ private slots:
                                                            << unclosed.arg("\"pg_default");
         QTest::newRow("key: tablespace, text after the quote") << "key tablespace" << "\"pg\"_default"
                                                                << after.arg("\"pg\"_default");
+        // a refusal of the definition page's entries while another page is
+        // shown goes to that page without asking to compile first (which
+        // compiled again, and refused again, without end)
+        QTest::newRow("key: no column, compiled from the storage page") << "key without column" << "pg_default"
+                                                                        << QStringLiteral("列を指定して下さい。");
     }
     void definitionWindowRefusesTypedTextThatNamesNothing()
     {
@@ -644,17 +649,20 @@ private slots:
             // the table window asks again on closing with its entries: No
             qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_N));
             qxtest::discardWindow(w);
-        } else if (box == QLatin1String("key tablespace")) {
+        } else if (box == QLatin1String("key tablespace") || box == QLatin1String("key without column")) {
             TfrmConst *w = TfrmConst::Create(s, QStringLiteral("app"), QString(), QStringLiteral("def_t"));
             QVERIFY(w);
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             QCOMPARE(w->cmbConstType->currentText(), QStringLiteral("PRIMARY KEY"));
             typeName(w->txtName);
-            pickFirstColumn(w->lstTabCol, w->btnIns);
+            if (box == QLatin1String("key tablespace"))
+                pickFirstColumn(w->lstTabCol, w->btnIns);
             showPage(w->pagObject, w->tabStorage);
             typeInto(qxtest::textEdit(w->fraStorage->cmbTBS), typed);
             compile(w, w->tolMain, w->actCompile);
+            if (box == QLatin1String("key without column"))
+                QCOMPARE(w->pagObject->currentWidget(), w->tabDefine);
             qxtest::discardWindow(w);
         } else {
             TfrmIndex *w = TfrmIndex::Create(s, QStringLiteral("app"), QString(), omDefine, QStringLiteral("def_t"));

@@ -7,7 +7,10 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+
+#include <memory>
 
 QString TNameDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
@@ -96,6 +99,20 @@ void TNameBox::OnEditingFinished(const std::function<void()> &f)
 {
     if (QLineEdit *e = QComboBox::lineEdit())
         connect(e, &QLineEdit::editingFinished, this, f);
+}
+
+void TNameBox::OnPickedOrLeft(const std::function<void()> &f)
+{
+    auto running = std::make_shared<bool>(false);
+    const auto once = [f, running] {
+        if (*running)
+            return;
+        *running = true;
+        const auto done = qScopeGuard([running] { *running = false; });
+        f();
+    };
+    connect(this, QOverload<int>::of(&QComboBox::activated), this, once);
+    OnEditingFinished(once);
 }
 
 void TNameBox::SelectText()

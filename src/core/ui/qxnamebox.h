@@ -63,6 +63,11 @@ public:
     // Runs `f` when the box's text is left or Return is pressed in it
     // (editable box).
     void OnEditingFinished(const std::function<void()> &f);
+    // Runs `f` when an entry is picked from the list or typed text is left,
+    // but not again while it runs: a pick can leave the box while `f` still
+    // waits on the server, and a second call would start a read on a
+    // connection busy with the first.
+    void OnPickedOrLeft(const std::function<void()> &f);
     // Gives the keyboard focus to the box's text with all of it selected.
     void SelectText();
     // The box's text edit as a widget (for its focus and events; null in a

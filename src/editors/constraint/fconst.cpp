@@ -269,10 +269,8 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     connect(btnDelAll, &QToolButton::clicked, this, [this] { removeColumns(true); });
     connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { addColumns(false); });
     connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { removeColumns(false); });
-    cmbTableName->OnEditingFinished([this] { qxui::guarded([this] { LoadTableColumns(); }); });
-    connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
-    connect(cmbRefIndex, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
-    cmbRefIndex->OnEditingFinished([this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
+    cmbTableName->OnPickedOrLeft([this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    cmbRefIndex->OnPickedOrLeft([this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
         qxui::guarded([this] {
             FillRefIndexes();
@@ -633,9 +631,7 @@ void TfrmConst::CheckEntries()
 {
     auto fail = [this](const QString &text, QWidget *focus) {
         ShowMsg(text, MB_ICONWARNING);
-        pagObject->setCurrentWidget(tabDefine);
-        focus->setFocus();
-        qxui::Abort();
+        RefusedOnPage(tabDefine, focus);
     };
     const QChar kind = CurrentKind();
     if (cmbTableName->IsNull())
@@ -655,11 +651,8 @@ void TfrmConst::CheckEntries()
     if (kind == QLatin1Char('f'))
         boxes << cmbRefSchema << cmbRefTable << cmbRefIndex;
     for (TNameBox *box : boxes)
-        if (RefuseNoName(box, QString())) {
-            pagObject->setCurrentWidget(tabDefine);
-            box->setFocus();
-            qxui::Abort();
-        }
+        if (RefuseNoName(box, QString()))
+            RefusedOnPage(tabDefine, box);
     if ((kind == QLatin1Char('p') || kind == QLatin1Char('u')) && lstIdxCol->count() == 0)
         fail(QStringLiteral("列を指定して下さい。"), lstTabCol);
     // the kinds made with an index read its tablespace box

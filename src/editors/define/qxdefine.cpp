@@ -462,7 +462,13 @@ void TqxDefineForm::Compile(QObject *Sender)
     SetIsNew(false);
     SetModified(false);
     TfrmDDLExec::WaitProc();
+    ShowDefineAfterRun();
+}
+
+void TqxDefineForm::ShowDefineAfterRun()
+{
     ShowDefine();
+    TfrmDDLExec::Record().tellStatus();
 }
 
 void TqxDefineForm::RunInTransaction(TfrmObject *session, QStringList &list, bool allOrNothing,

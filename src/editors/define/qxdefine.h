@@ -188,6 +188,10 @@ protected:
     // page without the question about compiling first, gives the entry the
     // focus and ends the compile with the silent abort.
     [[noreturn]] void RefusedOnPage(QWidget *page, QWidget *focus);
+    // Reads the object again after a run and leaves the run's outcome in
+    // the status bar: a slow read of the catalog tells its own end there,
+    // which would otherwise stand in place of what the server kept.
+    void ShowDefineAfterRun();
     // Adds the privilege and reference pages (call from the constructor).
     void AddGrantPage();
     void AddCrossPage();

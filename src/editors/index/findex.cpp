@@ -176,8 +176,7 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
         changed();
     });
     connect(cmbTableName, &QComboBox::currentTextChanged, this, [this] { changed(); });
-    cmbTableName->OnEditingFinished([this] { qxui::guarded([this] { LoadTableColumns(); }); });
-    connect(cmbTableName, QOverload<int>::of(&QComboBox::activated), this, [this] { qxui::guarded([this] { LoadTableColumns(); }); });
+    cmbTableName->OnPickedOrLeft([this] { qxui::guarded([this] { LoadTableColumns(); }); });
     // the table's schema is the index's
     connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] {
         SetPickedName(cmbTableOwner, Schema());
@@ -416,9 +415,7 @@ void TfrmIndex::CheckEntries()
         RefusedOnPage(tabStorage, fraStorage->cmbTBS);
     auto fail = [this](const QString &text, QWidget *focus) {
         ShowMsg(text, MB_ICONWARNING);
-        pagObject->setCurrentWidget(tabDefine);
-        focus->setFocus();
-        qxui::Abort();
+        RefusedOnPage(tabDefine, focus);
     };
     if (pagObject->currentWidget() != tabDefine)
         return;
@@ -426,11 +423,8 @@ void TfrmIndex::CheckEntries()
         fail(lblTableName->text() + QStringLiteral("名を入力して下さい。"), cmbTableName);
     // a table typed that names nothing (an unclosed quote ...) is said as
     // such rather than read as no table
-    if (RefuseNoName(cmbTableName, QString())) {
-        pagObject->setCurrentWidget(tabDefine);
-        cmbTableName->setFocus();
-        qxui::Abort();
-    }
+    if (RefuseNoName(cmbTableName, QString()))
+        RefusedOnPage(tabDefine, cmbTableName);
     if (GetIndexType() == 0) {
         if (lstIdxCol->count() == 0)
             fail(QStringLiteral("インデックス列を指定して下さい。"), lstTabCol);

@@ -79,9 +79,7 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     connect(txtAction, &QsciScintilla::textChanged, this, [this] { changed(); });
     connect(txtName, &QLineEdit::textEdited, this, [this] { changed(); });
     // a schema picked from the list or typed and left
-    connect(cmbSchema, QOverload<int>::of(&QComboBox::activated), this,
-            [this] { qxui::guarded([this] { schemaChanged(); }); });
-    cmbSchema->OnEditingFinished([this] { qxui::guarded([this] { schemaChanged(); }); });
+    cmbSchema->OnPickedOrLeft([this] { qxui::guarded([this] { schemaChanged(); }); });
 }
 
 TfrmRule *TfrmRule::Create(TfrmObject *AOwner, const QString &Schema, const QString &ObjectName, TOpenMode OpenMode,

@@ -390,9 +390,12 @@ void TfrmSeq::Compile(QObject *Sender)
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Sequence, 0, QString());
     SetIsNew(false);
     SetModified(false);
-    if (!list.isEmpty())
-        TfrmDDLExec::WaitProc();
-    ShowDefine();
+    if (list.isEmpty()) {
+        ShowDefine();
+        return;
+    }
+    TfrmDDLExec::WaitProc();
+    ShowDefineAfterRun();
 }
 
 void TfrmSeq::actIncExecute()

@@ -956,7 +956,7 @@ void TfrmTable::Compile(QObject *Sender)
     fraStorage->Init(Schema(), ObjectName());
     FShowFld.clear();
     SetModified(false);
-    ShowDefine();
+    ShowDefineAfterRun();
     updateActions();
 }
 

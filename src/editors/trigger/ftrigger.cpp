@@ -219,9 +219,7 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
         {cmbRefSkm, &TfrmTrigger::refSchemaChanged},
         {cmbFncSkm, &TfrmTrigger::functionSchemaChanged}};
     for (const auto &[box, handler] : schemaBoxes) {
-        const auto run = [this, handler = handler] { qxui::guarded([this, handler] { (this->*handler)(); }); };
-        connect(box, QOverload<int>::of(&QComboBox::activated), this, run);
-        box->OnEditingFinished(run);
+        box->OnPickedOrLeft([this, handler = handler] { qxui::guarded([this, handler] { (this->*handler)(); }); });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
+#include "core/ui/qxscriptrun.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"
@@ -604,19 +605,47 @@ void TfrmTrigger::Compile(QObject *Sender)
     const bool exists = !IsNew();
     if (exists)
         session->SaveBeforeSource(schema, ObjectName(), ObjType(), 0, FLoaded.table);
-    QStringList list;
+    QStringList drop;
     if (exists)
-        GetSourceDrop(list);
-    list << statements;
+        GetSourceDrop(drop);
+    // One record of what the server kept: the message and the status bar
+    // are written from it. A failure undoes the old trigger's drop too.
+    TRunRecord record;
+    const auto text = [](const QStringList &lines) {
+        QStringList kept;
+        for (const QString &line : lines)
+            if (TrimSpace(line) != QLatin1String(";"))
+                kept << line;
+        return TrimSpace(kept.join(QLatin1Char('\n')));
+    };
     pg::Connection &conn = session->dbsMain;
     conn.startTransaction();
+    QString running;
     try {
-        session->ExecuteSQL(list, false);
+        if (exists) {
+            running = text(drop);
+            session->ExecuteSQL(drop, false);
+            record.Done << running;
+        }
+        running = text(statements);
+        session->ExecuteSQL(statements, false);
+        record.Done << running;
+        running = QStringLiteral("COMMIT");
         conn.commit();
     } catch (const std::exception &e) {
         // nothing of the change stays: the old trigger is still there
         conn.rollbackAfterFailure();
-        ShowMsg(qxui::exceptionText(e), MB_ICONERROR);
+        const auto *pe = dynamic_cast<const pg::Error *>(&e);
+        if (pe && pe->isCancel()) {
+            record.Cancelled = running;
+            record.Stopped = true;
+        } else {
+            record.Failed << running + QStringLiteral(": ") +
+                                 TrimSpace(qxui::exceptionText(e)).section(QLatin1Char('\n'), 0, 0);
+        }
+        record.Undone = !record.Done.isEmpty();
+        record.tellStatus();
+        ShowMsg(record.text() + QStringLiteral("\r\n\r\n") + qxui::exceptionText(e), MB_ICONERROR);
         return;
     }
     ShowCompiled(conn);

@@ -16,6 +16,8 @@
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_globals.h"
+#include "core/sql/qxsub_text.h"
+#include "core/ui/qxscriptrun.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/ui/qxxls.h"
 
@@ -297,26 +299,71 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
     if (dialog && ShowMsg(name + QStringLiteral(" を実行しますか？"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         qxui::Abort();
 
+    // The status bar's own text comes back after the run, unless the run's
+    // end is told there.
     struct Restore {
+        bool on = true;
         ~Restore()
         {
-            if (TSessionHost *host = SessionHost())
+            if (TSessionHost *host = SessionHost(); host && on)
                 host->SetDefMessage();
         }
     } restore;
 
-    if (!sql.contains(QLatin1Char('&'))) {
-        qxui::BusyScope busy;
-        try {
-            runOne(form, sql, sqlWindow);
-        } catch (const pg::Error &e) {
-            // Ignoring errors applies to the rows of a command run per
-            // object; a single statement that failed is reported as such.
-            ShowMsg(sqlErrorText(e) + QStringLiteral("\r\n\r\n") + sql, MB_ICONERROR);
+    // One record of what the server kept of the command's statements: the
+    // message and the status bar are written from it, and under them the
+    // server's whole word on a failure that ended the run, with its
+    // statement.
+    static const TRunRecord::Words words{"コマンドを実行しました。",
+                                         "コマンドを実行しましたが、一部のオブジェクトでエラーが発生しました。",
+                                         "正常終了した文", "取り消した文", "エラーになった文", "中断した文",
+                                         "実行しなかった文", false};
+    TRunRecord record(words);
+    const auto failure = [](const QString &stmt, const QString &why) {
+        return stmt + QStringLiteral(": ") + TrimSpace(why).section(QLatin1Char('\n'), 0, 0);
+    };
+    const auto tell = [&](const QString &serverError, const QString &note) {
+        restore.on = false;
+        record.tellStatus();
+        if (record.Errors() == 0 && !record.Stopped) {
+            ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
             return;
         }
-        if (!sqlWindow)
-            ShowMsg(QStringLiteral("コマンドを実行しました。"), MB_ICONINFORMATION);
+        // a run that was its one failed statement is told by the server's
+        // word alone; otherwise what was done and not run comes first
+        const bool onlyFailure = record.Done.isEmpty() && record.NotRun.isEmpty() && !serverError.isEmpty();
+        QString text = onlyFailure ? QString() : record.text();
+        if (!note.isEmpty())
+            text += QStringLiteral("\r\n") + note;
+        if (!serverError.isEmpty())
+            text += (onlyFailure ? QString() : QStringLiteral("\r\n\r\n")) + serverError;
+        ShowMsg(text, serverError.isEmpty() ? MB_ICONWARNING : MB_ICONERROR);
+    };
+
+    if (!sql.contains(QLatin1Char('&'))) {
+        if (sqlWindow) {
+            runOne(form, sql, sqlWindow);
+            return;
+        }
+        QString serverError;
+        {
+            qxui::BusyScope busy;
+            try {
+                runOne(form, sql, sqlWindow);
+                record.Done << sql;
+            } catch (const pg::Error &e) {
+                // Ignoring errors applies to the rows of a command run per
+                // object; a single statement that failed is reported as such.
+                if (e.isCancel()) {
+                    record.Cancelled = sql;
+                    record.Stopped = true;
+                } else {
+                    record.Failed << failure(sql, CleanMessageText(e.message()));
+                    serverError = sqlErrorText(e) + QStringLiteral("\r\n\r\n") + sql;
+                }
+            }
+        }
+        tell(serverError, QString());
         return;
     }
 
@@ -328,62 +375,82 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
     const QSet<int> nameSubItems = NameSubItems(captions);
     const QSet<int> typeListSubItems = TypeListSubItems(captions);
     const bool scs = form->dbsMain.standardConformingStrings();
-    int failed = 0;
-    form->ForEachSelectedRow(
-        [&](TqxListItem *item) {
-            QString one = sql;
-            auto fail = [&](const QString &message) {
-                if (error) {
+    const QList<TqxListItem *> rows = form->lstObject->SelectedItems();
+    // A failure the user did not choose to pass over, or a statement
+    // stopped on the server, ends the run at its row.
+    struct EndRun {};
+    qsizetype reached = 0;   // the rows the run came to
+    QString serverError;
+    try {
+        form->ForEachSelectedRow(
+            [&](TqxListItem *item) {
+                ++reached;
+                QString one = sql;
+                auto fail = [&](const QString &message, const QString &why) {
+                    record.Failed << failure(one, why);
                     // The row stays selected, so the user sees which failed.
-                    ++failed;
+                    if (error)
+                        return;
+                    serverError = message + QStringLiteral("\r\n\r\n") + one;
+                    throw EndRun();
+                };
+                // A function's argument list goes into code from the catalog,
+                // by the row's OID: its text cannot tell "a.b" from a.b.
+                const ArgumentTypes argumentTypes = [&] {
+                    if (item->ImageIndex() != ObjectKind::Function)
+                        throw qxui::Error(QStringLiteral("関数の行ではないため、引数の並びを SQL 文に埋め込めません。"));
+                    const quint32 oid = item->SubItem(8).toUInt();
+                    const ddl::RoutineArgumentTypes read = ddl::routineArgumentTypes(form->dbsMain, oid);
+                    if (!read.found)
+                        throw qxui::Error(QStringLiteral("関数 (OID %1) が見つからないため、引数の並びを SQL 文に埋め込めません。")
+                                              .arg(oid));
+                    if (read.missing >= 0)
+                        throw qxui::Error(QStringLiteral("関数の %1 番目の引数の型 (OID %2) が見つからないため、"
+                                                         "引数の並びを SQL 文に埋め込めません。")
+                                              .arg(read.missing + 1)
+                                              .arg(read.missingOid));
+                    QVector<ArgumentType> types;
+                    for (int i = 0; i < read.types.size(); ++i)
+                        types.append({read.modes.value(i), read.types.at(i).schema, read.types.at(i).name});
+                    return types;
+                };
+                try {
+                    one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs,
+                                              typeListSubItems, argumentTypes);
+                    runOne(form, one, sqlWindow);
+                } catch (const pg::Error &e) {
+                    if (e.isCancel() && !sqlWindow) {
+                        record.Cancelled = one;
+                        record.Stopped = true;
+                        throw EndRun();
+                    }
+                    fail(sqlErrorText(e), CleanMessageText(e.message()));
+                    return;
+                } catch (const qxui::Error &e) {
+                    fail(e.message(), e.message());
                     return;
                 }
-                ShowMsg(message + QStringLiteral("\r\n\r\n") + one, MB_ICONERROR);
-                qxui::Abort();
-            };
-            // A function's argument list goes into code from the catalog,
-            // by the row's OID: its text cannot tell "a.b" from a.b.
-            const ArgumentTypes argumentTypes = [&] {
-                if (item->ImageIndex() != ObjectKind::Function)
-                    throw qxui::Error(QStringLiteral("関数の行ではないため、引数の並びを SQL 文に埋め込めません。"));
-                const quint32 oid = item->SubItem(8).toUInt();
-                const ddl::RoutineArgumentTypes read = ddl::routineArgumentTypes(form->dbsMain, oid);
-                if (!read.found)
-                    throw qxui::Error(QStringLiteral("関数 (OID %1) が見つからないため、引数の並びを SQL 文に埋め込めません。")
-                                          .arg(oid));
-                if (read.missing >= 0)
-                    throw qxui::Error(QStringLiteral("関数の %1 番目の引数の型 (OID %2) が見つからないため、"
-                                                     "引数の並びを SQL 文に埋め込めません。")
-                                          .arg(read.missing + 1)
-                                          .arg(read.missingOid));
-                QVector<ArgumentType> types;
-                for (int i = 0; i < read.types.size(); ++i)
-                    types.append({read.modes.value(i), read.types.at(i).schema, read.types.at(i).name});
-                return types;
-            };
-            try {
-                one = SubstituteVariables(sql, item->Caption(), item->SubItems(), nameSubItems, scs, typeListSubItems,
-                                          argumentTypes);
-                runOne(form, one, sqlWindow);
-            } catch (const pg::Error &e) {
-                fail(sqlErrorText(e));
-                return;
-            } catch (const qxui::Error &e) {
-                fail(e.message());
-                return;
-            }
-            item->setSelected(false);
-        },
-        false, true);
-    if (sqlWindow)
+                record.Done << one;
+                item->setSelected(false);
+            },
+            false, true);
+    } catch (const EndRun &) {
+    }
+    if (sqlWindow) {
+        // the SQL windows tell their own runs; a statement that could not
+        // be made for a row is told here
+        if (!serverError.isEmpty())
+            ShowMsg(serverError, MB_ICONERROR);
         return;
-    if (failed > 0)
-        ShowMsg(QStringLiteral("コマンドを実行しましたが、%1 件のオブジェクトでエラーが発生しました。\r\n"
-                               "エラーになったオブジェクトは選択されたままです。")
-                    .arg(failed),
-                MB_ICONWARNING);
-    else
-        ShowMsg(QStringLiteral("コマンドを実行しました。"), MB_ICONINFORMATION);
+    }
+    for (qsizetype i = reached; i < rows.size(); ++i)
+        record.NotRun << rows.at(i)->Caption();
+    // Esc between two rows ends the run before its last row
+    if (serverError.isEmpty() && reached < rows.size())
+        record.Stopped = true;
+    tell(serverError, record.Errors() > 0 && serverError.isEmpty()
+                    ? QStringLiteral("エラーになったオブジェクトは選択されたままです。")
+                    : QString());
 }
 
 void mnuUserCommandClick(QAction *sender)

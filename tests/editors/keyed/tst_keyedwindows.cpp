@@ -10,6 +10,7 @@
 #include "editors/index/findex.h"
 #include "editors/keyed_register.h"
 #include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "editors/frames/rstorage.h"
@@ -25,6 +26,7 @@
 #include <QBuffer>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -598,6 +600,43 @@ private slots:
                  QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
                                 "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
         qxtest::discardWindow(w);
+    }
+
+    // A compile of an existing trigger drops the old one first; when the
+    // server refuses the new one, the drop is undone with it, and the
+    // message (answered by a key) and the status bar both say so: the drop
+    // undone, the new trigger failed. Another session still sees the old
+    // trigger.
+    void triggerFailedCompileToldUndone()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.tu(a int);"
+                                          "CREATE TRIGGER tu BEFORE UPDATE ON s.tu FOR EACH ROW "
+                                          "WHEN (OLD.a IS DISTINCT FROM NEW.a) EXECUTE FUNCTION s.f()"));
+        const QString before = triggerdef("tu");
+        QVERIFY(before.startsWith(QStringLiteral("CREATE TRIGGER tu BEFORE UPDATE ON s.tu")));
+        auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("tu"), QStringLiteral("tu"));
+        QVERIFY(w);
+        const auto discard = qScopeGuard([w] { qxtest::discardWindow(w); });
+        QString status;
+        qxui::setStatusSink([&](const QString &t) { status = t; });
+        const auto unsink = qScopeGuard([] { qxui::setStatusSink(nullptr); });
+        qxui::Dialogs::setResponder(nullptr);
+        // an INSERT trigger cannot look at OLD: the server refuses
+        QTest::mouseClick(w->chkInsert, Qt::LeftButton);
+        QVERIFY(w->chkInsert->isChecked());
+        qxtest::DialogKeys answer({qxtest::DialogKeys::key(Qt::Key_Return)});
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        const QStringList told = answer.texts;
+        QCOMPARE(told.size(), 1);
+        const QString m = told.first();
+        QVERIFY2(m.contains(QStringLiteral("取り消した文: 1 件")) && m.contains(QStringLiteral("エラーになった文: CREATE TRIGGER"))
+                     && m.contains(QStringLiteral("何も適用されていません")) && m.contains(QStringLiteral("OLD")),
+                 qPrintable(m));
+        QVERIFY2(status.contains(QStringLiteral("何も適用されていません")) && status.contains(QStringLiteral("取り消した文: 1 件"))
+                     && status.contains(QStringLiteral("エラー: 1 件")),
+                 qPrintable(status));
+        QVERIFY(w->Modified());
+        QCOMPARE(triggerdef("tu"), before);
     }
 
     // Inside the user's own open block a compile only makes the change

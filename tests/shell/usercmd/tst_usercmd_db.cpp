@@ -4,6 +4,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 #include "core/sql/qxsub_text.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
 
 // Running user commands on the real server: once, and once per selected
 // object of the list, with errors ignored or not, and with an object whose
@@ -146,6 +149,9 @@ private slots:
         QFETCH(bool, ignore);
         addCommand(QStringLiteral("ADD C"), QStringLiteral("ALTER TABLE &OWNER.&NAME ADD COLUMN c int"), ignore);
         selectRows({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+        QString status;
+        qxui::setStatusSink([&](const QString &t) { status = t; });
+        const auto unsink = qScopeGuard([] { qxui::setStatusSink(nullptr); });
         run(QStringLiteral("ADD C"));
         const QString hasC = QStringLiteral("SELECT count(*) FROM pg_attribute WHERE attrelid = 'public.%1'::regclass "
                                             "AND attname = 'c'");
@@ -154,6 +160,16 @@ private slots:
         QCOMPARE(messages().size(), 1);
         const qxui::DialogRequest m = messages().first();
         QVERIFY(m.text != QStringLiteral("コマンドを実行しました。"));
+        // what the server kept, told alike in the message and the status bar
+        const QStringList kept = ignore ? QStringList{QStringLiteral("正常終了した文: 2 件"), QStringLiteral("エラー: 1 件")}
+                                        : QStringList{QStringLiteral("正常終了した文: 1 件"),
+                                                      QStringLiteral("実行しなかった文: 1 件"), QStringLiteral("エラー: 1 件")};
+        for (const QString &k : kept) {
+            QVERIFY2(m.text.contains(k), qPrintable(m.text));
+            QVERIFY2(status.contains(k), qPrintable(status));
+        }
+        QVERIFY2(m.text.contains(QStringLiteral("エラーになった文: ALTER TABLE \"public\".\"t2\" ADD COLUMN c int: ")),
+                 qPrintable(m.text));
         if (ignore) {
             QCOMPARE(selectedRows(), QStringList{QStringLiteral("t2")});
             QCOMPARE(m.icon, QMessageBox::Warning);
@@ -164,6 +180,41 @@ private slots:
                      qPrintable(m.text));
             QVERIFY(m.text.contains(QStringLiteral("already exists")) || m.text.contains(QStringLiteral("既に存在")));
         }
+    }
+
+    // Esc pressed while the command runs over three rows ends it after the
+    // first: the message (answered by Enter) and the status bar say the run
+    // was stopped, one statement done and two not run, and the rows not run
+    // stay selected.
+    void escapeTellsWhatRan()
+    {
+        addCommand(QStringLiteral("LOG"), QStringLiteral("INSERT INTO public.log SELECT count(*) FROM &OWNER.&NAME"),
+                   false);
+        selectRows({QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3")});
+        QString status;
+        bool pressed = false;
+        qxui::setStatusSink([&](const QString &t) {
+            status = t;
+            if (!pressed && t.startsWith(QStringLiteral("1 / 3"))) {
+                pressed = true;
+                QTest::keyClick(form, Qt::Key_Escape);
+            }
+        });
+        const auto unsink = qScopeGuard([] { qxui::setStatusSink(nullptr); });
+        qxui::Dialogs::setResponder(nullptr);
+        const auto answered = qScopeGuard([] { answerOk(); });
+        qxtest::DialogKeys answer({qxtest::DialogKeys::key(Qt::Key_Return)});
+        run(QStringLiteral("LOG"));
+        const QStringList told = answer.texts;
+        QVERIFY(pressed);
+        QCOMPARE(scalar(QStringLiteral("SELECT count(*) FROM public.log")), QStringLiteral("1"));
+        QCOMPARE(told.size(), 1);
+        for (const QString &k : {QStringLiteral("処理を中断しました。"), QStringLiteral("正常終了した文: 1 件"),
+                                 QStringLiteral("実行しなかった文: 2 件"), QStringLiteral("エラー: 0 件")}) {
+            QVERIFY2(told.first().contains(k), qPrintable(told.first()));
+            QVERIFY2(status.contains(k), qPrintable(status));
+        }
+        QCOMPARE(selectedRows(), (QStringList{QStringLiteral("t2"), QStringLiteral("t3")}));
     }
 
     // The object's name reaches the server as one quoted identifier: the

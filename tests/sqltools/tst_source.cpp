@@ -4,6 +4,7 @@
 #include "sqltest.h"
 #include "statdialogs.h"
 
+#include "shell/controls/qxstsbar.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "sqltools/procexec/fexecproc.h"
@@ -242,6 +243,35 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction' "
                                       "AND datname = current_database()")),
                  QStringLiteral("0"));
+        discard(w);
+    }
+
+    // A text whose last statement fails: what ended before it (the
+    // function, its new comment) is undone, and the message says so.
+    void failureAfterADoneStatementIsToldUndone()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.undone(a int) RETURNS int LANGUAGE sql AS $$\n"
+                                          "SELECT a $$; COMMENT ON FUNCTION public.undone(int) IS 'old';"));
+        const QString comment =
+            QStringLiteral("SELECT obj_description('public.undone(int)'::regprocedure, 'pg_proc')");
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.undone(int)"));
+        QVERIFY(w);
+        w->txtSource->setFocus();
+        w->txtSource->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QTest::keyClicks(w->txtSource, QStringLiteral("COMMENT ON FUNCTION public.undone(int) IS 'new';"));
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QTest::keyClicks(w->txtSource, QStringLiteral("COMMENT ON FUNCTION public.no_such_function() IS 'x';"));
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        const QString said = messages.first();
+        QVERIFY2(said.contains(QStringLiteral("何も適用されていません。")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("取り消した文: ")) && said.contains(QStringLiteral("IS 'new'")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("no_such_function")), qPrintable(said));
+        QCOMPARE(value(comment), QStringLiteral("old"));
+        const QString status = main->stsMain->PanelText(2);
+        QVERIFY2(status.contains(QStringLiteral("何も適用されていません。")), qPrintable(status));
         discard(w);
     }
 

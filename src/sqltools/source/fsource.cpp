@@ -30,6 +30,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxscriptrun.h"
 #include "platform/text/qxtextfile.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"
@@ -596,6 +597,7 @@ void TfrmSource::Compile(QObject *)
     pg::Connection &conn = s->dbsMain;
     conn.startTransaction();
     int failed = -1;
+    int ended = 0;   // statements the server ended well
     try {
         // The routines the text's OR REPLACE may take the place of: the
         // window's own function is meant to be; any other only when the
@@ -605,6 +607,7 @@ void TfrmSource::Compile(QObject *)
         for (int i = 0; i < statements.size(); ++i) {
             failed = i;
             s->ExecuteSQL(statements.at(i));
+            ended = i + 1;
         }
         failed = -1;
         const QStringList replaced = ddl::routinesRewritten(conn, named, IsNew() ? 0 : L_intOID);
@@ -620,7 +623,30 @@ void TfrmSource::Compile(QObject *)
         conn.commit();
     } catch (const std::exception &e) {
         conn.rollbackAfterFailure();
+        // One record of what the server kept, for the message and the
+        // status bar: statements that had ended before the failure are
+        // undone with it.
+        TRunRecord record;
+        const auto firstLine = [](const QString &text) { return TrimSpace(text).section(QLatin1Char('\n'), 0, 0); };
+        for (int i = 0; i < ended; ++i)
+            record.Done << firstLine(statements.at(i));
+        const QString step = failed >= 0 ? firstLine(statements.at(failed))
+                             : ended > 0  ? QStringLiteral("COMMIT")
+                                          : QString();
+        const auto *pgError = dynamic_cast<const pg::Error *>(&e);
+        if (pgError && pgError->isCancel()) {
+            record.Cancelled = step;
+            record.Stopped = true;
+        } else {
+            record.Failed << (step.isEmpty() ? QString() : step + QStringLiteral(": ")) + firstLine(qxui::exceptionText(e));
+        }
+        for (int i = failed + 1; failed >= 0 && i < statements.size(); ++i)
+            record.NotRun << firstLine(statements.at(i));
+        record.Undone = !record.Done.isEmpty();
+        record.tellStatus();
         QString text = qxui::exceptionText(e);
+        if (record.Undone)
+            text = record.text() + QStringLiteral("\r\n\r\n") + text;
         // the line of the editor the server points at
         if (failed >= 0 && startLines.value(failed) >= 0) {
             int line = startLines.value(failed);

@@ -258,21 +258,12 @@ void TfrmUserList::Reload(QObject *Sender)
     lstObject->Sort();
 
     if (kind == ObjectKind::Users) {
-        // the logged-on user's row, found as typed, in capitals, or in any case
+        // the logged-on user's row: the role the connection logged on as,
+        // which is the user name exactly as given (the client library
+        // folds nothing), so a case twin's row is not marked
         const QString user = UnquoteIdent(session->dbsMain.param(QStringLiteral("User_Name")));
-        QString found;
-        for (const QString &candidate : {user, user.toUpper()}) {
-            for (int i = 0; i < lstObject->ItemCount() && found.isEmpty(); ++i)
-                if (lstObject->Item(i)->Caption() == candidate)
-                    found = candidate;
-            if (!found.isEmpty())
-                break;
-        }
-        for (int i = 0; i < lstObject->ItemCount() && found.isEmpty(); ++i)
-            if (lstObject->Item(i)->Caption().compare(user, Qt::CaseInsensitive) == 0)
-                found = lstObject->Item(i)->Caption();
         for (int i = 0; i < lstObject->ItemCount(); ++i)
-            if (!found.isEmpty() && lstObject->Item(i)->Caption() == found)
+            if (lstObject->Item(i)->Caption() == user)
                 lstObject->Item(i)->setImageIndex(3);
     }
     updateActions();

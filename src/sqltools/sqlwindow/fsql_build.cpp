@@ -96,6 +96,9 @@ void TfrmSQL::buildDesignPanel(QWidget *parent)
     SQLDesign->setFont(fixedFont(qxOption.DiagramFontName, qxOption.DiagramFontSize));
     designLay->addWidget(tolDesign);
     designLay->addWidget(SQLDesign, 1);
+    // never lower than its tool bar: with larger letters a lower panel hid
+    // the tool bar's buttons behind its extension arrow
+    pnlDesign->setMinimumHeight(std::max(pnlDesign->minimumHeight(), tolDesign->sizeHint().height()));
 
     popSQLType = new QMenu(btnSQLType);
     popSQLType->setObjectName(QStringLiteral("popSQLType"));

@@ -568,17 +568,8 @@ void TestEditableCells::builderValue()
             picker->btnSelect->setFocus();
             QTest::keyClick(picker->btnSelect, Qt::Key_Space);
         }});
-        // the surface's own menu: its tool bar may hide the button
-        // behind its extension arrow when the panel is low
-        QWidget *surface = w->SQLDesign->Surface();
-        // (clicked through its window, as the platform delivers it: the
-        // window turns a right press into the context menu request)
-        STEP(clickInMenu(
-            [surface] {
-                const QPoint at = surface->mapTo(surface->window(), QPoint(surface->width() / 2, 10));
-                QTest::mouseClick(surface->window()->windowHandle(), Qt::RightButton, {}, at);
-            },
-            w->actInsTable));
+        // the tool bar's button (the panel is never lower than its tool bar)
+        STEP(clickAction(w->tolDesign, w->actInsTable));
     }
     QCOMPARE(w->SQLDesign->Tables().size(), 1);
     QListWidget *columns = w->SQLDesign->Tables().first()->ItemList();

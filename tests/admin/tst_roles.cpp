@@ -878,6 +878,61 @@ private slots:
         admintest::done(w, s);
     }
 
+    // Esc while a schema's DROP waits on another session's lock: the drop
+    // stops there, told as a stop (not as a failure of that schema) in the
+    // message and the status bar; the schema before it is dropped, the one
+    // waiting and the one after stay, their rows still selected.
+    void listDeleteStoppedByEsc()
+    {
+        const QStringList schemas{name("cx1"), name("cx2"), name("cx3")};
+        for (const QString &x : schemas)
+            qxtest::execOn(db, QStringLiteral("CREATE SCHEMA ") + x);
+        qxtest::Peer holder(db);
+        // a table being made in the second schema holds it
+        QVERIFY(holder.exec(QStringLiteral("BEGIN; CREATE TABLE %1.held(a int)").arg(schemas.at(1))));
+        qxOption.DelErr = false;
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+        QCOMPARE(w->PageKind(), ObjectKind::Schema);
+        TqxListView *l = w->lstObject;
+        admintest::selectRows(l, schemas);
+        qxtest::Peer look(db);
+        bool pressed = false;
+        qxtest::Poll watch(
+            QStringLiteral("DROP SCHEMA of the second schema to wait on the lock, then Esc"),
+            [&] {
+                if (look.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted AND locktype = 'object' "
+                                               "AND classid = 'pg_namespace'::regclass")) > 0) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : l, Qt::Key_Escape);
+                    pressed = true;
+                }
+                return pressed;
+            },
+            [&] { holder.exec(QStringLiteral("ROLLBACK")); }, 20000, 10);
+        AdminKeys keys;
+        QStringList selectedAfter;
+        QTest::keyClick(l, Qt::Key_Delete);
+        watch.stop();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(watch.finish(), qPrintable(watch.failure()));
+        for (TqxListItem *i : l->SelectedItems())
+            selectedAfter << i->Caption();
+        QCOMPARE(keys.messages.size(), 2);
+        QCOMPARE(keys.messages.at(1), QStringLiteral("処理を中断しました。\n削除したオブジェクト: 1 件\n中断したオブジェクト: %1\n"
+                                                     "削除しなかったオブジェクト: 1 件\nエラー: 0 件").arg(schemas.at(1)));
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("処理を中断しました。 削除したオブジェクト: 1 件、中断したオブジェクト: 1 件、"
+                                "削除しなかったオブジェクト: 1 件、エラー: 0 件"));
+        QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE 'cx%' ORDER BY 1")),
+                 schemas.mid(1));
+        QCOMPARE(selectedAfter, schemas.mid(1));
+        for (const QString &x : schemas.mid(1))
+            qxtest::execOn(db, QStringLiteral("DROP SCHEMA ") + x);
+        admintest::done(w, s);
+    }
+
     // Users, roles and schemas whose names differ only in blanks at an end
     // are listed apart, the blanks shown; the one deleted from the list is
     // the row's, its twin stays.

@@ -16,10 +16,13 @@
 #include <libpq-fe.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QMenu>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -99,6 +102,27 @@ inline void selectRows(TObjectListPart *s, const QStringList &captions)
         TqxListItem *r = listRow(s, c);
         QVERIFY2(r, qPrintable(QStringLiteral("no row ") + c));
         r->setSelected(true);
+    }
+}
+
+// The list's pop-up menu opened with the right mouse button on the first
+// selected row, and `path` chosen in it with the keyboard (each submenu
+// on the way opened with the Right key, the last entry with Return).
+inline void chooseInListMenu(TObjectListPart *s, const QList<QAction *> &path)
+{
+    TqxListItem *row = s->lstObject->Selected();
+    QVERIFY(row);
+    const QRect cell = shownCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0));
+    QVERIFY(!cell.isEmpty());
+    const QPoint at = cell.center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, s->lstObject->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(s->lstObject->viewport(), &menuEvent);
+    for (int i = 0; i < path.size(); ++i) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QVERIFY2(path.at(i)->isEnabled(), qPrintable(path.at(i)->text()));
+        menu->setActiveAction(path.at(i));
+        QTest::keyClick(menu, i + 1 < path.size() ? Qt::Key_Right : Qt::Key_Return);
     }
 }
 

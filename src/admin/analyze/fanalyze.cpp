@@ -259,43 +259,41 @@ void TfrmAnalyze::runSelection()
                                          "集計した表", "取り消した表", "集計できなかった表", "中断した表",
                                          "集計しなかった表", true};
     TRunRecord record(words);
-    QList<TqxListItem *> rows;
-    for (TqxListItem *item : FSession->lstObject->SelectedItems())
-        rows << item;
+    const QList<TqxListItem *> rows = FSession->lstObject->SelectedItems();
     const auto nameOf = [](const TqxListItem *item) {
         return CaptionName(item->SubItem(0)) + QLatin1Char('.') + CaptionName(item->Caption());
     };
+    bool ended = false;   // every row was tried
     {
         RunningStatus status(lblMessage);
         try {
-            FSession->ForEachSelectedRow(
+            const int handled = FSession->ForEachSelectedRow(
                 [&](TqxListItem *item) {
-                    rows.removeOne(item);
                     try {
                         FSession->ExecuteSQL(ddl::analyzeSQL({item->SubItem(0), item->Caption()}, {}, qxNameCase()));
-                    } catch (const pg::Error &e) {
-                        if (e.isCancel()) {
-                            record.Cancelled = nameOf(item);
-                            record.Stopped = true;
-                        } else {
-                            record.Failed << nameOf(item) + QStringLiteral(": ")
-                                                 + TrimSpace(qxui::exceptionText(e)).section(QLatin1Char('\n'), 0, 0);
-                        }
+                    } catch (const std::exception &e) {
+                        record.noteError(nameOf(item), e);
                         throw;
                     }
                     record.Done << nameOf(item);
                 },
                 true, true);
-        } catch (...) {
+            ended = handled == rows.size();
+        } catch (const std::exception &e) {
             if (!record.Stopped && record.Failed.isEmpty())
-                record.Failed << qxui::exceptionText(std::current_exception());
-            for (const TqxListItem *item : std::as_const(rows))
-                record.NotRun << nameOf(item);
+                record.Failed << TRunRecord::failureLine(QString(), e);
         }
     }
-    record.tellStatus();
-    const bool ended = !record.Stopped && record.Errors() == 0;
-    ShowMsg(record.text(), ended ? MB_ICONINFORMATION : MB_ICONWARNING);
+    // Esc between two tables, a cancel or a failure: the tables after the
+    // last one tried were never sent, and stay selected
+    if (!ended) {
+        if (record.Errors() == 0)
+            record.Stopped = true;
+        const qsizetype tried = record.Done.size() + record.Errors() + (record.Cancelled.isEmpty() ? 0 : 1);
+        for (qsizetype i = tried; i < rows.size(); ++i)
+            record.NotRun << nameOf(rows.at(i));
+    }
+    record.tell(true);
     if (ended)
         accept();
 }

@@ -15,6 +15,7 @@
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxlistdrop.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
@@ -30,7 +31,6 @@
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
 
-#include <QHash>
 #include <QBuffer>
 #include <QDir>
 #include <QEvent>
@@ -135,13 +135,27 @@ void WireListKeys(TqxListView *list, std::function<void()> open, std::function<v
 void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &open)
 {
     struct Restore {
-        ~Restore() { ShowProgress(0, 0); }
+        bool on = true;
+        ~Restore()
+        {
+            if (on)
+                ShowProgress(0, 0);
+        }
     } restore;
     const QList<TqxListItem *> rows = list->SelectedItems();
     int count = 0;
     for (TqxListItem *item : rows) {
-        if (IsEscapePressed())
-            break;
+        if (IsEscapePressed()) {
+            // what was opened and what was not; the rows not opened stay
+            // selected
+            QStringList captions;
+            for (const TqxListItem *i : rows)
+                captions << ShownName(i->Caption());
+            ShowProgress(0, 0);
+            restore.on = false;
+            TRunRecord::stoppedAt(TRunRecord::Opens, captions, count).tell();
+            return;
+        }
         ShowProgress(++count, int(rows.size()));
         if (!open(item))
             return;
@@ -176,93 +190,12 @@ void ShowProgress(int count, int total)
 TRunRecord DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
                         const std::function<QString(TqxListItem *)> &drop, const std::function<void(const QString &)> &exec)
 {
-    struct Restore {
-        bool on = true;
-        ~Restore()
-        {
-            if (on)
-                ShowProgress(0, 0);
-        }
-    } restore;
-    TRunRecord record(TRunRecord::Drops);
-    // the last error of each row still standing, in the order first met
-    QList<TqxListItem *> failedOrder;
-    QHash<TqxListItem *, QString> failed;
-    // `early`: the walk ended before every row was tried
-    const auto end = [&](bool early) {
-        for (TqxListItem *i : std::as_const(failedOrder))
-            record.Failed << ShownName(i->Caption()) + QStringLiteral(": ") + failed.value(i);
-        if (early)
-            for (TqxListItem *i : list->SelectedItems())
-                if (!failed.contains(i))
-                    record.NotRun << ShownName(i->Caption());
-    };
-    const bool several = list->SelCount() > 1;
-    int passTotal = list->SelCount();
-    for (;;) {
-        int removed = 0;
-        int count = 0;
-        const QList<TqxListItem *> rows = list->SelectedItems();
-        for (TqxListItem *item : rows) {
-            if (IsEscapePressed()) {
-                record.Stopped = true;
-                end(true);
-                return record;
-            }
-            ShowProgress(++count, passTotal);
-            const QString stmt = drop(item);
-            if (stmt.isEmpty()) {
-                item->setSelected(false);
-                continue;
-            }
-            try {
-                if (exec)
-                    exec(stmt);
-                else
-                    session->ExecuteSQL(stmt);
-            } catch (const qxui::EAbort &) {
-                throw;
-            } catch (...) {
-                if (!failed.contains(item))
-                    failedOrder << item;
-                failed.insert(item, TrimSpace(qxui::exceptionText(std::current_exception())).section(QLatin1Char('\n'), 0, 0));
-                if (!ignoreErrors || list->SelCount() == 1) {
-                    if (several) {
-                        // what went before stays dropped: told before the error
-                        end(true);
-                        restore.on = false;
-                        ShowProgress(0, 0);
-                        record.tellStatus();
-                        ShowMsg(record.text(), MB_ICONWARNING);
-                    }
-                    throw;
-                }
-                continue;
-            }
-            failed.remove(item);
-            failedOrder.removeOne(item);
-            record.Done << ShownName(item->Caption());
-            list->DeleteItem(item);
-            ++removed;
-        }
-        const int left = list->SelCount();
-        // rows that failed because others depended on them get another pass
-        // while passes still drop something
-        if (left == 0 || removed == 0 || left == passTotal) {
-            end(false);
-            return record;
-        }
-        passTotal = left;
-    }
-}
-
-void TellDropped(const TRunRecord &Record)
-{
-    Record.tellStatus();
-    if (Record.Errors() == 0 && !Record.Stopped)
-        ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
-    else
-        ShowMsg(Record.text(), MB_ICONWARNING);
+    TListDrop how;
+    how.statement = drop;
+    how.exec = exec ? exec : [session](const QString &stmt) { session->ExecuteSQL(stmt); };
+    how.name = [](const TqxListItem *i) { return ShownName(i->Caption()); };
+    how.ignoreErrors = ignoreErrors;
+    return DropListRows(list, how);
 }
 
 OutsideBlock::OutsideBlock(TfrmObject *session) : m_session(session)
@@ -309,8 +242,14 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
     if (!TfrmScriptOption::ShowWindow(session, outPath, nameTable))
         return false;
     qxui::WaitCursor wait;
+    // the status bar's own text comes back, unless the run's end is told there
     struct Restore {
-        ~Restore() { ShowProgress(0, 0); }
+        bool on = true;
+        ~Restore()
+        {
+            if (on)
+                ShowProgress(0, 0);
+        }
     } restore;
     const bool one = ScriptOption.OneScript;
     const QString base = one ? QDir::fromNativeSeparators(outPath) : withSlash(outPath);
@@ -319,46 +258,76 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
     // the files this run writes: two names that make the same file name
     // ("a/b" and "ab", "A" and "a") each get a file of their own
     QSet<QString> used;
-    for (TqxListItem *item : rows) {
-        if (IsEscapePressed())
+    // One record of the output: the message and the status bar are
+    // written from it. Esc ends it before the next row; the rows not
+    // written stay selected.
+    TRunRecord record(TRunRecord::Scripts);
+    const auto notWritten = [&](qsizetype from) {
+        for (qsizetype i = from; i < rows.size(); ++i)
+            record.NotRun << ShownName(rows.at(i)->Caption());
+    };
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        TqxListItem *item = rows.at(at);
+        if (IsEscapePressed()) {
+            record.Stopped = true;
+            notWritten(at);
             break;
+        }
         item->MakeVisible();
         ShowProgress(++count, int(rows.size()));
-        const ObjectKind::Code type = code(item);
-        // a name made into a file name never leaves the chosen folder
-        QString file = objops::SafeFileName(item->Caption()) + QStringLiteral(".SQL");
-        // schemas lie in the folder itself
-        const QString typeName = type == ObjectKind::Schema ? QString() : objops::SafeFileName(GetObjectTypeName(type));
-        const QString folder = base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString());
-        QString path;
-        if (one) {
-            path = base;
-        } else {
-            if (grants && ScriptOption.Grant && ScriptOption.GrantMode == 2)
-                used.insert((folder + QStringLiteral("_GRANT.SQL")).toCaseFolded());
-            path = objops::UnusedPath(used, folder + file);
-            file = path.mid(folder.size());
-        }
-        qxtext::CheckedFile out(path, !one);
-        BeginScriptFile(out.device(), GetFileEncoding());
-        session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), 0, QString());
-        if (grants && ScriptOption.Grant) {
-            if (ScriptOption.GrantMode == 0 || one) {
-                objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), out.device(), 2, QString(), QString());
+        try {
+            const ObjectKind::Code type = code(item);
+            // a name made into a file name never leaves the chosen folder
+            QString file = objops::SafeFileName(item->Caption()) + QStringLiteral(".SQL");
+            // schemas lie in the folder itself
+            const QString typeName = type == ObjectKind::Schema ? QString() : objops::SafeFileName(GetObjectTypeName(type));
+            const QString folder = base + (ScriptOption.Dir && !typeName.isEmpty() ? typeName + QLatin1Char('/') : QString());
+            QString path;
+            if (one) {
+                path = base;
             } else {
-                const QString grantPath = ScriptOption.GrantMode == 1
-                    ? withSlash(base) + QStringLiteral("GRANT/") + file
-                    : folder + QStringLiteral("_GRANT.SQL");
-                qxtext::CheckedFile g(grantPath, ScriptOption.GrantMode != 2);
-                BeginScriptFile(g.device(), GetFileEncoding());
-                objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), g.device(), 2, QString(), QString());
-                g.finish();
+                if (grants && ScriptOption.Grant && ScriptOption.GrantMode == 2)
+                    used.insert((folder + QStringLiteral("_GRANT.SQL")).toCaseFolded());
+                path = objops::UnusedPath(used, folder + file);
+                file = path.mid(folder.size());
             }
+            qxtext::CheckedFile out(path, !one);
+            BeginScriptFile(out.device(), GetFileEncoding());
+            session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), 0, QString());
+            if (grants && ScriptOption.Grant) {
+                if (ScriptOption.GrantMode == 0 || one) {
+                    objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), out.device(), 2, QString(), QString());
+                } else {
+                    const QString grantPath = ScriptOption.GrantMode == 1
+                        ? withSlash(base) + QStringLiteral("GRANT/") + file
+                        : folder + QStringLiteral("_GRANT.SQL");
+                    qxtext::CheckedFile g(grantPath, ScriptOption.GrantMode != 2);
+                    BeginScriptFile(g.device(), GetFileEncoding());
+                    objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), g.device(), 2, QString(), QString());
+                    g.finish();
+                }
+            }
+            out.finish();
+        } catch (const std::exception &e) {
+            // what was written before stays; the rest is not written
+            record.noteError(ShownName(item->Caption()), e);
+            notWritten(at + 1);
+            ShowProgress(0, 0);
+            restore.on = false;
+            if (record.Stopped || rows.size() > 1)
+                record.tell();
+            else
+                record.tellStatus();
+            if (!record.Stopped)
+                throw;
+            return true;
         }
-        out.finish();
+        record.Done << ShownName(item->Caption());
         item->setSelected(false);
     }
-    ShowMsg(QString::fromUtf8(qxwords::ScriptWritten), MB_ICONINFORMATION);
+    ShowProgress(0, 0);
+    restore.on = false;
+    record.tell();
     return true;
 }
 

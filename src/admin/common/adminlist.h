@@ -59,21 +59,13 @@ void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &o
 // "CASCADE オプション" (cleared each time). True on Yes.
 bool AskDelete(bool *cascade);
 
-// Drops the selected rows of `list` one by one with the statement `drop`
-// makes of each (rows whose statement is empty are left alone), removing
-// every row dropped. With `ignoreErrors`, a failing row is skipped and the
-// remaining rows are tried again in further passes while a pass drops
-// something; otherwise, or when a failing row is the only one selected, the
-// first failure is thrown, after a message of what the server kept when
-// several rows were selected. Returns the record of the drop (dropped,
-// failed, not run; stopped when Esc ended the walk), for TellDropped.
-// `exec` runs one statement (none: the session's ExecuteSQL).
+// Drops the selected rows of `list` (DropListRows) with the statement
+// `drop` makes of each, a row named by its caption; `exec` runs one
+// statement (none: the session's ExecuteSQL). The record it returns is
+// told by its tell().
 TRunRecord DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
                         const std::function<QString(TqxListItem *)> &drop,
                         const std::function<void(const QString &)> &exec = nullptr);
-// The end of a drop, from its record, in the status bar and a message:
-// "オブジェクトが削除されました。" only when every row went.
-void TellDropped(const TRunRecord &Record);
 
 // Runs statements that cannot run inside a transaction block (CREATE and
 // DROP TABLESPACE): on the session while it has no open block; otherwise on

@@ -381,8 +381,7 @@ void TfrmUser::RevokeSelected()
             try {
                 session->ExecuteSQL(ddl::revokeObjectPrivilegeSQL(chosen.at(i), ObjectName(), cascade, qxNameCase()));
             } catch (const std::exception &e) {
-                record.Failed << chosen.at(i) + QStringLiteral(": ")
-                                     + TrimSpace(qxui::exceptionText(e)).section(QLatin1Char('\n'), 0, 0);
+                record.Failed << TRunRecord::failureLine(chosen.at(i), e);
                 record.NotRun = chosen.mid(i + 1);
                 throw;
             }

@@ -332,7 +332,7 @@ void TfrmUserList::actDeleteExecute()
             return ddl::schemaDropSQL(item->Caption(), cascade, qxNameCase()).constFirst();
         return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users, qxNameCase()).constFirst();
     });
-    adminlist::TellDropped(dropped);
+    dropped.tell();
     s->ShowTree();
     updateActions();
 }

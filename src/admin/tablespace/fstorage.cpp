@@ -289,7 +289,7 @@ void TfrmStorage::actDeleteExecute()
         s, lstTbs, qxOption.DelErr,
         [](TqxListItem *item) { return ddl::tablespaceDropSQL(item->Caption(), qxNameCase()).constFirst(); },
         [&outside](const QString &sql) { outside.exec(sql); });
-    adminlist::TellDropped(dropped);
+    dropped.tell();
     updateActions();
 }
 

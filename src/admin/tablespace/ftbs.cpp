@@ -567,7 +567,7 @@ void TfrmTBS::actDelObjectExecute()
         return index < FObjects.size() ? ddl::storedObjectDropSQL(FObjects.at(index), cascade, qxNameCase())
                                        : QString();
     });
-    adminlist::TellDropped(dropped);
+    dropped.tell();
 }
 
 void TfrmTBS::DeleteTablespace()

@@ -2,9 +2,13 @@
 
 #include "core/options/qxsub_option.h"
 #include "core/ui/qxbuttonrow.h"
+#include "core/sql/qxsub_text.h"
+#include "core/ui/qxsub_msg.h"
 #include "platform/base/qxwords.h"
+#include "platform/pg/pgerror.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxexcept.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -118,6 +122,15 @@ const TRunRecord::Words TRunRecord::Drops{qxwords::ObjectDeleted,
                                           "オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。",
                                           "削除したオブジェクト", "取り消したオブジェクト", "削除できなかったオブジェクト",
                                           "中断したオブジェクト", "削除しなかったオブジェクト", false};
+const TRunRecord::Words TRunRecord::Opens{"オブジェクトを開きました。", "オブジェクトを開きました。開けなかったオブジェクトがあります。",
+                                          "開いたオブジェクト", "閉じたオブジェクト", "開けなかったオブジェクト",
+                                          "中断したオブジェクト", "開かなかったオブジェクト", false};
+const TRunRecord::Words TRunRecord::Rows{"コピーが完了しました。", "コピーが終了しました。", "コピーした行", "取り消した行",
+                                         "コピーできなかった行", "中断した行", "コピーしなかった行", false};
+const TRunRecord::Words TRunRecord::Scripts{qxwords::ScriptWritten,
+                                            "スクリプトの出力が終了しました。出力できなかったオブジェクトがあります。",
+                                            "出力したオブジェクト", "取り消したオブジェクト", "出力できなかったオブジェクト",
+                                            "中断したオブジェクト", "出力しなかったオブジェクト", false};
 
 namespace {
 QString labelled(const char *label, const QString &what)
@@ -188,6 +201,59 @@ QString TRunRecord::statusText() const
 void TRunRecord::tellStatus() const
 {
     qxui::setStatusText(statusText());
+}
+
+void TRunRecord::tell(bool whole) const
+{
+    tellStatus();
+    const bool bad = Errors() > 0 || Undone || Stopped;
+    qxui::Dialogs::message(bad || whole ? text() : QString::fromUtf8(words->Complete),
+                           bad ? QMessageBox::Warning : QMessageBox::Information);
+}
+
+TRunRecord TRunRecord::stoppedAt(const Words &words, const QStringList &steps, qsizetype handled)
+{
+    TRunRecord r(words);
+    r.Done = steps.mid(0, handled);
+    r.NotRun = steps.mid(handled);
+    r.Stopped = true;
+    return r;
+}
+
+void TRunRecord::tellStopped(const Words &words, qint64 done, qint64 total, const QString &note)
+{
+    const QString head = QString::fromUtf8(qxwords::Interrupted);
+    const QString d = labelled(words.Done, counted(done));
+    const QString n = labelled(words.NotRun, counted(std::max<qint64>(0, total - done)));
+    qxui::setStatusText(head + QLatin1Char(' ') + d + QStringLiteral("、") + n);
+    qxui::Dialogs::message(QStringList{head, d, n, note}.join(QLatin1Char('\n')).trimmed(), QMessageBox::Warning);
+}
+
+QString TRunRecord::firstLine(const QString &text)
+{
+    return TrimSpace(text).section(QLatin1Char('\n'), 0, 0);
+}
+
+QString TRunRecord::failureLine(const QString &step, const QString &error)
+{
+    const QString line = firstLine(CleanMessageText(error));
+    return step.isEmpty() ? line : firstLine(step) + QStringLiteral(": ") + line;
+}
+
+QString TRunRecord::failureLine(const QString &step, const std::exception &e)
+{
+    return failureLine(step, qxui::exceptionText(e));
+}
+
+void TRunRecord::noteError(const QString &step, const std::exception &e)
+{
+    const auto *server = dynamic_cast<const pg::Error *>(&e);
+    if ((server && server->isCancel()) || dynamic_cast<const qxui::EAbort *>(&e)) {
+        Cancelled = firstLine(step);
+        Stopped = true;
+        return;
+    }
+    Failed << failureLine(step, e);
 }
 
 void TScriptRunWindow::Tell(const TRunRecord &Record, QWidget *Parent)

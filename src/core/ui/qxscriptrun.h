@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
+
 class QCheckBox;
 class QCloseEvent;
 class QEventLoop;
@@ -53,6 +55,10 @@ struct TRunRecord {
     // A drop of several objects from a list, told as the drop's own
     // message tells it.
     static const Words Drops;
+    // The scripts of several objects written into files.
+    static const Words Scripts;
+    // The windows of several objects opened.
+    static const Words Opens;
 
     explicit TRunRecord(const Words &AWords = Statements) : words(&AWords) {}
 
@@ -79,6 +85,35 @@ struct TRunRecord {
     QString statusText() const;
     // Writes statusText() to the status bar.
     void tellStatus() const;
+    // The end of a run without a window of its own, from the record: the
+    // status bar, and a message — the kind's completion word alone (with
+    // `whole`, every line) when every step ended well, all the lines with
+    // the warning icon when a step failed or the run was stopped.
+    void tell(bool whole = false) const;
+
+    // A run over `steps` that Esc ended after the first `handled` of them:
+    // those done, the rest not run.
+    static TRunRecord stoppedAt(const Words &words, const QStringList &steps, qsizetype handled);
+
+    // A run over `total` rows that Esc ended after the first `done` of
+    // them, told as a stop in the status bar and a message: the rows done
+    // and not done counted under their words, then `note` (what became of
+    // the run's output).
+    static void tellStopped(const Words &words, qint64 done, qint64 total, const QString &note = QString());
+    // Rows of a list or a result copied (to the clipboard or a file).
+    static const Words Rows;
+
+    // A step or an error as the record names it: its first line, the
+    // blanks around it trimmed.
+    static QString firstLine(const QString &text);
+    // One failed step as the record lists it: "step: the first line of the
+    // error" (the error's line alone when no step is named).
+    static QString failureLine(const QString &step, const QString &error);
+    static QString failureLine(const QString &step, const std::exception &e);
+    // A step that ended in `e`: cancelled on the server (Esc) or given up
+    // (the silent abort) ends the run there, as a stop; any other error is
+    // a failure of that step.
+    void noteError(const QString &step, const std::exception &e);
 
 private:
     QString steps(const QStringList &l) const;

@@ -1,5 +1,7 @@
 #include "core/ui/qxsub_copyask.h"
 
+#include "core/ui/qxscriptrun.h"
+
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
@@ -55,22 +57,27 @@ void CopyRowsToClipboard(int count, const std::function<QStringList(int)> &cells
     if (!AskCopySeparator(separator))
         return;
     QString text;
+    int copied = 0;
     {
         qxui::BusyScope busy;
-        for (int r = 0; r < count; ++r) {
-            if (qxui::escapePressed()) {
-                if (onEsc == CopyOnEsc::KeepRows)
-                    break;
-                if (restoreStatus)
-                    restoreStatus();
-                return;
-            }
-            qxui::setProgress(r + 1, count);
-            text += cells(r).join(separator) + QStringLiteral("\r\n");
+        for (; copied < count; ++copied) {
+            if (qxui::escapePressed())
+                break;
+            qxui::setProgress(copied + 1, count);
+            text += cells(copied).join(separator) + QStringLiteral("\r\n");
         }
         if (restoreStatus)
             restoreStatus();
     }
+    // Esc part-way is told as a stop: the rows copied and not copied, or
+    // that the clipboard was left as it was
+    if (copied < count && onEsc == CopyOnEsc::KeepClipboard) {
+        TRunRecord::tellStopped(TRunRecord::Rows, 0, count, QStringLiteral("クリップボードは元のままです。"));
+        return;
+    }
     QGuiApplication::clipboard()->setText(text);
-    ShowMsg(QString::fromUtf8(qxwords::WroteClipboard), MB_ICONINFORMATION);
+    if (copied < count)
+        TRunRecord::tellStopped(TRunRecord::Rows, copied, count);
+    else
+        ShowMsg(QString::fromUtf8(qxwords::WroteClipboard), MB_ICONINFORMATION);
 }

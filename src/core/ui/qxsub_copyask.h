@@ -27,6 +27,7 @@ enum class CopyOnEsc { KeepRows, KeepClipboard };
 // ended by CR LF. The windows stay painted and the status bar counts
 // meanwhile; Esc stops the copy as `onEsc` says. `restoreStatus` puts the
 // status bar back once the rows are read. The user is told when the copy is
-// made.
+// made, and when Esc stopped it (how many rows were copied, or that the
+// clipboard was left as it was).
 void CopyRowsToClipboard(int count, const std::function<QStringList(int)> &cells,
                          const std::function<void()> &restoreStatus, CopyOnEsc onEsc = CopyOnEsc::KeepRows);

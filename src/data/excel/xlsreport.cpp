@@ -1,5 +1,7 @@
 #include "data/excel/xlsreport.h"
 
+#include "core/ui/qxscriptrun.h"
+
 #include "data/excel/fxlssql.h"
 #include "data/excel/xlsresult.h"
 #include "data/reports/xlsdef.h"
@@ -80,27 +82,6 @@ QString lengthPart(const QString &length, bool scale)
 std::unique_ptr<xlsx::Workbook> newBook(const Layout &layout, const QString &target)
 {
     return OpenTemplate(layout, target);
-}
-
-// A report that failed for one object, for the closing message.
-QString failureLine(const QString &schema, const QString &name, const QString &why)
-{
-    return schema + QLatin1Char('.') + name + QStringLiteral(": ") + why;
-}
-
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const xlsx::Error &x) {
-        return x.message();
-    } catch (const qxui::Error &x) {
-        return x.message();
-    } catch (const std::exception &x) {
-        return QString::fromUtf8(x.what());
-    } catch (...) {
-        return QStringLiteral("?");
-    }
 }
 
 } // namespace
@@ -532,10 +513,11 @@ int OutputListSheets(const Layout &layout, xlsx::Workbook &book, QVector<ListRow
     return outside;
 }
 
-void OutputExcelFile(TfrmObject *owner, const QString &repName, ObjectKind::Code kind, const QString &schema,
-                     const QString &name, const QString &fileName)
+namespace {
+
+void outputFile(TfrmObject *owner, const Layout &layout, ObjectKind::Code kind, const QString &schema,
+                const QString &name, const QString &fileName)
 {
-    const Layout layout = ReadLayout(repName);
     ObjectReport object;
     const bool cross = std::any_of(layout.header.begin(), layout.header.end(),
                                    [](const TColRec &c) { return c.Val == rtCross || c.Val == rtCoverCross; });
@@ -545,6 +527,14 @@ void OutputExcelFile(TfrmObject *owner, const QString &repName, ObjectKind::Code
     xlsx::Worksheet *sheet = book->activeSheet();
     OutputExcelSheet(layout, *sheet, object);
     book->saveAs(fileName);
+}
+
+} // namespace
+
+void OutputExcelFile(TfrmObject *owner, const QString &repName, ObjectKind::Code kind, const QString &schema,
+                     const QString &name, const QString &fileName)
+{
+    outputFile(owner, ReadLayout(repName), kind, schema, name, fileName);
 }
 
 namespace {
@@ -568,8 +558,8 @@ void OutputListReport(TfrmObject *owner, const QString &repName, const QString &
     QVector<ListRow> rows;
     const int maker = FindReportColumn(owner->lstObject, QString::fromUtf8(qxwords::Creator));
     const int comment = FindReportColumn(owner->lstObject, QString::fromUtf8(qxwords::Comment));
-    for (const Selected &s : selectedRows(owner)) {
-        s.item->setSelected(false);
+    const QVector<Selected> selected = selectedRows(owner);
+    for (const Selected &s : selected) {
         if (s.code == ObjectKind::TablePartition || s.code == ObjectKind::IndexPartition)
             continue;   // partitions are listed with their tables
         rows.push_back(ListRow{s.item->SubItem(1), s.schema, s.name, s.item->SubItem(maker), s.item->SubItem(comment)});
@@ -578,6 +568,9 @@ void OutputListReport(TfrmObject *owner, const QString &repName, const QString &
     std::unique_ptr<xlsx::Workbook> book = newBook(layout, fileName);
     const int outside = OutputListSheets(layout, *book, rows);
     book->saveAs(fileName);
+    // the rows leave the selection once their list is saved
+    for (const Selected &s : selected)
+        s.item->setSelected(false);
     if (outside > 0)
         qxui::Dialogs::message(QStringLiteral("一覧の1行5列の外にある明細項目 %1 個は出力しませんでした。").arg(outside),
                                QMessageBox::Warning);
@@ -621,52 +614,60 @@ void ReportClick(TfrmObject *owner, QAction *item)
     owner->setListChangeAttached(false);
     struct Restore {
         TfrmObject *o;
+        bool told = false;   // the status bar tells the run's end
         ~Restore()
         {
-            o->setDefMessage();
+            if (!told)
+                o->setDefMessage();
             o->setListChangeAttached(true);
         }
     } restore{owner};
     qxui::BusyScope busy;
     qxui::clearEscape();
 
-    QStringList failures;
-    bool cancelled = false;
+    // One record of the run: the message and the status bar are written
+    // from it. Esc ends it before the next object, or stops the object
+    // being written (its file is not saved); a report that fails for one
+    // object is told with the others. The rows written leave the
+    // selection; the rows not written stay selected.
+    const QByteArray complete = (repName + QStringLiteral(" の出力が完了しました。")).toUtf8();
+    const QByteArray withErrors =
+        (repName + QStringLiteral(" の出力が終了しました。出力できなかったオブジェクトがあります。")).toUtf8();
+    const TRunRecord::Words words{complete.constData(), withErrors.constData(), "出力したオブジェクト",
+                                  "取り消したオブジェクト", "出力できなかったオブジェクト", "中断したオブジェクト",
+                                  "出力しなかったオブジェクト", false};
+    TRunRecord record(words);
+    QString note;   // a line after the record's
+    const auto nameOf = [](const Selected &s) { return s.schema + QLatin1Char('.') + s.name; };
+    const auto reported = [](const Selected &s) { return s.code == ObjectKind::Table || s.code == ObjectKind::View; };
     if (mode == 1 || mode == 2) {
         std::unique_ptr<xlsx::Workbook> book;
         xlsx::Worksheet *tpl = nullptr;
-        Layout layout;
-        bool cross = false;
+        const Layout layout = ReadLayout(repName);
+        const bool cross = std::any_of(layout.header.begin(), layout.header.end(),
+                                       [](const TColRec &c) { return c.Val == rtCross || c.Val == rtCoverCross; });
         if (mode == 2) {
-            layout = ReadLayout(repName);
-            cross = std::any_of(layout.header.begin(), layout.header.end(),
-                                [](const TColRec &c) { return c.Val == rtCross || c.Val == rtCoverCross; });
             book = newBook(layout, file);
             tpl = book->activeSheet();
         }
         const QVector<Selected> rows = selectedRows(owner);
-        int count = 0;
-        for (const Selected &s : rows) {
+        QList<TqxListItem *> laidOut;   // one workbook: the rows of its sheets
+        qsizetype next = 0;   // the first row not tried
+        for (; next < rows.size(); ++next) {
+            const Selected &s = rows.at(next);
             if (qxui::escapePressed()) {
-                cancelled = true;
+                record.Stopped = true;
                 break;
             }
-            ++count;
             s.item->MakeVisible();
-            qxui::setProgress(count, rows.size());
-            if (s.code == ObjectKind::Table || s.code == ObjectKind::View) {
-                if (mode == 1) {
-                    try {
-                        const QString target = GetUniqueFileName(folder + RemoveFileNameChars(s.name) + qxOption.ExcelExt);
-                        OutputExcelFile(owner, repName, s.code, s.schema, s.name, target);
-                    } catch (const qxui::EAbort &) {
-                        throw;   // the definition itself cannot be read
-                    } catch (...) {
-                        failures << failureLine(s.schema, s.name, errorText(std::current_exception()));
-                    }
-                } else {
-                    xlsx::Worksheet *copy = nullptr;
-                    try {
+            qxui::setProgress(next + 1, rows.size());
+            if (reported(s)) {
+                xlsx::Worksheet *copy = nullptr;
+                try {
+                    if (mode == 1) {
+                        outputFile(owner, layout, s.code, s.schema, s.name,
+                                   GetUniqueFileName(folder + RemoveFileNameChars(s.name) + qxOption.ExcelExt));
+                    } else {
                         ObjectReport object;
                         if (!LoadObjectReport(owner->dbsMain, s.code, s.schema, s.name, owner->SessionSchema(), cross,
                                               object))
@@ -678,40 +679,65 @@ void ReportClick(TfrmObject *owner, QAction *item)
                                                                  return o && o != copy;
                                                              }));
                         OutputExcelSheet(layout, *copy, object);
-                    } catch (const qxui::EAbort &) {
-                        if (copy)
-                            book->deleteSheet(copy);
-                        cancelled = true;   // Esc while the sheet was written
-                    } catch (...) {
-                        failures << failureLine(s.schema, s.name, errorText(std::current_exception()));
-                        if (copy)
-                            book->deleteSheet(copy);
                     }
+                } catch (const std::exception &e) {
+                    if (copy)
+                        book->deleteSheet(copy);
+                    // Esc while the object was read or written is a stop
+                    record.noteError(nameOf(s), e);
+                    if (record.Stopped) {
+                        ++next;
+                        break;
+                    }
+                    continue;   // the row stays selected
                 }
+                record.Done << nameOf(s);
             }
-            if (cancelled)
-                break;
-            s.item->setSelected(false);
+            if (mode == 1)
+                s.item->setSelected(false);
+            else
+                laidOut << s.item;
         }
-        if (mode == 2 && !cancelled) {
-            if (book->sheetCount() < 2)
-                throw qxui::Error(QStringLiteral("出力できるテーブル・ビューが選択されていません。")
-                                  + (failures.isEmpty() ? QString() : QStringLiteral("\n") + failures.join(QLatin1Char('\n'))));
-            book->deleteSheet(tpl);
-            book->sheet(0)->activate();
-            book->saveAs(file);
+        for (qsizetype i = next; i < rows.size(); ++i)
+            if (reported(rows.at(i)))
+                record.NotRun << nameOf(rows.at(i));
+        if (mode == 2) {
+            if (record.Stopped) {
+                // nothing is saved: every sheet laid out is not written
+                record.NotRun = record.Done + record.NotRun;
+                record.Done.clear();
+                note = QStringLiteral("ファイルは保存していません。");
+            } else {
+                if (book->sheetCount() < 2)
+                    throw qxui::Error(QStringLiteral("出力できるテーブル・ビューが選択されていません。")
+                                      + (record.Failed.isEmpty() ? QString() : QStringLiteral("\n") + record.Failed.join(QLatin1Char('\n'))));
+                book->deleteSheet(tpl);
+                book->sheet(0)->activate();
+                book->saveAs(file);
+                for (TqxListItem *i : std::as_const(laidOut))
+                    i->setSelected(false);
+            }
         }
     } else if (mode == 0) {
-        OutputListReport(owner, repName, file);
+        try {
+            OutputListReport(owner, repName, file);
+        } catch (const qxui::EAbort &) {
+            if (!qxui::escapeSeen())
+                throw;
+            record.Stopped = true;
+            note = QStringLiteral("ファイルは保存していません。");
+        }
     } else {
         return;   // an unknown mode writes nothing
     }
-    if (cancelled && mode == 2)
-        return;   // nothing was saved
-    QString text = repName + QStringLiteral(" の出力が完了しました。");
-    if (!failures.isEmpty())
-        text += QStringLiteral("\n\n出力できなかったオブジェクト:\n") + failures.join(QLatin1Char('\n'));
-    qxui::Dialogs::message(text, failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+    owner->setDefMessage();
+    restore.told = true;
+    if (note.isEmpty()) {
+        record.tell();
+    } else {
+        record.tellStatus();
+        qxui::Dialogs::message(record.text() + QStringLiteral("\n") + note, QMessageBox::Warning);
+    }
     qxOption.ExcelDir = mode == 1 ? folder : withSlash(QFileInfo(file).absolutePath());
 }
 

@@ -1,4 +1,5 @@
 #include "data/frame/rdata.h"
+#include "core/ui/qxscriptrun.h"
 
 #include "data/frame/fmemo.h"
 #include "ddl/userquery.h"
@@ -681,7 +682,7 @@ QString TfraData::fieldComment(int field) const
     return name;
 }
 
-QString TfraData::ResultCopyText(bool header, const QString &sep)
+QString TfraData::ResultCopyText(bool header, const QString &sep, int *copied)
 {
     const int fields = m_model->columnCount();
     const int rows = m_model->rowCount();
@@ -709,10 +710,15 @@ QString TfraData::ResultCopyText(bool header, const QString &sep)
         out += QStringLiteral("\r\n");
         if ((r & 1023) == 1023) {
             qxui::setProgress(r + 1, rows);
-            if (qxui::escapePressed())
-                break;
+            if (qxui::escapePressed()) {
+                if (copied)
+                    *copied = r + 1;
+                return out;
+            }
         }
     }
+    if (copied)
+        *copied = rows;
     return out;
 }
 
@@ -741,13 +747,14 @@ void TfraData::btnCopyClick()
     }
     qxOption.PasteColumn = comma ? 1 : 0;
     QString text;
+    int copied = 0;
     {
         qxui::WaitCursor wait;
         qxui::BusyScope busy;
         m_model->CheckBrowseMode();
         setEnabled(false);
         try {
-            text = ResultCopyText(header, comma ? QStringLiteral(",") : QStringLiteral("\t"));
+            text = ResultCopyText(header, comma ? QStringLiteral(",") : QStringLiteral("\t"), &copied);
         } catch (...) {
             setEnabled(true);
             if (frmMain)
@@ -759,7 +766,11 @@ void TfraData::btnCopyClick()
             frmMain->SetDefMessage();
     }
     QApplication::clipboard()->setText(text);
-    qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteClipboard), QMessageBox::Information);
+    // Esc part-way: the rows before it are copied, and the user is told so
+    if (copied < m_model->rowCount())
+        TRunRecord::tellStopped(TRunRecord::Rows, copied, m_model->rowCount());
+    else
+        qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteClipboard), QMessageBox::Information);
 }
 
 void TfraData::ShowAggregate(const QString &func)

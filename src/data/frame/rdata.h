@@ -88,7 +88,8 @@ public:
     void EditCell();
 
     // The clipboard text of the whole result (without touching the clipboard).
-    QString ResultCopyText(bool header, const QString &separator);
+    // `copied` (when given) gets the rows taken before Esc stopped the copy.
+    QString ResultCopyText(bool header, const QString &separator, int *copied = nullptr);
 
     void qryDataAfterOpenClose();
     void qryDataBeforeClose();

@@ -1,5 +1,6 @@
 // The result frame's Excel button (declared in rdata.h).
 #include "data/frame/rdata.h"
+#include "core/ui/qxscriptrun.h"
 
 #include "data/excel/fxlssql.h"
 #include "data/excel/xlsresult.h"
@@ -99,8 +100,13 @@ void ExportResult(TfraData *frame)
         ~Enable() { f->setEnabled(true); }
     } enable{frame};
     const Outcome o = WriteResult(*frame->Model(), t, [frame](int f) { return frame->FieldComment(f); }, count);
-    if (o == Outcome::Written)
+    if (o == Outcome::Written) {
         qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteFile), QMessageBox::Information);
+        return;
+    }
+    // Esc part-way: the workbook is not saved
+    static const TRunRecord::Words words{"", "", "出力した行", "", "", "", "出力しなかった行", false};
+    TRunRecord::tellStopped(words, 0, frame->Model()->rowCount(), QStringLiteral("ファイルは保存していません。"));
 }
 
 } // namespace xlsout

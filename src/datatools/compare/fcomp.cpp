@@ -12,6 +12,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
+#include "core/ui/qxscriptrun.h"
 #include "core/ui/qxsub_copyask.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
@@ -402,8 +403,15 @@ void TfrmComp::runCompare()
         lstComp->Sort();
     lstComp->EndUpdate();
     updateActions();
-    if (!stopped)
+    if (!stopped) {
         ShowMsg(QStringLiteral("オブジェクト比較を終了しました。"), MB_ICONINFORMATION);
+        return;
+    }
+    // Esc part-way: the list holds what was compared before it, no more
+    const QString stop = QString::fromUtf8(qxwords::Interrupted)
+        + QStringLiteral(" 比較は途中までです。一覧の %1 件は比較を終えたオブジェクトです。").arg(rows.size());
+    qxui::setStatusText(stop);
+    ShowMsg(stop, MB_ICONWARNING);
 }
 
 void TfrmComp::openRows(bool side1, bool side2)
@@ -422,8 +430,15 @@ void TfrmComp::openRows(bool side1, bool side2)
     qxui::BusyScope busy;
     int done = 0;
     for (TqxListItem *item : rows) {
-        if (qxui::escapePressed())
-            break;
+        if (qxui::escapePressed()) {
+            // what was opened and what was not; the rows not opened stay
+            // selected
+            QStringList captions;
+            for (const TqxListItem *i : rows)
+                captions << i->Caption();
+            TRunRecord::stoppedAt(TRunRecord::Opens, captions, done).tell();
+            return;
+        }
         qxui::setProgress(++done, rows.size());
         const QString verdict = item->SubItem(SubVerdict);
         const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(item->ImageIndex());

@@ -818,7 +818,7 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
             break;
         }
         const auto failed = [&](const QString &why) {
-            record.Failed << target + QStringLiteral(": ") + why;
+            record.Failed << TRunRecord::failureLine(target, why);
         };
         try {
             qint64 rows = 0;
@@ -832,7 +832,7 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
         } catch (const pg::ConnectionLost &e) {
             // the user was told when the link was found lost
             FLog->Failed(CleanMessageText(e.fullText()));
-            failed(CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0)));
+            failed(e.message());
             lost = true;
             stop(i + 1);
             break;
@@ -844,7 +844,7 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
                 stop(i + 1);
                 break;
             }
-            failed(CleanMessageText(e.message().section(QLatin1Char('\n'), 0, 0)));
+            failed(e.message());
             if (s->dbsMain.lost()) {
                 stop(i + 1);
                 break;

@@ -41,7 +41,7 @@ bool s_toFirstFailure = false;
 // A statement as the run's record names it: its first line, passwords masked.
 QString firstLine(const QString &stmt)
 {
-    return TrimSpace(ddl::maskPasswords(stmt)).section(QLatin1Char('\n'), 0, 0);
+    return TRunRecord::firstLine(ddl::maskPasswords(stmt));
 }
 } // namespace
 
@@ -220,7 +220,7 @@ void TfrmDDLExec::ExecScript()
         for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
-        s_record.Failed << firstLine(stmt) + QStringLiteral(": ") + firstLine(failure);
+        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), ddl::maskPasswords(failure));
         if (FToFirstFailure) {
             // the rest is not run: FSQL keeps it for the caller
             for (QStringList rest = FSQL; !rest.isEmpty();) {
@@ -247,7 +247,7 @@ void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
         if (pgError && pgError->isCancel())
             s_record.Cancelled = firstLine(Last);
         else   // it failed by itself before the stop came
-            s_record.Failed << firstLine(Last) + QStringLiteral(": ") + firstLine(qxui::exceptionText(*Error));
+            s_record.Failed << TRunRecord::failureLine(firstLine(Last), ddl::maskPasswords(qxui::exceptionText(*Error)));
     }
     for (QStringList rest = FSQL; !rest.isEmpty();) {
         const QString stmt = ddl::takeStatement(rest);

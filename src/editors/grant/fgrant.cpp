@@ -15,6 +15,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxscriptrun.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxshownname.h"
@@ -421,26 +422,45 @@ void TfrmGrant::Compile(QObject *)
         if (chkGrant->ItemEnabledL(i) && chkGrant->IsChangedLines(i))
             changes.push_back({i, int(chkGrant->StateL(i)), int(chkGrant->StateR(i))});
 
+    // One record of the run: the message and the status bar are written
+    // from it. Esc ends it before the next object, a failure or a cancel
+    // ends it at its object; what was granted before stays.
+    static const TRunRecord::Words words{"権限を付与しました。", "権限の付与が終了しました。付与できなかったオブジェクトがあります。",
+                                         "付与したオブジェクト", "取り消したオブジェクト", "付与できなかったオブジェクト",
+                                         "中断したオブジェクト", "付与しなかったオブジェクト", false};
+    TRunRecord record(words);
     {
         qxui::BusyScope busy;
         const int total = FItems.size();
         for (int k = 0; k < total; ++k) {
-            if (qxui::escapePressed())
-                break;
+            const bulkgrant::Item &at = FItems.at(k);
+            if (bulkgrant::linesOf(at, s->DBVer).isEmpty() || changes.isEmpty())
+                continue;
+            if (qxui::escapePressed() || record.Stopped || record.Errors() > 0) {
+                record.Stopped = record.Stopped || record.Errors() == 0;
+                record.NotRun << at.itemText();
+                continue;
+            }
             if (frmMain)
                 frmMain->SetLoopMessage(k + 1, total);
-            bulkgrant::Item item = FItems.at(k);
-            if (bulkgrant::linesOf(item, s->DBVer).isEmpty() || changes.isEmpty())
+            bulkgrant::Item item = at;
+            try {
+                nameRoutine(s, item);
+                // the list as it stands now: what the statements change and in
+                // whose name a privilege was given
+                const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
+                sendStatements(s, bulkgrant::changeStatements(item, acl, grantee, changes, s->DBVer));
+            } catch (const std::exception &e) {
+                record.noteError(item.itemText(), e);
                 continue;
-            nameRoutine(s, item);
-            // the list as it stands now: what the statements change and in
-            // whose name a privilege was given
-            const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
-            sendStatements(s, bulkgrant::changeStatements(item, acl, grantee, changes, s->DBVer));
+            }
+            record.Done << item.itemText();
         }
     }
+    if (frmMain)
+        frmMain->SetDefMessage();
     ShowGrantedList();
-    ShowMsg(QStringLiteral("権限を付与しました。"), MB_ICONINFORMATION);
+    record.tell();
 }
 
 void TfrmGrant::RevokeSelected()
@@ -454,6 +474,12 @@ void TfrmGrant::RevokeSelected()
                      {{QString::fromUtf8(qxwords::CascadeOption), &cascade}})
         != IDYES)
         return;
+    // One record of the run, as the grant's: Esc ends it before the next
+    // row, a failure or a cancel at its row; the rows not revoked stay.
+    static const TRunRecord::Words words{qxwords::PrivilegesRevoked,
+                                         "権限の取り消しが終了しました。取り消せなかった権限があります。", "取り消した権限",
+                                         "元に戻した権限", "取り消せなかった権限", "中断した権限", "取り消さなかった権限", false};
+    TRunRecord record(words);
     {
         qxui::BusyScope busy;
         for (TqxListItem *row : rows) {
@@ -462,12 +488,26 @@ void TfrmGrant::RevokeSelected()
             item.schema = row->SubItem(SubSchema);
             item.name = row->SubItem(SubName);
             item.oid = row->SubItem(SubOid).toUInt();
-            nameRoutine(s, item);
-            const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
-            sendStatements(s, bulkgrant::revokeStatements(item, acl, row->Caption(), row->SubItem(0), cascade));
+            const QString step = item.itemText() + QLatin1Char(' ') + row->Caption();
+            if (qxui::escapePressed() || record.Stopped || record.Errors() > 0) {
+                record.Stopped = record.Stopped || record.Errors() == 0;
+                record.NotRun << step;
+                continue;
+            }
+            try {
+                nameRoutine(s, item);
+                const ddl::ObjectAcl acl = bulkgrant::loadAcl(s->dbsMain, item);
+                sendStatements(s, bulkgrant::revokeStatements(item, acl, row->Caption(), row->SubItem(0), cascade));
+            } catch (const std::exception &e) {
+                record.noteError(step, e);
+                continue;
+            }
+            record.Done << step;
             lstGrant->DeleteItem(row);
         }
     }
-    ShowGrantedList();
-    ShowMsg(QString::fromUtf8(qxwords::PrivilegesRevoked), MB_ICONINFORMATION);
+    // after a stop the list keeps the rows not revoked, still selected
+    if (!record.Stopped && record.Errors() == 0)
+        ShowGrantedList();
+    record.tell();
 }

@@ -1,4 +1,5 @@
 #include "editors/matrix/fmatrix.h"
+#include "core/ui/qxscriptrun.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
@@ -215,6 +216,7 @@ void TfrmMatrix::Reload(QObject *)
     const QList<TqxListItem *> rows = s->lstObject ? s->lstObject->SelectedItems() : QList<TqxListItem *>();
     const int argSub = objlist::FunctionArgumentsSubItem(s->g_TreeDispState, qxOption.TreeData);
     std::exception_ptr failure;
+    int stoppedAt = -1;   // the rows read before Esc stopped the reading
     {
         qxui::BusyScope busy;
         grdMatrix->setUpdatesEnabled(false);
@@ -230,8 +232,10 @@ void TfrmMatrix::Reload(QObject *)
         try {
             int count = 0;
             for (TqxListItem *row : rows) {
-                if (qxui::escapePressed())
+                if (qxui::escapePressed()) {
+                    stoppedAt = count;
                     break;
+                }
                 qxui::setProgress(++count, rows.size());
                 matrix::Object o;
                 o.kind = ObjectKind::fromNumber(row->ImageIndex(), ObjectKind::Unknown);
@@ -260,6 +264,11 @@ void TfrmMatrix::Reload(QObject *)
     showGrid();
     if (failure)
         qxui::showException(failure);
+    else if (stoppedAt >= 0) {
+        // the table holds the rows read before Esc, no more
+        static const TRunRecord::Words words{"", "", "表に入れたオブジェクト", "", "", "", "表に入れなかったオブジェクト", false};
+        TRunRecord::tellStopped(words, stoppedAt, rows.size());
+    }
 }
 
 void TfrmMatrix::showGrid()
@@ -356,8 +365,11 @@ void TfrmMatrix::actExcelExecute()
                                       });
     }
     // stopped by Esc: nothing was written, the file stays as it was
-    if (!saved)
+    if (!saved) {
+        static const TRunRecord::Words words{"", "", "出力した行", "", "", "", "出力しなかった行", false};
+        TRunRecord::tellStopped(words, 0, FGrid.rowCount(), QStringLiteral("ファイルは保存していません。"));
         return;
+    }
     ShowMsg(QString::fromUtf8(qxwords::FileWritten), MB_ICONINFORMATION);
     qxOption.ExcelDir = QFileInfo(path).absolutePath();
 }

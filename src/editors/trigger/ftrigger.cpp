@@ -635,14 +635,7 @@ void TfrmTrigger::Compile(QObject *Sender)
     } catch (const std::exception &e) {
         // nothing of the change stays: the old trigger is still there
         conn.rollbackAfterFailure();
-        const auto *pe = dynamic_cast<const pg::Error *>(&e);
-        if (pe && pe->isCancel()) {
-            record.Cancelled = running;
-            record.Stopped = true;
-        } else {
-            record.Failed << running + QStringLiteral(": ") +
-                                 TrimSpace(qxui::exceptionText(e)).section(QLatin1Char('\n'), 0, 0);
-        }
+        record.noteError(running, e);
         record.Undone = !record.Done.isEmpty();
         record.tellStatus();
         ShowMsg(record.text() + QStringLiteral("\r\n\r\n") + qxui::exceptionText(e), MB_ICONERROR);

@@ -13,6 +13,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
+#include "core/ui/qxscriptrun.h"
 #include "platform/base/objectkind.h"
 
 #include <QElapsedTimer>
@@ -357,7 +358,8 @@ void openRows(TObjectListPart *part, int mode, int topRecord, const QList<Object
 {
     if (part->lstObject->SelCount() == 0)
         return;
-    part->ForEachSelectedRow(
+    const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
+    const int handled = part->ForEachSelectedRow(
         [&](TqxListItem *item) {
             const std::optional<ObjectKind::Code> row = ObjectKind::fromNumber(item->ImageIndex());
             if (!row)
@@ -369,6 +371,14 @@ void openRows(TObjectListPart *part, int mode, int topRecord, const QList<Object
             part->ListOpenObject(kind, item->SubItem(0), item->Caption(), mode, false, topRecord, a.oid, a.table);
         },
         true, false);
+    // Esc between two rows: what was opened and what was not is told; the
+    // rows not opened stay selected
+    if (handled < rows.size()) {
+        QStringList captions;
+        for (const TqxListItem *i : rows)
+            captions << i->Caption();
+        TRunRecord::stoppedAt(TRunRecord::Opens, captions, handled).tell();
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "shell/objectops/fgrep.h"
+
+#include "core/ui/qxscriptrun.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
@@ -140,10 +142,12 @@ void actGrepExecute(TObjectListPart *part)
     struct Restore {
         TObjectListPart *p;
         bool insert = ScriptOption.Insert;
+        bool quiet = false;   // the status bar tells the run's end
         ~Restore()
         {
             ScriptOption.Insert = insert;
-            p->setDefMessage();
+            if (!quiet)
+                p->setDefMessage();
             p->setListChangeAttached(true);
         }
     } restore{part};
@@ -179,10 +183,22 @@ void actGrepExecute(TObjectListPart *part)
         if (!match)
             list->DeleteItem(added);
     }
-    // where the search stood, not where the last update of the bar caught it
+    // Where the search stood, from one record: a search stopped by Esc
+    // says how many objects it searched and how many it did not (the list
+    // holds the matches among those searched).
+    static const TRunRecord::Words words{"検索を完了しました。", "検索を完了しました。", "検索したオブジェクト",
+                                         "取り消したオブジェクト", "検索できなかったオブジェクト", "中断したオブジェクト",
+                                         "検索しなかったオブジェクト", false};
     qxui::setProgress(counter, candidates.size());
-    if (!escaped)
-        ShowMsg(QStringLiteral("検索を完了しました。"), MB_ICONINFORMATION);
+    if (escaped) {
+        QStringList searched;
+        for (const Candidate &c : std::as_const(candidates))
+            searched << c.caption;
+        restore.quiet = true;
+        TRunRecord::stoppedAt(words, searched, counter).tell();
+        return;
+    }
+    ShowMsg(QStringLiteral("検索を完了しました。"), MB_ICONINFORMATION);
 }
 
 } // namespace objops

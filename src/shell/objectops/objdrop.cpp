@@ -5,6 +5,7 @@
 
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
@@ -12,9 +13,9 @@
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/ui/qxscriptrun.h"
+#include "shell/controls/qxlistdrop.h"
 #include "ddl/objectops.h"
 
-#include <QHash>
 #include <QLineEdit>
 
 namespace objops {
@@ -51,20 +52,6 @@ TfrmObject *sessionOf(TObjectListPart *part)
     return dynamic_cast<TfrmObject *>(part);
 }
 
-QString errorText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const pg::Error &x) {
-        return CleanMessageText(x.message());
-    } catch (const qxui::Error &x) {
-        return x.message();
-    } catch (const std::exception &x) {
-        return QString::fromUtf8(x.what());
-    }
-    return QString();
-}
-
 } // namespace
 
 void actDeleteExecute(TObjectListPart *part)
@@ -90,103 +77,23 @@ void actDeleteExecute(TObjectListPart *part)
     if (answer != IDYES)
         return;
 
-    // One record of the drop: the objects dropped, those still standing
-    // with the last error of each, those a stop left untried. The message
-    // and the status bar are written from it.
-    TRunRecord record(TRunRecord::Drops);
-    const auto nameOf = [](const TqxListItem *i) {
-        return ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption());
+    // The rows go one statement each, in passes; one record of the drop
+    // writes the message and the status bar.
+    part->setListChangeAttached(false);
+    struct Restore {
+        TObjectListPart *p;
+        ~Restore() { p->setListChangeAttached(true); }
+    } restore{part};
+    TListDrop drop;
+    drop.statement = [&](TqxListItem *item) {
+        // a row whose image names no kind writes no statement and is left alone
+        return ddl::objectDropSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown), refOf(item),
+                                  formOf(w, item), cascade, qxNameCase());
     };
-    // The last error of each row still standing, in the order first met.
-    QList<TqxListItem *> failedOrder;
-    QHash<TqxListItem *, QString> failed;
-    // `stopped`: ended by the user (Esc); `early`: ended before every row
-    // was tried (a stop, or a failure not to be ignored)
-    const auto tell = [&](bool stopped, bool early) {
-        record.Stopped = stopped;
-        for (TqxListItem *i : std::as_const(failedOrder))
-            record.Failed << nameOf(i) + QStringLiteral(": ") + failed.value(i);
-        if (early)
-            for (TqxListItem *i = list->Selected(); i; i = list->NextSelected(i))
-                if (!failed.contains(i) && nameOf(i) != record.Cancelled)
-                    record.NotRun << nameOf(i);
-        record.tellStatus();
-    };
-    bool escaped = false;
-    int passTotal = list->SelCount();
-    try {
-        while (!escaped) {
-            int removed = 0;
-            const int handled = part->ForEachSelectedRow(
-                [&](TqxListItem *item) {
-                    // a row whose image names no kind writes no statement and is skipped below
-                    const QString stmt = ddl::objectDropSQL(ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown),
-                        refOf(item), formOf(w, item), cascade, qxNameCase());
-                    if (stmt.isEmpty()) {
-                        // Nothing to send for this kind: the row is left as it is.
-                        item->setSelected(false);
-                        return;
-                    }
-                    try {
-                        w->ExecuteSQL(stmt);
-                    } catch (const pg::Error &e) {
-                        if (e.isCancel()) {
-                            record.Cancelled = nameOf(item);
-                            throw;
-                        }
-                        if (!failed.contains(item))
-                            failedOrder << item;
-                        failed.insert(item, errorText(std::current_exception()));
-                        if (!multi || !delErr)
-                            throw;
-                        return;
-                    } catch (const qxui::EAbort &) {
-                        throw;
-                    } catch (...) {
-                        if (!failed.contains(item))
-                            failedOrder << item;
-                        failed.insert(item, errorText(std::current_exception()));
-                        if (!multi || !delErr)
-                            throw;
-                        return;
-                    }
-                    failed.remove(item);
-                    failedOrder.removeOne(item);
-                    record.Done << nameOf(item);
-                    list->DeleteItem(item);
-                    ++removed;
-                },
-                false, true);
-            escaped = handled < passTotal;
-            const int left = list->SelCount();
-            // Rows that failed because others depended on them get another pass
-            // while passes still remove something.
-            if (left == 0 || removed == 0)
-                break;
-            passTotal = left;
-        }
-    } catch (const qxui::EAbort &) {
-        tell(true, true);
-        if (record.Ran())
-            ShowMsg(record.text(), MB_ICONWARNING);
-        throw;
-    } catch (...) {
-        const bool cancelled = !record.Cancelled.isEmpty();
-        tell(cancelled, true);
-        if (cancelled || multi) {
-            // what the server kept before the run ended here
-            ShowMsg(record.text(), MB_ICONWARNING);
-            if (cancelled)
-                return;
-        }
-        throw;
-    }
-    tell(escaped, escaped);
-    if (record.Errors() == 0 && !record.Stopped) {
-        ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
-        return;
-    }
-    ShowMsg(record.text(), MB_ICONWARNING);
+    drop.exec = [w](const QString &stmt) { w->ExecuteSQL(stmt); };
+    drop.name = [](const TqxListItem *i) { return ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption()); };
+    drop.ignoreErrors = multi && delErr;
+    DropListRows(list, drop).tell();
 }
 
 // ---- rename ---------------------------------------------------------------------------------
@@ -269,17 +176,13 @@ void actIndexFragmentExecute(TObjectListPart *part)
     if (ShowMsgCheck(QStringLiteral("インデックス再構築を行いますか？"), 36, items) != IDYES)
         return;
 
+    // The statements are made at once (no server is asked); each row
+    // leaves the selection once its index is rebuilt, so the rows a stop
+    // or a failure leaves are the ones still selected.
+    const QList<TqxListItem *> rows = list->SelectedItems();
     QStringList statements;
-    try {
-        part->ForEachSelectedRow(
-            [&](TqxListItem *item) { statements << ddl::reindexSQL({item->SubItem(0), item->Caption()}, qxNameCase()); },
-            true, true);
-    } catch (const qxui::EAbort &) {
-        throw;
-    } catch (...) {
-        ShowMsg(QStringLiteral("再構築に失敗しました。"), MB_ICONWARNING);
-        throw;
-    }
+    for (const TqxListItem *item : rows)
+        statements << ddl::reindexSQL({item->SubItem(0), item->Caption()}, qxNameCase());
     if (statements.isEmpty())
         return;
 
@@ -292,6 +195,7 @@ void actIndexFragmentExecute(TObjectListPart *part)
         // The script window shows each statement's error and counts them.
         if (RunScript(w, script, QString(), QString::fromUtf8(qxwords::RebuildIndex)) != TRunEnd::Done)
             return;
+        list->clearSelection();
         part->ShowObject(false);
         ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
         return;
@@ -304,19 +208,20 @@ void actIndexFragmentExecute(TObjectListPart *part)
     std::exception_ptr error;
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const QString &stmt = statements.at(i);
+        if (i > 0 && qxui::escapePressed()) {   // Esc between two statements
+            record.Stopped = true;
+            record.NotRun = statements.mid(i);
+            break;
+        }
         try {
             w->ExecuteSQL(stmt);
             record.Done << stmt;
+            rows.at(i)->setSelected(false);
             continue;
         } catch (const pg::Error &e) {
-            if (e.isCancel()) {
-                record.Cancelled = stmt;
-                record.Stopped = true;
-            } else {
-                record.Failed << stmt + QStringLiteral(": ") + TrimSpace(CleanMessageText(e.message())).section(QLatin1Char('\n'), 0, 0);
-                if (!error)
-                    error = std::current_exception();
-            }
+            record.noteError(stmt, e);
+            if (!record.Stopped && !error)
+                error = std::current_exception();
         }
         if (record.Stopped || !ignore) {
             record.NotRun = statements.mid(i + 1);

@@ -1,6 +1,7 @@
 // Printing the DDL of the selected rows.
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
+#include "core/ui/qxscriptrun.h"
 
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
@@ -40,6 +41,20 @@ void PrintSelectedObjects(TObjectListPart *part)
     if (!w || !HasPrintHooks() || part->lstObject->SelCount() == 0)
         return;
     const TPrintHooks &h = printHooks();
+    // Esc between two rows ends the document there: told once it is
+    // printed, what was in it and what was not (those rows stay selected)
+    static const TRunRecord::Words words{"印刷が完了しました。", "印刷が終了しました。", "印刷したオブジェクト",
+                                         "取り消したオブジェクト", "印刷できなかったオブジェクト", "中断したオブジェクト",
+                                         "印刷しなかったオブジェクト", false};
+    TRunRecord record(words);
+    struct Tell {
+        const TRunRecord &record;
+        ~Tell()
+        {
+            if (record.Stopped)
+                record.tell();
+        }
+    } tell{record};
     h.BeginPrint();
     struct End {
         const TPrintHooks &h;
@@ -48,7 +63,7 @@ void PrintSelectedObjects(TObjectListPart *part)
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     const ScriptsAhead ahead(w, ScriptObjectsOf(rows));
     const QSet<QString> keyIndexes = KeyConstraintIndexes(w, rows);
-    part->ForEachSelectedRow(
+    const int handled = part->ForEachSelectedRow(
         [&](TqxListItem *item) {
             if (item->ImageIndex() == ObjectKind::Index && keyIndexes.contains(item->SubItem(0) + QLatin1Char('\x01') + item->Caption()))
                 return;
@@ -57,6 +72,12 @@ void PrintSelectedObjects(TObjectListPart *part)
                           text.split(QStringLiteral("\r\n")), true);
         },
         true, true);
+    if (handled < rows.size()) {
+        QStringList captions;
+        for (const TqxListItem *i : rows)
+            captions << i->Caption();
+        record = TRunRecord::stoppedAt(words, captions, handled);
+    }
 }
 
 void actPrintExecute(TObjectListPart *part)

@@ -3,6 +3,7 @@
 // privileges as GRANT statements.
 #include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
+#include "core/ui/qxscriptrun.h"
 #include "shell/objectops/objscriptpath.h"
 #include "shell/objectops/objectops_p.h"
 #include "shell/objectops/fsoption.h"
@@ -486,133 +487,166 @@ void actScriptExecute(TObjectListPart *part)
     int position = 0, aheadEnd = 0;
 
     QStringList unwritable;   // rows of a kind no script is written for
-    part->ForEachRow(
-        ordered,
-        [&](TqxListItem *item) {
-            const int at = position++;
-            const int row = orderedRows.at(at);
-            const bool member = members.contains(row);
-            if (at >= aheadEnd) {
-                ahead.reset();
-                aheadEnd = std::min(at + aheadSlice, int(ordered.size()));
-                ahead = std::make_unique<ScriptsAhead>(w, toRead(at, aheadEnd), &plan);
-            }
-            if (member && !aheadOfRow.contains(row))
-                return;
-            const ObjectKind::Code image = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
-            if ((image == ObjectKind::TablePartition || image == ObjectKind::IndexPartition) && !member)
-                return;
-            const QString schema = item->SubItem(0);
-            const QString name = item->Caption();
-            const QString kind = item->SubItem(1);
-            if (image == ObjectKind::Index && keyConstraints.contains(schema + QLatin1Char('\x01') + name))
-                return;
-            if (image == ObjectKind::Sequence && identitySequences.contains(schema + QLatin1Char('\x01') + name))
-                return;
-            const ObjectKind::Code code = GetObjectTypeCode(kind);
-            if (madeByParent.contains(QString::number(code) + QLatin1Char('\x01') + schema + QLatin1Char('\x01')
-                                      + (code == ObjectKind::Index ? QString() : item->SubItem(11)) + QLatin1Char('\x01') + name))
-                return;
-            if (code == ObjectKind::Constraint && tablesWritten.contains(schema + QLatin1Char('\x01') + item->SubItem(11)))
-                return;
-            if (code == ObjectKind::Index && ScriptOption.Index) {
-                const ddl::IndexDef *ix = w->ScriptCache ? w->ScriptCache->index(schema, name) : nullptr;
-                if (ix && tablesWritten.contains(schema + QLatin1Char('\x01') + ix->table))
-                    return;
-            }
-            // a domain's constraint (no table) has no script of its own
-            if (!HasOutputScript(code) || (code == ObjectKind::Constraint && item->SubItem(11).isEmpty())) {
-                // No file at all rather than an empty one that looks written.
-                unwritable << schema + QLatin1Char('.') + name;
-                return;
-            }
-
-            const QString typeName = GetObjectTypeName(image);
-            const QString safeSchema = SafeFileName(schema);
-            const QString safeType = SafeFileName(kind.isEmpty() ? typeName : kind);
-            QString fileName = SafeFileName(name + QStringLiteral(".SQL"));
-            std::unique_ptr<ScriptFile> own;
-            ScriptFile *file = oneFile.get();
-            if (!ScriptOption.OneScript) {
-                const QString named = scriptNames.value(schema + QLatin1Char('\x01') + name + QLatin1Char('\x01') + typeName);
-                if (!named.isEmpty())
-                    fileName = SafeFileName(named);
-                QString folder = base;
-                if (ScriptOption.Dir)
-                    folder += kindFirst ? safeType + QLatin1Char('/') + safeSchema + QLatin1Char('/')
-                                        : safeSchema + QLatin1Char('/') + safeType + QLatin1Char('/');
-                // the privileges' common file is no object's script
-                if (ScriptOption.Grant && ScriptOption.GrantMode == 2)
-                    usedPaths.insert(grantFilePath(base, kindFirst, safeType, safeSchema).toCaseFolded());
-                const QString path = UnusedPath(usedPaths, folder + fileName);
-                fileName = path.mid(folder.size());
-                own = openScript(path, fileCreateMode(path));
-                file = own.get();
-            }
-            QIODevice *script = file->device();
-
-            // Text the file's encoding cannot hold is refused rather than
-            // written as "?": the script would no longer make the object.
-            qxtext::EncodingLoss loss;
-            const bool memory = qobject_cast<QBuffer *>(script) != nullptr;
-            const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
-            if (aheadOfRow.contains(row))
-                WriteScriptFileText(aheadOfRow.value(row), script, encoding);
-            if (!member)
-                w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
-                                kind == QLatin1String("FUNCTION") ? item->SubItem(8).toUInt() : 0,
-                                (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
-                                 || kind == QLatin1String("CONSTRAINT"))
-                                    ? item->SubItem(11)
-                                    : QString());
-            // the foreign keys of tables written before this one that
-            // reference it; those of this table that wait for another
-            if (keyTexts.contains(row))
-                WriteScriptFileText(keyTexts.take(row), script, encoding);
-            if (code == ObjectKind::Table && w->ScriptCache)
-                if (const ddl::TableDef *def = w->ScriptCache->table(schema, name))
-                    for (auto it = keysAfterRow.cbegin(); it != keysAfterRow.cend(); ++it)
-                        for (const auto &k : it.value())
-                            if (k.first == row)
-                                keyTexts[it.key()] << foreignKeyLater(*def, k.second, w->SessionSchema());
-
-            if (ScriptOption.Grant && !member) {
-                QIODevice *grant = script;
-                std::unique_ptr<ScriptFile> own;
-                ScriptFile *common = nullptr;
-                if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
-                    const QString path = UnusedPath(
-                        usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
-                                             : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
-                    own = openScript(path, fileCreateMode(path));
-                } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
-                    const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
-                    std::unique_ptr<ScriptFile> &file = grantFiles[path];
-                    if (!file)
-                        file = openScript(path, fileCreateMode(path));
-                    common = file.get();
+    // One record of the output: the message and the status bar are written
+    // from it. Esc ends the output before the next row; the rows not
+    // written stay selected.
+    TRunRecord record(TRunRecord::Scripts);
+    const auto nameOf = [](const TqxListItem *item) { return item->SubItem(0) + QLatin1Char('.') + item->Caption(); };
+    int handled = 0;
+    try {
+        handled = part->ForEachRow(
+            ordered,
+            [&](TqxListItem *item) {
+                const int at = position++;
+                const int row = orderedRows.at(at);
+                const bool member = members.contains(row);
+                if (at >= aheadEnd) {
+                    ahead.reset();
+                    aheadEnd = std::min(at + aheadSlice, int(ordered.size()));
+                    ahead = std::make_unique<ScriptsAhead>(w, toRead(at, aheadEnd), &plan);
                 }
-                if (own)
-                    grant = own->device();
-                else if (common)
-                    grant = common->device();
-                OutputGrant(w, schema, name, grant, 1, kind,
-                            kind == QLatin1String("FUNCTION") ? item->SubItem(8) : QString());
+                if (member && !aheadOfRow.contains(row))
+                    return;
+                const ObjectKind::Code image = ObjectKind::fromNumber(item->ImageIndex(), ObjectKind::Unknown);
+                if ((image == ObjectKind::TablePartition || image == ObjectKind::IndexPartition) && !member)
+                    return;
+                const QString schema = item->SubItem(0);
+                const QString name = item->Caption();
+                const QString kind = item->SubItem(1);
+                if (image == ObjectKind::Index && keyConstraints.contains(schema + QLatin1Char('\x01') + name))
+                    return;
+                if (image == ObjectKind::Sequence && identitySequences.contains(schema + QLatin1Char('\x01') + name))
+                    return;
+                const ObjectKind::Code code = GetObjectTypeCode(kind);
+                if (madeByParent.contains(QString::number(code) + QLatin1Char('\x01') + schema + QLatin1Char('\x01')
+                                          + (code == ObjectKind::Index ? QString() : item->SubItem(11)) + QLatin1Char('\x01') + name))
+                    return;
+                if (code == ObjectKind::Constraint && tablesWritten.contains(schema + QLatin1Char('\x01') + item->SubItem(11)))
+                    return;
+                if (code == ObjectKind::Index && ScriptOption.Index) {
+                    const ddl::IndexDef *ix = w->ScriptCache ? w->ScriptCache->index(schema, name) : nullptr;
+                    if (ix && tablesWritten.contains(schema + QLatin1Char('\x01') + ix->table))
+                        return;
+                }
+                // a domain's constraint (no table) has no script of its own
+                if (!HasOutputScript(code) || (code == ObjectKind::Constraint && item->SubItem(11).isEmpty())) {
+                    // No file at all rather than an empty one that looks written.
+                    unwritable << schema + QLatin1Char('.') + name;
+                    return;
+                }
+
+                const QString typeName = GetObjectTypeName(image);
+                const QString safeSchema = SafeFileName(schema);
+                const QString safeType = SafeFileName(kind.isEmpty() ? typeName : kind);
+                QString fileName = SafeFileName(name + QStringLiteral(".SQL"));
+                std::unique_ptr<ScriptFile> own;
+                ScriptFile *file = oneFile.get();
+                if (!ScriptOption.OneScript) {
+                    const QString named = scriptNames.value(schema + QLatin1Char('\x01') + name + QLatin1Char('\x01') + typeName);
+                    if (!named.isEmpty())
+                        fileName = SafeFileName(named);
+                    QString folder = base;
+                    if (ScriptOption.Dir)
+                        folder += kindFirst ? safeType + QLatin1Char('/') + safeSchema + QLatin1Char('/')
+                                            : safeSchema + QLatin1Char('/') + safeType + QLatin1Char('/');
+                    // the privileges' common file is no object's script
+                    if (ScriptOption.Grant && ScriptOption.GrantMode == 2)
+                        usedPaths.insert(grantFilePath(base, kindFirst, safeType, safeSchema).toCaseFolded());
+                    const QString path = UnusedPath(usedPaths, folder + fileName);
+                    fileName = path.mid(folder.size());
+                    own = openScript(path, fileCreateMode(path));
+                    file = own.get();
+                }
+                QIODevice *script = file->device();
+
+                // Text the file's encoding cannot hold is refused rather than
+                // written as "?": the script would no longer make the object.
+                qxtext::EncodingLoss loss;
+                const bool memory = qobject_cast<QBuffer *>(script) != nullptr;
+                const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
+                if (aheadOfRow.contains(row))
+                    WriteScriptFileText(aheadOfRow.value(row), script, encoding);
+                if (!member)
+                    w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
+                                    kind == QLatin1String("FUNCTION") ? item->SubItem(8).toUInt() : 0,
+                                    (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
+                                     || kind == QLatin1String("CONSTRAINT"))
+                                        ? item->SubItem(11)
+                                        : QString());
+                // the foreign keys of tables written before this one that
+                // reference it; those of this table that wait for another
+                if (keyTexts.contains(row))
+                    WriteScriptFileText(keyTexts.take(row), script, encoding);
+                if (code == ObjectKind::Table && w->ScriptCache)
+                    if (const ddl::TableDef *def = w->ScriptCache->table(schema, name))
+                        for (auto it = keysAfterRow.cbegin(); it != keysAfterRow.cend(); ++it)
+                            for (const auto &k : it.value())
+                                if (k.first == row)
+                                    keyTexts[it.key()] << foreignKeyLater(*def, k.second, w->SessionSchema());
+
+                if (ScriptOption.Grant && !member) {
+                    QIODevice *grant = script;
+                    std::unique_ptr<ScriptFile> own;
+                    ScriptFile *common = nullptr;
+                    if (!ScriptOption.OneScript && ScriptOption.GrantMode == 1) {
+                        const QString path = UnusedPath(
+                            usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
+                                                 : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
+                        own = openScript(path, fileCreateMode(path));
+                    } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
+                        const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
+                        std::unique_ptr<ScriptFile> &file = grantFiles[path];
+                        if (!file)
+                            file = openScript(path, fileCreateMode(path));
+                        common = file.get();
+                    }
+                    if (own)
+                        grant = own->device();
+                    else if (common)
+                        grant = common->device();
+                    OutputGrant(w, schema, name, grant, 1, kind,
+                                kind == QLatin1String("FUNCTION") ? item->SubItem(8) : QString());
+                    if (!loss.lost().isEmpty())
+                        refuseLoss(schema, name, loss.lost());
+                    if (own)
+                        own->finish();
+                    else if (common)
+                        common->check();
+                }
                 if (!loss.lost().isEmpty())
                     refuseLoss(schema, name, loss.lost());
-                if (own)
-                    own->finish();
-                else if (common)
-                    common->check();
-            }
-            if (!loss.lost().isEmpty())
-                refuseLoss(schema, name, loss.lost());
-            if (file == oneFile.get())
-                file->check();
-            else
-                file->finish();
-        },
-        true, true);
+                if (file == oneFile.get())
+                    file->check();
+                else
+                    file->finish();
+                record.Done << nameOf(item);
+            },
+            true, true);
+    } catch (const std::exception &e) {
+        // A failure, or a read stopped by Esc, ends the output at its row:
+        // that row's files are put back as they were found, and so is the
+        // one file of a run into one file, with what went before in it.
+        record.noteError(nameOf(ordered.at(std::max(position, 1) - 1)), e);
+        for (qsizetype i = position; i < ordered.size(); ++i)
+            record.NotRun << nameOf(ordered.at(i));
+        const bool putBack = oneFile != nullptr;
+        if (putBack) {
+            record.NotRun = record.Done + record.NotRun;
+            record.Done.clear();
+        }
+        ahead.reset();
+        grantFiles.clear();
+        oneFile.reset();
+        record.tellStatus();
+        if (record.Stopped || ordered.size() > 1)
+            ShowMsg(record.text() + (putBack ? QStringLiteral("\n出力ファイルは元のままです。") : QString()), MB_ICONWARNING);
+        if (record.Stopped)
+            return;
+        throw;
+    }
+    for (qsizetype i = handled; i < ordered.size(); ++i)
+        record.NotRun << nameOf(ordered.at(i));
+    record.Stopped = !record.NotRun.isEmpty();
     ahead.reset();
     for (auto &common : grantFiles)
         common.second->finish();
@@ -624,7 +658,7 @@ void actScriptExecute(TObjectListPart *part)
     // that much bigger.
     malloc_trim(0);
 #endif
-    QString done = QString::fromUtf8(qxwords::ScriptWritten);
+    QString done = record.Stopped ? record.text() : QString::fromUtf8(qxwords::ScriptWritten);
     if (!unwritable.isEmpty()) {
         const int shown = std::min(int(unwritable.size()), 20);
         done += QStringLiteral("\n\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")
@@ -632,7 +666,8 @@ void actScriptExecute(TObjectListPart *part)
         if (unwritable.size() > shown)
             done += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
-    ShowMsg(done, MB_ICONINFORMATION);
+    record.tellStatus();
+    ShowMsg(done, record.Stopped ? MB_ICONWARNING : MB_ICONINFORMATION);
 }
 
 } // namespace objops

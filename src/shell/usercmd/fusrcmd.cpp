@@ -319,9 +319,6 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                                          "正常終了した文", "取り消した文", "エラーになった文", "中断した文",
                                          "実行しなかった文", false};
     TRunRecord record(words);
-    const auto failure = [](const QString &stmt, const QString &why) {
-        return stmt + QStringLiteral(": ") + TrimSpace(why).section(QLatin1Char('\n'), 0, 0);
-    };
     const auto tell = [&](const QString &serverError, const QString &note) {
         restore.on = false;
         record.tellStatus();
@@ -358,7 +355,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                     record.Cancelled = sql;
                     record.Stopped = true;
                 } else {
-                    record.Failed << failure(sql, CleanMessageText(e.message()));
+                    record.Failed << TRunRecord::failureLine(sql, e.message());
                     serverError = sqlErrorText(e) + QStringLiteral("\r\n\r\n") + sql;
                 }
             }
@@ -387,7 +384,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                 ++reached;
                 QString one = sql;
                 auto fail = [&](const QString &message, const QString &why) {
-                    record.Failed << failure(one, why);
+                    record.Failed << TRunRecord::failureLine(one, why);
                     // The row stays selected, so the user sees which failed.
                     if (error)
                         return;

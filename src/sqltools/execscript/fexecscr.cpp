@@ -590,7 +590,7 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, TRunRecord &record)
         txtLog->setFocus();
         txtLog->setCursorPosition(std::max(0, txtLog->lines() - 1), 0);
     };
-    const QString first = lines.join(QLatin1Char('\n')).trimmed().section(QLatin1Char('\n'), 0, 0);
+    const QString first = TRunRecord::firstLine(lines.join(QLatin1Char('\n')));
     QString failure;
     bool rows = false;
     bool lost = false;
@@ -615,9 +615,7 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, TRunRecord &record)
     else if (cancelled)
         record.Cancelled = first;   // Esc: the run ends here
     else
-        record.Failed << first + QStringLiteral(": ")
-                             + (rows ? QStringLiteral("SELECT 文は処理対象外です。")
-                                     : failure.trimmed().section(QLatin1Char('\n'), 0, 0));
+        record.Failed << TRunRecord::failureLine(first, rows ? QStringLiteral("SELECT 文は処理対象外です。") : failure);
     if (failure.isEmpty() && !rows) {
         log(QString::fromUtf8(qxwords::EndedNormally));
         toEnd();
@@ -702,9 +700,9 @@ void TfrmExecScript::actExecExecute()
                         return;
                     }
                     TrimRemarkLines(lines);
-                    const QString text = lines.join(QLatin1Char('\n')).trimmed();
+                    const QString text = TRunRecord::firstLine(lines.join(QLatin1Char('\n')));
                     if (!text.isEmpty())
-                        record.NotRun << text.section(QLatin1Char('\n'), 0, 0);
+                        record.NotRun << text;
                 };
                 const QStringList lines = SqlTextLines(file.text);
                 TSQLBlockReader reader(scs);

@@ -627,19 +627,13 @@ void TfrmSource::Compile(QObject *)
         // status bar: statements that had ended before the failure are
         // undone with it.
         TRunRecord record;
-        const auto firstLine = [](const QString &text) { return TrimSpace(text).section(QLatin1Char('\n'), 0, 0); };
+        const auto firstLine = &TRunRecord::firstLine;
         for (int i = 0; i < ended; ++i)
             record.Done << firstLine(statements.at(i));
         const QString step = failed >= 0 ? firstLine(statements.at(failed))
                              : ended > 0  ? QStringLiteral("COMMIT")
                                           : QString();
-        const auto *pgError = dynamic_cast<const pg::Error *>(&e);
-        if (pgError && pgError->isCancel()) {
-            record.Cancelled = step;
-            record.Stopped = true;
-        } else {
-            record.Failed << (step.isEmpty() ? QString() : step + QStringLiteral(": ")) + firstLine(qxui::exceptionText(e));
-        }
+        record.noteError(step, e);
         for (int i = failed + 1; failed >= 0 && i < statements.size(); ++i)
             record.NotRun << firstLine(statements.at(i));
         record.Undone = !record.Done.isEmpty();

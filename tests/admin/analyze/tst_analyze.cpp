@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QLabel>
 #include <QTimer>
@@ -50,18 +49,7 @@ class TestAnalyze : public QObject
     // button and "統計情報(&A)" chosen in it with the keyboard.
     static void chooseAnalyze(TfrmObject *s)
     {
-        TqxListItem *row = s->lstObject->Selected();
-        QVERIFY(row);
-        const QRect cell = qxtest::shownCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0));
-        QVERIFY(!cell.isEmpty());
-        const QPoint at = cell.center();
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, s->lstObject->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(s->lstObject->viewport(), &menuEvent);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
-        QVERIFY(s->actAnalyze->isEnabled());
-        menu->setActiveAction(s->actAnalyze);
-        QTest::keyClick(menu, Qt::Key_Return);
+        qxtest::chooseInListMenu(s, {s->actAnalyze});
     }
     // A check box is clicked on its box, as a user does.
     static void clickCheck(QCheckBox *box)
@@ -309,9 +297,92 @@ private slots:
         s->close();
     }
 
+    // Fifteen tables picked in the list with the mouse and Shift+End, and
+    // Esc while the fourth waits on another session's lock, pressed once
+    // the server has ended that table: the run stops before the fifth and
+    // is told as stopped (what was analyzed, what was not) in the message
+    // and the status bar, the dialog stays for "開始" to go on, and the
+    // eleven rows not analyzed stay selected; the server agrees.
+    void escBetweenTablesIsToldAsAStop()
+    {
+        QStringList names, made;
+        for (int i = 1; i <= 15; ++i) {
+            names << QStringLiteral("an%1").arg(i, 2, 10, QLatin1Char('0'));
+            made << QStringLiteral("CREATE TABLE stopesc.%1(a int) WITH (autovacuum_enabled = off);").arg(names.last());
+        }
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA stopesc;") + made.join(QString()));
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {QStringLiteral("stopesc")});
+        QCOMPARE(s->lstObject->ItemCount(), 15);
+        QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(0, 0)));
+        QTest::keyClick(s->lstObject, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(s->lstObject->SelCount(), 15);
+
+        qxtest::Peer holder(db);
+        QVERIFY(holder.exec(QStringLiteral("BEGIN; LOCK TABLE stopesc.an04 IN SHARE UPDATE EXCLUSIVE MODE")));
+        qxtest::Peer look(db);
+        // the fourth waits on the lock; the lock goes; the server ends the
+        // fourth (its backend is idle again); then Esc
+        int step = 0;
+        qxtest::Poll watch(
+            QStringLiteral("ANALYZE of stopesc.an04 to wait on the lock, to end once it goes, then Esc"),
+            [&] {
+                if (step == 0 && look.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted "
+                                                             "AND relation = 'stopesc.an04'::regclass")) > 0) {
+                    holder.exec(QStringLiteral("ROLLBACK"));
+                    step = 1;
+                } else if (step == 1 && look.number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'idle' "
+                                                                    "AND query LIKE 'ANALYZE %an04%'")) > 0) {
+                    QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+                    step = 2;
+                }
+                return step == 2;
+            },
+            [&] { holder.exec(QStringLiteral("ROLLBACK")); }, 20000, 10);
+        const auto start = [](QDialog *d) {
+            TfrmAnalyze *w = dialog(d);
+            QVERIFY(w);
+            QTest::mouseClick(w->btnOk, Qt::LeftButton);
+        };
+        QStringList selectedAfterStop;
+        const auto told = [&](QDialog *d) {
+            for (TqxListItem *i : s->lstObject->SelectedItems())
+                selectedAfterStop << i->Caption();
+            QTest::keyClick(d, Qt::Key_Return);
+        };
+        admintest::DialogKeys keys({start, told, admintest::DialogKeys::key(Qt::Key_Escape)});
+        chooseAnalyze(s);
+        watch.stop();
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QVERIFY2(watch.finish(), qPrintable(watch.failure()));
+        QCOMPARE(keys.texts.size(), 3);   // the dialog stayed after the message
+        QStringList done, notRun;
+        for (int i = 0; i < 15; ++i)
+            (i < 4 ? done : notRun) << QStringLiteral("stopesc.") + names.at(i);
+        QCOMPARE(keys.texts.at(1), QStringLiteral("処理を中断しました。\n集計した表: ") + done.join(QStringLiteral(", "))
+                                       + QStringLiteral("\n集計しなかった表: ") + notRun.join(QStringLiteral(", "))
+                                       + QStringLiteral("\nエラー: 0 件"));
+        QCOMPARE(frmMain->stsMain->PanelText(2),
+                 QStringLiteral("処理を中断しました。 集計した表: 4 件、集計しなかった表: 11 件、エラー: 0 件"));
+        QCOMPARE(selectedAfterStop, names.mid(4));
+        QStringList selectedAtTheEnd;
+        for (TqxListItem *i : s->lstObject->SelectedItems())
+            selectedAtTheEnd << i->Caption();
+        QCOMPARE(selectedAtTheEnd, names.mid(4));
+        QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT relname || ':' || analyze_count FROM pg_stat_user_tables "
+                                                        "WHERE schemaname = 'stopesc' ORDER BY relname")),
+                 [&] {
+                     QStringList l;
+                     for (int i = 0; i < 15; ++i)
+                         l << names.at(i) + (i < 4 ? QStringLiteral(":1") : QStringLiteral(":0"));
+                     return l;
+                 }());
+        s->close();
+    }
+
     // ANALYZE waiting on another session's lock: the dialog and the status
     // bar say it is at work and how to stop it, the busy cursor shows, and
-    // Esc stops it with the failure told; the table is not analyzed.
+    // Esc stops it, told as a stop; the table is not analyzed.
     void lockWaitShownAndStoppedByEsc()
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE \"An Schema\".held(a int); INSERT INTO \"An Schema\".held VALUES (1)"));
@@ -360,7 +431,9 @@ private slots:
         QCOMPARE(status, running);
         QVERIFY(busyCursor);
         QCOMPARE(keys.texts.size(), 3);
-        QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("統計情報の集計に失敗しました。")), qPrintable(keys.texts.at(1)));
+        // a statement cancelled by Esc is a stop, not a failure
+        QCOMPARE(keys.texts.at(1), QStringLiteral("処理を中断しました。\n集計した表: なし\n中断した表: An Schema.held\n"
+                                                  "集計しなかった表: なし\nエラー: 0 件"));
         QCOMPARE(analyzed(QStringLiteral("held")), QString());
         s->close();
     }

@@ -1,0 +1,98 @@
+#include "shell/controls/qxlistdrop.h"
+
+#include "platform/base/qxerror.h"
+#include "platform/pg/pgerror.h"
+#include "platform/ui/qxbusy.h"
+#include "shell/controls/qxcomctrls.h"
+
+#include <QHash>
+
+TRunRecord DropListRows(TqxListView *list, const TListDrop &drop)
+{
+    TRunRecord record(TRunRecord::Drops);
+    // the last error of each row still standing, in the order first met
+    QList<TqxListItem *> failedOrder;
+    QHash<TqxListItem *, QString> failed;
+    TqxListItem *cancelled = nullptr;
+    // `early`: the drop ended before every row was tried
+    const auto end = [&](bool early) {
+        for (TqxListItem *i : std::as_const(failedOrder))
+            record.Failed << failed.value(i);
+        if (early)
+            for (TqxListItem *i : list->SelectedItems())
+                if (!failed.contains(i) && i != cancelled)
+                    record.NotRun << drop.name(i);
+        record.tellStatus();
+    };
+    const bool several = list->SelCount() > 1;
+    std::exception_ptr failure;   // a failure that ends the drop
+    {
+        qxui::BusyScope busy;
+        int passTotal = list->SelCount();
+        bool over = false;
+        while (!over) {
+            int removed = 0;
+            int count = 0;
+            const QList<TqxListItem *> rows = list->SelectedItems();
+            for (TqxListItem *item : rows) {
+                if (qxui::escapePressed()) {
+                    record.Stopped = true;
+                    break;
+                }
+                item->MakeVisible();
+                qxui::setProgress(++count, passTotal);
+                const QString name = drop.name(item);
+                try {
+                    const QString stmt = drop.statement(item);
+                    if (stmt.isEmpty()) {
+                        item->setSelected(false);
+                        continue;
+                    }
+                    drop.exec(stmt);
+                } catch (const qxui::EAbort &) {
+                    // the session gave the wait up: nothing more is sent
+                    record.Stopped = true;
+                    end(true);
+                    if (record.Ran())
+                        record.tell();
+                    throw;
+                } catch (const std::exception &e) {
+                    const auto *server = dynamic_cast<const pg::Error *>(&e);
+                    if (server && server->isCancel()) {
+                        // Esc while the statement waited: a stop, not a failure
+                        record.noteError(name, e);
+                        cancelled = item;
+                        break;
+                    }
+                    if (!failed.contains(item))
+                        failedOrder << item;
+                    failed.insert(item, TRunRecord::failureLine(name, e));
+                    if (!drop.ignoreErrors || list->SelCount() == 1) {
+                        failure = std::current_exception();
+                        break;
+                    }
+                    continue;
+                }
+                failed.remove(item);
+                failedOrder.removeOne(item);
+                record.Done << name;
+                list->DeleteItem(item);
+                ++removed;
+            }
+            if (record.Stopped || failure)
+                break;
+            const int left = list->SelCount();
+            over = left == 0 || removed == 0 || left == passTotal;
+            passTotal = left;
+        }
+    }
+    const bool early = record.Stopped || failure;
+    end(early);
+    if (failure) {
+        // what went before stays dropped: told before the server's word
+        if (several)
+            record.tell();
+        std::rethrow_exception(failure);
+    }
+    return record;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The drop of the rows selected in a list, shared by the object list and the
+// administration lists: one statement per row, in passes, told from one
+// record of the run.
+
+#include "core/ui/qxscriptrun.h"
+
+#include <QString>
+
+#include <functional>
+
+class TqxListItem;
+class TqxListView;
+
+struct TListDrop {
+    // The statement that drops a row's object; an empty one leaves the row
+    // alone (it is unselected). A statement that cannot be made (it throws)
+    // is a failure of that row.
+    std::function<QString(TqxListItem *)> statement;
+    // Runs one statement on the server.
+    std::function<void(const QString &)> exec;
+    // The row's object as the record names it.
+    std::function<QString(const TqxListItem *)> name;
+    // A failing row is passed over and the others still go (several rows
+    // only); otherwise the first failure ends the drop.
+    bool ignoreErrors = false;
+};
+
+// Drops the selected rows of `list` in list order, removing each row
+// dropped. With failures ignored, the rows still standing are tried again
+// in further passes while a pass drops something (an object others
+// depended on may go once they have gone). Esc between two rows, or a
+// statement cancelled on the server, stops the drop: the rows not dropped
+// stay selected. Returns the record of the drop (dropped, failed,
+// cancelled, not run, stopped), its line already in the status bar, for the
+// caller to tell. A failure that ends the drop is thrown (the server's whole
+// word) after the record has been told, when several rows were selected.
+TRunRecord DropListRows(TqxListView *list, const TListDrop &drop);

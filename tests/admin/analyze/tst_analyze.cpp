@@ -369,14 +369,12 @@ private slots:
         for (TqxListItem *i : s->lstObject->SelectedItems())
             selectedAtTheEnd << i->Caption();
         QCOMPARE(selectedAtTheEnd, names.mid(4));
+        QStringList counts;   // analyze_count of each table
+        for (int i = 0; i < 15; ++i)
+            counts << names.at(i) + (i < 4 ? QStringLiteral(":1") : QStringLiteral(":0"));
         QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT relname || ':' || analyze_count FROM pg_stat_user_tables "
                                                         "WHERE schemaname = 'stopesc' ORDER BY relname")),
-                 [&] {
-                     QStringList l;
-                     for (int i = 0; i < 15; ++i)
-                         l << names.at(i) + (i < 4 ? QStringLiteral(":1") : QStringLiteral(":0"));
-                     return l;
-                 }());
+                 counts);
         s->close();
     }
 

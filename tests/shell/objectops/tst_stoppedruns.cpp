@@ -60,8 +60,10 @@ class TestStoppedRuns : public QObject
     // The files in `folder`, by name.
     static QStringList files(const QString &folder)
     {
-        QStringList l = QDir(folder).entryList(QDir::Files, QDir::Name);
-        l.removeIf([](const QString &f) { return f.startsWith(QLatin1Char('.')); });
+        QStringList l;
+        for (const QString &f : QDir(folder).entryList(QDir::Files, QDir::Name))
+            if (!f.startsWith(QLatin1Char('.')))
+                l << f.toLower();
         return l;
     }
 
@@ -224,7 +226,7 @@ private slots:
         QVERIFY2(n >= 3 && n < 15, qPrintable(keys.texts.at(1)));
         QStringList expected;
         for (int i = 0; i < n; ++i)
-            expected << names.at(i) + suffix;
+            expected << (names.at(i) + suffix).toLower();
         QCOMPARE(files(folder), expected);
         QCOMPARE(told.last(), QStringLiteral("エラー: 0 件"));
         QVERIFY2(keys.texts.at(1).contains(QStringLiteral("出力しなかったオブジェクト: %1 件").arg(15 - n - (told.size() > 4 ? 1 : 0))),

@@ -98,6 +98,13 @@ void TqxDBGridBase::SetDataModel(TqxGridModel *model)
     if (!model)
         return;
     m_bookmarks = new TBookmarkList(model, this, this);
+    // (the selection list watches the model: it goes with it)
+    connect(model, &QObject::destroyed, this, [this] {
+        if (!m_model) {
+            delete m_bookmarks;
+            m_bookmarks = nullptr;
+        }
+    });
     connect(model, &TqxGridModel::stateChanged, this, [this] { m_indicator->viewport()->update(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
     connect(model, &TqxGridModel::rowsFetched, this, [this](int) { rowsArrived(); });

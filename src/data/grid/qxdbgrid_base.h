@@ -20,6 +20,7 @@
 #include "data/grid/qxdbgrid_editcmd.h"
 #include "data/grid/qxdbgrid_select.h"
 
+#include <QPointer>
 #include <QTableView>
 
 class QHeaderView;
@@ -260,7 +261,10 @@ private:
     TqxIndicatorHeader *m_indicator = nullptr;   // the indicator column or row
     QTransposeProxyModel *m_proxy = nullptr;     // across: what the view sees
     TqxCellDelegate *m_delegate = nullptr;
-    TqxGridModel *m_model = nullptr;
+    // The model is its owner's: one that goes without being taken off the
+    // grid first leaves none behind (a focus change while the window
+    // closes then finds no model, not a dead one).
+    QPointer<TqxGridModel> m_model;
     TBookmarkList *m_bookmarks = nullptr;
     TDBGridOptions m_options = DefaultOptions;
     bool m_readOnly = false;

@@ -439,6 +439,22 @@ private slots:
         QCOMPARE(m_grid->CopyText(), QString("4\tb4\tc4\td4\te4"));
     }
 
+    // A model that goes while the grid still shows it (its owner went
+    // first, as when a window closes after a failure) leaves the grid
+    // without one: the focus leaving the grid as its window goes finds no
+    // model, and the record selection went with it.
+    void modelGoneBeforeTheGrid()
+    {
+        pressIndicator(1);
+        QCOMPARE(selectedRows(), Rows({1}));
+        m_model.reset();
+        QVERIFY(!m_grid->SelectedRows());
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(m_grid.get(), &out);
+        m_grid->repaint();
+        QVERIFY(!m_grid->SelectedRows());
+    }
+
     // Columns whose names read alike head their columns apart (" a" and
     // "a " in quotes beside a and A), and a value typed under " a" lands in
     // " a", read back over another connection.

@@ -9,6 +9,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
@@ -127,6 +128,8 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         bl->addWidget(b);
     bl->addStretch(1);
     cl->addLayout(bl, 1, 1);
+    // the buttons stand between the two lists
+    qxui::TabOrder({lstIdxCol, btnInsAll, btnIns, btnDel, btnDelAll, lstTabCol});
     tabPrimary->layout()->addWidget(pnlColumns);
 
     // foreign key

@@ -26,6 +26,7 @@
 #include "platform/text/qxtextfile.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
+#include "platform/ui/qxpagetabs.h"
 #include "platform/ui/qxtoolkeys.h"
 
 #include <QApplication>
@@ -96,6 +97,8 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     sl->addWidget(txtSource);
     pagObject->addTab(tabSource, QString::fromUtf8(qxwords::Source));
     layout->addWidget(pagObject, 1);
+    // Tab goes from the name bar into the page, the tabs come after it
+    qxui::PageTabsLast(pagObject, this);
 
     connect(actCompile, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
     connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });

@@ -8,6 +8,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/text/qxtextfile.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
@@ -116,6 +117,8 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     buttons->addWidget(btnDel);
     buttons->addStretch(1);
     nl->addLayout(buttons, 1, 1);
+    // the buttons stand between the two lists
+    qxui::TabOrder({lstIdxCol, btnIns, btnDel, lstTabCol});
     pagIndexType->addWidget(tabNormal);
     tabFunc = new QWidget;
     tabFunc->setObjectName(QStringLiteral("tabFunc"));

@@ -36,6 +36,9 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     nl->insertWidget(3, cmbTable, 2);
     cmbSchema->setAutoSave(true);
     txtName->setAutoSave(true);
+    // Tab goes along the bar as it reads: schema, table, name
+    setTabOrder(cmbSchema, cmbTable);
+    setTabOrder(cmbTable, txtName);
 
     auto *l = new QVBoxLayout(tabDefine);
     auto *top = new QHBoxLayout;

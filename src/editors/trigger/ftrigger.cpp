@@ -74,6 +74,9 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     nl->insertWidget(3, cmbTableName, 2);
     cmbSchema->setAutoSave(true);
     txtName->setAutoSave(true);
+    // Tab goes along the bar as it reads: schema, table, name
+    setTabOrder(cmbSchema, cmbTableName);
+    setTabOrder(cmbTableName, txtName);
 
     auto *grid = new QGridLayout(tabDefine);
     auto *grpWhen = new QGroupBox(QStringLiteral("起動条件"), tabDefine);

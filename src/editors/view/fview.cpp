@@ -13,6 +13,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
@@ -262,8 +263,12 @@ void TfrmView::afterPageChange()
     if (page == tabData || (page == tabExplan && fraExplan)) {
         auto *split = page->findChild<QSplitter *>(page == tabData ? QStringLiteral("splWhere")
                                                                     : QStringLiteral("splExplan"));
-        if (split && pnlWhere->parentWidget() != split)
+        if (split && pnlWhere->parentWidget() != split) {
             split->insertWidget(0, pnlWhere);
+            // moved in last, the panel is still read (and tabbed) first
+            if (split->count() > 1)
+                qxui::TabStopsBefore(pnlWhere, split->widget(1));
+        }
     }
     if (page == tabData && !IsNew() && !Modified())
         ShowData();

@@ -35,6 +35,7 @@
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"
 #include "platform/base/objectkind.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -195,6 +196,7 @@ void TfrmSource::build()
     tolMain->addAction(actSample);
 
     pagObject = new QTabWidget(this);
+    qxui::PageTabsLast(pagObject, this);
     pagObject->setObjectName(QStringLiteral("pagObject"));
     tabSource = new QWidget;
     tabSource->setObjectName(QStringLiteral("tabSource"));

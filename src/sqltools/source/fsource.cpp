@@ -35,6 +35,7 @@
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlrename.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -308,7 +309,7 @@ void TfrmSource::schemaExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FSchemaOnEnter.isEmpty() && FSchemaOnEnter != Schema()) {
-        const QString text = ddl::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
+        const QString text = sqltext::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
                                                      {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
@@ -324,7 +325,7 @@ void TfrmSource::nameExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FNameOnEnter.isEmpty() && FNameOnEnter != ObjectName()) {
-        const QString text = ddl::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
+        const QString text = sqltext::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
                                                      {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);

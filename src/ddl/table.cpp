@@ -9,6 +9,7 @@
 #include "platform/pg/pgquerygroup.h"
 #include "ddl/ddlquote.h"
 #include "ddl/readgroup.h"
+#include "sqltext/sqllex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -1222,8 +1223,13 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
             }
             QString text = ix.definition;
             // an index on a partitioned table is made on its partitions too
-            if (def.relkind == QLatin1Char('p'))
-                text.replace(QStringLiteral(" ON ONLY "), QStringLiteral(" ON "));
+            // (the header's ON ONLY, not the same words in a literal of the
+            // predicate or in a quoted name)
+            if (def.relkind == QLatin1Char('p')) {
+                const int at = pg::sqlCodeMask(text).indexOf(QLatin1String(" ON ONLY "));
+                if (at >= 0)
+                    text.replace(at, 9, QStringLiteral(" ON "));
+            }
             if (o.storage && !ix.tablespace.isEmpty())
                 text += QStringLiteral(" TABLESPACE ") + qi(ix.tablespace, nameCase);
             addStatement(s, text);

@@ -4,7 +4,8 @@
 // table's rows come along with identity and generated columns, a schema
 // whose name holds quotes receives what is pasted into it, and what is
 // pasted is the object that was copied, read in the database it was copied
-// in, or nothing, with a message saying why.
+// in, or nothing, with a message saying why. The text of literals and
+// comments is pasted as it was: only the names in code follow the copy.
 #include "qxtestpeer.h"
 
 #include "editors/ddlrun/objopsrun.h"
@@ -14,6 +15,7 @@
 #include "shell/objectops/objectops.h"
 #include "editors/objwindows.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
 #include "editors/table/ftable.h"
@@ -353,6 +355,133 @@ private slots:
         QCOMPARE(keys.texts, QStringList());
         QCOMPARE(qxtest::Peer(db2).value("SELECT count(*) FROM pg_class WHERE relname = 't'"), QStringLiteral("0"));
         qxtest::closeSession(b);
+        main->hide();
+    }
+
+    // ---- the text of literals and comments ----------------------------------------------
+
+    // A table pasted by keys under a new name: its comment holds the table's
+    // name as text, quoted and bare; the comment is pasted as it was, in
+    // either name case.
+    void pasteKeepsTheTextOfAComment_data()
+    {
+        QTest::addColumn<bool>("quoted");   // every name written in quotes
+        QTest::newRow("names quoted") << true;
+        QTest::newRow("names bare") << false;
+    }
+    void pasteKeepsTheTextOfAComment()
+    {
+        QFETCH(bool, quoted);
+        const bool kept = qxOption.UseLowerName;
+        qxOption.UseLowerName = quoted;
+        const QString schema = quoted ? QStringLiteral("s8q") : QStringLiteral("s8b");
+        const QString comment = QStringLiteral("from \"%1\".\"t8\" and %1.t8").arg(schema);
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA %1; CREATE TABLE %1.t8 (a int); COMMENT ON TABLE %1.t8 IS '%2'")
+                               .arg(schema, comment));
+        showMain();
+        TfrmObject *a = logonTo(db);
+        copyByKeys(a, {schema}, {QStringLiteral("t8")});
+        qxtest::DialogKeys keys({answerName(QStringLiteral("t8c"))}, qxtest::DialogKeys::key(Qt::Key_Return));
+        pasteByKeys(a, schema, QStringLiteral("t8"));
+        qxOption.UseLowerName = kept;
+        QCOMPARE(keys.texts, QStringList{QStringLiteral("新規オブジェクト名")});
+        qxtest::Peer peer(db);
+        QCOMPARE(peer.value(QStringLiteral("SELECT obj_description('%1.t8c'::regclass, 'pg_class')").arg(schema)), comment);
+        QCOMPARE(peer.value(QStringLiteral("SELECT obj_description('%1.t8'::regclass, 'pg_class')").arg(schema)), comment);
+        qxtest::closeSession(a);
+        main->hide();
+    }
+
+    // A view whose query holds a literal with CR LF, pasted by keys into
+    // another database: the copy's query is the original's byte for byte,
+    // and so is the value it gives.
+    void pasteKeepsALineBreakInALiteral()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA s8v; CREATE VIEW s8v.v8 AS SELECT E'x s8v.y\\r\\nz'::text AS a, 1 AS \"b\r\nc\"");
+        qxtest::execOn(db2, "CREATE SCHEMA IF NOT EXISTS dst; CREATE TABLE IF NOT EXISTS dst.here (n int)");
+        showMain();
+        TfrmObject *a = logonTo(db);
+        TfrmObject *b = logonTo(db2);
+        copyByKeys(a, {QStringLiteral("s8v")}, {QStringLiteral("v8")});
+        qxtest::DialogKeys keys({answerName(QString())}, qxtest::DialogKeys::key(Qt::Key_Return));
+        pasteByKeys(b, QStringLiteral("dst"), QStringLiteral("here"));
+        QCOMPARE(keys.texts, QStringList{QStringLiteral("新規オブジェクト名")});
+        const QString original = qxtest::Peer(db).value("SELECT pg_get_viewdef('s8v.v8'::regclass)");
+        QVERIFY(original.contains(QStringLiteral("'x s8v.y\r\nz'")));
+        QCOMPARE(qxtest::Peer(db2).value("SELECT pg_get_viewdef('dst.v8'::regclass)"), original);
+        QCOMPARE(qxtest::Peer(db2).value("SELECT a FROM dst.v8"), QStringLiteral("x s8v.y\r\nz"));
+        qxtest::closeSession(b);
+        qxtest::closeSession(a);
+        main->hide();
+    }
+
+    // A function pasted by keys into another schema: a name in its body's
+    // code follows the copy, a string of its body that holds the schema's
+    // name does not.
+    void pasteKeepsTheStringsOfAFunctionsBody_data()
+    {
+        QTest::addColumn<bool>("quoted");
+        QTest::addColumn<QString>("call");   // how the body calls g8, as the script writes the schema
+        QTest::newRow("names quoted") << true << "\"s8f\".g8()";
+        QTest::newRow("names bare") << false << "s8f.g8()";
+    }
+    void pasteKeepsTheStringsOfAFunctionsBody()
+    {
+        QFETCH(bool, quoted);
+        QFETCH(QString, call);
+        const bool kept = qxOption.UseLowerName;
+        qxOption.UseLowerName = quoted;
+        const QString body = QStringLiteral("SELECT 'from \"s8f\".\"t8\" and s8f.t8 ' || %1 -- \"s8f\".x s8f.x\n");
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA IF EXISTS s8f CASCADE; DROP SCHEMA IF EXISTS d8f CASCADE;"
+                                          "CREATE SCHEMA s8f; CREATE SCHEMA d8f; CREATE TABLE d8f.here (n int);"
+                                          "CREATE FUNCTION s8f.g8() RETURNS text LANGUAGE sql AS $$SELECT 'source'::text$$;"
+                                          "CREATE FUNCTION d8f.g8() RETURNS text LANGUAGE sql AS $$SELECT 'target'::text$$;"
+                                          "CREATE FUNCTION s8f.f8() RETURNS text LANGUAGE sql AS $body$%1$body$")
+                               .arg(body.arg(call)));
+        showMain();
+        TfrmObject *a = logonTo(db);
+        copyByKeys(a, {QStringLiteral("s8f")}, {QStringLiteral("f8")});
+        qxtest::DialogKeys keys({answerName(QString())}, qxtest::DialogKeys::key(Qt::Key_Return));
+        pasteByKeys(a, QStringLiteral("d8f"), QStringLiteral("here"));
+        qxOption.UseLowerName = kept;
+        QCOMPARE(keys.texts, QStringList{QStringLiteral("新規オブジェクト名")});
+        const QString called = QString(call).replace(QStringLiteral("s8f"), QStringLiteral("d8f"));
+        qxtest::Peer peer(db);
+        QCOMPARE(peer.value("SELECT prosrc FROM pg_proc WHERE oid = 'd8f.f8()'::regprocedure"), body.arg(called));
+        QCOMPARE(peer.value("SELECT d8f.f8()"), QStringLiteral("from \"s8f\".\"t8\" and s8f.t8 target"));
+        qxtest::closeSession(a);
+        main->hide();
+    }
+
+    // Of two tables copied, one is dropped before the paste: the paste
+    // refuses it (its message answered by Enter) and pastes the other; its
+    // end is told as a paste with a failure, never as complete.
+    void pasteThatRefusedOneIsNotToldComplete()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA xs; CREATE TABLE xs.a_gone (a int); CREATE TABLE xs.b_kept (b int)");
+        qxtest::execOn(db2, "CREATE SCHEMA IF NOT EXISTS dst; CREATE TABLE IF NOT EXISTS dst.here (n int)");
+        showMain();
+        TfrmObject *a = logonTo(db);
+        TfrmObject *b = logonTo(db2);
+        copyByKeys(a, {QStringLiteral("xs"), QStringLiteral("TABLE")}, {QStringLiteral("a_gone"), QStringLiteral("b_kept")});
+        qxtest::execOn(db, "DROP TABLE xs.a_gone");
+        // Enter to each message, and to the name question (the name kept)
+        qxtest::DialogKeys keys({}, [](QDialog *d) {
+            auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+            QTest::keyClick(edit ? static_cast<QWidget *>(edit) : d, Qt::Key_Return);
+        });
+        pasteByKeys(b, QStringLiteral("dst"), QStringLiteral("here"));
+        QVERIFY2(keys.texts.size() == 3, qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QVERIFY2(keys.texts.at(0).contains(QStringLiteral("TABLE xs.a_gone は貼り付けできません。")), qPrintable(keys.texts.at(0)));
+        QCOMPARE(keys.texts.at(1), QStringLiteral("新規オブジェクト名"));
+        QCOMPARE(keys.texts.at(2), QStringLiteral("貼り付けに失敗しました。\n貼り付けたオブジェクト: TABLE xs.b_kept\n"
+                                                  "貼り付けできなかったオブジェクト: TABLE xs.a_gone\nエラー: 1 件"));
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("貼り付けに失敗しました。 貼り付けたオブジェクト: 1 件、エラー: 1 件"));
+        QCOMPARE(qxtest::Peer(db2).value("SELECT count(*) FROM pg_tables WHERE schemaname = 'dst' AND tablename = 'b_kept'"),
+                 QStringLiteral("1"));
+        qxtest::closeSession(b);
+        qxtest::closeSession(a);
         main->hide();
     }
 };

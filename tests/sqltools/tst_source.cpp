@@ -18,7 +18,6 @@
 #include "core/options/qxsub_option.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
-#include "ddl/objectops.h"
 
 #include <libpq-fe.h>
 
@@ -524,61 +523,6 @@ private slots:
             QCOMPARE(w->txtSource->text(), text);
             discard(w);
         }
-    }
-
-    // Renaming inside the text of a new object (a function, a type, a view:
-    // one rule for every window): only the header of the first statement
-    // changes, where it names the old schema or name whole as the server
-    // reads it; a body, a comment or a literal that names it stays.
-    void renameInText_data()
-    {
-        QTest::addColumn<bool>("schema");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("oldName");
-        QTest::addColumn<QString>("newName");
-        QTest::addColumn<QString>("want");
-        QTest::newRow("schema") << true << "CREATE TYPE \"public\".\"t\"" << "public" << "App" << "CREATE TYPE \"App\".\"t\"";
-        QTest::newRow("schema in comment first") << true << "-- public.t\nCREATE TYPE public.t" << "public" << "s2"
-                                                 << "-- public.t\nCREATE TYPE \"s2\".t";
-        QTest::newRow("schema in literal only") << true << "SELECT 'public.t'" << "public" << "s2" << "SELECT 'public.t'";
-        QTest::newRow("name") << false << "CREATE FUNCTION \"public\".\"f\"()" << "f" << "g"
-                              << "CREATE FUNCTION \"public\".\"g\"()";
-        QTest::newRow("name in dollar body first") << false << "CREATE FUNCTION s.\"F\"() AS $$ s.\"F\" $$"
-                                                   << "F" << "G" << "CREATE FUNCTION s.\"G\"() AS $$ s.\"F\" $$";
-        QTest::newRow("name not there") << false << "CREATE FUNCTION s.f()" << "x" << "y" << "CREATE FUNCTION s.f()";
-        // a name in Unicode escapes is the name the server reads for it
-        QTest::newRow("schema in Unicode escapes") << true << "CREATE TYPE U&\"\\0070ublic\".t" << "public" << "s2"
-                                                   << "CREATE TYPE \"s2\".t";
-        QTest::newRow("escapes are not the name") << false << "CREATE FUNCTION s.U&\"\\0066\"()" << "\\0066" << "g"
-                                                  << "CREATE FUNCTION s.U&\"\\0066\"()";
-        // a header that names another object: its body is not the header
-        QTest::newRow("view body names the old name") << false << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;"
-                                                      << "v8" << "v9" << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;";
-        QTest::newRow("function body names the old schema")
-            << true << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'" << "s8" << "s9"
-            << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'";
-        // the old name in a comment, a literal and the body after the header
-        QTest::newRow("view with its name in a literal and a comment")
-            << false << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . v8 AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x"
-            << "v8" << "v9"
-            << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . \"v9\" AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x";
-        QTest::newRow("function with its schema in a literal and a comment")
-            << true << "-- s8.f\nCREATE OR REPLACE FUNCTION s8.f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
-                       "COMMENT ON FUNCTION s8.f() IS 's8.f'"
-            << "s8" << "s9"
-            << "-- s8.f\nCREATE OR REPLACE FUNCTION \"s9\".f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
-               "COMMENT ON FUNCTION s8.f() IS 's8.f'";
-    }
-    void renameInText()
-    {
-        QFETCH(bool, schema);
-        QFETCH(QString, text);
-        QFETCH(QString, oldName);
-        QFETCH(QString, newName);
-        QFETCH(QString, want);
-        const ddl::ObjectRef before = schema ? ddl::ObjectRef{oldName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), oldName};
-        const ddl::ObjectRef after = schema ? ddl::ObjectRef{newName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), newName};
-        QCOMPARE(ddl::renameInCreateText(text, before, after, sqltext::NameCase::Quoted), want);
     }
 
     // An aggregate opens as CREATE OR REPLACE AGGREGATE built from its

@@ -17,6 +17,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_sqllines.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/picklists.h"
 #include "ddl/scriptcache.h"
@@ -327,7 +328,8 @@ ddl::IndexDef TfrmIndex::CurrentDef() const
     } else if (IsNew() || txtFunc->text() != FtxtFuncSave || FLoaded.keys.isEmpty() || !FLoaded.expression) {
         // lines joined with ", " unless one already ends with a comma
         QString text;
-        for (QString line : txtFunc->text().split(QLatin1Char('\n'))) {
+        // (a line break inside a literal is the literal's own)
+        for (QString line : SqlCodeLines(txtFunc->text())) {
             line = line.trimmed();
             if (line.isEmpty())
                 continue;

@@ -22,6 +22,7 @@
 #include "core/sql/qxshownname.h"
 #include "ddl/scriptcache.h"
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlrename.h"
 
 #include <QAction>
 #include <QCursor>
@@ -481,8 +482,8 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     // one the user wrote) follows the boxes where it names the earlier name
     // whole, as the server reads it; anything else in the text stays.
     const QString text = txtSource->text();
-    const ddl::ObjectRef was{schemaBox ? before : Schema(), schemaBox ? ObjectName() : before};
-    const QString renamed = ddl::renameInCreateText(text, was, {Schema(), ObjectName()}, qxNameCase());
+    const sqltext::QualifiedName was{schemaBox ? before : Schema(), schemaBox ? ObjectName() : before};
+    const QString renamed = sqltext::renameInCreateText(text, was, {Schema(), ObjectName()}, qxNameCase());
     if (renamed != text)
         txtSource->setText(renamed);
 }

@@ -36,6 +36,7 @@
 #include "sqltools/toolui/toolui.h"
 #include "platform/base/objectkind.h"
 #include "platform/ui/qxpagetabs.h"
+#include "sqltext/sqlrename.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -310,7 +311,7 @@ void TfrmSource::schemaExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FSchemaOnEnter.isEmpty() && FSchemaOnEnter != Schema()) {
-        const QString text = ddl::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
+        const QString text = sqltext::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
                                                      {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
@@ -326,7 +327,7 @@ void TfrmSource::nameExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FNameOnEnter.isEmpty() && FNameOnEnter != ObjectName()) {
-        const QString text = ddl::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
+        const QString text = sqltext::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
                                                      {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);

@@ -366,11 +366,13 @@ QVector<CreateHeader> createHeaders(const QString &text)
     return out;
 }
 
-QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds)
+namespace {
+
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds, bool orReplaceOnly)
 {
     QVector<ObjectRef> named;
     for (const CreateHeader &h : createHeaders(text))
-        if (h.orReplace && !h.temporary && kinds.contains(h.kind))
+        if ((h.orReplace || !orReplaceOnly) && !h.temporary && kinds.contains(h.kind))
             named << h.names;
     const auto unqualified = [](const ObjectRef &r) { return r.schema.isEmpty(); };
     if (std::any_of(named.cbegin(), named.cend(), unqualified)) {
@@ -383,6 +385,18 @@ QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, co
                 r.schema = current;
     }
     return named;
+}
+
+} // namespace
+
+QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds)
+{
+    return namedByCreate(conn, text, kinds, true);
+}
+
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds)
+{
+    return namedByCreate(conn, text, kinds, false);
 }
 
 QString renameInCreateText(const QString &text, const ObjectRef &before, const ObjectRef &after,

@@ -102,6 +102,9 @@ QVector<CreateHeader> createHeaders(const QString &text);
 // the schema the session makes objects in, as its search path says now)
 // and name.
 QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds);
+// The same for every CREATE statement of one of `kinds`, with OR REPLACE or
+// without.
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds);
 // The text of a new object with its header following the name boxes, from
 // `before` to `after` (one of schema and name changed; the new one quoted in
 // `nameCase`). Only the first statement's header changes, and only where it

@@ -332,7 +332,7 @@ private slots:
         QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
         QCOMPARE(qxtest::peerValue(db, made), QStringLiteral("1,1"));
         QVERIFY(!w->IsNew());
-        QCOMPARE(w->windowTitle(), QStringLiteral("SEQUENCE - public.seqnew"));
+        QVERIFY2(w->windowTitle().startsWith(QStringLiteral("SEQUENCE - public.seqnew @ ")), qPrintable(w->windowTitle()));
         QVERIFY(w->actDelete->isEnabled());
         w->SetModified(false);
         w->close();

@@ -456,7 +456,8 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(bool, made);
-        const QString role = QStringLiteral("Q") + QString(length - 1 - int(suffix.size()), QLatin1Char('q')) + suffix;
+        const QString head = QStringLiteral("Q%1").arg(length);   // the start of this row's name only
+        const QString role = head + QString(length - int(head.size()) - int(suffix.size()), QLatin1Char('q')) + suffix;
         QCOMPARE(role.size(), length);
         const QString typed = QLatin1Char('"') + role + QLatin1Char('"');
         TfrmObject *s = logon();
@@ -477,7 +478,7 @@ private slots:
         }
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(role)),
                  made ? QStringLiteral("1") : QStringLiteral("0"));
-        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'Qqqq%%1'").arg(suffix)),
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname LIKE '%1%%2'").arg(head, suffix)),
                  made ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(w->IsNew(), !made);
         admintest::done(w, s);

@@ -285,10 +285,14 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
 
 // ---- the header of a text that creates an object ------------------------------------------
 
-QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds)
+namespace {
+
+// The names as the text wrote them, an unqualified one in the schema the
+// session makes objects in (as its search path says now).
+QVector<ObjectRef> inCurrentSchema(pg::Connection &conn, const QVector<sqltext::QualifiedName> &written)
 {
     QVector<ObjectRef> named;
-    for (const sqltext::QualifiedName &n : sqltext::namedForReplace(text, kinds))
+    for (const sqltext::QualifiedName &n : written)
         named << ObjectRef{n.schema, n.name};
     const auto unqualified = [](const ObjectRef &r) { return r.schema.isEmpty(); };
     if (std::any_of(named.cbegin(), named.cend(), unqualified)) {
@@ -301,6 +305,18 @@ QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, co
                 r.schema = current;
     }
     return named;
+}
+
+} // namespace
+
+QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds)
+{
+    return inCurrentSchema(conn, sqltext::namedForReplace(text, kinds));
+}
+
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds)
+{
+    return inCurrentSchema(conn, sqltext::namedByCreate(text, kinds));
 }
 
 // ---- views ----------------------------------------------------------------------------------

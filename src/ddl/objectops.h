@@ -85,6 +85,9 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
 // schema (an unqualified one in the schema the session makes objects in, as
 // its search path says now) and name.
 QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds);
+// The same for every CREATE statement of one of `kinds`, with OR REPLACE or
+// without (sqltext::namedByCreate).
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds);
 
 // ---- views ----------------------------------------------------------------------------------
 

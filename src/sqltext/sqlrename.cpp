@@ -187,13 +187,27 @@ QVector<CreateHeader> createHeaders(const QString &text)
     return out;
 }
 
-QVector<QualifiedName> namedForReplace(const QString &text, const QStringList &kinds)
+namespace {
+
+QVector<QualifiedName> namedByCreate(const QString &text, const QStringList &kinds, bool orReplaceOnly)
 {
     QVector<QualifiedName> named;
     for (const CreateHeader &h : createHeaders(text))
-        if (h.orReplace && !h.temporary && kinds.contains(h.kind))
+        if ((h.orReplace || !orReplaceOnly) && !h.temporary && kinds.contains(h.kind))
             named << h.names;
     return named;
+}
+
+} // namespace
+
+QVector<QualifiedName> namedForReplace(const QString &text, const QStringList &kinds)
+{
+    return namedByCreate(text, kinds, true);
+}
+
+QVector<QualifiedName> namedByCreate(const QString &text, const QStringList &kinds)
+{
+    return namedByCreate(text, kinds, false);
 }
 
 QString renameInCreateText(const QString &text, const QualifiedName &before, const QualifiedName &after,

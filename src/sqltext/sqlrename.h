@@ -66,6 +66,9 @@ QVector<CreateHeader> createHeaders(const QString &text);
 // name, a temporary one left out, each by its schema ("" when the text
 // leaves it to the session's search path) and name.
 QVector<QualifiedName> namedForReplace(const QString &text, const QStringList &kinds);
+// The same for every CREATE statement of one of `kinds`, with OR REPLACE or
+// without.
+QVector<QualifiedName> namedByCreate(const QString &text, const QStringList &kinds);
 // The text of a new object with its header following the name boxes, from
 // `before` to `after` (one of schema and name changed; the new one quoted in
 // `nameCase`). Only the first statement's header changes, and only where it

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QTimer>
@@ -271,6 +272,46 @@ private slots:
         QCOMPARE(value(comment), QStringLiteral("old"));
         const QString status = main->stsMain->PanelText(2);
         QVERIFY2(status.contains(QStringLiteral("何も適用されていません。")), qPrintable(status));
+        discard(w);
+    }
+
+    // The window compiles its own function. Under a search path that reads
+    // the header's bare "text" as a type of the user's, the text would make
+    // a second function beside the window's: nothing of the run stays, the
+    // user is told which function it would have made and why, and the
+    // window keeps the text.
+    void compileNeverMakesASecondFunction()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TYPE public.text AS (a int); "
+                                          "CREATE FUNCTION public.k(text) RETURNS int LANGUAGE sql AS 'SELECT 1';"));
+        const auto dropAll = qScopeGuard([this] {
+            qxtest::execOn(db, QStringLiteral("DROP FUNCTION IF EXISTS public.k(public.text); "
+                                              "DROP FUNCTION IF EXISTS public.k(pg_catalog.text); DROP TYPE public.text"));
+        });
+        const QString oid = value(QStringLiteral("SELECT 'public.k(pg_catalog.text)'::regprocedure::oid"));
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.k(pg_catalog.text)"));
+        QVERIFY(w);
+        session->ExecuteSQL(QStringLiteral("SET search_path TO public, pg_catalog"));
+        const auto resetPath = qScopeGuard([this] { session->ExecuteSQL(QStringLiteral("RESET search_path")); });
+        caretToEndOf(w->txtSource, QStringLiteral("SELECT 1"));
+        for (int i = 0; i < int(QStringLiteral("$function$").size()); ++i)
+            QTest::keyClick(w->txtSource, Qt::Key_Left);
+        QTest::keyClick(w->txtSource, Qt::Key_Backspace);
+        QTest::keyClicks(w->txtSource, QStringLiteral("2"));
+        QVERIFY2(w->txtSource->text().contains(QStringLiteral("$function$SELECT 2$function$")),
+                 qPrintable(w->txtSource->text()));
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        const QString said = messages.first();
+        QVERIFY2(!said.contains(QStringLiteral("コンパイルは正常に終了しました。")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("public.k(public.text)")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("何も適用されていません。")), qPrintable(said));
+        QVERIFY2(main->stsMain->PanelText(2).contains(QStringLiteral("何も適用されていません。")),
+                 qPrintable(main->stsMain->PanelText(2)));
+        QVERIFY(w->Modified());
+        // the window's function as it was, and no second one
+        QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = %1").arg(oid)), QStringLiteral("SELECT 1"));
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(oid::text, ',') FROM pg_proc WHERE proname = 'k'")), oid);
         discard(w);
     }
 

@@ -569,6 +569,12 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
     return d;
 }
 
+bool TfrmConst::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadConstraintDef(s->dbsMain, Schema(), tableName(), ObjectName(), qxNameCase()).found;
+}
+
 bool TfrmConst::LoadDefine()
 {
     TfrmObject *s = OwnerForm();

@@ -348,6 +348,12 @@ ddl::IndexDef TfrmIndex::CurrentDef() const
     return d;
 }
 
+bool TfrmIndex::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadIndexDef(s->dbsMain, Schema(), ObjectName()).found;
+}
+
 bool TfrmIndex::LoadDefine()
 {
     TfrmObject *s = OwnerForm();

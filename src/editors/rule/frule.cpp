@@ -190,6 +190,12 @@ ddl::RuleDef TfrmRule::CurrentDef() const
     return d;
 }
 
+bool TfrmRule::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadRuleDef(s->dbsMain, Schema(), RelTable(), ObjectName()).found;
+}
+
 bool TfrmRule::LoadDefine()
 {
     TfrmObject *s = OwnerForm();

@@ -406,6 +406,12 @@ void TfrmTable::updateActions()
     actColDown->setEnabled(r >= 1 && r < last);
 }
 
+bool TfrmTable::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadTableDef(session->dbsMain, Schema(), ObjectName(), qxNameCase()).found;
+}
+
 bool TfrmTable::LoadDefine()
 {
     TfrmObject *session = OwnerForm();
@@ -930,7 +936,7 @@ void TfrmTable::Compile(QObject *Sender)
     }
     if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
         ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), MB_ICONINFORMATION);
-        SetIsNew(false);
+        // nothing ran: a new table stays new
         FShowFld.clear();
         ShowDefine();
         return;
@@ -942,6 +948,8 @@ void TfrmTable::Compile(QObject *Sender)
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
     // a re-creation is all or nothing, also when the user went on past a failure
     RunInTransaction(session, list, recreate, true);
+    if (!exists && !newTemp && !FoundOnServer())
+        return StayNewAfterRun();
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {

@@ -491,6 +491,12 @@ ddl::TriggerDef TfrmTrigger::CurrentDef() const
     return d;
 }
 
+bool TfrmTrigger::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadTriggerDef(s->dbsMain, Schema(), RelTable(), ObjectName()).found;
+}
+
 bool TfrmTrigger::LoadDefine()
 {
     TfrmObject *s = OwnerForm();
@@ -652,6 +658,10 @@ void TfrmTrigger::Compile(QObject *Sender)
         return;
     }
     ShowCompiled(conn);
+    // a text that made no trigger of the window's name leaves the window a
+    // new one with the user's entries
+    if (!exists && !FoundOnServer())
+        return;
     session->SaveAfterSource(schema, ObjectName(), ObjType(), 0, table);
     SetIsNew(false);
     SetModified(false);

@@ -301,6 +301,12 @@ QString TfrmView::prefix() const
     return GetSchemaPrefix(schema, OwnerForm() ? OwnerForm()->SessionSchema() : QString());
 }
 
+bool TfrmView::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadViewDef(session->dbsMain, Schema(), ObjectName()).found;
+}
+
 bool TfrmView::LoadDefine()
 {
     TfrmObject *session = OwnerForm();

@@ -505,16 +505,7 @@ bool TfrmSource::refuseTypedNames()
 {
     if (!IsNew())
         return false;
-    if (RefuseTypedName(cmbSchema))
-        return true;
-    if (TrimSpace(txtName->text()).isEmpty())
-        return false;
-    const TTypedName typed = ReadTypedName(txtName->text());
-    if (typed.ok())
-        return false;
-    ShowMsg(typed.problem, MB_ICONWARNING);
-    txtName->setFocus();
-    return true;
+    return RefuseTypedName(cmbSchema) || RefuseTypedName(txtName);
 }
 
 void TfrmSource::Compile(QObject *)
@@ -613,6 +604,28 @@ void TfrmSource::Compile(QObject *)
             ended = i + 1;
         }
         failed = -1;
+        // An existing function's window compiles that function. A text that
+        // made a routine instead (its argument types read as other types
+        // under the session's search path, its header changed) would leave
+        // the window's function as it was and a new one beside it: nothing
+        // of the run stays, and the user is told why.
+        if (!type && !IsNew()) {
+            const QStringList made = ddl::routinesMade(conn, named);
+            if (!made.isEmpty()) {
+                conn.rollback();
+                TRunRecord record;
+                for (int i = 0; i < ended; ++i)
+                    record.Done << TrimSpace(statements.at(i)).section(QLatin1Char('\n'), 0, 0);
+                record.Undone = true;
+                record.tellStatus();
+                ShowMsg(QStringLiteral("この画面の関数ではなく、次の関数が新しく作成されるため、実行を取り消しました。")
+                            + QStringLiteral("\r\n") + made.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")
+                            + QStringLiteral("（引数の型名はセッションの検索パスで読まれます。型をスキーマ名付きで書いて下さい。）")
+                            + QStringLiteral("\r\n\r\n") + record.text(),
+                        MB_ICONWARNING);
+                return;
+            }
+        }
         const QStringList replaced = ddl::routinesRewritten(conn, named, IsNew() ? 0 : L_intOID);
         if (!replaced.isEmpty()
             && ShowMsg(QStringLiteral("次の関数は既に存在します。置き換えますか？") + QStringLiteral("\r\n")
@@ -668,6 +681,10 @@ void TfrmSource::Compile(QObject *)
         CloseWindow();
         return;
     }
+    // a text that made no type of the window's name leaves the window a
+    // new one with the user's text
+    if (IsNew() && !ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName()).found)
+        return;
     s->SaveAfterSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
     TqxForm::SetModified(false);
     if (IsNew()) {

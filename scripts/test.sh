@@ -34,7 +34,6 @@ if [ "${1:-}" = --sanitize ]; then
   export LSAN_OPTIONS="suppressions=$QX_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
 fi
 
-t0=$(date +%s)
 # Another server version: its build fetched (once) and checked, its bin
 # folder the sandbox's PG_BIN, seen by the tests too (the sandbox test starts
 # servers of its own). npm comes from scripts/deps.sh, run here even without
@@ -45,6 +44,7 @@ if [ -n "${QX_PG_VERSION:-}" ] && [ "$QX_PG_VERSION" != 15 ]; then
   export PG_BIN PG_CLIENT_BIN
   echo "server: $("$PG_BIN/postgres" --version), client tools: $("$PG_CLIENT_BIN/pg_dump" --version)"
 fi
+t0=$(date +%s)
 # QX_SKIP_BUILD=1 runs the tests of the tree as it stands: for a developer
 # who has just rebuilt the few targets they changed.
 if [ "${QX_SKIP_BUILD:-0}" != 1 ]; then

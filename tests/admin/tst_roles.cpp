@@ -738,6 +738,7 @@ private slots:
         QFETCH(QStringList, shown);
         const QString al = name("al");
         const QString alice = al + suffix;   // begins with the other name
+        QX_SKIP_BEFORE(110000, "a procedure (the fixture's privileges are granted on one)");
         if (value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'op'")) == QLatin1String("0"))
             qxtest::execOn(db, QStringLiteral(
                 "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; CREATE SCHEMA op; "

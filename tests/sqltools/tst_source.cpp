@@ -573,8 +573,9 @@ private slots:
     {
         qxtest::execOn(db, QStringLiteral(
             "CREATE AGGREGATE public.total(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');"
-            "CREATE TABLE public.calls (n int);"
-            "CREATE PROCEDURE public.note(n int) LANGUAGE sql AS 'INSERT INTO public.calls VALUES (n)';"));
+            "CREATE TABLE public.calls (n int);")
+            + qxtest::since(110000, QStringLiteral(
+                "CREATE PROCEDURE public.note(n int) LANGUAGE sql AS 'INSERT INTO public.calls VALUES (n)';")));
         QPointer<TfrmSource> w = openFunction(QStringLiteral("public.total(int)"));
         QVERIFY(w);
         QCOMPARE(w->txtSource->text(),
@@ -589,6 +590,7 @@ private slots:
                  QStringLiteral("100"));
         discard(w);
 
+        QX_SKIP_BEFORE(110000, "a procedure");
         QPointer<TfrmSource> p = openFunction(QStringLiteral("public.note(int)"));
         QVERIFY(p);
         QVERIFY(p->txtSource->text().startsWith(QStringLiteral("CREATE OR REPLACE PROCEDURE public.note(")));

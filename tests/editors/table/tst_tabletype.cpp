@@ -100,6 +100,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, cell);
         QFETCH(QString, onServer);
+        if (onServer.contains(QLatin1String("multirange")))
+            QX_SKIP_BEFORE(140000, "a multirange type");
         const bool takeProposal = typed.endsWith(QChar(1));
         if (takeProposal)
             typed.chop(1);

@@ -1163,14 +1163,14 @@ void TestSqlWindow::historyWriteFailureToldOnce()
 // reaches it, and a table to read from.
 void createCountedTables(const QString &db)
 {
-    qxtest::execOn(db, QStringLiteral(
+    qxtest::execOn(db, qxtest::forServer(QStringLiteral(
                            "CREATE TABLE src (k int PRIMARY KEY); INSERT INTO src VALUES (1), (2);"
                            "CREATE TABLE t (i int); INSERT INTO t VALUES (1);"
                            "CREATE TABLE hits (n int);"
                            "CREATE FUNCTION count_hit() RETURNS trigger LANGUAGE plpgsql AS "
                            "$$BEGIN INSERT INTO hits VALUES (1); RETURN NULL; END$$;"
                            "CREATE TRIGGER t_hits AFTER INSERT OR UPDATE OR DELETE ON t "
-                           "FOR EACH STATEMENT EXECUTE FUNCTION count_hit()"));
+                           "FOR EACH STATEMENT EXECUTE FUNCTION count_hit()")));
 }
 
 void TestSqlWindow::everyStatementOfABlockRunsOnce_data()

@@ -173,6 +173,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             shadeReadOnly(g, p, rect);
     };
     grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
+    grdForeign->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     tabForeign->layout()->addWidget(grdForeign);
 
     // check
@@ -246,6 +247,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             g->setRowCount(g->RowCount() + 1);
         changed();
     };
+    grdExclude->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     tabExclude->layout()->addWidget(grdExclude);
 
     tabStorage = new QWidget;

@@ -244,6 +244,8 @@ private:
     void moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods);
     // Tab and Shift+Tab: the next or prior field the user may type into.
     void tabMove(bool back);
+    // Tab out of the grid: the control after (before) it in the window.
+    void leaveByTab(bool back);
     bool isTabStop(int field) const;
     // How many records the grid shows at once (a page).
     int visibleRecords() const;

@@ -176,6 +176,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             shadeReadOnly(g, p, rect);
     };
     grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
+    grdForeign->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     tabForeign->layout()->addWidget(grdForeign);
 
     // check
@@ -249,6 +250,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             g->setRowCount(g->RowCount() + 1);
         changed();
     };
+    grdExclude->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     tabExclude->layout()->addWidget(grdExclude);
 
     tabStorage = new QWidget;

@@ -272,6 +272,11 @@ void TfrmTable::buildDefinePage()
     grdColumn->setEditStyles(colDefault, geEllipsis);
     grdColumn->setEditStyles(colComment, geEllipsis);
     grdColumn->OnSetEditText = [this](TqxStringGrid *, int c, int r, const QString &v) { grdColumnSetEditText(c, r, v); };
+    // a cell being typed is a change already: the compile stores it first
+    grdColumn->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) {
+        SetModified(true);
+        updateActions();
+    };
     grdColumn->OnShowEditor = [this](TqxStringGrid *g, int c, int r, TqxInplaceEditor *e) {
         // the type only once the column has a name; a length only for types that take one
         bool editable = true;

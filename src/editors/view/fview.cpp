@@ -190,6 +190,13 @@ void TfrmView::build()
             actCompile->setEnabled(true);
         }
     };
+    // a comment being typed is a change already
+    grdColumn->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) {
+        if (!FFilling) {
+            SetModified(true);
+            actCompile->setEnabled(true);
+        }
+    };
     v->addWidget(grdColumn, 1);
 
     // data page: the condition panel above the result frame

@@ -6,6 +6,7 @@
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 
+#include <QVBoxLayout>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -510,6 +511,27 @@ private slots:
         QCOMPARE(current(), QPoint(0, 1));
         QCOMPARE(m_model->rowCount(), 5);
         QCOMPARE(m_model->State(), TDataSetState::dsBrowse);
+        // past its last cell Tab goes on to the control after the grid, and
+        // Shift+Tab before its first cell to the control before
+        QWidget frame;
+        auto *l = new QVBoxLayout(&frame);
+        auto *before = new QLineEdit(&frame);
+        m_grid->setParent(&frame);
+        auto *after = new QLineEdit(&frame);
+        const auto back = qScopeGuard([this] { m_grid->setParent(nullptr); });
+        l->addWidget(before);
+        l->addWidget(m_grid.get());
+        l->addWidget(after);
+        frame.show();
+        QVERIFY(qxtest::makeActive(&frame));
+        pressCell(4, 1);
+        QTest::keyClick(m_grid.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(current(), QPoint(4, 1));
+        pressCell(0, 0);
+        QTest::keyClick(m_grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(m_model->rowCount(), 5);
     }
 };
 

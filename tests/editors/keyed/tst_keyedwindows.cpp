@@ -388,6 +388,52 @@ private slots:
         main->hide();
     }
 
+    // A new foreign key whose referenced key has one column: the column is
+    // picked from the cell's list, Tab leaves the grid (its only cell) for
+    // the control after it, and the key typed next lands there, not in the
+    // window's first box; the constraint is added on the schema and table
+    // the window was opened for.
+    void constraintNewForeignKeyTabLeavesGrid()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.p1(k int UNIQUE); CREATE TABLE s.child1(id int, pk int)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("child1"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtName));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("child1_fk"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("FOREIGN KEY")));
+        QVERIFY(qxtest::pickShown(w->cmbRefTable, QStringLiteral("p1")));
+        QVERIFY(qxtest::pickShown(w->cmbRefIndex, QStringLiteral("p1_k_key")));
+        TqxStringGrid *g = w->grdForeign;
+        QCOMPARE(g->RowCount(), 2);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 1)));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = g->InplaceEditor()->PickListWidget();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("pk"));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY(to && to != g && !g->isAncestorOf(to));
+        QVERIFY2(to->window() == w->window(), qPrintable(to->objectName()));
+        QTest::keyClicks(to, QStringLiteral("Z"));
+        QCOMPARE(g->Rows(1), (QStringList{"k", "pk"}));
+        QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("s"));
+        QCOMPARE(w->txtName->text(), QStringLiteral("child1_fk"));
+        QCOMPARE(qxtest::shownText(w->cmbTableName), QStringLiteral("child1"));
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(serverText(QStringLiteral("SELECT conrelid::regclass::text || ' ' || pg_get_constraintdef(oid) "
+                                           "FROM pg_constraint WHERE conname = 'child1_fk'")),
+                 QStringLiteral("s.child1 FOREIGN KEY (pk) REFERENCES s.p1(k)"));
+        qxtest::discardWindow(w);
+        main->hide();
+    }
+
     // A schema, a table and a column whose names begin and end with a blank:
     // the new key's window lists the table's columns, the key made from them
     // stands on that table and column, the window opens it again, and its
@@ -449,9 +495,11 @@ private slots:
         QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
-        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // only proposed
-        // Tab leaves the proposal and steps along the row to the operator,
-        // over the order, NULL order and operator class a GiST key has not
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // proposed, the rest selected
+        // Delete drops the proposed rest; Tab steps along the row to the
+        // operator, over the order, NULL order and operator class a GiST
+        // key has not
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QCOMPARE(g->Row(), 1);

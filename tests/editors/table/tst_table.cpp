@@ -385,6 +385,57 @@ private slots:
         main->hide();
     }
 
+    // The type cell proposes the first type that continues what was typed,
+    // and Tab and Enter take the proposal: "character v" becomes
+    // "character varying" (so the length cell after it takes a length),
+    // "tex" becomes "text".
+    void typeCellTakesProposal()
+    {
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, QStringLiteral("proposed"));
+        TqxStringGrid *g = w->grdColumn;
+        auto cell = [g](int c, int r) { return g->model()->index(r - g->FixedRows(), c - g->FixedCols()); };
+        auto keys = [](const QString &text, Qt::Key then) {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            QTest::keyClicks(f, text);
+            QTest::keyClick(QApplication::focusWidget(), then);
+        };
+        QVERIFY(qxtest::clickCell(g, cell(1, 1)));
+        keys(QStringLiteral("a"), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("character v"));
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("character varying"));
+        QCOMPARE(g->InplaceEditor()->selectedText(), QStringLiteral("arying"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(g->Cells(2, 1), QStringLiteral("character varying"));
+        QCOMPARE(g->Col(), 3);   // the length cell, open to a length
+        keys(QStringLiteral("5"), Qt::Key_Return);
+        QCOMPARE(g->Cells(3, 1), QStringLiteral("5"));
+        QVERIFY(qxtest::clickCell(g, cell(1, 2)));
+        keys(QStringLiteral("b"), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tex"));
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("text"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(g->Cells(2, 2), QStringLiteral("text"));
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ' "
+                                        "ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.proposed'::regclass AND attnum > 0")),
+                 QStringLiteral("a character varying(5), b text"));
+        w->close();
+        main->hide();
+    }
+
     // The reference page, reached by a click on its tab: every node of both
     // trees shows the icon of its object's kind; the view over the table
     // stands among the objects that refer to it.
@@ -1502,6 +1553,33 @@ private slots:
         QCOMPARE(w->FShowFld, QStringList{QStringLiteral("b")});
         QCOMPARE(w->fraData->qryData()->fieldCount(), 1);
         QCOMPARE(w->fraData->qryData()->fields(0).fieldName(), QStringLiteral("b"));
+        w->close();
+    }
+
+    // Tab from a condition cell of the data page goes on to the rows below
+    // the condition panel, with the condition typed kept, and not back to
+    // the page tabs; the rows the condition selects are then shown.
+    void dataPageTabLeavesTheConditions()
+    {
+        showMain();
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("t"), omData, false, 0, 0, QString()));
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        TqxWherePanel *where = w->pnlWhere;
+        const int a = int(where->ColumnNames().indexOf(QStringLiteral("a"))) + 1;
+        QVERIFY(a > 0);
+        qxtest::typeIntoCell(where->grdWhere, 1, a, QStringLiteral("2"), false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY(to);
+        QVERIFY2(w->fraData->isAncestorOf(to), qPrintable(to->metaObject()->className() + QLatin1Char(' ') + to->objectName()));
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QCOMPARE(where->grdWhere->Cells(1, a), QStringLiteral("2"));
+        QTest::mouseClick(where->btnExec, Qt::LeftButton);
+        QCOMPARE(w->fraData->qryData()->recordCount(),
+                 outside(QStringLiteral("SELECT count(*) FROM app.t WHERE a = 2")).toInt());
+        QVERIFY(w->fraData->SQL().contains(QStringLiteral("WHERE \"a\" = 2")));
         w->close();
     }
 

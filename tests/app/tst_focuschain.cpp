@@ -351,11 +351,6 @@ private slots:
             qInfo().noquote() << row.name << "\n  Tab:      " << forward.join(QStringLiteral(", "))
                               << "\n  Shift+Tab:" << backward.join(QStringLiteral(", ")) << "\n  at:       " << at.join(QStringLiteral(" "));
         }
-        // The string grid keeps Tab in its last cell and its late-made editor
-        // is the window's last stop (the grid's own fault, mended in the grid
-        // itself): a walk through one does not come out of it until then.
-        if (row.chain.join(QString()).contains(QLatin1Char('#')))
-            QEXPECT_FAIL("", "Tab from a string grid's last cell stays in the grid", Abort);
         QCOMPARE(forward, withoutGridMarks(ahead));
         QCOMPARE(backward, withoutGridMarks(behind));
 

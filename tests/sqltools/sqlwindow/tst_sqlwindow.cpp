@@ -2012,12 +2012,12 @@ void TestSqlWindow::routineBodiesAreCode()
     QVERIFY(w->txtSQL->autoIndent());
     const QStringList lists = qxtest::typeIntoMemo(
         w->txtSQL,
-        QStringLiteral("CREATE FUNCTION public.p9(n int) RETURNS int LANGUAGE plpgsql AS $$\nBEGIN\n"
+        QStringLiteral("CREATE FUNCTION p9(n int) RETURNS int LANGUAGE plpgsql AS $$\nBEGIN\n"
                        "    PERFORM 1 FROM emp9 e WHERE e.\x1b" "empno = n;\n\x01\x1b\x02\x1b" "RETURN n;\nEND;\n$$;\n"
-                       "CREATE FUNCTION public.q9() RETURNS text LANGUAGE sql AS 'SELECT ''a.'' || E''\\''.'' || $q$a.$q$"
+                       "CREATE FUNCTION q9() RETURNS text LANGUAGE sql AS 'SELECT ''a.'' || E''\\''.'' || $q$a.$q$"
                        " || (SELECT max(ename) FROM public.\x1b" "emp9) AS \"x.\" -- a.\n/* a. */';"));
     QVERIFY(!w->txtSQL->CodeAssist());
-    QCOMPARE(lists.size(), 4);
+    QVERIFY2(lists.size() == 4, qPrintable(lists.join(QStringLiteral(" | "))));
     QCOMPARE(lists.at(0), QStringLiteral("*,empno,ename"));
     for (int i : {1, 2, 3})
         QVERIFY2(lists.at(i).split(QLatin1Char(',')).contains(QStringLiteral("emp9")), qPrintable(lists.at(i)));

@@ -1,5 +1,6 @@
 #include "qxtest.h"
 #include "qxclick.h"
+#include "qxmemokeys.h"
 #include "core/ui/qxnamebox.h"
 #include "sqltest.h"
 #include "statdialogs.h"
@@ -13,6 +14,7 @@
 #include "shell/help/qxhhelp.h"
 #include "core/editor/qxmemo.h"
 #include "core/editor/qxsub_assist.h"
+#include "core/editor/qxsub_keys.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
@@ -439,6 +441,47 @@ private slots:
                  (QStringList{QStringLiteral("p_first"), QStringLiteral("p_out")}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w->txtSource->CodeAssist());
+        discard(w);
+    }
+
+    // A function's body is where its code is written: typed key by key
+    // inside an existing PL/pgSQL body, Enter keeps the line's indentation,
+    // a point after a table's alias or after an argument of a table's row
+    // type lists the columns, Ctrl+Space and F6 list the function's
+    // arguments and then the schema's tables; inside a literal, a quoted
+    // name or a comment of the body nothing opens. The compiled body holds
+    // the text as typed.
+    void completionInsideTheBody()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.emp9 (empno int PRIMARY KEY, ename text);"
+                                          "CREATE FUNCTION public.bodyf(p_row emp9, p_n int) RETURNS int LANGUAGE plpgsql"
+                                          " AS $function$\nBEGIN\n    RETURN p_n;\nEND\n$function$"));
+        qxOption.CodeAssist = true;
+        struct Indent {
+            bool was = prpEditor.AutoIndent;
+            Indent() { prpEditor.AutoIndent = true; }
+            ~Indent() { prpEditor.AutoIndent = was; }
+        } indent;
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.bodyf(public.emp9,int)"));
+        QVERIFY(w);
+        TqxMemo *m = w->txtSource;
+        QVERIFY(m->autoIndent());
+        caretToEndOf(m, QStringLiteral("RETURN p_n;"));
+        const QStringList lists = qxtest::typeIntoMemo(
+            m, QStringLiteral("\nPERFORM 1 FROM emp9 e WHERE e.\x1b" "empno = p_row.\x1b" "empno;\n\x01\x1b\x02\x1b"
+                              "PERFORM 'a.', $q$a.$q$ AS \"x.\"; -- a.\n/* a. */"));
+        QVERIFY(!m->CodeAssist());
+        QCOMPARE(lists.size(), 4);
+        QCOMPARE(lists.at(0), QStringLiteral("*,empno,ename"));
+        QCOMPARE(lists.at(1), QStringLiteral("*,empno,ename"));
+        for (int i : {2, 3}) {
+            QVERIFY2(lists.at(i).startsWith(QStringLiteral("p_row,p_n,")), qPrintable(lists.at(i)));
+            QVERIFY2(lists.at(i).split(QLatin1Char(',')).contains(QStringLiteral("emp9")), qPrintable(lists.at(i)));
+        }
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.bodyf(public.emp9,int)'::regprocedure")),
+                 QStringLiteral("\nBEGIN\n    RETURN p_n;\n    PERFORM 1 FROM emp9 e WHERE e.empno = p_row.empno;\n"
+                                "    PERFORM 'a.', $q$a.$q$ AS \"x.\"; -- a.\n    /* a. */\nEND\n"));
         discard(w);
     }
 

@@ -10,7 +10,7 @@ set -a; source "$envfile"; set +a
 db=${QX_DEMO_DB:-quillon_demo}
 
 export PGHOST=$QX_PGHOST PGPORT=$QX_PGPORT PGUSER=$QX_PGUSER PGPASSWORD=$QX_PGPASSWORD
-psql_bin=$PG_BIN/psql
+psql_bin=$PG_CLIENT_BIN/psql
 [ -x "$psql_bin" ] || psql_bin=psql
 
 # psql expands :'db' only in commands read from standard input, not with -c.

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# A throwaway PostgreSQL 15 cluster on 127.0.0.1.
+# A throwaway PostgreSQL cluster on 127.0.0.1, of the server in PG_BIN (the
+# system's PostgreSQL 15 unless PG_BIN names another, as scripts/test.sh
+# does for QX_PG_VERSION). Only the server's own tools are used here
+# (initdb, pg_ctl), which every server build carries.
 #   scripts/pgsandbox.sh start DIR   create (when new) and start; prints the env file
 #   scripts/pgsandbox.sh stop DIR    stop it
 # DIR/sandbox.env (mode 0600) holds QX_PGHOST, QX_PGPORT, QX_PGUSER and

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts a throwaway PostgreSQL 15 server
-# and runs every test, then the window tests (label gui) a second time at
-# another font DPI. Extra arguments go to ctest, both times (e.g. -L unit,
-# -R tst_pg).
+# Installs what is missing, builds, starts a throwaway PostgreSQL server
+# (the system's 15) and runs every test, then the window tests (label gui) a
+# second time at another font DPI. Extra arguments go to ctest, both times
+# (e.g. -L unit, -R tst_pg).
 #   scripts/test.sh --sanitize [ctest args]
 #   QX_SKIP_BUILD=1 scripts/test.sh -R tst_x   runs without building
+#   QX_PG_VERSION=17 scripts/test.sh -L db      runs against PostgreSQL 17:
+#     the server build scripts/pgserver.sh installs once (10 to 18, 15 is
+#     the system's own); the client tools stay the system's 15
+#   QX_DPI_PASS=0 scripts/test.sh ...           leaves out the second pass
 # builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ instead and runs them with leak checks: any finding (a memory
 # error, a leak, undefined behaviour) fails its test.
@@ -30,6 +34,16 @@ if [ "${1:-}" = --sanitize ]; then
   export LSAN_OPTIONS="suppressions=$QX_ROOT/tests/sanitizer/lsan.supp:print_suppressions=0"
 fi
 
+# Another server version: its build fetched (once) and checked, its bin
+# folder the sandbox's PG_BIN, seen by the tests too (the sandbox test starts
+# servers of its own). npm comes from scripts/deps.sh, run here even without
+# a build since it is needed now.
+if [ -n "${QX_PG_VERSION:-}" ] && [ "$QX_PG_VERSION" != 15 ]; then
+  "$QX_ROOT/scripts/deps.sh"
+  PG_BIN=$("$QX_ROOT/scripts/pgserver.sh" "$QX_PG_VERSION")
+  export PG_BIN PG_CLIENT_BIN
+  echo "server: $("$PG_BIN/postgres" --version), client tools: $("$PG_CLIENT_BIN/pg_dump" --version)"
+fi
 t0=$(date +%s)
 # QX_SKIP_BUILD=1 runs the tests of the tree as it stands: for a developer
 # who has just rebuilt the few targets they changed.
@@ -106,10 +120,14 @@ if [ "$status" != 0 ]; then summary="$(failures)"; fi
 # test that passes only at the row height of the machine it was written on
 # (a click at a row it did not scroll to, a list that holds so many rows)
 # fails here, on any machine. Same selection as above, gui tests only.
+# QX_DPI_PASS=0 leaves this pass out (CI's runs against other server
+# versions: the letter size does not depend on the server).
 gui_dpi=120
-echo "gui tests again at font DPI $gui_dpi"
 dpi_status=0
-QT_FONT_DPI=$gui_dpi ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" -L gui || dpi_status=$?
+if [ "${QX_DPI_PASS:-1}" != 0 ]; then
+  echo "gui tests again at font DPI $gui_dpi"
+  QT_FONT_DPI=$gui_dpi ctest --test-dir "$builddir" --output-on-failure -j "$(qx_jobs)" "$@" -L gui || dpi_status=$?
+fi
 t4=$(date +%s)
 if [ -n "$summary" ]; then printf 'what the failed tests said:\n%s\n' "$summary"; fi
 if [ "$dpi_status" != 0 ]; then

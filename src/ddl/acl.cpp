@@ -489,8 +489,16 @@ QStringList aclGrantScript(const QString &objectText, const QString &owner, cons
     std::stable_sort(grantees.begin(), grantees.end(), [](const QString &a, const QString &b) {
         return a == QLatin1String("public") && b != QLatin1String("public");
     });
+    // A privilege of a newer server than the order knows (MAINTAIN from 17
+    // on) is written too, after the known ones, in the order the list holds.
+    QStringList order = scriptPrivilegeOrder();
+    for (const AclEntry &e : entries) {
+        const QString priv = e.keyword.section(QLatin1Char(' '), 0, 0);
+        if (!order.contains(priv))
+            order << priv;
+    }
     for (const QString &g : grantees) {
-        for (const QString &priv : scriptPrivilegeOrder()) {
+        for (const QString &priv : std::as_const(order)) {
             for (const AclEntry &e : entries) {
                 // a column privilege carries its column: "UPDATE (c)"
                 if (e.grantee != g || e.keyword.section(QLatin1Char(' '), 0, 0) != priv)

@@ -8,6 +8,7 @@
 #include "ddl/sqlparts.h"
 #include "ddl/storage.h"
 #include "ddl/readgroup.h"
+#include "sqltext/sqllines.h"
 
 namespace ddl {
 
@@ -285,10 +286,9 @@ QStringList createConstraintSQL(
         break;
     case 'u': s << QStringLiteral("UNIQUE (") + quotedList(def.columns, nameCase) + QLatin1Char(')') + include; break;
     case 'c': {
-        QString text = def.check;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        // on one line: the line ends in code become blanks, a literal keeps
+        // its own
+        const QString text = SqlCodeLines(def.check).join(QLatin1Char(' '));
         s << QStringLiteral("CHECK ") + parenthesise(text) + (def.noInherit ? QStringLiteral(" NO INHERIT") : QString());
         break;
     }

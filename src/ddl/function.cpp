@@ -130,9 +130,10 @@ FunctionDef identityDef(const RoutineIdentity &identity)
 
 RoutineVersions routinesNamedBy(pg::Connection &conn, const QString &text)
 {
-    const QVector<ObjectRef> named = namedForReplace(
+    const QVector<ObjectRef> named = namedByCreate(
         conn, text, {QStringLiteral("FUNCTION"), QStringLiteral("PROCEDURE"), QStringLiteral("AGGREGATE")});
     RoutineVersions out;
+    out.names = named;
     if (named.isEmpty())
         return out;
     // read whatever the session's search path makes of a bare type name
@@ -173,6 +174,30 @@ QStringList routinesRewritten(pg::Connection &conn, const RoutineVersions &befor
         if (oid != own && at >= 0 && before.versions.value(at) != q.fields(1).asString())
             out << q.fields(2).asString();
     }
+    return out;
+}
+
+QStringList routinesMade(pg::Connection &conn, const RoutineVersions &before)
+{
+    QStringList out;
+    if (before.names.isEmpty())
+        return out;
+    const SystemSearchPath path(conn);
+    pg::Query q(&conn);
+    // named as the object list names it, whatever the search path
+    q.setSQL(QStringLiteral("SELECT n.nspname || '.' || p.proname || '(' || %1 || ')' "
+                            "FROM unnest(CAST(:SCHEMAS AS pg_catalog.text[]), CAST(:NAMES AS pg_catalog.text[])) AS o(nsp, pro) "
+                            "JOIN pg_namespace n ON n.nspname = o.nsp "
+                            "JOIN pg_proc p ON p.pronamespace = n.oid AND p.proname = o.pro "
+                            "WHERE p.oid <> ALL (CAST(:OIDS AS pg_catalog.oid[])) ORDER BY p.oid")
+                 .arg(functionQualifiedArgTypesExpr(QStringLiteral("p"))));
+    q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(before.names));
+    q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(before.names));
+    q.paramByName(QStringLiteral("OIDS")).setAsString(oidArrayLiteral(before.oids));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (!out.contains(q.fields(0).asString()))
+            out << q.fields(0).asString();
     return out;
 }
 

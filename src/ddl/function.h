@@ -142,19 +142,23 @@ RoutineIdentity routineIdentity(pg::Connection &conn, quint32 oid, sqltext::Name
 // routineSignature, functionDropSQL): named by its identity alone.
 FunctionDef identityDef(const RoutineIdentity &identity);
 
-// The routines that a text's CREATE OR REPLACE FUNCTION, PROCEDURE and
+// The routines that a text's CREATE [OR REPLACE] FUNCTION, PROCEDURE and
 // AGGREGATE statements name (an unqualified name in the schema the session
 // makes objects in), each with the version of its catalog row: read before
 // the text runs, so that routinesRewritten tells afterwards which of them
-// the run replaced.
+// the run replaced and routinesMade which routines of those names it made.
 struct RoutineVersions {
-    QVector<quint32> oids;
+    QVector<ObjectRef> names;   // the schema and name of each CREATE
+    QVector<quint32> oids;      // the routines of those names that exist
     QStringList versions;
 };
 RoutineVersions routinesNamedBy(pg::Connection &conn, const QString &text);
 // Those of `before` other than `own` whose catalog row has been written
 // since (inside the transaction that ran the text), as the server names them.
 QStringList routinesRewritten(pg::Connection &conn, const RoutineVersions &before, quint32 own);
+// The routines of the names in `before` that did not exist then (made by
+// the text, inside the transaction that ran it), as the server names them.
+QStringList routinesMade(pg::Connection &conn, const RoutineVersions &before);
 
 // Reads routines by oid, in the order asked (found false for a missing one).
 QVector<FunctionDef> loadFunctionDefs(pg::Connection &conn, const QVector<quint32> &oids);

@@ -458,16 +458,18 @@ QString objectListAllKindsSQL(const QString &schemaCondition, const QString &fin
             + named("C.relname"),
         // The constraints of the tables (plain, partitioned and foreign: no
         // other relation has any), then those of the domains. A constraint
-        // trigger's constraint is the trigger, listed as one.
+        // trigger's constraint is the trigger, listed as one; a NOT NULL the
+        // server keeps as a constraint (domains from 17, tables from 18) is
+        // the column's or the domain's NOT NULL.
         allKindsSelectList(ObjectKind::Constraint)
             + QStringLiteral(" FROM SchCls AS TblInf JOIN pg_constraint AS ConInf ON ConInf.conrelid = TblInf.oid "
                              "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
-                             "WHERE TblInf.relkind IN ('r', 'p', 'f') AND ConInf.contype <> 't'")
+                             "WHERE TblInf.relkind IN ('r', 'p', 'f') AND ConInf.contype NOT IN ('t', 'n')")
             + named("ConInf.conname"),
         constraintSelectList(QStringLiteral("NULL"), QStringLiteral("NULL"))
             + QStringLiteral(" FROM SchTyp AS Dom JOIN pg_constraint AS ConInf ON ConInf.contypid = Dom.oid "
                              "JOIN Nsp AS ConNsp ON ConNsp.oid = ConInf.connamespace "
-                             "WHERE Dom.typtype = 'd' AND ConInf.conrelid = 0 AND ConInf.contype <> 't'")
+                             "WHERE Dom.typtype = 'd' AND ConInf.conrelid = 0 AND ConInf.contype NOT IN ('t', 'n')")
             + named("ConInf.conname"),
         argumentTypeSelect(16)
             // (as one array: each type is looked up by its OID)

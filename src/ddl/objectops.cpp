@@ -12,7 +12,7 @@
 #include "ddl/type.h"
 #include "ddl/view.h"
 #include "platform/pg/pgquery.h"
-#include "sqltext/sqllex.h"
+#include "sqltext/sqlrename.h"
 
 #include <algorithm>
 
@@ -285,93 +285,15 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
 
 // ---- the header of a text that creates an object ------------------------------------------
 
-QVector<CreateHeader> createHeaders(const QString &text)
-{
-    // the tokens that carry meaning: blanks and comments stand between them
-    QVector<pg::SqlTok> toks;
-    for (const pg::SqlTok &t : pg::sqlTokens(text))
-        if (t.kind != pg::SqlToken::Space && t.kind != pg::SqlToken::LineComment
-            && t.kind != pg::SqlToken::BlockComment)
-            toks << t;
-    const auto word = [&](int i) {
-        return i < toks.size() && toks.at(i).kind == pg::SqlToken::Word
-            ? text.mid(toks.at(i).pos, toks.at(i).len).toUpper()
-            : QString();
-    };
-    const auto isDot = [&](int i) {
-        return i < toks.size() && toks.at(i).kind == pg::SqlToken::Operator
-            && QStringView(text).mid(toks.at(i).pos, toks.at(i).len) == QLatin1String(".");
-    };
-    // a name the server reads (a word, a closed quoted name, U&"..." too)
-    const auto nameAt = [&](int i) {
-        if (i >= toks.size()
-            || (toks.at(i).kind != pg::SqlToken::Word && toks.at(i).kind != pg::SqlToken::QuotedName))
-            return QString();
-        return sqltext::nameAsRead(text, toks.at(i));
-    };
-    static const QStringList modifiers{QStringLiteral("OR"),        QStringLiteral("REPLACE"),
-                                       QStringLiteral("TEMP"),      QStringLiteral("TEMPORARY"),
-                                       QStringLiteral("RECURSIVE"), QStringLiteral("MATERIALIZED"),
-                                       QStringLiteral("UNLOGGED")};
-    static const QStringList kinds{QStringLiteral("VIEW"),      QStringLiteral("FUNCTION"),
-                                   QStringLiteral("PROCEDURE"), QStringLiteral("AGGREGATE"),
-                                   QStringLiteral("TYPE"),      QStringLiteral("TABLE"),
-                                   QStringLiteral("SEQUENCE"),  QStringLiteral("RULE"),
-                                   QStringLiteral("TRIGGER")};
-    QVector<CreateHeader> out;
-    bool statementStart = true;
-    for (int i = 0; i < toks.size(); ++i) {
-        const bool start = statementStart;
-        statementStart = toks.at(i).kind == pg::SqlToken::Semicolon;
-        if (!start || word(i) != QLatin1String("CREATE"))
-            continue;
-        CreateHeader h;
-        int k = i + 1;
-        for (; modifiers.contains(word(k)); ++k) {
-            h.orReplace = h.orReplace || word(k) == QLatin1String("REPLACE");
-            h.temporary = h.temporary || word(k).startsWith(QLatin1String("TEMP"));
-        }
-        if (!kinds.contains(word(k)))
-            continue;
-        h.kind = word(k++);
-        if (word(k) == QLatin1String("IF") && word(k + 1) == QLatin1String("NOT") && word(k + 2) == QLatin1String("EXISTS"))
-            k += 3;
-        const QString first = nameAt(k);
-        if (first.isEmpty())
-            continue;
-        if (isDot(k + 1)) {
-            h.schemaPos = toks.at(k).pos;
-            h.schemaLen = toks.at(k).len;
-            h.names.schema = first;
-            const pg::SqlTok &dot = toks.at(k + 1);
-            if (dot.end() >= text.size() || text.at(dot.end()).isSpace())
-                h.blankAfterDot = dot.end();
-            // a name, or the empty one a window writes as ""
-            const bool emptyQuoted = k + 2 < toks.size() && toks.at(k + 2).kind == pg::SqlToken::QuotedName
-                && QStringView(text).mid(toks.at(k + 2).pos, toks.at(k + 2).len) == QLatin1String("\"\"");
-            if (!nameAt(k + 2).isEmpty() || emptyQuoted) {
-                h.namePos = toks.at(k + 2).pos;
-                h.nameLen = toks.at(k + 2).len;
-                h.names.name = nameAt(k + 2);
-            } else if (h.blankAfterDot < 0) {
-                continue;
-            }
-        } else {
-            h.namePos = toks.at(k).pos;
-            h.nameLen = toks.at(k).len;
-            h.names.name = first;
-        }
-        out << h;
-    }
-    return out;
-}
+namespace {
 
-QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds)
+// The names as the text wrote them, an unqualified one in the schema the
+// session makes objects in (as its search path says now).
+QVector<ObjectRef> inCurrentSchema(pg::Connection &conn, const QVector<sqltext::QualifiedName> &written)
 {
     QVector<ObjectRef> named;
-    for (const CreateHeader &h : createHeaders(text))
-        if (h.orReplace && !h.temporary && kinds.contains(h.kind))
-            named << h.names;
+    for (const sqltext::QualifiedName &n : written)
+        named << ObjectRef{n.schema, n.name};
     const auto unqualified = [](const ObjectRef &r) { return r.schema.isEmpty(); };
     if (std::any_of(named.cbegin(), named.cend(), unqualified)) {
         pg::Query q(&conn);
@@ -385,34 +307,16 @@ QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, co
     return named;
 }
 
-QString renameInCreateText(const QString &text, const ObjectRef &before, const ObjectRef &after,
-                           sqltext::NameCase nameCase)
+} // namespace
+
+QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds)
 {
-    const bool schemaPart = before.schema != after.schema;
-    if (!schemaPart && before.name == after.name)
-        return text;
-    const QVector<CreateHeader> headers = createHeaders(text);
-    if (headers.isEmpty())
-        return text;
-    const CreateHeader &h = headers.constFirst();
-    const auto replaced = [&](int at, int length, const QString &with) {
-        return text.left(at) + with + text.mid(at + length);
-    };
-    if (schemaPart) {
-        const QString schema = sqltext::quoteCatalogIdent(after.schema, nameCase);
-        if (h.schemaPos >= 0)
-            return h.names.schema == before.schema ? replaced(h.schemaPos, h.schemaLen, schema) : text;
-        // an unqualified header gets the schema only where the window wrote none
-        if (before.schema.isEmpty() && !before.name.isEmpty() && h.names.name == before.name)
-            return replaced(h.namePos, 0, schema + QLatin1Char('.'));
-        return text;
-    }
-    const QString name = sqltext::quoteCatalogIdent(after.name, nameCase);
-    if (h.namePos >= 0 && h.names.name == before.name)
-        return replaced(h.namePos, h.nameLen, name);
-    if (before.name.isEmpty() && h.blankAfterDot >= 0)
-        return replaced(h.blankAfterDot, 0, name);
-    return text;
+    return inCurrentSchema(conn, sqltext::namedForReplace(text, kinds));
+}
+
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds)
+{
+    return inCurrentSchema(conn, sqltext::namedByCreate(text, kinds));
 }
 
 // ---- views ----------------------------------------------------------------------------------

@@ -80,39 +80,14 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
 
 // ---- the header of a text that creates an object ------------------------------------------
 
-// Where a statement of a text written as SQL names the object it makes:
-// CREATE [OR REPLACE] [TEMP | TEMPORARY] [RECURSIVE | MATERIALIZED | UNLOGGED]
-// kind [IF NOT EXISTS] [schema .] name, read past blanks and comments.
-struct CreateHeader {
-    QString kind;            // VIEW, FUNCTION, PROCEDURE, AGGREGATE, TYPE, ... in capitals
-    bool orReplace = false;
-    bool temporary = false;
-    ObjectRef names;         // as the server reads them; schema "" when unqualified
-    int schemaPos = -1;      // where the schema is written (-1: unqualified)
-    int schemaLen = 0;
-    int namePos = -1;        // where the name is written
-    int nameLen = 0;
-    int blankAfterDot = -1;  // right after the "." when a blank or the end follows it
-};
-// The header of every statement of `text` that begins with CREATE and names
-// its object, in text order.
-QVector<CreateHeader> createHeaders(const QString &text);
 // The objects the text's CREATE OR REPLACE statements of one of `kinds`
-// name, a temporary one left out, each by its schema (an unqualified one in
-// the schema the session makes objects in, as its search path says now)
-// and name.
+// name (sqltext::namedForReplace), a temporary one left out, each by its
+// schema (an unqualified one in the schema the session makes objects in, as
+// its search path says now) and name.
 QVector<ObjectRef> namedForReplace(pg::Connection &conn, const QString &text, const QStringList &kinds);
-// The text of a new object with its header following the name boxes, from
-// `before` to `after` (one of schema and name changed; the new one quoted in
-// `nameCase`). Only the first statement's header changes, and only where it
-// names the old name whole, as the server would read it: its schema before
-// the ".", its name. An empty old name is where the window wrote it:
-// "" or nothing after the header's "." (the name), nothing before its
-// unqualified name (the schema). Anything else, in the header or after it, in comments
-// and literals, stays; a text whose header names no such name comes back as
-// it was.
-QString renameInCreateText(const QString &text, const ObjectRef &before, const ObjectRef &after,
-                           sqltext::NameCase nameCase);
+// The same for every CREATE statement of one of `kinds`, with OR REPLACE or
+// without (sqltext::namedByCreate).
+QVector<ObjectRef> namedByCreate(pg::Connection &conn, const QString &text, const QStringList &kinds);
 
 // ---- views ----------------------------------------------------------------------------------
 

@@ -121,7 +121,10 @@ ObjectClauses objectClauses(ObjectKind::Code code)
                            "LEFT JOIN pg_class       AS TblInf", " ON  TblInf.oid          =   ConInf.conrelid",
                            "LEFT JOIN pg_namespace   AS TblNsp", " ON  TblNsp.oid          =   TblInf.relnamespace",
                            "LEFT JOIN pg_roles       AS TblRol", " ON  TblRol.oid          =  TblInf.relowner"});
-        WhereClause = join({"WHERE  ConInf.contype    <>  't'"});
+        // A constraint trigger is listed as the trigger; a NOT NULL the
+        // server keeps as a constraint (domains from 17, tables from 18)
+        // is its column's or domain's NOT NULL, not a constraint of its own.
+        WhereClause = join({"WHERE  ConInf.contype    NOT IN ('t', 'n')"});
         break;
     case ObjectKind::Rule:
         FromClause = join({"FROM pg_rewrite          AS r",

@@ -9,6 +9,7 @@
 #include "platform/pg/pgquerygroup.h"
 #include "ddl/ddlquote.h"
 #include "ddl/readgroup.h"
+#include "sqltext/sqllex.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -367,9 +368,12 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table,
         "  JOIN pg_rewrite r ON r.oid = d.objid AND r.ev_class <> v.oid WHERE v.depth < 50) "
         "SELECT n.nspname, c.relname, c.relkind::text, pg_get_viewdef(c.oid), "
         "array_to_string(c.reloptions, ','), pg_get_userbyid(c.relowner), obj_description(c.oid, 'pg_class'), "
-        "c.relacl IS NULL, c.oid, max(v.depth) "
-        "FROM v JOIN pg_class c ON c.oid = v.oid JOIN pg_namespace n ON n.oid = c.relnamespace "
-        "GROUP BY n.nspname, c.relname, c.relkind, c.oid ORDER BY max(v.depth), c.oid").arg(self));
+        "c.relacl IS NULL, c.oid, vd.depth "
+        // (each view at its deepest; grouped before the join, as a GROUP BY
+        // of pg_class's oid stands for its other columns only from 14 on)
+        "FROM (SELECT oid, max(depth) AS depth FROM v GROUP BY oid) AS vd JOIN pg_class c ON c.oid = vd.oid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "ORDER BY vd.depth, c.oid").arg(self));
     bindNames(q, named);
     group.then([&q, &next, found, nameCase] {
         TableDef *at = found();
@@ -543,6 +547,9 @@ void queueDependents(ReadGroup &group, ReadGroup &next, const ObjectRef &table,
         "AND NOT (d.classid = 'pg_rewrite'::regclass AND d.objid IN ("
         "    SELECT r.oid FROM pg_rewrite r JOIN pg_class c ON c.oid = r.ev_class "
         "    WHERE r.ev_class = %1 OR (c.relkind IN ('v', 'm') AND r.rulename = '_RETURN'))) "
+        // (the table's own columns: before 15 a stored generated column
+        // depends on the columns it is computed from, and goes with them)
+        "AND NOT (d.classid = 'pg_class'::regclass AND d.objid = %1) "
         "AND NOT (d.classid = 'pg_policy'::regclass) "
         "AND NOT (d.classid = 'pg_attrdef'::regclass) "
         "AND NOT (d.classid = 'pg_class'::regclass AND d.objsubid = 0 AND d.objid IN ("
@@ -730,7 +737,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     // read as such (a generation expression is not a default)
     pg::GroupQuery &cols = add(QStringLiteral(
         "SELECT a.attrelid, a.attnum, a.attname, format_type(a.atttypid, NULL), format_type(a.atttypid, a.atttypmod), "
-        "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), a.attidentity::text, a.attgenerated::text, "
+        "a.attnotnull, pg_get_expr(d.adbin, d.adrelid), a.attidentity::text, %4, "
         "%3, "
         "CASE WHEN a.attcollation <> t.typcollation AND a.attcollation <> 0 THEN "
         "  (SELECT quote_ident(cn.nspname) || '.' || quote_ident(co.collname) FROM pg_collation co "
@@ -770,7 +777,9 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "WHERE a.attrelid = ANY (%2) AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attrelid, a.attnum")
                  .arg(conn.serverVersion() >= 140000 ? QStringLiteral("a.attcompression::text") : QStringLiteral("''"), asked,
-                      commentOf(QStringLiteral("a.attrelid"), "pg_class", QStringLiteral("a.attnum"))));
+                      commentOf(QStringLiteral("a.attrelid"), "pg_class", QStringLiteral("a.attnum")),
+                      // (generated columns from 12 on)
+                      conn.serverVersion() >= 120000 ? QStringLiteral("a.attgenerated::text") : QStringLiteral("''")));
     forEachTable(cols, [&q = cols](TableDef *def) {
         TableColumn c;
         c.attnum = q.fields(1).asInteger();
@@ -850,13 +859,14 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     });
 
     // constraints of the table itself (inherited ones come with the parent;
-    // a constraint trigger is a trigger, read with the triggers)
+    // a constraint trigger is a trigger, read with the triggers; a NOT NULL
+    // the server keeps as a constraint, from 18 on, is the column's NOT NULL)
     pg::GroupQuery &cons = add(QStringLiteral(
         "SELECT c.conrelid, c.conname, c.contype::text, pg_get_constraintdef(c.oid), "
         "COALESCE((SELECT s.spcname FROM pg_class i JOIN pg_tablespace s ON s.oid = i.reltablespace "
         "          WHERE i.oid = c.conindid AND c.contype IN ('p', 'u', 'x')), ''), "
         "%3, c.convalidated "
-        "FROM pg_constraint c WHERE c.conrelid = ANY (%2) AND c.conislocal AND c.contype <> 't' %1"
+        "FROM pg_constraint c WHERE c.conrelid = ANY (%2) AND c.conislocal AND c.contype NOT IN ('t', 'n') %1"
         "ORDER BY c.conrelid, c.contype <> 'p', c.conname")
                  .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString(), asked,
                       commentOf(QStringLiteral("c.oid"), "pg_constraint")));
@@ -1213,8 +1223,13 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
             }
             QString text = ix.definition;
             // an index on a partitioned table is made on its partitions too
-            if (def.relkind == QLatin1Char('p'))
-                text.replace(QStringLiteral(" ON ONLY "), QStringLiteral(" ON "));
+            // (the header's ON ONLY, not the same words in a literal of the
+            // predicate or in a quoted name)
+            if (def.relkind == QLatin1Char('p')) {
+                const int at = pg::sqlCodeMask(text).indexOf(QLatin1String(" ON ONLY "));
+                if (at >= 0)
+                    text.replace(at, 9, QStringLiteral(" ON "));
+            }
             if (o.storage && !ix.tablespace.isEmpty())
                 text += QStringLiteral(" TABLESPACE ") + qi(ix.tablespace, nameCase);
             addStatement(s, text);

@@ -23,4 +23,4 @@ qx_module(editors/table USES core data data/excel data/frame ddl editors/ddlrun 
 qx_module(editors/trigger USES core ddl editors/ddlrun editors/define editors/frames platform
   shell/edit shell/objectlist)
 qx_module(editors/view USES core data/excel data/frame ddl editors/define platform shell/controls
-  shell/forms shell/objectlist)
+  shell/forms shell/objectlist sqltext)

@@ -8,7 +8,7 @@ qx_module(shell/main USES core ddl platform shell/controls shell/edit shell/form
   shell/objectlist shell/objectops shell/usercmd)
 qx_module(shell/objectlist USES core ddl platform shell/controls)
 qx_module(shell/objectops USES core ddl platform shell/controls shell/forms shell/logon
-  shell/objectlist)
+  shell/objectlist sqltext)
 qx_module(shell/options USES core platform shell/controls shell/forms shell/help shell/main
   shell/objectlist)
 qx_module(shell/template USES core platform shell/objectlist)

@@ -23,3 +23,30 @@ QStringList SqlTextLines(const QString &text)
     }
     return out.split(QLatin1Char('\n'));
 }
+
+QStringList SqlCodeLines(const QString &text)
+{
+    QStringList out;
+    QString line;
+    const QStringView all(text);
+    for (const pg::SqlTok &t : pg::sqlTokens(all)) {
+        const QStringView piece = all.mid(t.pos, t.len);
+        if (t.kind != pg::SqlToken::Space) {
+            line += piece;
+            continue;
+        }
+        for (int i = 0; i < piece.size(); ++i) {
+            const QChar c = piece.at(i);
+            if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) {
+                line += c;
+                continue;
+            }
+            if (c == QLatin1Char('\r') && i + 1 < piece.size() && piece.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out << line;
+            line.clear();
+        }
+    }
+    out << line;
+    return out;
+}

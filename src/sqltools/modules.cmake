@@ -12,7 +12,7 @@ qx_module(sqltools/field USES core ddl platform shell/edit shell/objectlist sqlt
 qx_module(sqltools/procexec USES core ddl platform shell/controls shell/forms shell/main
   shell/objectlist)
 qx_module(sqltools/source USES core data ddl editors/define editors/frames platform shell/forms
-  shell/main shell/objectlist shell/objectops sqltools/procexec sqltools/toolui)
+  shell/main shell/objectlist shell/objectops sqltext sqltools/procexec sqltools/toolui)
 qx_module(sqltools/sqlblock USES core)
 qx_module(sqltools/sqlcatch USES core data/excel ddl platform shell/controls shell/edit shell/forms
   shell/main shell/objectlist sqltext sqltools/toolui)

@@ -442,6 +442,48 @@ private slots:
         admintest::done(w, s);
     }
 
+    // A name that needs quotes is longer as typed text than as a name: a
+    // 63-character one (65 characters with its quotes) is typed whole into
+    // the role's name bar and made; one of 64 is refused by its length.
+    void quotedLongNameTypedWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("63 characters") << 63 << true;
+        QTest::newRow("64 characters") << 64 << false;
+    }
+    void quotedLongNameTypedWhole()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, made);
+        const QString head = QStringLiteral("Q%1").arg(length);   // the start of this row's name only
+        const QString role = head + QString(length - int(head.size()) - int(suffix.size()), QLatin1Char('q')) + suffix;
+        QCOMPARE(role.size(), length);
+        const QString typed = QLatin1Char('"') + role + QLatin1Char('"');
+        TfrmObject *s = logon();
+        TfrmRole *w = TfrmRole::Create(s, QString(), omDefine);
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, typed);
+        QCOMPARE(w->txtName->text(), typed);
+        {
+            AdminKeys keys;
+            admintest::clickButton(w->tolMain, w->actCompile);
+            if (made) {
+                QVERIFY2(keys.messages.isEmpty(), qPrintable(keys.messages.join(QLatin1Char('\n'))));
+            } else {
+                QCOMPARE(keys.messages.size(), 1);
+                QVERIFY2(keys.messages.first().contains(QStringLiteral("64バイト")), qPrintable(keys.messages.first()));
+                QCOMPARE(keys.logs.size(), 0);
+            }
+        }
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(role)),
+                 made ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname LIKE '%1%%2'").arg(head, suffix)),
+                 made ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(w->IsNew(), !made);
+        admintest::done(w, s);
+    }
+
     // A name with blanks at its ends opens, is changed and scripts as the
     // catalog has it.
     void edgeBlankName()
@@ -696,6 +738,7 @@ private slots:
         QFETCH(QStringList, shown);
         const QString al = name("al");
         const QString alice = al + suffix;   // begins with the other name
+        QX_SKIP_BEFORE(110000, "a procedure (the fixture's privileges are granted on one)");
         if (value(QStringLiteral("SELECT count(*) FROM pg_namespace WHERE nspname = 'op'")) == QLatin1String("0"))
             qxtest::execOn(db, QStringLiteral(
                 "CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN; CREATE SCHEMA op; "

@@ -413,10 +413,10 @@ private slots:
     // Two windows; the second one's delete leaves the first trigger.
     void triggerPairFromTheObjectList()
     {
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE TABLE s8.\"t8.l\"(a int);"
             "CREATE TRIGGER \"l.m\" BEFORE INSERT ON s8.t8 FOR EACH ROW EXECUTE FUNCTION s8.tf();"
-            "CREATE TRIGGER m BEFORE UPDATE ON s8.\"t8.l\" FOR EACH ROW EXECUTE FUNCTION s8.tf()"));
+            "CREATE TRIGGER m BEFORE UPDATE ON s8.\"t8.l\" FOR EACH ROW EXECUTE FUNCTION s8.tf()")));
         const Named first{"s8", "t8", "l.m", "TRIGGER - s8.t8.\"l.m\"", "\"l.m\""};
         const Named second{"s8", "t8.l", "m", "TRIGGER - s8.\"t8.l\".m", "m"};
         // the schema's TRIGGER node, its list filled as the node's click does

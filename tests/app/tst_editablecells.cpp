@@ -513,7 +513,7 @@ void TestEditableCells::triggerColumns()
     qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
     STEP(clickAction(w->tolMain, w->actCompile));
     QCOMPARE(outside(QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'w_upd'")),
-        QStringLiteral("CREATE TRIGGER w_upd BEFORE UPDATE OF b ON s.w FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
+        qxtest::forServer(QStringLiteral("CREATE TRIGGER w_upd BEFORE UPDATE OF b ON s.w FOR EACH STATEMENT EXECUTE FUNCTION s.f()")));
 }
 
 // The SQL window's bind grid: the value typed, the type picked; the

@@ -228,11 +228,13 @@ private slots:
     }
 
     // A list that offers nothing but the name typed goes as the name is
-    // completed, and Enter then breaks the line. Otherwise Enter takes the
-    // highlighted row: the typed word's own entry beside a longer name, a
-    // name that continues a word not typed to its end, a row picked with
-    // the list's keys; where no row is highlighted (only a name that reads
-    // alike in another case) it breaks the line and the word stays.
+    // completed, and Enter then breaks the line. With the typed word's own
+    // entry highlighted among several rows, one Enter ends the word (a
+    // quoted name closed) and breaks the line. Otherwise Enter takes the
+    // highlighted row: a name that continues a word not typed to its end,
+    // a row picked with the list's keys; where no row is highlighted (only
+    // a name that reads alike in another case) it breaks the line and the
+    // word stays.
     void listOfOnlyTheTypedNameGoes_data()
     {
         QTest::addColumn<QStringList>("entries");
@@ -248,9 +250,17 @@ private slots:
         QTest::newRow("a key word in another case") << QStringList{"*", "SELECT"} << "" << "select" << false << ""
                                                    << "c.select\r\n";
         QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true << "name"
-                                                 << "c.name";
+                                                 << "c.name\r\n";
         QTest::newRow("its twin in capitals beside it") << QStringList{"T8", "t8"} << "" << "t8" << true << "t8"
-                                                        << "c.t8";
+                                                        << "c.t8\r\n";
+        QTest::newRow("in capitals, its entry beside a twin") << QStringList{"T8", "t8"} << "" << "T8" << true << "t8"
+                                                              << "c.t8\r\n";
+        QTest::newRow("a quoted name still open") << QStringList{"T8", "T80"} << "" << "\"T8" << true << "T8"
+                                                  << "c.\"T8\"\r\n";
+        QTest::newRow("a key word beside a longer name") << QStringList{"SELECT", "selection"} << "" << "select" << true
+                                                         << "SELECT" << "c.SELECT\r\n";
+        QTest::newRow("the own entry picked back") << QStringList{"name", "name2"} << "" << "name\x1f\x1e" << true
+                                                   << "name" << "c.name\r\n";
         QTest::newRow("a name in another case") << QStringList{"*", "Name"} << "" << "Name" << true << ""
                                                 << "c.Name\r\n";
         QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "name" << "c.name";
@@ -284,15 +294,17 @@ private slots:
         popup->ShowItems();
         popup->show();
         popup->setFocus();
-        // "\x1f": the Down key
+        // "\x1f": the Down key, "\x1e": the Up key
         for (const QChar ch : typed) {
             if (ch == QChar(0x1f))
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            else if (ch == QChar(0x1e))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
             else
                 QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
         }
         QCOMPARE(m->CodeAssist() != nullptr, openAfter);
-        QCOMPARE(m->text(), QStringLiteral("c.") + buffer + QString(typed).remove(QChar(0x1f)));
+        QCOMPARE(m->text(), QStringLiteral("c.") + buffer + QString(typed).remove(QChar(0x1f)).remove(QChar(0x1e)));
         // The highlight is what Enter takes: a selected row, or none at all.
         if (m->CodeAssist()) {
             const QList<QTreeWidgetItem *> selected = m->CodeAssist()->selectedItems();

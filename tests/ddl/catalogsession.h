@@ -29,7 +29,7 @@ inline void exec(pg::Connection &conn, const QString &sql)
 {
     pg::Query q(&conn);
     q.setParamCreation(false);
-    q.setSQL(sql);
+    q.setSQL(qxtest::forServer(sql));
     try {
         q.execSQL();
     } catch (const pg::Error &e) {

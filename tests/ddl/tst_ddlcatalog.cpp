@@ -187,7 +187,7 @@ class TestDdlCatalog : public QObject
 
     void dependencyTreesBody()
     {
-        exec(QStringLiteral(
+        exec(qxtest::forServer(QStringLiteral(
             "CREATE TABLE s.dt(id serial PRIMARY KEY, v text);"
             "CREATE INDEX dt_v ON s.dt(v);"
             "CREATE VIEW s.dv AS SELECT id FROM s.dt;"
@@ -196,11 +196,14 @@ class TestDdlCatalog : public QObject
             "CREATE FUNCTION s.ov(int) RETURNS int LANGUAGE sql AS 'SELECT 1';"
             "CREATE FUNCTION s.ov(int, text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
             "CREATE VIEW s.dv2 AS SELECT s.ov(id) AS x FROM s.dv;"
-            // a cycle: table -> default function -> view -> table
+            "SELECT 1")));
+        // a cycle: table -> default function -> view -> table (a function's
+        // body the server keeps dependencies of, BEGIN ATOMIC, is new in 14)
+        exec(qxtest::since(140000, QStringLiteral(
             "CREATE TABLE s.cy(id int);"
             "CREATE VIEW s.cyv AS SELECT id FROM s.cy;"
             "CREATE FUNCTION s.cyf() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT count(*)::int FROM s.cyv; END;"
-            "ALTER TABLE s.cy ALTER COLUMN id SET DEFAULT s.cyf()"));
+            "ALTER TABLE s.cy ALTER COLUMN id SET DEFAULT s.cyf()"), QStringLiteral("SELECT 1")));
         const QSet<ObjectKind::Code> all{ObjectKind::Table, ObjectKind::Index, ObjectKind::View, ObjectKind::Function,
                                          ObjectKind::Type, ObjectKind::Trigger, ObjectKind::Sequence, ObjectKind::Rule};
         auto texts = [](const ddl::DepNode &n) {
@@ -241,6 +244,7 @@ class TestDdlCatalog : public QObject
                  (QStringList{"s.dt_id_seq", "s.dt_v", "s.dv"}));
 
         // the cycle ends: cy -> cyf -> cyv -> cy (listed, not followed)
+        QX_SKIP_BEFORE(140000, "a function body whose dependencies the server keeps (BEGIN ATOMIC)");
         ddl::DepObject cy = root;
         cy.name = QStringLiteral("cy");
         cy.oid = ddl::findObjectOid(conn, ObjectKind::Table, "s", "cy", QString());
@@ -406,14 +410,14 @@ private slots:
         exec(QStringLiteral("CREATE SCHEMA s; CREATE ROLE %1; CREATE ROLE %2; CREATE ROLE %3")
                  .arg(role("alice"), role("bob"), role("carl")));
         // names with blanks at either end, and their look-alikes without
-        exec(QStringLiteral(
+        exec(qxtest::forServer(QStringLiteral(
             "CREATE SCHEMA \" sp \"; CREATE SCHEMA sp;"
             "CREATE TABLE \" sp \".\" t \" (id int PRIMARY KEY, v text); CREATE TABLE sp.t (other int);"
             "CREATE VIEW \" sp \".\" v \" AS SELECT id FROM \" sp \".\" t \";"
             "CREATE SEQUENCE \" sp \".\" q \"; CREATE INDEX \" i \" ON \" sp \".\" t \" (v);"
             "CREATE TYPE \" sp \".\" e \" AS ENUM ('a');"
             "CREATE FUNCTION \" sp \".tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';"
-            "CREATE TRIGGER \" g \" BEFORE INSERT ON \" sp \".\" t \" FOR EACH ROW EXECUTE FUNCTION \" sp \".tf();"));
+            "CREATE TRIGGER \" g \" BEFORE INSERT ON \" sp \".\" t \" FOR EACH ROW EXECUTE FUNCTION \" sp \".tf();")));
     }
     void cleanupTestCase()
     {

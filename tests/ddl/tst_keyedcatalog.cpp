@@ -64,6 +64,10 @@ private slots:
     void index()
     {
         QFETCH(QString, create);
+        if (create.contains(QLatin1String(" INCLUDE ")))
+            QX_SKIP_BEFORE(110000, "an index's INCLUDE");
+        if (create.contains(QLatin1String(" ON ONLY ")))
+            QX_SKIP_BEFORE(110000, "an index of a partitioned table");
         exec(create);
         const QString name = create.section(QLatin1Char(' '), create.startsWith("CREATE UNIQUE") ? 3 : 2, -1)
                                  .section(QLatin1Char(' '), 0, 0);
@@ -93,6 +97,8 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(QString, body);
+        if (body.contains(QLatin1String(" INCLUDE ")))
+            QX_SKIP_BEFORE(110000, "a key's INCLUDE");
         exec("ALTER TABLE s." + table + " ADD CONSTRAINT k " + body);
         const QString sql = "SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'k'";
         const QString before = value(sql);
@@ -129,6 +135,8 @@ private slots:
     void trigger()
     {
         QFETCH(QString, create);
+        if (create.contains(QLatin1String(" ON s.pt FOR EACH ROW ")))
+            QX_SKIP_BEFORE(110000, "a row trigger of a partitioned table");
         exec(create);
         const QString name = create.contains("log_after_insert") ? "log_after_insert" : "k";
         const QString table = create.section(" ON ", 1).section(QLatin1Char(' '), 0, 0).mid(2);

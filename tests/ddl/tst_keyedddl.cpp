@@ -161,6 +161,9 @@ private slots:
         c.check = "(a > 0) AND\n(b > 0)";
         QTest::newRow("check of two parts is wrapped, one line")
             << c << true << QStringList{head, "CHECK ((a > 0) AND (b > 0))", ";"};
+        c.check = "(a <> 'x\r\ny') AND\r\n(b <> $$\n$$)";
+        QTest::newRow("check on one line, its literals' line breaks kept")
+            << c << true << QStringList{head, "CHECK ((a <> 'x\r\ny') AND (b <> $$\n$$))", ";"};
         c.check = "(a > 0)";
         c.notValid = true;
         c.noInherit = true;

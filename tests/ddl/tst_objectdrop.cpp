@@ -150,6 +150,8 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QString, create);
+        if (create.startsWith(QLatin1String("CREATE PROCEDURE")))
+            QX_SKIP_BEFORE(110000, "a procedure");
         QFETCH(bool, onTable);
         QFETCH(QString, arguments);
         QFETCH(QString, find);

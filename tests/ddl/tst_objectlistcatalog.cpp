@@ -45,10 +45,12 @@ class TestObjectListCatalog : public QObject
         return out;
     }
 
-    // What schema k holds, as the list must show it (user "me").
+    // What schema k holds, as the list must show it (user "me"), on the
+    // test server: what its version lacks is not there.
     static QStringList schemaK()
     {
-        return {
+        const int version = qxtest::serverVersion();
+        QStringList all = {
             "#ARGTYPE|_rg|k",               // the multirange constructors' arguments
             "#ARGTYPE|float8|pg_catalog",   // the range type's constructors
             "#ARGTYPE|int4|pg_catalog",     // f, ag
@@ -96,6 +98,15 @@ class TestObjectListCatalog : public QObject
             "VIEW|mv|k||me|",
             "VIEW|v|k||me|view comment",
         };
+        QStringList missing;
+        if (version < 140000)   // multiranges
+            missing << "#ARGTYPE|_rg|k" << "#ARGTYPE|rg|k" << "FUNCTION|rg_multirange|k||me|";
+        if (version < 130000)
+            missing << "TRIGGER|ptr|k|p|me|";
+        if (version < 110000)
+            missing << "#ARGTYPE|t|k" << "FUNCTION|pr|k||me|" << "INDEX|p1_d_idx|k||me|" << "INDEX|p_d|k||me|";
+        all.removeIf([&](const QString &r) { return missing.contains(r); });
+        return all;
     }
 
 private slots:
@@ -112,14 +123,12 @@ CREATE TABLE t (id int PRIMARY KEY, v text UNIQUE, n int CHECK (n > 0));
 CREATE TABLE u (id int REFERENCES t (id), x int, EXCLUDE USING btree (x WITH =));
 CREATE TABLE p (id int, d date) PARTITION BY RANGE (d);
 CREATE TABLE p1 PARTITION OF p FOR VALUES FROM ('2020-01-01') TO ('2021-01-01');
-CREATE INDEX p_d ON p (d);
 CREATE INDEX t_v_lower ON t (lower(v));
 CREATE VIEW v AS SELECT id FROM t;
 CREATE MATERIALIZED VIEW mv AS SELECT id FROM t;
 CREATE SEQUENCE s;
 CREATE FUNCTION f(a int, INOUT b text, OUT c numeric) RETURNS record LANGUAGE sql AS 'SELECT b, 1::numeric';
 CREATE FUNCTION trgf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';
-CREATE PROCEDURE pr(x t) LANGUAGE sql AS 'SELECT 1';
 CREATE AGGREGATE ag(int) (SFUNC = int4pl, STYPE = int);
 CREATE TYPE comp AS (a int, b text);
 CREATE TYPE en AS ENUM ('a', 'b');
@@ -127,7 +136,6 @@ CREATE TYPE rg AS RANGE (subtype = float8);
 CREATE DOMAIN dm AS int CONSTRAINT dm_pos CHECK (VALUE > 0);
 CREATE TYPE shell_t;
 CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION trgf();
-CREATE TRIGGER ptr BEFORE INSERT ON p FOR EACH ROW EXECUTE FUNCTION trgf();
 CREATE CONSTRAINT TRIGGER ctr AFTER INSERT ON t FROM u FOR EACH ROW EXECUTE FUNCTION trgf();
 CREATE TRIGGER vtr INSTEAD OF INSERT ON v FOR EACH ROW EXECUTE FUNCTION trgf();
 CREATE RULE r AS ON UPDATE TO t DO ALSO NOTHING;
@@ -160,6 +168,14 @@ CREATE RULE "規則" AS ON DELETE TO "表 ""A""" DO INSTEAD NOTHING;
 COMMENT ON TYPE "Comp ""c""" IS 'コメント';
 COMMENT ON CONSTRAINT "Dom_Chk" ON DOMAIN "Dom" IS 'domain check';
 )SQL"));
+        // what older servers lack: an index of a partitioned table and a
+        // procedure (11), a row trigger BEFORE on a partitioned table (13)
+        exec(qxtest::since(110000, QStringLiteral("SET search_path = k; CREATE INDEX p_d ON p (d);"
+                                                  "CREATE PROCEDURE pr(x t) LANGUAGE sql AS 'SELECT 1';"),
+                           QStringLiteral("SELECT 1")));
+        exec(qxtest::since(130000, qxtest::forServer(QStringLiteral("SET search_path = k;"
+                                                  "CREATE TRIGGER ptr BEFORE INSERT ON p FOR EACH ROW EXECUTE FUNCTION trgf();")),
+                           QStringLiteral("SELECT 1")));
         exec(QStringLiteral("ALTER SEQUENCE k.s OWNER TO %1; ALTER FUNCTION k.f(int, text) OWNER TO %1").arg(owner));
     }
 
@@ -179,9 +195,11 @@ COMMENT ON CONSTRAINT "Dom_Chk" ON DOMAIN "Dom" IS 'domain check';
         QTest::addColumn<int>("serverVersion");
         QTest::addColumn<QStringList>("expected");
         const QString k = ddl::objectListSchemaCondition(QStringLiteral("k"), 0, {});
-        QTest::newRow("every kind") << k << QStringLiteral("%") << 150000 << schemaK();
+        // the catalog SQL of the test server's own version
+        const int version = qxtest::serverVersion();
+        QTest::newRow("every kind") << k << QStringLiteral("%") << version << schemaK();
         // servers before 13 tell a cloned trigger only by its dependency
-        QTest::newRow("server 12") << k << QStringLiteral("%") << 120000 << schemaK();
+        QTest::newRow("server 12") << k << QStringLiteral("%") << qMin(version, 120000) << schemaK();
         QStringList withT;
         for (const QString &r : schemaK()) {
             const QString name = r.section('|', 1, 1);
@@ -190,18 +208,18 @@ COMMENT ON CONSTRAINT "Dom_Chk" ON DOMAIN "Dom" IS 'domain check';
         }
         // the name condition holds for every kind; the argument types of no
         // function listed are sent
-        QTest::newRow("names from t") << k << QStringLiteral("t%") << 150000 << withT;
+        QTest::newRow("names from t") << k << QStringLiteral("t%") << version << withT;
         // "_" of a find text is the character, not any character
         QTest::newRow("find text with _")
             << ddl::objectListSchemaCondition(std::nullopt, 2, {QStringLiteral("k"), QStringLiteral("k2")})
-            << ddl::objectListFindPattern(QStringLiteral(" x_y "), true) << 150000
+            << ddl::objectListFindPattern(QStringLiteral(" x_y "), true) << version
             << QStringList{QStringLiteral("TABLE|ax_yb|k2||me|")};
         QTest::newRow("other schema") << ddl::objectListSchemaCondition(QStringLiteral("k2"), 0, {})
-                                      << QStringLiteral("%") << 150000
+                                      << QStringLiteral("%") << version
                                       << QStringList{QStringLiteral("TABLE|ax_yb|k2||me|"),
                                                      QStringLiteral("TABLE|axzyb|k2||me|")};
         QTest::newRow("empty schema") << ddl::objectListSchemaCondition(QStringLiteral("empty_s"), 0, {})
-                                      << QStringLiteral("%") << 150000 << QStringList();
+                                      << QStringLiteral("%") << version << QStringList();
         // Names with quotes, case and Japanese kept as they are; the
         // constraints of a foreign table, of a partitioned table and of the
         // partitions that inherit it, and of a domain; a composite type.
@@ -223,9 +241,9 @@ COMMENT ON CONSTRAINT "Dom_Chk" ON DOMAIN "Dom" IS 'domain check';
             QStringLiteral("TYPE|Comp \"c\"|Wé \"q\" 日本||me|コメント"),
             QStringLiteral("TYPE|Dom|Wé \"q\" 日本||me|"),
         };
-        QTest::newRow("quoted names") << q << QStringLiteral("%") << 150000 << quoted;
+        QTest::newRow("quoted names") << q << QStringLiteral("%") << version << quoted;
         // the name condition holds for a domain's constraint as for the domain
-        QTest::newRow("names from D") << q << QStringLiteral("D%") << 150000
+        QTest::newRow("names from D") << q << QStringLiteral("D%") << version
                                       << QStringList{quoted.first(), quoted.last()};
     }
 

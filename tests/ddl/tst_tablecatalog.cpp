@@ -55,7 +55,7 @@ class TestTableCatalog : public QObject
             "CREATE SCHEMA app; CREATE SCHEMA other;"
             "CREATE TABLE app.items (a int, dropme int, b text DEFAULT NULL,"
             "  id int GENERATED ALWAYS AS IDENTITY, s serial, qty numeric(8,2) DEFAULT (1 + 1) NOT NULL,"
-            "  total numeric GENERATED ALWAYS AS (qty * 2) STORED, code varchar(10),"
+            "  total numeric%2, code varchar(10),"
             "  CONSTRAINT items_pk PRIMARY KEY (id), CONSTRAINT qty_pos CHECK (qty > 0));"
             "ALTER TABLE app.items DROP COLUMN dropme;"
             "COMMENT ON TABLE app.items IS 'Items ''here''';"
@@ -68,7 +68,9 @@ class TestTableCatalog : public QObject
             "GRANT UPDATE (code) ON app.items TO %1; GRANT SELECT ON app.v_items TO %1;"
             "INSERT INTO app.items (a, b, qty, code) VALUES (1, 'x', 3, 'c1'), (2, NULL, 4, 'c2'), (3, 'z', 5, NULL);"
             "INSERT INTO other.refs VALUES (1, 2);")
-                 .arg(reader));
+                 .arg(reader,
+                      // a generated column is new in PostgreSQL 12: a plain one before
+                      qxtest::since(120000, QStringLiteral(" GENERATED ALWAYS AS (qty * 2) STORED"))));
     }
 
 private slots:
@@ -164,6 +166,8 @@ private slots:
         QFETCH(QString, definition);
         QFETCH(QString, columns);
         QFETCH(QString, comment);
+        if (setup.contains(QLatin1String(" INCLUDE ")))
+            QX_SKIP_BEFORE(110000, "an index's INCLUDE");
         if (!setup.isEmpty())
             exec(setup);
         const ddl::ObjectRef items{QStringLiteral("app"), QStringLiteral("items")};
@@ -462,7 +466,8 @@ private slots:
     // keeps a DELETE through the view from deleting rows.
     void recreateKeepsWhatTheViewsCarry()
     {
-        exec(QStringLiteral(
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
+        exec(qxtest::forServer(QStringLiteral(
             "CREATE VIEW app.v WITH (security_barrier = true) AS SELECT id, b, code FROM app.items;"
             "GRANT SELECT (id), UPDATE (b) ON app.v TO %1;"
             "CREATE RULE v_keep AS ON DELETE TO app.v DO INSTEAD NOTHING;"
@@ -472,7 +477,7 @@ private slots:
             "CREATE FUNCTION app.vf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TRIGGER v_ins INSTEAD OF INSERT ON app.v FOR EACH ROW EXECUTE FUNCTION app.vf();"
             "CREATE VIEW other.vv AS SELECT b FROM app.v; GRANT SELECT (b) ON other.vv TO %1;"
-            "CREATE RULE vv_keep AS ON UPDATE TO other.vv DO INSTEAD NOTHING;")
+            "CREATE RULE vv_keep AS ON UPDATE TO other.vv DO INSTEAD NOTHING;"))
                  .arg(reader));
         const QStringList views{QStringLiteral("-t"), QStringLiteral("app.v"), QStringLiteral("-t"), QStringLiteral("other.vv"),
                                 QStringLiteral("-t"), QStringLiteral("app.v_items"), QStringLiteral("-t"), QStringLiteral("other.v_v")};
@@ -506,7 +511,8 @@ private slots:
     // their column grants and rule all come back as they were.
     void recreateUnchangedKeepsTheDump()
     {
-        exec(QStringLiteral(
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
+        exec(qxtest::forServer(QStringLiteral(
             "CREATE FUNCTION app.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TRIGGER t_rep BEFORE INSERT ON app.items FOR EACH ROW EXECUTE FUNCTION app.tf();"
             "CREATE TRIGGER t_alw BEFORE UPDATE ON app.items FOR EACH ROW EXECUTE FUNCTION app.tf();"
@@ -522,7 +528,7 @@ private slots:
             "  DEFERRABLE INITIALLY DEFERRED;"
             "GRANT SELECT (a) ON app.items TO %1;"
             "GRANT SELECT (id) ON app.v_items TO %1;"
-            "CREATE RULE v_keep AS ON DELETE TO app.v_items DO INSTEAD NOTHING;")
+            "CREATE RULE v_keep AS ON DELETE TO app.v_items DO INSTEAD NOTHING;"))
                  .arg(reader));
         const QStringList schemas{QStringLiteral("-n"), QStringLiteral("app"), QStringLiteral("-n"), QStringLiteral("other")};
         const QString before = qxtest::schemaDump(db, schemas);
@@ -591,7 +597,7 @@ private slots:
         const QString constraints = QStringLiteral(
             "SELECT string_agg(conname || ':' || pg_get_constraintdef(oid) || ':' || convalidated || ':' "
             "  || coalesce(obj_description(oid, 'pg_constraint'), '-'), ' | ' ORDER BY conname) "
-            "FROM pg_constraint WHERE conrelid = 'app.\"line item\"'::regclass");
+            "FROM pg_constraint WHERE conrelid = 'app.\"line item\"'::regclass AND contype <> 'n'");   // 18's NOT NULL rows are the columns'
         const QString kept = outside(constraints);
         QCOMPARE(kept, QStringLiteral("li_head:FOREIGN KEY (head) REFERENCES app.head(id) DEFERRABLE INITIALLY DEFERRED:true:deferred"
                                       " | li_n:FOREIGN KEY (n) REFERENCES app.head(id) NOT VALID:false:-"
@@ -643,7 +649,8 @@ private slots:
                      "SELECT concat_ws(' | ', "
                      " (SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
                      "  WHERE attrelid = 'app.items'::regclass AND attnum > 0 AND NOT attisdropped),"
-                     " (SELECT string_agg(conname, ',' ORDER BY conname) FROM pg_constraint WHERE conrelid = 'app.items'::regclass),"
+                     " (SELECT string_agg(conname, ',' ORDER BY conname) FROM pg_constraint WHERE conrelid = 'app.items'::regclass"
+                     "  AND contype <> 'n'),"   // 18 keeps a NOT NULL as a row of its own: the column's, not the table's
                      " has_column_privilege('%1', 'app.items', 'a', 'SELECT'),"
                      " (SELECT attstattarget FROM pg_attribute WHERE attrelid = 'app.items'::regclass AND attname = 'a'),"
                      " col_description('app.items'::regclass, 1))")
@@ -727,6 +734,7 @@ private slots:
     // gives the same schema dump of those tables.
     void scriptRoundTrip()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
         exec(QStringLiteral(
             "CREATE SCHEMA \"Rt x\";"
             "CREATE TABLE \"Rt x\".\"Mixed \"\"Q\"\" 表\" (\"ID\" bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,"
@@ -735,9 +743,10 @@ private slots:
             "COMMENT ON TABLE \"Rt x\".\"Mixed \"\"Q\"\" 表\" IS 'テーブル';"
             "COMMENT ON COLUMN \"Rt x\".\"Mixed \"\"Q\"\" 表\".n IS 'ｎ';"
             "CREATE TABLE \"Rt x\".child (id serial PRIMARY KEY, parent bigint REFERENCES \"Rt x\".\"Mixed \"\"Q\"\" 表\" ON DELETE CASCADE,"
-            "  g int GENERATED ALWAYS AS (id * 2) STORED, CHECK (id > 0));"
+            "  g int%2, CHECK (id > 0));"
             "CREATE INDEX child_g ON \"Rt x\".child (g DESC);"
-            "GRANT SELECT, INSERT ON \"Rt x\".child TO %1;").arg(reader));
+            "GRANT SELECT, INSERT ON \"Rt x\".child TO %1;")
+                 .arg(reader, qxtest::since(120000, QStringLiteral(" GENERATED ALWAYS AS (id * 2) STORED"))));
         const QString empty = qxtest::createDatabase(QStringLiteral("tblrt"));
         qxtest::execOn(empty, QStringLiteral("CREATE SCHEMA \"Rt x\""));
         QStringList script;

@@ -265,6 +265,23 @@ private slots:
         QCOMPARE(without.constraints.at(0).name, QStringLiteral("PK_n x"));
     }
 
+    // A partitioned table's index is made on its partitions too: the
+    // header's ON ONLY goes; the same words in its predicate's literal stay.
+    void partitionedIndexKeepsItsLiteral()
+    {
+        ddl::TableDef d = base();
+        d.relkind = QLatin1Char('p');
+        ddl::TableIndex ix;
+        ix.schema = QStringLiteral("s");
+        ix.name = QStringLiteral("p_i");
+        ix.definition = QStringLiteral("CREATE INDEX \"p ON ONLY\" ON ONLY s.t USING btree (a) WHERE (c <> ' ON ONLY ')");
+        d.indexes << ix;
+        const QStringList script = ddl::createSQL(d, sqltext::NameCase::Quoted);
+        QVERIFY2(script.contains(
+                     QStringLiteral("CREATE INDEX \"p ON ONLY\" ON s.t USING btree (a) WHERE (c <> ' ON ONLY ')")),
+                 qPrintable(script.join(QLatin1Char('\n'))));
+    }
+
     void dataScriptPath_data()
     {
         QTest::addColumn<int>("mode");

@@ -35,7 +35,7 @@ private slots:
         QX_REQUIRE_SERVER();
         db = qxtest::createDatabase(QStringLiteral("toolcat"));
         ddltest::connectTo(conn, db);
-        exec(QStringLiteral(
+        exec(qxtest::forServer(QStringLiteral(
             "CREATE SCHEMA s;"
             "CREATE TYPE s.mood AS ENUM ('sad', 'ok');"
             "CREATE TYPE s.pair AS (x int, y text);"
@@ -55,7 +55,7 @@ private slots:
             "CREATE TRIGGER trg BEFORE INSERT ON s.t FOR EACH ROW EXECUTE FUNCTION s.tf();"
             "CREATE RULE r AS ON UPDATE TO s.t DO ALSO NOTIFY t;"
             "CREATE AGGREGATE s.total(int) (SFUNC = int4pl, STYPE = int);"
-            "CREATE SCHEMA \"Odd Schema\""));
+            "CREATE SCHEMA \"Odd Schema\"")));
     }
 
     // The objects of a schema as completion lists them: each kind by its

@@ -7,6 +7,9 @@
 #include "editors/ddlrun/objopsrun.h"
 #include "shell/objectops/objectops.h"
 #include "editors/define/qxdefine.h"
+#include "editors/seq/fseq.h"
+#include "core/ui/qxnamebox.h"
+#include "core/ui/qxstdctl.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rgrant.h"
@@ -47,6 +50,7 @@ public:
 
 protected:
     bool LoadDefine() override { return true; }
+    bool FoundOnServer() override { return true; }
     void GetSourceCreate(QStringList &S) override { S << QStringLiteral("CREATE TABLE x()") << QStringLiteral(";"); }
     void GetSourceAlter(QStringList &S) override { S << alter; }
 };
@@ -250,6 +254,86 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!TfrmDDLExec::Current());
         QCOMPARE(countFromOutside(QStringLiteral("public.r")), 5);
+        w->SetModified(false);
+        w->close();
+        s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A new sequence whose CREATE the server refuses (its start below its
+    // minimum), the user going on past the failure: the window stays the
+    // new one with the user's entries (its caption, 削除 disabled), no
+    // message claims an object that is not there, and the corrected entry
+    // made by the next 作成 is the sequence the window then stands for.
+    void failedNewObjectStaysNew()
+    {
+        qxOption.ShowDDL = false;
+        qxOption.CloseDDL = true;
+        TfrmObject *s = logon();
+        main->show();
+        auto *w = new TfrmSeq(s, QString(), QString(), omDefine);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->IsNew());
+        QCOMPARE(w->windowTitle(), QStringLiteral("SEQUENCE - 新規"));
+        const auto typeInto = [](QWidget *box, const QString &text) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, text);
+        };
+        typeInto(w->cmbSchema, QStringLiteral("public"));
+        typeInto(w->txtName, QStringLiteral("seqnew"));
+        QVERIFY(w->chkNoMin->isChecked());
+        QTest::mouseClick(w->chkNoMin, Qt::LeftButton, {}, QPoint(6, w->chkNoMin->height() / 2));
+        QVERIFY(w->txtMin->isEnabled());
+        typeInto(w->txtMin, QStringLiteral("10"));
+        typeInto(w->txtLastNo, QStringLiteral("1"));
+        QStringList said;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            said << q.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        const QString made = QStringLiteral("SELECT concat_ws(',', min_value, start_value) FROM pg_sequences "
+                                            "WHERE schemaname = 'public' AND sequencename = 'seqnew'");
+        // 継続(&U) at the failure, then the finished script window closed
+        auto *goOn = new QTimer(this);
+        connect(goOn, &QTimer::timeout, [goOn] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting()) {
+                goOn->stop();
+                goOn->deleteLater();
+                QTest::mouseClick(x->btnOK, Qt::LeftButton);
+            }
+        });
+        goOn->start(5);
+        closeWhenFinished();
+        QWidget *compile = w->tolMain->widgetForAction(w->actCompile);
+        QTest::mouseClick(compile, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(TfrmDDLExec::ErrorCount(), 1);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(qxtest::peerValue(db, made), QString());
+        QVERIFY(w->IsNew());
+        QCOMPARE(w->windowTitle(), QStringLiteral("SEQUENCE - 新規"));
+        QVERIFY(!w->actDelete->isEnabled());
+        QCOMPARE(w->txtName->text(), QStringLiteral("seqnew"));
+        QCOMPARE(w->txtMin->text(), QStringLiteral("10"));
+
+        // the minimum corrected: the next 作成 makes it
+        typeInto(w->txtMin, QStringLiteral("1"));
+        QVERIFY(compile->isEnabled());
+        QTest::mouseClick(compile, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY(!TfrmDDLExec::Current());
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(qxtest::peerValue(db, made), QStringLiteral("1,1"));
+        QVERIFY(!w->IsNew());
+        QVERIFY2(w->windowTitle().startsWith(QStringLiteral("SEQUENCE - public.seqnew @ ")), qPrintable(w->windowTitle()));
+        QVERIFY(w->actDelete->isEnabled());
         w->SetModified(false);
         w->close();
         s->close();

@@ -123,7 +123,7 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("grantmx"));
         qxtest::execOn(QStringLiteral("postgres"),
                        QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(role("gm_r"), role("gm_x")));
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE SCHEMA g; "
             "CREATE TABLE g.t1(id integer PRIMARY KEY, name text); "
             "CREATE TABLE g.t2(id integer, name text, t1_id integer REFERENCES g.t1); "
@@ -134,7 +134,7 @@ private slots:
             "CREATE FUNCTION g.tf() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'; "
             "CREATE TRIGGER trg BEFORE INSERT ON g.t2 FOR EACH ROW EXECUTE FUNCTION g.tf(); "
             "INSERT INTO g.t1 VALUES (1, 'a'), (2, 'b'), (3, 'c'); "
-            "GRANT SELECT ON g.t1 TO %1")
+            "GRANT SELECT ON g.t1 TO %1"))
                            .arg(role("gm_r")));
         main = std::make_unique<TfrmMain>();
         qxOption.TreeData = false;

@@ -1076,6 +1076,7 @@ private slots:
     // saw what goes with it, and keeps its index, grant and comment.
     void viewOptionsAndMaterializedFromSource()
     {
+        QX_SKIP_BEFORE(150000, "a view's security_invoker");
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA IF NOT EXISTS s1; CREATE TABLE IF NOT EXISTS s1.base(a int, b text);"
             "CREATE VIEW s1.opt WITH (security_barrier = true, security_invoker = true) AS "
@@ -1127,6 +1128,7 @@ private slots:
     // text: the user is told to reload, and the view stays as it is.
     void viewColumnsKeptFromSource()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA s2; CREATE TABLE s2.base(a int, b text); INSERT INTO s2.base VALUES (1, 'x');"
             "CREATE MATERIALIZED VIEW s2.mv AS SELECT a, b FROM s2.base;"
@@ -1186,6 +1188,7 @@ private slots:
     // database reproduce the schema dump of the original.
     void roundTrip()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
         const QString src = qxtest::createDatabase(QStringLiteral("objsrc"));
         const QString dst = qxtest::createDatabase(QStringLiteral("objdst"));
         struct Drop {

@@ -103,7 +103,7 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("scrw"));
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 LOGIN")
                                                        .arg(role("sw_r"), role("sw_u")));
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE SCHEMA \"S q\"; "
             "GRANT USAGE ON SCHEMA \"S q\" TO PUBLIC; GRANT CREATE ON SCHEMA \"S q\" TO %1; "
             "GRANT USAGE, CREATE ON SCHEMA \"S q\" TO %2 WITH GRANT OPTION; "
@@ -129,18 +129,18 @@ private slots:
             "CREATE FUNCTION \"S q\".trg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$; "
             "CREATE TRIGGER \"Tr\" AFTER INSERT OR UPDATE OF \"名前\" ON \"S q\".t FOR EACH ROW "
             " WHEN (NEW.id > 0) EXECUTE FUNCTION \"S q\".trg('a', 'b''c'); "
-            "CREATE RULE rl AS ON DELETE TO \"S q\".t DO ALSO INSERT INTO \"S q\".log VALUES (old.id, 'gone');")
+            "CREATE RULE rl AS ON DELETE TO \"S q\".t DO ALSO INSERT INTO \"S q\".log VALUES (old.id, 'gone');"))
                                .arg(role("sw_r"), role("sw_u")));
         // Constraints, triggers and rules of the same name on two tables.
         qxtest::execOn(db, QString::fromUtf8(R"SQL(
 CREATE SCHEMA "k""\{1} 表";
 SET search_path = "k""\{1} 表";
-CREATE TABLE t1(a int CONSTRAINT c PRIMARY KEY, b text, CONSTRAINT "u""\{} 一" UNIQUE (b) INCLUDE (a),
+CREATE TABLE t1(a int CONSTRAINT c PRIMARY KEY, b text, CONSTRAINT "u""\{} 一" UNIQUE (b)%1,
   CONSTRAINT ck CHECK (a <> 13) NO INHERIT);
 CREATE TABLE "t""2\{}"(a int CONSTRAINT c REFERENCES t1 MATCH FULL ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED,
   b text, r int4range, CONSTRAINT "x 除外" EXCLUDE USING gist (r WITH &&) WHERE (a > 0));
-CREATE INDEX "i""\{} 索引" ON "t""2\{}" (lower(b) DESC NULLS LAST, a) INCLUDE (r) WITH (fillfactor = 70) WHERE a > 1;
-CREATE UNIQUE INDEX ui ON t1 (b) NULLS NOT DISTINCT;
+CREATE INDEX "i""\{} 索引" ON "t""2\{}" (lower(b) DESC NULLS LAST, a)%2 WITH (fillfactor = 70) WHERE a > 1;
+CREATE UNIQUE INDEX ui ON t1 (b)%3;
 CREATE FUNCTION f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;
 CREATE TRIGGER "tr ""\{}" BEFORE UPDATE OF b ON t1 FOR EACH ROW WHEN (old.b IS DISTINCT FROM new.b)
   EXECUTE FUNCTION f('x\y', 'it''s');
@@ -149,7 +149,11 @@ CREATE TRIGGER "tr ""\{}" AFTER DELETE ON "t""2\{}" REFERENCING OLD TABLE AS gon
 CREATE RULE "r 規則" AS ON INSERT TO t1 WHERE new.a < 0 DO INSTEAD NOTHING;
 CREATE RULE "r 規則" AS ON UPDATE TO "t""2\{}" DO ALSO NOTIFY ch;
 CREATE VIEW v AS SELECT a FROM t1;
-)SQL"));
+)SQL")
+                                     // INCLUDE is new in PostgreSQL 11, NULLS NOT DISTINCT in 15
+                                     .arg(qxtest::since(110000, QStringLiteral(" INCLUDE (a)")),
+                                          qxtest::since(110000, QStringLiteral(" INCLUDE (r)")),
+                                          qxtest::since(150000, QStringLiteral(" NULLS NOT DISTINCT"))));
         main = std::make_unique<TfrmMain>();
         qxui::Dialogs::setResponder([](const qxui::DialogRequest &q) {
             qWarning("unexpected dialog: %s", qPrintable(q.text));
@@ -616,10 +620,12 @@ CREATE VIEW v AS SELECT a FROM t1;
             return ddl::loadIndexDef(conn, r.schema, r.name); }, withOid(indexFields));
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
         QCOMPARE(indexFields(is.at(0)), (QStringList{"found", K, ix, T2, "r", "btree", "", "", "expression",
-                                                     "|lower(b) DESC NULLS LAST,a|", "r", "(a > 1)", "",
+                                                     "|lower(b) DESC NULLS LAST,a|",
+                                                     qxtest::since(110000, QStringLiteral("r")), "(a > 1)", "",
                                                      "fillfactor=70"}));
         QCOMPARE(indexFields(is.at(2)), (QStringList{"found", K, "ui", "t1", "r", "btree", "unique",
-                                                     "nulls not distinct", "", "b|", "", "", "", ""}));
+                                                     qxtest::since(150000, QStringLiteral("nulls not distinct")),
+                                                     "", "b|", "", "", "", ""}));
         QVERIFY(!is.at(1).found && !is.at(6).found && !is.at(7).found);
 
         const QVector<ddl::TableObjectRef> constraints = {
@@ -650,7 +656,7 @@ CREATE VIEW v AS SELECT a FROM t1;
         QCOMPARE(constraintFields(cs.at(1)), (QStringList{"found", K, "t1", "c", "p", "a", "", "", "no inherit", "", "", "",
                                                          "", "", "   ", "btree", "", "", "", "", "", ""}));
         QCOMPARE(cs.at(2).columns, QStringList{"b"});
-        QCOMPARE(cs.at(2).include, QStringList{"a"});
+        QCOMPARE(cs.at(2).include, qxtest::serverVersion() >= 110000 ? QStringList{"a"} : QStringList());
         QCOMPARE(constraintFields(cs.at(4)).mid(15, 3), (QStringList{"gist", "\"r\" range_ops WITH &&", "(a > 0)"}));
         QCOMPARE(cs.at(5).check, QStringLiteral("(a <> 13)"));
         QVERIFY(cs.at(5).noInherit);

@@ -44,7 +44,7 @@ port=$(sed -n 's/^QX_PGPORT=//p' "$env")
 [ "$port" != "$held" ] || fail "the env file names the held port $held"
 # the first start really met the held port
 grep -qiw -e 'could not bind' -e "$held" "$dir/pg/server.log" || fail "the first start did not try the held port"
-"${PG_BIN:-/usr/lib/postgresql/15/bin}/pg_isready" -q -h 127.0.0.1 -p "$port" || fail "no server on port $port"
+"${PG_CLIENT_BIN:-/usr/lib/postgresql/15/bin}/pg_isready" -q -h 127.0.0.1 -p "$port" || fail "no server on port $port"
 outside "$port" || fail "port $port lies in the ephemeral range $lo-$hi"
 
 # every start picks a port outside the ephemeral range
@@ -74,7 +74,7 @@ env=$(QX_PG_FIRST_PORT=$listened "$root/scripts/pgsandbox.sh" start "$dir/pg" 2>
 port=$(sed -n 's/^QX_PGPORT=//p' "$env")
 [ "$port" != "$listened" ] || fail "the env file names the port listened on, $listened"
 grep -q "port $listened is taken" "$dir/err" || fail "the port listened on was not tried: $(cat "$dir/err")"
-"${PG_BIN:-/usr/lib/postgresql/15/bin}/pg_isready" -q -h 127.0.0.1 -p "$port" || fail "no server on port $port"
+"${PG_CLIENT_BIN:-/usr/lib/postgresql/15/bin}/pg_isready" -q -h 127.0.0.1 -p "$port" || fail "no server on port $port"
 
 # A start that fails otherwise ends at once with the server's log: a bad
 # setting, and a socket path too long for the system (the server has bound

@@ -139,9 +139,6 @@ CREATE RULE r1 AS ON DELETE TO public.v1 DO INSTEAD NOTHING;
 CREATE TRIGGER log_after_insert BEFORE UPDATE ON public.t1 FOR EACH ROW
   WHEN (OLD.v IS DISTINCT FROM 'AFTER INSERT OR DELETE') EXECUTE FUNCTION public.trg();
 CREATE TRIGGER v1_before_update INSTEAD OF INSERT OR DELETE ON public.v1 FOR EACH ROW EXECUTE FUNCTION public.trg();
--- Kinds newer than the catalog clauses: listed as their nearest kind.
-CREATE INDEX parted_d ON public.parted (d);
-CREATE TRIGGER parted_trg AFTER INSERT ON public.parted FOR EACH ROW EXECUTE FUNCTION public.trg();
 CREATE FOREIGN DATA WRAPPER dummy_fdw;
 CREATE SERVER dummy_srv FOREIGN DATA WRAPPER dummy_fdw;
 CREATE FOREIGN TABLE public.ft (id int) SERVER dummy_srv;
@@ -213,6 +210,13 @@ void TestObjectList::initTestCase()
     qxsubInitialize();
     m_db = qxtest::createDatabase(QStringLiteral("objlist"));
     qxtest::execOn(m_db, QString::fromUtf8(FixtureSQL));
+    // Kinds newer than the catalog clauses: listed as their nearest kind.
+    // An index and a row trigger of a partitioned table are new in
+    // PostgreSQL 11.
+    qxtest::execOn(m_db, qxtest::since(110000, qxtest::forServer(QStringLiteral(
+        "CREATE INDEX parted_d ON public.parted (d);"
+        "CREATE TRIGGER parted_trg AFTER INSERT ON public.parted FOR EACH ROW EXECUTE FUNCTION public.trg();")),
+        QStringLiteral("SELECT 1")));
 }
 
 void TestObjectList::init()
@@ -367,6 +371,8 @@ void TestObjectList::kindLists()
     QFETCH(QList<int>, positions);
     QFETCH(QStringList, values);
     QFETCH(int, columns);
+    if (caption.startsWith(QLatin1String("parted_")))
+        QX_SKIP_BEFORE(110000, "an index or row trigger of a partitioned table");
 
     qxOption.TreeData = detailed;
     Session s(m_db);
@@ -874,10 +880,12 @@ void TestObjectList::serverMadeObjectsAreNotListed()
 // the parent's trigger and the partition's own ones are listed.
 void TestObjectList::clonedPartitionTriggersAreNotListed()
 {
+    QX_SKIP_BEFORE(110000, "a row trigger of a partitioned table");
     qxtest::execOn(m_db, "CREATE SCHEMA IF NOT EXISTS parts;"
                          "CREATE TABLE IF NOT EXISTS parts.parted_2026 PARTITION OF public.parted "
                          "  FOR VALUES FROM ('2026-01-01') TO ('2027-01-01');"
-                         "CREATE OR REPLACE TRIGGER own_trg BEFORE INSERT ON parts.parted_2026 "
+                         "DROP TRIGGER IF EXISTS own_trg ON parts.parted_2026;"
+                         "CREATE TRIGGER own_trg BEFORE INSERT ON parts.parted_2026 "
                          "  FOR EACH ROW EXECUTE FUNCTION public.trg();");
     Session s(m_db);
     s.select({"parts", "TRIGGER"});

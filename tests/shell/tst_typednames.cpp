@@ -1,4 +1,5 @@
 #include "../datatools/datatoolstest.h"
+#include "qxschemadump.h"
 
 #include "admin/analyze/fanalyze.h"
 #include "admin/roles/fuserlist.h"
@@ -60,6 +61,7 @@ class TestTypedNames : public QObject
     std::unique_ptr<TfrmMain> main;
     QString db;        // the renames' and the paste's database
     QString archive;   // holds app.lead, app." lead" and app."Lead"
+    QString noArchive; // why there is none: the pg_dump installed cannot dump this server
     QTemporaryDir tmp;
     QString pid;
     int rowNumber = 0;
@@ -227,7 +229,9 @@ private slots:
         qxtest::execOn(source, QStringLiteral("CREATE SCHEMA app; CREATE TABLE app.lead(a int);"
                                               "CREATE TABLE app.\" lead\"(a int); CREATE TABLE app.\"Lead\"(a int);"));
         archive = tmp.filePath(QStringLiteral("typed.dmp"));
-        dttest::dumpWhole(source, archive);
+        noArchive = qxtest::pgDumpUnfit();
+        if (noArchive.isEmpty())
+            dttest::dumpWhole(source, archive);
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
         main->show();
@@ -296,6 +300,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, held);
         QFETCH(QString, refusal);
+        if (box.startsWith(QLatin1String("restore ")) && !noArchive.isEmpty())
+            QSKIP(qPrintable(noArchive));
         const QString suffix = QStringLiteral("_%1_%2").arg(pid).arg(++rowNumber);
         typed.replace(QStringLiteral("%1"), suffix);
         held.replace(QStringLiteral("%1"), suffix);

@@ -109,8 +109,6 @@ private slots:
                 AS 'SELECT i, ''v'' || i FROM generate_series(1, n) i';
             CREATE FUNCTION public.nothing(v text) RETURNS void LANGUAGE sql AS 'INSERT INTO public.log VALUES (v)';
             CREATE FUNCTION public.vsum(VARIADIC a int[]) RETURNS int LANGUAGE sql AS 'SELECT sum(x)::int FROM unnest(a) x';
-            CREATE PROCEDURE public.keep(v text, INOUT n int, OUT doubled int) LANGUAGE plpgsql
-                AS $$BEGIN INSERT INTO public.log VALUES (v); n := n + 1; doubled := n * 2; END$$;
             CREATE FUNCTION public."""q"""() RETURNS text LANGUAGE sql AS 'SELECT ''quoted''';
             CREATE FUNCTION public.q() RETURNS text LANGUAGE sql AS 'SELECT ''plain''';
             CREATE FUNCTION public.lower(text) RETURNS text LANGUAGE sql AS 'SELECT ''own lower of '' || $1';
@@ -118,7 +116,10 @@ private slots:
                 AS 'SELECT pg_typeof($1)::text || '':'' || $1::text';
             CREATE FUNCTION public.polyarr(anyarray) RETURNS text LANGUAGE sql
                 AS 'SELECT pg_typeof($1)::text || '':'' || $1::text';
-        )SQL"));
+        )SQL") + qxtest::since(140000, QStringLiteral(R"SQL(
+            CREATE PROCEDURE public.keep(v text, INOUT n int, OUT doubled int) LANGUAGE plpgsql
+                AS $$BEGIN INSERT INTO public.log VALUES (v); n := n + 1; doubled := n * 2; END$$;
+        )SQL")));
         main = std::make_unique<TfrmMain>();
         QVERIFY(sqltest::showMain(*main));
         session = sqltest::openSession(*main, db);
@@ -177,6 +178,8 @@ private slots:
     void makeExecSQL()
     {
         QFETCH(QString, signature);
+        if (signature.contains(QLatin1String("keep")))
+            QX_SKIP_BEFORE(140000, "a procedure with an OUT parameter");
         QFETCH(QStringList, typed);
         QFETCH(QString, sql);
         QFETCH(QStringList, values);
@@ -235,6 +238,8 @@ private slots:
     void runs()
     {
         QFETCH(QString, signature);
+        if (signature.contains(QLatin1String("keep")))
+            QX_SKIP_BEFORE(140000, "a procedure with an OUT parameter");
         QFETCH(QStringList, typed);
         QFETCH(QString, output);
         TfrmExecProc *w = open(signature);

@@ -1,5 +1,6 @@
 #include "qxtest.h"
 #include "qxclick.h"
+#include "qxmemokeys.h"
 #include "core/ui/qxnamebox.h"
 #include "sqltest.h"
 #include "statdialogs.h"
@@ -13,12 +14,12 @@
 #include "shell/help/qxhhelp.h"
 #include "core/editor/qxmemo.h"
 #include "core/editor/qxsub_assist.h"
+#include "core/editor/qxsub_keys.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_option.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/source/fsource.h"
-#include "ddl/objectops.h"
 
 #include <libpq-fe.h>
 
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QTimer>
@@ -275,6 +277,46 @@ private slots:
         discard(w);
     }
 
+    // The window compiles its own function. Under a search path that reads
+    // the header's bare "text" as a type of the user's, the text would make
+    // a second function beside the window's: nothing of the run stays, the
+    // user is told which function it would have made and why, and the
+    // window keeps the text.
+    void compileNeverMakesASecondFunction()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TYPE public.text AS (a int); "
+                                          "CREATE FUNCTION public.k(text) RETURNS int LANGUAGE sql AS 'SELECT 1';"));
+        const auto dropAll = qScopeGuard([this] {
+            qxtest::execOn(db, QStringLiteral("DROP FUNCTION IF EXISTS public.k(public.text); "
+                                              "DROP FUNCTION IF EXISTS public.k(pg_catalog.text); DROP TYPE public.text"));
+        });
+        const QString oid = value(QStringLiteral("SELECT 'public.k(pg_catalog.text)'::regprocedure::oid"));
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.k(pg_catalog.text)"));
+        QVERIFY(w);
+        session->ExecuteSQL(QStringLiteral("SET search_path TO public, pg_catalog"));
+        const auto resetPath = qScopeGuard([this] { session->ExecuteSQL(QStringLiteral("RESET search_path")); });
+        caretToEndOf(w->txtSource, QStringLiteral("SELECT 1"));
+        for (int i = 0; i < int(QStringLiteral("$function$").size()); ++i)
+            QTest::keyClick(w->txtSource, Qt::Key_Left);
+        QTest::keyClick(w->txtSource, Qt::Key_Backspace);
+        QTest::keyClicks(w->txtSource, QStringLiteral("2"));
+        QVERIFY2(w->txtSource->text().contains(QStringLiteral("$function$SELECT 2$function$")),
+                 qPrintable(w->txtSource->text()));
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        const QString said = messages.first();
+        QVERIFY2(!said.contains(QStringLiteral("コンパイルは正常に終了しました。")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("public.k(public.text)")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("何も適用されていません。")), qPrintable(said));
+        QVERIFY2(main->stsMain->PanelText(2).contains(QStringLiteral("何も適用されていません。")),
+                 qPrintable(main->stsMain->PanelText(2)));
+        QVERIFY(w->Modified());
+        // the window's function as it was, and no second one
+        QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = %1").arg(oid)), QStringLiteral("SELECT 1"));
+        QCOMPARE(value(QStringLiteral("SELECT string_agg(oid::text, ',') FROM pg_proc WHERE proname = 'k'")), oid);
+        discard(w);
+    }
+
     // An enum given one more label: the type is made again with its
     // comment and its privileges as they were; with a table using it the
     // server refuses and the old type stays.
@@ -402,6 +444,47 @@ private slots:
         discard(w);
     }
 
+    // A function's body is where its code is written: typed key by key
+    // inside an existing PL/pgSQL body, Enter keeps the line's indentation,
+    // a point after a table's alias or after an argument of a table's row
+    // type lists the columns, Ctrl+Space and F6 list the function's
+    // arguments and then the schema's tables; inside a literal, a quoted
+    // name or a comment of the body nothing opens. The compiled body holds
+    // the text as typed.
+    void completionInsideTheBody()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE public.emp9 (empno int PRIMARY KEY, ename text);"
+                                          "CREATE FUNCTION public.bodyf(p_row emp9, p_n int) RETURNS int LANGUAGE plpgsql"
+                                          " AS $function$\nBEGIN\n    RETURN p_n;\nEND\n$function$"));
+        qxOption.CodeAssist = true;
+        struct Indent {
+            bool was = prpEditor.AutoIndent;
+            Indent() { prpEditor.AutoIndent = true; }
+            ~Indent() { prpEditor.AutoIndent = was; }
+        } indent;
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.bodyf(public.emp9,int)"));
+        QVERIFY(w);
+        TqxMemo *m = w->txtSource;
+        QVERIFY(m->autoIndent());
+        caretToEndOf(m, QStringLiteral("RETURN p_n;"));
+        const QStringList lists = qxtest::typeIntoMemo(
+            m, QStringLiteral("\nPERFORM 1 FROM emp9 e WHERE e.\x1b" "empno = p_row.\x1b" "empno;\n\x01\x1b\x02\x1b"
+                              "PERFORM 'a.', $q$a.$q$ AS \"x.\"; -- a.\n/* a. */"));
+        QVERIFY(!m->CodeAssist());
+        QCOMPARE(lists.size(), 4);
+        QCOMPARE(lists.at(0), QStringLiteral("*,empno,ename"));
+        QCOMPARE(lists.at(1), QStringLiteral("*,empno,ename"));
+        for (int i : {2, 3}) {
+            QVERIFY2(lists.at(i).startsWith(QStringLiteral("p_row,p_n,")), qPrintable(lists.at(i)));
+            QVERIFY2(lists.at(i).split(QLatin1Char(',')).contains(QStringLiteral("emp9")), qPrintable(lists.at(i)));
+        }
+        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+        QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.bodyf(public.emp9,int)'::regprocedure")),
+                 QStringLiteral("\nBEGIN\n    RETURN p_n;\n    PERFORM 1 FROM emp9 e WHERE e.empno = p_row.empno;\n"
+                                "    PERFORM 'a.', $q$a.$q$ AS \"x.\"; -- a.\n    /* a. */\nEND\n"));
+        discard(w);
+    }
+
     // A new function's schema and name boxes read what is typed by the one
     // rule: a text that names nothing (a quote not closed, text after the
     // closing quote) is refused with the reason, answered by a key, and
@@ -526,61 +609,6 @@ private slots:
         }
     }
 
-    // Renaming inside the text of a new object (a function, a type, a view:
-    // one rule for every window): only the header of the first statement
-    // changes, where it names the old schema or name whole as the server
-    // reads it; a body, a comment or a literal that names it stays.
-    void renameInText_data()
-    {
-        QTest::addColumn<bool>("schema");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("oldName");
-        QTest::addColumn<QString>("newName");
-        QTest::addColumn<QString>("want");
-        QTest::newRow("schema") << true << "CREATE TYPE \"public\".\"t\"" << "public" << "App" << "CREATE TYPE \"App\".\"t\"";
-        QTest::newRow("schema in comment first") << true << "-- public.t\nCREATE TYPE public.t" << "public" << "s2"
-                                                 << "-- public.t\nCREATE TYPE \"s2\".t";
-        QTest::newRow("schema in literal only") << true << "SELECT 'public.t'" << "public" << "s2" << "SELECT 'public.t'";
-        QTest::newRow("name") << false << "CREATE FUNCTION \"public\".\"f\"()" << "f" << "g"
-                              << "CREATE FUNCTION \"public\".\"g\"()";
-        QTest::newRow("name in dollar body first") << false << "CREATE FUNCTION s.\"F\"() AS $$ s.\"F\" $$"
-                                                   << "F" << "G" << "CREATE FUNCTION s.\"G\"() AS $$ s.\"F\" $$";
-        QTest::newRow("name not there") << false << "CREATE FUNCTION s.f()" << "x" << "y" << "CREATE FUNCTION s.f()";
-        // a name in Unicode escapes is the name the server reads for it
-        QTest::newRow("schema in Unicode escapes") << true << "CREATE TYPE U&\"\\0070ublic\".t" << "public" << "s2"
-                                                   << "CREATE TYPE \"s2\".t";
-        QTest::newRow("escapes are not the name") << false << "CREATE FUNCTION s.U&\"\\0066\"()" << "\\0066" << "g"
-                                                  << "CREATE FUNCTION s.U&\"\\0066\"()";
-        // a header that names another object: its body is not the header
-        QTest::newRow("view body names the old name") << false << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;"
-                                                      << "v8" << "v9" << "CREATE VIEW s8.v8_all AS SELECT * FROM s8.v8;";
-        QTest::newRow("function body names the old schema")
-            << true << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'" << "s8" << "s9"
-            << "CREATE FUNCTION f() RETURNS s8.t LANGUAGE sql AS 'SELECT NULL'";
-        // the old name in a comment, a literal and the body after the header
-        QTest::newRow("view with its name in a literal and a comment")
-            << false << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . v8 AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x"
-            << "v8" << "v9"
-            << "/* s8.v8 */ CREATE OR REPLACE VIEW s8 . \"v9\" AS SELECT 's8.v8' AS a -- s8.v8\nFROM s8.v8 x";
-        QTest::newRow("function with its schema in a literal and a comment")
-            << true << "-- s8.f\nCREATE OR REPLACE FUNCTION s8.f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
-                       "COMMENT ON FUNCTION s8.f() IS 's8.f'"
-            << "s8" << "s9"
-            << "-- s8.f\nCREATE OR REPLACE FUNCTION \"s9\".f() RETURNS text LANGUAGE sql AS $b$ SELECT 's8.f' $b$; "
-               "COMMENT ON FUNCTION s8.f() IS 's8.f'";
-    }
-    void renameInText()
-    {
-        QFETCH(bool, schema);
-        QFETCH(QString, text);
-        QFETCH(QString, oldName);
-        QFETCH(QString, newName);
-        QFETCH(QString, want);
-        const ddl::ObjectRef before = schema ? ddl::ObjectRef{oldName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), oldName};
-        const ddl::ObjectRef after = schema ? ddl::ObjectRef{newName, QStringLiteral("n")} : ddl::ObjectRef{QStringLiteral("s"), newName};
-        QCOMPARE(ddl::renameInCreateText(text, before, after, sqltext::NameCase::Quoted), want);
-    }
-
     // An aggregate opens as CREATE OR REPLACE AGGREGATE built from its
     // catalog row and compiles; a procedure opens by its oid and runs from
     // the window's execute button with CALL.
@@ -588,8 +616,9 @@ private slots:
     {
         qxtest::execOn(db, QStringLiteral(
             "CREATE AGGREGATE public.total(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');"
-            "CREATE TABLE public.calls (n int);"
-            "CREATE PROCEDURE public.note(n int) LANGUAGE sql AS 'INSERT INTO public.calls VALUES (n)';"));
+            "CREATE TABLE public.calls (n int);")
+            + qxtest::since(110000, QStringLiteral(
+                "CREATE PROCEDURE public.note(n int) LANGUAGE sql AS 'INSERT INTO public.calls VALUES (n)';")));
         QPointer<TfrmSource> w = openFunction(QStringLiteral("public.total(int)"));
         QVERIFY(w);
         QCOMPARE(w->txtSource->text(),
@@ -604,6 +633,7 @@ private slots:
                  QStringLiteral("100"));
         discard(w);
 
+        QX_SKIP_BEFORE(110000, "a procedure");
         QPointer<TfrmSource> p = openFunction(QStringLiteral("public.note(int)"));
         QVERIFY(p);
         QVERIFY(p->txtSource->text().startsWith(QStringLiteral("CREATE OR REPLACE PROCEDURE public.note(")));

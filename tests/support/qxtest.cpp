@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -275,10 +276,63 @@ QByteArray conninfo(const QString &database)
     return ci.toUtf8();
 }
 
+int serverVersion()
+{
+    static const int version = [] {
+        PgConn c = connectTo(QStringLiteral("postgres"));
+        return PQserverVersion(c.get());
+    }();
+    return version;
+}
+
+QString serverMajor()
+{
+    return QString::number(serverVersion() / 10000);
+}
+
+QString since(int version, const QString &sql, const QString &otherwise)
+{
+    return serverVersion() >= version ? sql : otherwise;
+}
+
+QString newerThanServer(int version, const QString &what)
+{
+    if (serverVersion() >= version)
+        return QString();
+    return QStringLiteral("%1 is new in PostgreSQL %2; the server is %3").arg(what).arg(version / 10000).arg(serverMajor());
+}
+
+QString forServer(const QString &sql)
+{
+    if (serverVersion() >= 110000)
+        return sql;
+    QString s = sql;
+    s.replace(QLatin1String("EXECUTE FUNCTION"), QLatin1String("EXECUTE PROCEDURE"))
+        .replace(QLatin1String("execute function"), QLatin1String("execute procedure"));
+    return s;
+}
+
 void execOn(const QString &database, const QString &sql)
 {
+    // DROP DATABASE ... WITH (FORCE) is new in PostgreSQL 13: before, the
+    // database's sessions are ended first and the plain statement waits for
+    // them to go (as the server's own forced drop does).
+    if (serverVersion() < 130000) {
+        static const QRegularExpression forced(
+            QStringLiteral("^\\s*DROP DATABASE (IF EXISTS )?\"((?:[^\"]|\"\")+)\" WITH \\(FORCE\\)\\s*;?\\s*$"));
+        const QRegularExpressionMatch m = forced.match(sql);
+        if (m.hasMatch()) {
+            const QString name = m.captured(2).replace(QLatin1String("\"\""), QLatin1String("\""));
+            QString literal = name;
+            literal.replace(QLatin1Char('\''), QLatin1String("''"));
+            execOn(database, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                            "WHERE datname = '%1' AND pid <> pg_backend_pid()").arg(literal));
+            execOn(database, QStringLiteral("DROP DATABASE %1\"%2\"").arg(m.captured(1), m.captured(2)));
+            return;
+        }
+    }
     PgConn c = connectTo(database);
-    PGresult *r = PQexec(c.get(), sql.toUtf8().constData());
+    PGresult *r = PQexec(c.get(), forServer(sql).toUtf8().constData());
     const ExecStatusType st = PQresultStatus(r);
     const std::string err = PQresultErrorMessage(r);
     PQclear(r);
@@ -323,7 +377,7 @@ Peer::~Peer()
 
 bool Peer::exec(const QString &sql, QString *error)
 {
-    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    PGresult *r = PQexec(m_conn, forServer(sql).toUtf8().constData());
     const ExecStatusType st = PQresultStatus(r);
     const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     if (!ok && error)
@@ -334,7 +388,7 @@ bool Peer::exec(const QString &sql, QString *error)
 
 QString Peer::value(const QString &sql)
 {
-    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    PGresult *r = PQexec(m_conn, forServer(sql).toUtf8().constData());
     const ExecStatusType st = PQresultStatus(r);
     QString v;
     if (st == PGRES_COMMAND_OK)
@@ -356,7 +410,7 @@ int Peer::number(const QString &sql)
 
 QStringList Peer::column(const QString &sql)
 {
-    PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+    PGresult *r = PQexec(m_conn, forServer(sql).toUtf8().constData());
     QStringList out;
     if (PQresultStatus(r) == PGRES_TUPLES_OK) {
         for (int i = 0; i < PQntuples(r); ++i)

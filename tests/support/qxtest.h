@@ -47,6 +47,39 @@ QString createDatabase(const QString &prefix);
 // A libpq conninfo string for `database` on the test server.
 QByteArray conninfo(const QString &database);
 
+// The test server's version as libpq gives it (e.g. 150004, 100023), read
+// once per process. The suite runs against PostgreSQL 10 to 18
+// (scripts/test.sh, QX_PG_VERSION): a test whose fixture or expectation
+// differs by server chooses it by this number.
+int serverVersion();
+
+// The test server's major version (10, ..., 18) as text, for a skip reason.
+QString serverMajor();
+
+// `sql` where the test server is PostgreSQL `version` (e.g. 120000) or
+// later, `otherwise` before: a fixture's part in syntax an older server
+// lacks (a generated column, INCLUDE, a procedure) is left out or written
+// the older way there, and the rest of the test runs as it is.
+QString since(int version, const QString &sql, const QString &otherwise = QString());
+
+// Why a test of what only PostgreSQL `version` onwards has (`what`) cannot
+// run on the test server; empty when it can. QX_SKIP_BEFORE skips with it.
+QString newerThanServer(int version, const QString &what);
+#define QX_SKIP_BEFORE(version, what)                                                                                  \
+    do {                                                                                                              \
+        const QString qxTooOld = qxtest::newerThanServer((version), QStringLiteral(what));                              \
+        if (!qxTooOld.isEmpty())                                                                                      \
+            QSKIP(qPrintable(qxTooOld));                                                                              \
+    } while (false)
+
+// `sql` in the words the test server takes: the suite's fixtures are written
+// as PostgreSQL 11 onwards takes them, and a trigger's "EXECUTE FUNCTION" is
+// "EXECUTE PROCEDURE" before 11 (which is also how a 10 server writes a
+// trigger's definition back, so an expectation read from the server goes
+// through here too). Unchanged on 11 and later. execOn and Peer run their
+// statements through it.
+QString forServer(const QString &sql);
+
 // Runs `sql` on `database` over a separate connection; throws on error.
 void execOn(const QString &database, const QString &sql);
 

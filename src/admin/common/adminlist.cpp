@@ -60,7 +60,6 @@ void NameOnly(TqxDefineForm *window)
     window->cmbSchema->hide();
     if (auto *l = window->pnlName->findChild<QLabel *>())
         l->hide();
-    window->txtName->setMaxLength(63);
 }
 
 void CheckNameLength(TqxDefineForm *window, TfrmObject *session)

@@ -28,8 +28,10 @@ namespace adminlist {
 void RegisterEntries(const QString &mainAction, const QString &listAction, std::function<void(TfrmObject *)> open);
 
 // The name row of a definition window whose object has no schema (a role,
-// a tablespace): the schema box and its label hidden, names up to 63
-// characters.
+// a tablespace): the schema box and its label hidden. The typed text has no
+// length limit of its own: a name that needs quotes is longer as text than
+// as a name, and the name's length is the server's to count
+// (CheckNameLength).
 void NameOnly(TqxDefineForm *window);
 // The name of a new object fits the server's 63 bytes (counted in the
 // database's encoding): a longer one would be cut short by the server, so

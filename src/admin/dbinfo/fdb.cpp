@@ -14,6 +14,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/ui/qxsub_msg.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,7 @@ void TfrmDB::build()
     root->addLayout(admin::SessionBar(this, tolCmd));
 
     pgcMain = new QTabWidget(this);
+    qxui::PageTabsLast(pgcMain, this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     root->addWidget(pgcMain, 1);
 

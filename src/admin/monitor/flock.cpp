@@ -67,7 +67,7 @@ void TfrmLock::Register()
 void TfrmLock::LoadRows()
 {
     TfrmObject *session = OwnerForm();
-    FQuery->setSQL(ddl::lockMonitorSQL(session->DBVer));
+    FQuery->setSQL(ddl::lockMonitorSQL(session->dbsMain.serverVersion()));
     FQuery->paramByName(QStringLiteral("db_name")).setAsString(session->DBName);
     FQuery->open();
     const int query = FQuery->fieldCount() - 1;

@@ -42,14 +42,14 @@ TfrmMonitor::~TfrmMonitor()
     FQuery->close();
 }
 
-QString TfrmMonitor::PidColumn(int DBVer)
+QString TfrmMonitor::PidColumn(int ServerVersion)
 {
-    return ddl::activityPidColumn(DBVer);
+    return ddl::activityPidColumn(ServerVersion);
 }
 
-QString TfrmMonitor::QueryColumn(int DBVer)
+QString TfrmMonitor::QueryColumn(int ServerVersion)
 {
-    return ddl::activityQueryColumn(DBVer);
+    return ddl::activityQueryColumn(ServerVersion);
 }
 
 void TfrmMonitor::BuildControls(const QList<QAction *> &Commands, const QList<QAction *> &MenuItems,

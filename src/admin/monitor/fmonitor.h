@@ -47,8 +47,8 @@ public:
 
     // The column names of pg_stat_activity for a server version: the
     // process id and the statement (procpid and current_query before 9.2).
-    static QString PidColumn(int DBVer);
-    static QString QueryColumn(int DBVer);
+    static QString PidColumn(int ServerVersion);
+    static QString QueryColumn(int ServerVersion);
 
     // The colours of the rows.
     static const QColor OwnRowColor;

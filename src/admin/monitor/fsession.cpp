@@ -70,12 +70,12 @@ void TfrmSession::Register()
                                    [](TfrmObject *s) { ShowWindow(s); });
 }
 
-QString TfrmSession::StateText(int DBVer, const QString &State, bool Waiting, const QString &WaitType,
+QString TfrmSession::StateText(int ServerVersion, const QString &State, bool Waiting, const QString &WaitType,
                                const QString &WaitEvent)
 {
-    if (DBVer < 90200)
+    if (ServerVersion < 90200)
         return Waiting ? QStringLiteral("wait") : QStringLiteral("not wait");
-    if (DBVer < 90600)
+    if (ServerVersion < 90600)
         return Waiting ? State + QStringLiteral(" (wait)") : State;
     if (WaitType == QLatin1String("Lock"))
         return State + QStringLiteral(" (wait: Lock ") + WaitEvent + QLatin1Char(')');
@@ -85,7 +85,8 @@ QString TfrmSession::StateText(int DBVer, const QString &State, bool Waiting, co
 void TfrmSession::LoadRows()
 {
     TfrmObject *session = OwnerForm();
-    const int ver = session->DBVer;
+    // (the columns read are those of the server's exact version)
+    const int ver = session->dbsMain.serverVersion();
     const QString pid = PidColumn(ver);
     const QString query = QueryColumn(ver);
     FQuery->setSQL(ddl::sessionMonitorSQL(ver));

@@ -25,7 +25,7 @@ public:
     // The text of the "状態" column: the state (before 9.2 "wait" or "not
     // wait"), followed by what the process waits for when it waits on a
     // lock.
-    static QString StateText(int DBVer, const QString &State, bool Waiting, const QString &WaitType,
+    static QString StateText(int ServerVersion, const QString &State, bool Waiting, const QString &WaitType,
                              const QString &WaitEvent);
 
 protected:

@@ -287,6 +287,12 @@ void TfrmUser::fillLists()
     chkCatupdate->setVisible(v < 90500);
 }
 
+bool TfrmUser::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadRoleDef(session->dbsMain, ObjectName(), FLogin, FSchemas).found;
+}
+
 bool TfrmUser::LoadDefine()
 {
     TfrmObject *session = OwnerForm();

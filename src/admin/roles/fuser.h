@@ -74,6 +74,7 @@ protected:
     static void ScriptOf(TfrmObject *AOwner, const QString &ObjectName, QIODevice *Stream, bool Login);
 
     bool LoadDefine() override;
+    bool FoundOnServer() override;
     void SaveControls() override;
     void CheckEntries() override;
     bool IsRecreate() override;

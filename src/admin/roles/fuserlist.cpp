@@ -22,6 +22,7 @@
 #include "admin/roles/fuser.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -109,6 +110,7 @@ void TfrmUserList::build()
     addActions({actNew, actOpen, actScript, actDelete, actExport, actRefresh, actExit});
 
     pagUser = new QTabWidget(this);
+    qxui::PageTabsLast(pagUser, this);
     pagUser->setObjectName(QStringLiteral("pagUser"));
     for (const auto &[name, caption] : {std::pair{"tabUser", qxwords::User}, std::pair{"tabRole", "ロール"},
                                         std::pair{"tabSchema", qxwords::Schema}}) {

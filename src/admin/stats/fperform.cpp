@@ -26,6 +26,7 @@
 #include "admin/stats/statlog.h"
 #include "platform/text/qxtextfile.h"
 #include "platform/xlsx/xlsx.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -204,6 +205,7 @@ void TfrmPerform::build()
     connect(chkInc, &QCheckBox::clicked, this, [this] { qxui::guarded([this] { Reload(chkInc); }); });
 
     pgcMain = new QTabWidget(this);
+    qxui::PageTabsLast(pgcMain, this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     root->addWidget(pgcMain, 1);
     const auto makeList = [](QWidget *parent, const char *name) {

@@ -251,6 +251,12 @@ QString TfrmTBS::optionText(int row) const
     return i ? i->text() : QString();
 }
 
+bool TfrmTBS::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadTablespaceDef(session->dbsMain, ObjectName()).found;
+}
+
 bool TfrmTBS::LoadDefine()
 {
     TfrmObject *session = OwnerForm();
@@ -416,7 +422,7 @@ void TfrmTBS::Compile(QObject *Sender)
         nothing = nothing && TrimSpace(stmt).isEmpty();
     if (nothing) {
         ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), MB_ICONWARNING);
-        SetIsNew(false);
+        // nothing ran: a new tablespace stays new
         ShowDefine();
         return;
     }
@@ -458,14 +464,10 @@ void TfrmTBS::Compile(QObject *Sender)
         // the window keeps the user's change
         return;
     }
+    if (!exists && !FoundOnServer())
+        return StayNewAfterRun();
     session->SaveAfterSource(QString(), ObjectName(), ObjectKind::Tablespace, 0, QString());
-    const bool wasNew = IsNew();
     SetIsNew(false);
-    if (wasNew && TfrmDDLExec::ErrorCount() > 0 && !ddl::loadTablespaceDef(session->dbsMain, ObjectName()).found) {
-        // nothing was made: the window stays a new one with the user's entries
-        SetIsNew(true);
-        return;
-    }
     SetModified(false);
     ShowDefine();
 }

@@ -57,6 +57,7 @@ public:
 protected:
     TfrmTBS(QWidget *AOwner, bool Visible);
     bool LoadDefine() override;
+    bool FoundOnServer() override;
     void SaveControls() override;
     void CheckEntries() override;
     bool IsRecreate() override;

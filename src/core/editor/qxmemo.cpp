@@ -4,6 +4,7 @@
 #include "core/ui/qxfixedfont.h"
 #include "core/editor/qxsub_assist.h"
 #include "core/options/qxsub_globals.h"
+#include "sqltext/sqlbody.h"
 
 #include <Qsci/qscilexersql.h>
 
@@ -152,11 +153,14 @@ bool TqxMemo::InQuotedName(const QString &text)
     return pg::sqlTokenAt(text, int(text.size())) == pg::SqlToken::QuotedName;
 }
 
+// The body of a routine written in SQL or PL/pgSQL is code where the caret
+// stands in it: there only its own literals, quoted names and comments are
+// the user's text.
 pg::SqlToken TqxMemo::CaretToken(bool standardConformingStrings) const
 {
     if (lines() == 0)
         return pg::SqlToken::Space;
-    return pg::sqlTokenAt(text(), CharPos(CaretLine(), CaretColumn()), standardConformingStrings);
+    return pg::sqlCodeTokenAt(text(), CharPos(CaretLine(), CaretColumn()), standardConformingStrings);
 }
 
 TqxMemo::TqxMemo(QWidget *parent) : QsciScintilla(parent)

@@ -155,8 +155,7 @@ void TqxCodeAssist::ShowItems()
         // A key word has no case; a quoted word is never one.
         if (keyword && quoted)
             continue;
-        const bool same = keyword ? entry.compare(bare, Qt::CaseInsensitive) == 0 : entry == name;
-        if (same && own < 0)
+        if (own < 0 && isOwnEntry(k, name, quoted))
             own = k;
         if (continues < 0 && (keyword ? entry.startsWith(bare, Qt::CaseInsensitive) : entry.startsWith(name)))
             continues = k;
@@ -180,6 +179,26 @@ void TqxCodeAssist::AddItems()
     const int rows = topLevelItemCount();
     if (rows < CaptionListW.size())
         addRow(rows);
+}
+
+bool TqxCodeAssist::isOwnEntry(int k, const QString &name, bool quoted) const
+{
+    const QString &entry = CaptionListW.at(k);
+    if (ImageListW.at(k) == KeywordImage)
+        return !quoted && entry.compare(FBuffer->text().trimmed(), Qt::CaseInsensitive) == 0;
+    return entry == name;
+}
+
+bool TqxCodeAssist::ownEntrySelected() const
+{
+    if (!HasSelectedEntry())
+        return false;
+    const int k = currentItem()->data(0, NameRole).toInt();
+    if (k < 0 || k >= CaptionListW.size())
+        return false;
+    bool quoted = false;
+    const QString name = typedName(&quoted);
+    return isOwnEntry(k, name, quoted);
 }
 
 QString TqxCodeAssist::committedText(int k) const
@@ -287,12 +306,14 @@ void TqxCodeAssist::keyPressEvent(QKeyEvent *e)
     if (ctrl && key == Qt::Key_Space)
         return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter takes the highlighted row; with none (or when taking it
-        // would put in the very text typed) it breaks the line.
-        if (HasSelectedEntry() && !OffersOnlyTyped())
-            commitAndClose(nullptr);
-        else
+        // Enter takes the highlighted row. With none, the list goes and
+        // the line breaks; with the typed word's own entry, the word is
+        // done as a space would end it (the entry goes in, a quoted name
+        // still open closed) and the line breaks, in the one key press.
+        if (!HasSelectedEntry() || OffersOnlyTyped())
             closeAndPass(e);
+        else
+            commitAndClose(ownEntrySelected() ? e : nullptr);
         return;
     }
     if (key == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -24,7 +24,7 @@ class TqxMemo;
 // the first entry that continues it in the same case (never a name that
 // merely reads alike in another case), else none; so the highlight shows
 // what Enter, Tab and a double click take. Where no row is highlighted,
-// Enter breaks the line. A key that is also text (space, ";", ",", ".",
+// or the typed word's own entry is, Enter breaks the line. A key that is also text (space, ";", ",", ".",
 // "%") takes a row only when it is the word's own entry, a row the user
 // picked with the list's keys or the mouse, or any row when nothing was
 // typed yet; otherwise the list goes and the key is typed, the word staying
@@ -86,6 +86,11 @@ private:
     // quoted start: its characters so far); `quoted` whether it is written
     // in double quotes.
     QString typedName(bool *quoted) const;
+    // Whether the filtered entry `k` is the typed word's own: the name
+    // `name` (typedName) is, or for a key word, the word in any case.
+    bool isOwnEntry(int k, const QString &name, bool quoted) const;
+    // Whether the highlighted row is the typed word's own entry.
+    bool ownEntrySelected() const;
     // Whether the typed text stands for nothing yet.
     bool nothingTyped() const { return FBuffer->text().trimmed().isEmpty(); }
     // A key that is also text: takes the selected row, or goes into the
@@ -129,7 +134,9 @@ namespace pg { class Query; }
 
 // Set by the function source window: the OID of the existing procedure,
 // function or package body that `host` holds, 0 when it holds none (or a
-// new one). Completion on an empty place offers that function's arguments.
+// new one). Completion on an empty place offers that function's arguments,
+// and a point after an argument whose type is a table's (or view's) row
+// lists that table's columns.
 extern std::function<quint32(QWidget *host)> CodeAssistFunctionOid;
 
 // Offers completion of the dotted name at the editor's caret: works out what

@@ -16,11 +16,42 @@
 #include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_text.h"
 #include "sqltext/sqllex.h"
+#include "sqltext/sqlbody.h"
 #include "platform/base/objectkind.h"
 
 std::function<quint32(QWidget *)> CodeAssistFunctionOid;
 
 namespace {
+
+// The statement of a routine body that the place `at` of its code stands
+// in, from its first word that begins a query (the block's own words, as
+// BEGIN, DECLARE, FOR ... IN or RETURN QUERY before it, left out); PERFORM
+// stands for the SELECT it is. Outside a body the whole text is read.
+QString bodyStatement(const QString &code, int at, bool standardConformingStrings)
+{
+    pg::SqlStatement around;
+    for (const pg::SqlStatement &st : pg::splitSqlStatements(code, standardConformingStrings))
+        if (st.pos <= at)
+            around = st;
+    if (around.len == 0)
+        return QString();
+    QString statement = code.mid(around.pos, qMax(around.len, at - around.pos));
+    static const QStringList queryWords = {QStringLiteral("SELECT"), QStringLiteral("WITH"), QStringLiteral("INSERT"),
+                                           QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("MERGE"),
+                                           QStringLiteral("PERFORM")};
+    for (const pg::SqlTok &t : pg::sqlTokens(statement, standardConformingStrings)) {
+        if (t.kind != pg::SqlToken::Word)
+            continue;
+        const QString word = statement.mid(t.pos, t.len).toUpper();
+        if (!queryWords.contains(word))
+            continue;
+        statement = statement.mid(t.pos);
+        if (word == QLatin1String("PERFORM"))
+            statement.replace(0, t.len, QStringLiteral("SELECT "));
+        return statement;
+    }
+    return statement;
+}
 
 // The table of the statement that `part` (the name as the server reads it)
 // is an alias of: its object name as written. An alias is compared as the
@@ -28,10 +59,16 @@ namespace {
 // stands for the first table written without an alias. The comments are
 // found by the lexer, as the server finds them (E'\'', nested block
 // comments, the session's reading of a backslash), and each stands as a
-// blank between the words around it.
+// blank between the words around it. Inside the body of a routine written
+// in SQL or PL/pgSQL, the body's statement around the caret is read.
 bool findAlias(TqxMemo *edit, const QString &part, QString &objectName, bool standardConformingStrings)
 {
-    const QString text = edit->text();
+    const QString all = edit->text();
+    const int caret = edit->CharPos(edit->CaretLine(), edit->CaretColumn());
+    int at = caret;
+    QString text = pg::sqlCodeAround(all, caret, &at, standardConformingStrings);
+    if (at != caret || text.size() != all.size())
+        text = bodyStatement(text, at, standardConformingStrings);
     QString code;
     code.reserve(text.size());
     for (const pg::SqlTok &t : pg::sqlTokens(text, standardConformingStrings)) {
@@ -210,6 +247,20 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     if (parts.size() > 4)
         return;
 
+    // The arguments of the function the window holds (none elsewhere).
+    const quint32 funcOid = CodeAssistFunctionOid ? CodeAssistFunctionOid(AOwner) : 0;
+    QVector<ddl::FunctionArgument> arguments;
+    bool argumentsRead = false;
+    const auto functionArguments = [&]() -> const QVector<ddl::FunctionArgument> & {
+        if (!argumentsRead && funcOid != 0)
+            arguments = ddl::functionArguments(conn, funcOid);
+        argumentsRead = true;
+        return arguments;
+    };
+    // Kind 11: an argument of that function whose type is the row of a
+    // table or view: its columns are listed.
+    QString argSchema, argTable;
+
     // What each part names.
     QVector<int> kinds;
     for (int i = 0; i < parts.size(); ++i) {
@@ -232,8 +283,18 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
             if (findAlias(AEdit, part, objectName, conn.standardConformingStrings())) {
                 part = objectName;
                 kind = 2;
-            } else if (exists(ddl::CompletionName::Schema)) {
-                kind = 0;
+            } else {
+                for (const ddl::FunctionArgument &a : functionArguments()) {
+                    if (!a.strArgName.isEmpty() && a.strArgName == part
+                        && !ddl::completionColumns(conn, a.strSchema, a.strTypeNaOri).isEmpty()) {
+                        argSchema = a.strSchema;
+                        argTable = a.strTypeNaOri;
+                        kind = 11;
+                        break;
+                    }
+                }
+                if (kind < 0 && exists(ddl::CompletionName::Schema))
+                    kind = 0;
             }
         }
         // 3 to 9: an index, function, type, trigger, sequence, constraint or rule
@@ -283,6 +344,10 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     } else if (parts.size() == 2 && k == QVector<int>{2, 10}) {
         list = Columns, filter = parts.at(1);
         aliasTarget(parts.at(0), schema, table);
+    } else if (parts.size() == 1 && k == QVector<int>{11}) {
+        list = Columns, schema = argSchema, table = argTable;
+    } else if (parts.size() == 2 && k == QVector<int>{11, 10}) {
+        list = Columns, schema = argSchema, table = argTable, filter = parts.at(1);
     } else if (parts.size() == 3 && k == QVector<int>{0, 1, 10}) {
         list = Columns, schema = parts.at(0), table = parts.at(1), filter = parts.at(2);
     } else {
@@ -298,9 +363,8 @@ void ShowCodeAssist(TqxMemo *AEdit, QWidget *AOwner, pg::Query *query,
     };
 
     if (list == Objects) {
-        const quint32 funcOid = extras && CodeAssistFunctionOid ? CodeAssistFunctionOid(AOwner) : 0;
-        if (funcOid != 0) {
-            for (const ddl::FunctionArgument &a : ddl::functionArguments(conn, funcOid)) {
+        if (extras) {
+            for (const ddl::FunctionArgument &a : functionArguments()) {
                 const int image = a.strMode == QLatin1String("i")   ? 80
                                   : a.strMode == QLatin1String("o") ? 81
                                   : a.strMode == QLatin1String("b") ? 82

@@ -1,6 +1,7 @@
 #include "core/ui/qxnamebox.h"
 
 #include "core/options/qxsub_option.h"
+#include "core/sql/qxsub_text.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -277,6 +278,18 @@ bool RefuseTypedName(TNameBox *box)
         return false;
     ShowMsg(problem, MB_ICONWARNING);
     box->setFocus();
+    return true;
+}
+
+bool RefuseTypedName(QLineEdit *line)
+{
+    if (TrimSpace(line->text()).isEmpty())
+        return false;
+    const TTypedName typed = ReadTypedName(line->text());
+    if (typed.ok())
+        return false;
+    ShowMsg(typed.problem, MB_ICONWARNING);
+    line->setFocus();
     return true;
 }
 

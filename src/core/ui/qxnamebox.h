@@ -129,6 +129,11 @@ QString TypedNameProblem(const TNameBox *box);
 // box the focus and returns true; a window asks this before it reads the
 // box for a statement or a tool's command line.
 bool RefuseTypedName(TNameBox *box);
+// The same for a line where a new object's name is typed: when its text
+// names nothing (ReadTypedName), says why (a warning), gives the line the
+// focus and returns true. A blank line is left to the window's own "enter a
+// name" check.
+bool RefuseTypedName(QLineEdit *line);
 // Why the box names no name, for a window that needs one before a statement
 // or a tool's run: ReadTypedName's words while its typed text is not blank
 // and names nothing (an unclosed quote ...), `missing` (the window's own

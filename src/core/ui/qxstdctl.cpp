@@ -19,6 +19,22 @@ bool qxIsBlankText(const QString &s)
     return true;
 }
 
+QWidget *FocusChainBeside(const QWidget *control, bool next)
+{
+    // walked from the control itself, not from its editor
+    QWidget *top = control->window();
+    QWidget *w = const_cast<QWidget *>(control);
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == control)
+            return nullptr;
+        if (control->isAncestorOf(w) || w->isWindow() || w->window() != top || w->focusProxy())
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(top))
+            return w;
+    }
+}
+
 namespace {
 
 bool isTab(const QKeyEvent *k)

@@ -23,6 +23,13 @@
 // True when `s` holds nothing but blanks and control characters.
 bool qxIsBlankText(const QString &s);
 
+// The control Tab (next) or Shift+Tab reaches from `control` in its
+// window's focus chain, passing over the control's own parts: a cell editor
+// made when first needed sits at the end of the chain, and Tab from it would
+// otherwise go round to the window's first control. None when the window
+// has no other control that takes Tab.
+QWidget *FocusChainBeside(const QWidget *control, bool next);
+
 class TqxStrEdit : public QLineEdit
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 #include "data/grid/qxcelldelegate.h"
 #include "data/grid/qxdbgrid.h"
 #include "data/grid/qxdbgrid_paste.h"
+#include "core/ui/qxstdctl.h"
 
 #include "core/sql/qxshownname.h"
 #include "platform/base/qxwords.h"
@@ -98,6 +99,13 @@ void TqxDBGridBase::SetDataModel(TqxGridModel *model)
     if (!model)
         return;
     m_bookmarks = new TBookmarkList(model, this, this);
+    // (the selection list watches the model: it goes with it)
+    connect(model, &QObject::destroyed, this, [this] {
+        if (!m_model) {
+            delete m_bookmarks;
+            m_bookmarks = nullptr;
+        }
+    });
     connect(model, &TqxGridModel::stateChanged, this, [this] { m_indicator->viewport()->update(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
     connect(model, &TqxGridModel::rowsFetched, this, [this](int) { rowsArrived(); });
@@ -541,14 +549,25 @@ void TqxDBGridBase::tabMove(bool back)
     const bool moved = CurrentRecord() >= 0
         && (m_model->RowIdAt(CurrentRecord()) != before || m_model->rowCount() != formerCount);
     const bool atEdge = back ? CurrentRecord() == 0 : CurrentRecord() == m_model->rowCount() - 1;
-    if (!moved && !atEdge)
+    if (!moved) {
+        // past the last cell of the last record (a result that takes no
+        // new record) and before the first, Tab leaves the grid
+        if (atEdge)
+            leaveByTab(back);
         return;
+    }
     for (int f = back ? fields - 1 : 0; f >= 0 && f < fields; f += step) {
         if (stop(f)) {
             MoveToField(f, 0, Qt::NoModifier, true);
             return;
         }
     }
+}
+
+void TqxDBGridBase::leaveByTab(bool back)
+{
+    if (QWidget *to = FocusChainBeside(this, !back))
+        to->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 void TqxDBGridBase::MoveToField(int field, int direction, Qt::KeyboardModifiers mods, bool tab)
@@ -624,8 +643,12 @@ bool TqxDBGridBase::plainKey(int key, Qt::KeyboardModifiers mods)
         switch (key) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            if (!(mods & Qt::AltModifier))
+            // a grid that does not step through its cells by Tab hands it
+            // on to the control beside it, also from the cell editor
+            if (!(mods & Qt::AltModifier) && (m_options & dgTabs))
                 tabMove(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+            else if (!(mods & Qt::AltModifier))
+                leaveByTab(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
             break;
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:

@@ -20,6 +20,7 @@
 #include "data/grid/qxdbgrid_editcmd.h"
 #include "data/grid/qxdbgrid_select.h"
 
+#include <QPointer>
 #include <QTableView>
 
 class QHeaderView;
@@ -243,6 +244,8 @@ private:
     void moveWithSelection(int direction, bool select, Qt::KeyboardModifiers mods);
     // Tab and Shift+Tab: the next or prior field the user may type into.
     void tabMove(bool back);
+    // Tab out of the grid: the control after (before) it in the window.
+    void leaveByTab(bool back);
     bool isTabStop(int field) const;
     // How many records the grid shows at once (a page).
     int visibleRecords() const;
@@ -260,7 +263,10 @@ private:
     TqxIndicatorHeader *m_indicator = nullptr;   // the indicator column or row
     QTransposeProxyModel *m_proxy = nullptr;     // across: what the view sees
     TqxCellDelegate *m_delegate = nullptr;
-    TqxGridModel *m_model = nullptr;
+    // The model is its owner's: one that goes without being taken off the
+    // grid first leaves none behind (a focus change while the window
+    // closes then finds no model, not a dead one).
+    QPointer<TqxGridModel> m_model;
     TBookmarkList *m_bookmarks = nullptr;
     TDBGridOptions m_options = DefaultOptions;
     bool m_readOnly = false;

@@ -246,6 +246,8 @@ TqxStringGrid *TfrmXLSSetup::makeGrid(QGroupBox *group, const QString &name, int
         if (!FLoading && (FChanged || grid->IsChanged()))
             setChanged();
     };
+    // a cell being typed into is an edit already: 登録 stores it
+    g->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { setChanged(); };
     connect(g->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateActions(); });
     return g;
 }
@@ -495,6 +497,19 @@ void TfrmXLSSetup::cmbDataTypeSelect()
     const int k = KindIndex();
     if (k == FKindSnapshot)
         return;
+    // the items belong to the old kind and go with it: that is asked first
+    bool items = false;
+    for (const TqxStringGrid *g : {grdHeaderCol, grdBodyCol1, grdBodyCol2})
+        for (int r = g->FixedRows(); r < g->RowCount() && !items; ++r)
+            for (int c = 0; c < g->ColCount() && !items; ++c)
+                items = !g->IsNull(c, r);
+    if (items
+        && ShowMsg(QStringLiteral("定義タイプを変更すると、見出部と明細部の項目は消去されます。よろしいですか？"),
+                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+            != IDYES) {
+        cmbDataType->setCurrentIndex(FKindSnapshot);
+        return;
+    }
     setChanged();
     for (TqxStringGrid *g : {grdHeaderCol, grdBodyCol1, grdBodyCol2})
         clearGrid(g);

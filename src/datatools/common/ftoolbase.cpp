@@ -19,6 +19,7 @@
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -128,6 +129,7 @@ TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, con
     v->addWidget(tolCmd);
 
     pagMain = new QTabWidget(this);
+    qxui::PageTabsLast(pagMain, this);
     tabSelect = new QWidget;
     tabSelect->setObjectName(QStringLiteral("tabSelect"));
     tabOption = new QWidget;

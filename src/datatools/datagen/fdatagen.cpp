@@ -25,6 +25,7 @@
 #include "core/sql/qxsub_text.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +125,7 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject *AOwner, const QString &Schema, co
     layout->addWidget(tolMain);
 
     pagMain = named(new QTabWidget(this), "pagMain");
+    qxui::PageTabsLast(pagMain, this);
     tabOption = named(new QWidget, "tabOption");
     tabResult = named(new QWidget, "tabResult");
     pagMain->addTab(tabOption, QString::fromUtf8(qxwords::Options));

@@ -29,6 +29,7 @@
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxfileread.h"
 #include "platform/text/qxtextfile.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,6 +138,7 @@ void TfrmLoader::build()
     tolCmd = BuildToolBar(this, pnlName, btnExec, btnExit);
     v->addWidget(tolCmd);
     pagLoader = new QTabWidget(this);
+    qxui::PageTabsLast(pagLoader, this);
     pagLoader->setObjectName(QStringLiteral("pagLoader"));
     tabUnload = buildUnloadPage();
     tabLoad = buildLoadPage();

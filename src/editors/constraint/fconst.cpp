@@ -9,6 +9,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
@@ -127,6 +128,8 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
         bl->addWidget(b);
     bl->addStretch(1);
     cl->addLayout(bl, 1, 1);
+    // the buttons stand between the two lists
+    qxui::TabOrder({lstIdxCol, btnInsAll, btnIns, btnDel, btnDelAll, lstTabCol});
     tabPrimary->layout()->addWidget(pnlColumns);
 
     // foreign key
@@ -173,6 +176,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             shadeReadOnly(g, p, rect);
     };
     grdForeign->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
+    grdForeign->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     tabForeign->layout()->addWidget(grdForeign);
 
     // check
@@ -246,6 +250,7 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
             g->setRowCount(g->RowCount() + 1);
         changed();
     };
+    grdExclude->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { changed(); };
     tabExclude->layout()->addWidget(grdExclude);
 
     tabStorage = new QWidget;
@@ -564,6 +569,12 @@ ddl::ConstraintDef TfrmConst::CurrentDef() const
         break;
     }
     return d;
+}
+
+bool TfrmConst::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadConstraintDef(s->dbsMain, Schema(), tableName(), ObjectName(), qxNameCase()).found;
 }
 
 bool TfrmConst::LoadDefine()

@@ -26,6 +26,7 @@
 #include "platform/text/qxtextfile.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
+#include "platform/ui/qxpagetabs.h"
 #include "platform/ui/qxtoolkeys.h"
 
 #include <QApplication>
@@ -96,6 +97,8 @@ TqxDefineForm::TqxDefineForm(QWidget *AOwner, const QString &KindText, int Capti
     sl->addWidget(txtSource);
     pagObject->addTab(tabSource, QString::fromUtf8(qxwords::Source));
     layout->addWidget(pagObject, 1);
+    // Tab goes from the name bar into the page, the tabs come after it
+    qxui::PageTabsLast(pagObject, this);
 
     connect(actCompile, &QAction::triggered, this, [this] { qxui::guarded([this] { Compile(this); }); });
     connect(actDelete, &QAction::triggered, this, [this] { qxui::guarded([this] { actDeleteExecute(); }); });
@@ -196,14 +199,8 @@ QString TqxDefineForm::ObjectName() const
 
 void TqxDefineForm::RefuseTypedObjectName()
 {
-    if (!IsNew() || TrimSpace(txtName->text()).isEmpty())
-        return;
-    const TTypedName typed = ReadTypedName(txtName->text());
-    if (typed.ok())
-        return;
-    ShowMsg(typed.problem, MB_ICONWARNING);
-    txtName->setFocus();
-    qxui::Abort();
+    if (IsNew() && RefuseTypedName(txtName))
+        qxui::Abort();
 }
 
 void TqxDefineForm::DiscardFailedOpen()
@@ -458,11 +455,19 @@ void TqxDefineForm::Compile(QObject *Sender)
     if (exists)
         session->SaveBeforeSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
     RunInTransaction(session, list, recreate || RunsAllOrNothing(), false);
+    if (!exists && !FoundOnServer())
+        return StayNewAfterRun();
     session->SaveAfterSource(Schema(), ObjectName(), ObjType(), HistoryOid(), HistoryTable());
     SetIsNew(false);
     SetModified(false);
     TfrmDDLExec::WaitProc();
     ShowDefineAfterRun();
+}
+
+void TqxDefineForm::StayNewAfterRun()
+{
+    TfrmDDLExec::WaitProc();
+    TfrmDDLExec::Record().tellStatus();
 }
 
 void TqxDefineForm::ShowDefineAfterRun()
@@ -494,7 +499,7 @@ bool TqxDefineForm::ReportNoChange(const QStringList &List, int Flags)
     if (!TrimSpace(List.join(QLatin1Char('\n'))).isEmpty())
         return false;
     ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), Flags);
-    SetIsNew(false);
+    // nothing ran: a new object stays new
     ShowDefine();
     return true;
 }

@@ -227,6 +227,17 @@ protected:
     // Fills the controls of an existing object; false when the catalog has
     // no such object.
     virtual bool LoadDefine() = 0;
+    // Whether the catalog now holds the object the window's entries name
+    // (its schema, its name and, for an object of a table, the table
+    // picked), read by the kind's own reader and leaving the controls as
+    // they are: after a run, a new object becomes the existing one only
+    // when the server has it (its CREATE may have failed, the user going on
+    // past the failure, or the text typed may have made another object).
+    virtual bool FoundOnServer() = 0;
+    // After a run that made no object for a new window (FoundOnServer
+    // false): the window stays a new one with the user's entries, and the
+    // status bar tells the run as the server kept it.
+    void StayNewAfterRun();
     // Snapshot of every data-entry control (Save()).
     virtual void SaveControls() {}
     // Required entries: show the message, focus the control, qxui::Abort().

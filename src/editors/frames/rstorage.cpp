@@ -195,6 +195,7 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
         SetNames(cmbTBS, names);
     };
     grdPartition->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) { setModified(); };
+    grdPartition->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) { setModified(); };
     grdPartition->OnGetPickListitems = [this](int ACol, int ARow, QStringList &Items) {
         Items.clear();
         TqxForm *o = owner();

@@ -8,6 +8,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/text/qxtextfile.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
@@ -16,6 +17,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
+#include "core/sql/qxsub_sqllines.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/picklists.h"
 #include "ddl/scriptcache.h"
@@ -116,6 +118,8 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     buttons->addWidget(btnDel);
     buttons->addStretch(1);
     nl->addLayout(buttons, 1, 1);
+    // the buttons stand between the two lists
+    qxui::TabOrder({lstIdxCol, btnIns, btnDel, lstTabCol});
     pagIndexType->addWidget(tabNormal);
     tabFunc = new QWidget;
     tabFunc->setObjectName(QStringLiteral("tabFunc"));
@@ -324,7 +328,8 @@ ddl::IndexDef TfrmIndex::CurrentDef() const
     } else if (IsNew() || txtFunc->text() != FtxtFuncSave || FLoaded.keys.isEmpty() || !FLoaded.expression) {
         // lines joined with ", " unless one already ends with a comma
         QString text;
-        for (QString line : txtFunc->text().split(QLatin1Char('\n'))) {
+        // (a line break inside a literal is the literal's own)
+        for (QString line : SqlCodeLines(txtFunc->text())) {
             line = line.trimmed();
             if (line.isEmpty())
                 continue;
@@ -341,6 +346,12 @@ ddl::IndexDef TfrmIndex::CurrentDef() const
     d.predicate = txtWhere->text().trimmed();
     d.tablespace = tablespaceText();
     return d;
+}
+
+bool TfrmIndex::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadIndexDef(s->dbsMain, Schema(), ObjectName()).found;
 }
 
 bool TfrmIndex::LoadDefine()

@@ -63,6 +63,7 @@ public:
 
 protected:
     bool LoadDefine() override;
+    bool FoundOnServer() override;
     void SaveControls() override;
     void CheckEntries() override;
     bool IsRecreate() override;

@@ -19,6 +19,7 @@
 #include "platform/xlsx/xlsx.h"
 #include "platform/ui/qxtoolkeys.h"
 #include "platform/base/objectkind.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -138,6 +139,7 @@ void TfrmMatrix::build()
     layout->addWidget(bar);
 
     pagMatrix = new QTabWidget(this);
+    qxui::PageTabsLast(pagMatrix, this);
     pagMatrix->setObjectName(QStringLiteral("pagMatrix"));
     tabObject2 = new QWidget;
     tabObject1 = new QWidget;

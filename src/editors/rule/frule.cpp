@@ -5,6 +5,7 @@
 #include "shell/objectlist/fobject.h"
 #include "editors/frames/rcross.h"
 #include "platform/ui/qxexcept.h"
+#include "core/sql/qxsub_sqllines.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
@@ -36,6 +37,9 @@ TfrmRule::TfrmRule(TfrmObject *AOwner, bool Visible)
     nl->insertWidget(3, cmbTable, 2);
     cmbSchema->setAutoSave(true);
     txtName->setAutoSave(true);
+    // Tab goes along the bar as it reads: schema, table, name
+    setTabOrder(cmbSchema, cmbTable);
+    setTabOrder(cmbTable, txtName);
 
     auto *l = new QVBoxLayout(tabDefine);
     auto *top = new QHBoxLayout;
@@ -180,9 +184,16 @@ ddl::RuleDef TfrmRule::CurrentDef() const
     d.instead = rdoInstead->isChecked();
     d.condition = TrimSpace(txtWhere->text()).isEmpty() ? QString() : txtWhere->text();
     d.actions = TrimSpace(txtAction->text()).isEmpty() ? QString() : txtAction->text();
-    d.condition.remove(QLatin1Char('\r'));
-    d.actions.remove(QLatin1Char('\r'));
+    // the editor's line ends become LF; a CR inside a literal stays
+    d.condition = SqlTextLines(d.condition).join(QLatin1Char('\n'));
+    d.actions = SqlTextLines(d.actions).join(QLatin1Char('\n'));
     return d;
+}
+
+bool TfrmRule::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadRuleDef(s->dbsMain, Schema(), RelTable(), ObjectName()).found;
 }
 
 bool TfrmRule::LoadDefine()

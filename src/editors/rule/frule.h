@@ -38,6 +38,7 @@ public:
 
 protected:
     bool LoadDefine() override;
+    bool FoundOnServer() override;
     void SaveControls() override;
     void CheckEntries() override;
     bool IsRecreate() override { return true; }

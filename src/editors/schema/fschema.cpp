@@ -177,6 +177,12 @@ void TfrmSchema::Reload(QObject *Sender)
     TqxDefineForm::Reload(Sender);
 }
 
+bool TfrmSchema::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadSchemaDef(session->dbsMain, ObjectName()).found;
+}
+
 bool TfrmSchema::LoadDefine()
 {
     TfrmObject *session = OwnerForm();

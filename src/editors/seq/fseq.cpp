@@ -205,6 +205,12 @@ void TfrmSeq::ChangedIsNew()
         txtName->setFocus();
 }
 
+bool TfrmSeq::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadSequenceDef(session->dbsMain, Schema(), ObjectName(), qxNameCase()).found;
+}
+
 bool TfrmSeq::LoadDefine()
 {
     TfrmObject *session = OwnerForm();
@@ -387,6 +393,8 @@ void TfrmSeq::Compile(QObject *Sender)
     });
     if (setLast)
         g_blnNextVal = true;
+    if (!exists && !FoundOnServer())
+        return StayNewAfterRun();
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Sequence, 0, QString());
     SetIsNew(false);
     SetModified(false);

@@ -272,6 +272,11 @@ void TfrmTable::buildDefinePage()
     grdColumn->setEditStyles(colDefault, geEllipsis);
     grdColumn->setEditStyles(colComment, geEllipsis);
     grdColumn->OnSetEditText = [this](TqxStringGrid *, int c, int r, const QString &v) { grdColumnSetEditText(c, r, v); };
+    // a cell being typed is a change already: the compile stores it first
+    grdColumn->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) {
+        SetModified(true);
+        updateActions();
+    };
     grdColumn->OnShowEditor = [this](TqxStringGrid *g, int c, int r, TqxInplaceEditor *e) {
         // the type only once the column has a name; a length only for types that take one
         bool editable = true;
@@ -404,6 +409,12 @@ void TfrmTable::updateActions()
     const int last = grdColumn->RowCount() - 2;   // the last column row (the empty row follows)
     actColUp->setEnabled(r >= 2 && r <= last);
     actColDown->setEnabled(r >= 1 && r < last);
+}
+
+bool TfrmTable::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadTableDef(session->dbsMain, Schema(), ObjectName(), qxNameCase()).found;
 }
 
 bool TfrmTable::LoadDefine()
@@ -930,7 +941,7 @@ void TfrmTable::Compile(QObject *Sender)
     }
     if (TrimSpace(list.join(QLatin1Char('\n'))).isEmpty()) {
         ShowMsg(QString::fromUtf8(qxwords::NoChangesFound), MB_ICONINFORMATION);
-        SetIsNew(false);
+        // nothing ran: a new table stays new
         FShowFld.clear();
         ShowDefine();
         return;
@@ -942,6 +953,8 @@ void TfrmTable::Compile(QObject *Sender)
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
     // a re-creation is all or nothing, also when the user went on past a failure
     RunInTransaction(session, list, recreate, true);
+    if (!exists && !newTemp && !FoundOnServer())
+        return StayNewAfterRun();
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {

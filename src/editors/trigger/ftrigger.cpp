@@ -74,6 +74,9 @@ TfrmTrigger::TfrmTrigger(TfrmObject *AOwner, bool Visible)
     nl->insertWidget(3, cmbTableName, 2);
     cmbSchema->setAutoSave(true);
     txtName->setAutoSave(true);
+    // Tab goes along the bar as it reads: schema, table, name
+    setTabOrder(cmbSchema, cmbTableName);
+    setTabOrder(cmbTableName, txtName);
 
     auto *grid = new QGridLayout(tabDefine);
     auto *grpWhen = new QGroupBox(QStringLiteral("起動条件"), tabDefine);
@@ -488,6 +491,12 @@ ddl::TriggerDef TfrmTrigger::CurrentDef() const
     return d;
 }
 
+bool TfrmTrigger::FoundOnServer()
+{
+    TfrmObject *s = OwnerForm();
+    return s && ddl::loadTriggerDef(s->dbsMain, Schema(), RelTable(), ObjectName()).found;
+}
+
 bool TfrmTrigger::LoadDefine()
 {
     TfrmObject *s = OwnerForm();
@@ -642,6 +651,10 @@ void TfrmTrigger::Compile(QObject *Sender)
         return;
     }
     ShowCompiled(conn);
+    // a text that made no trigger of the window's name leaves the window a
+    // new one with the user's entries
+    if (!exists && !FoundOnServer())
+        return;
     session->SaveAfterSource(schema, ObjectName(), ObjType(), 0, table);
     SetIsNew(false);
     SetModified(false);

@@ -67,6 +67,7 @@ public:
 
 protected:
     bool LoadDefine() override;
+    bool FoundOnServer() override;
     void CheckEntries() override;
     bool IsRecreate() override { return true; }
     void GetSourceCreate(QStringList &S) override;

@@ -13,6 +13,7 @@
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/ui/qxsub_msg.h"
@@ -21,6 +22,7 @@
 #include "core/sql/qxshownname.h"
 #include "ddl/scriptcache.h"
 #include "platform/base/objectkind.h"
+#include "sqltext/sqlrename.h"
 
 #include <QAction>
 #include <QCursor>
@@ -188,6 +190,13 @@ void TfrmView::build()
             actCompile->setEnabled(true);
         }
     };
+    // a comment being typed is a change already
+    grdColumn->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) {
+        if (!FFilling) {
+            SetModified(true);
+            actCompile->setEnabled(true);
+        }
+    };
     v->addWidget(grdColumn, 1);
 
     // data page: the condition panel above the result frame
@@ -262,8 +271,12 @@ void TfrmView::afterPageChange()
     if (page == tabData || (page == tabExplan && fraExplan)) {
         auto *split = page->findChild<QSplitter *>(page == tabData ? QStringLiteral("splWhere")
                                                                     : QStringLiteral("splExplan"));
-        if (split && pnlWhere->parentWidget() != split)
+        if (split && pnlWhere->parentWidget() != split) {
             split->insertWidget(0, pnlWhere);
+            // moved in last, the panel is still read (and tabbed) first
+            if (split->count() > 1)
+                qxui::TabStopsBefore(pnlWhere, split->widget(1));
+        }
     }
     if (page == tabData && !IsNew() && !Modified())
         ShowData();
@@ -293,6 +306,12 @@ QString TfrmView::prefix() const
 {
     const QString schema = CopySchema.isEmpty() ? Schema() : CopySchema;
     return GetSchemaPrefix(schema, OwnerForm() ? OwnerForm()->SessionSchema() : QString());
+}
+
+bool TfrmView::FoundOnServer()
+{
+    TfrmObject *session = OwnerForm();
+    return session && ddl::loadViewDef(session->dbsMain, Schema(), ObjectName()).found;
 }
 
 bool TfrmView::LoadDefine()
@@ -476,8 +495,8 @@ void TfrmView::txtNameExit(bool schemaBox, const QString &before)
     // one the user wrote) follows the boxes where it names the earlier name
     // whole, as the server reads it; anything else in the text stays.
     const QString text = txtSource->text();
-    const ddl::ObjectRef was{schemaBox ? before : Schema(), schemaBox ? ObjectName() : before};
-    const QString renamed = ddl::renameInCreateText(text, was, {Schema(), ObjectName()}, qxNameCase());
+    const sqltext::QualifiedName was{schemaBox ? before : Schema(), schemaBox ? ObjectName() : before};
+    const QString renamed = sqltext::renameInCreateText(text, was, {Schema(), ObjectName()}, qxNameCase());
     if (renamed != text)
         txtSource->setText(renamed);
 }

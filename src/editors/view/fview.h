@@ -78,6 +78,7 @@ public:
 
 protected:
     bool LoadDefine() override;
+    bool FoundOnServer() override;
     void SaveControls() override;
     // A source that would replace a view other than the window's own asks
     // first.

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -191,6 +192,10 @@ TqxInplaceEditor::TqxInplaceEditor(TqxStringGrid *AOwner)
 {
     setObjectName(QStringLiteral("InplaceEditor"));
     setFrame(false);
+    // Made when first needed, the editor sits at the end of the window's
+    // focus chain: Tab reaches it only through its grid, never from the
+    // window's last control.
+    setFocusPolicy(Qt::ClickFocus);
     // Drops over the editor land on the grid.
     setAcceptDrops(false);
     OnGetPickListitems = AOwner->OnGetPickListitems;
@@ -208,6 +213,7 @@ TqxInplaceEditor::TqxInplaceEditor(TqxStringGrid *AOwner)
     FPickList->setFocusPolicy(Qt::StrongFocus);
     FPickList->installEventFilter(this);
     connect(FPickList, &QListWidget::itemClicked, this, [this] { CloseUp(true); });
+    connect(this, &QLineEdit::textEdited, this, [this] { textTyped(); });
 }
 
 TqxInplaceEditor::~TqxInplaceEditor() = default;
@@ -272,8 +278,31 @@ void TqxInplaceEditor::DropDown()
     const int rowHeight = FPickItems.isEmpty() ? fontMetrics().height() : FPickList->sizeHintForRow(0);
     const int rows = std::clamp(int(FPickItems.size()), 1, std::max(1, FDropDownRows));
     const int frame = 2 * FPickList->frameWidth();
-    FPickList->resize(std::max(width(), FPickList->sizeHintForColumn(0) + frame + 20), rows * rowHeight + frame);
-    FPickList->move(mapToGlobal(QPoint(0, height())));
+    int w = std::max(width(), FPickList->sizeHintForColumn(0) + frame + 20);
+    int h = rows * rowHeight + frame;
+    // Under the cell, or over it where the screen ends below (a grid at the
+    // foot of its window): a list placed off the screen is never drawn, and
+    // keys pressed into it would pick entries unseen.
+    const QPoint top = mapToGlobal(QPoint(0, 0));
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (const QScreen *s = screen()) {
+        const QRect avail = s->availableGeometry();
+        const int below = avail.bottom() + 1 - at.y();
+        const int above = top.y() - avail.top();
+        if (h > below) {
+            if (above > below) {
+                h = std::min(h, above);
+                at.setY(top.y() - h);
+            } else {
+                h = std::max(below, rowHeight + frame);
+            }
+        }
+        w = std::min(w, avail.width());
+        at.setX(std::clamp(at.x(), avail.left(), avail.right() + 1 - w));
+        at.setY(std::clamp(at.y(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - h)));
+    }
+    FPickList->resize(w, h);
+    FPickList->move(at);
     FPickList->show();
     FPickList->setFocus();
 }
@@ -290,6 +319,7 @@ void TqxInplaceEditor::CloseUp(bool accept)
     if (index >= 0 && index < FPickList->count()) {
         setText(FPickList->item(index)->data(Qt::UserRole).toString());
         selectAll();
+        textTyped();
     }
     if (FGrid->OnSelectListItems)
         FGrid->OnSelectListItems(FGrid, FGrid->Col(), FGrid->Row(), index);
@@ -301,6 +331,22 @@ bool TqxInplaceEditor::eventFilter(QObject *o, QEvent *e)
         auto *k = static_cast<QKeyEvent *>(e);
         if (isReturn(k)) {
             CloseUp(true);
+            return true;
+        }
+        // Tab takes the entry and goes on as Tab does from the cell
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool next = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            CloseUp(true);
+            FGrid->focusNextPrevChild(next);
+            return true;
+        }
+        // A list with no entry highlighted (opened on a text it does not
+        // hold) highlights its first entry with the first Down or Up; the
+        // list view would step from the entry it keeps current unseen.
+        if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && !(k->modifiers() & Qt::AltModifier)
+            && FPickList->count() > 0 && FPickList->selectedItems().isEmpty()) {
+            FPickList->setCurrentRow(0);
             return true;
         }
         if (k->key() == Qt::Key_Escape || (k->key() == Qt::Key_Up && (k->modifiers() & Qt::AltModifier))) {
@@ -332,27 +378,15 @@ bool TqxInplaceEditor::proposalStanding() const
         && selectionEnd() == FProposal.size();
 }
 
-void TqxInplaceEditor::dropProposal()
+void TqxInplaceEditor::textTyped()
 {
-    // the proposal only proposes: what was typed is the text
-    if (proposalStanding())
-        setText(FTyped);
-    FProposal.clear();
-}
-
-void TqxInplaceEditor::focusOutEvent(QFocusEvent *e)
-{
-    // A click into another cell or control leaves what was typed: the
-    // proposal goes before the line edit drops its selection (after which
-    // it could no longer be told from a text the user took).
-    if (e->reason() != Qt::PopupFocusReason)
-        dropProposal();
-    QLineEdit::focusOutEvent(e);
+    const int c = FGrid->FEditCol, r = FGrid->FEditRow;
+    if (FGrid->OnEditChange && c >= 0 && r >= 0 && text() != FGrid->Cells(c, r))
+        FGrid->OnEditChange(FGrid, c, r, text());
 }
 
 void TqxInplaceEditor::InputComplite()
 {
-    dropProposal();
     const int c = FGrid->Col(), r = FGrid->Row();
     if (text() != FGrid->Cells(c, r))
         FGrid->SetEditText(c, r, text());
@@ -376,6 +410,7 @@ bool TqxInplaceEditor::typeAhead(const QString &ch)
             setSelection(int(prefix.size()), int(item.size() - prefix.size()));
             FTyped = prefix;
             FProposal = item;
+            textTyped();
             return true;
         }
     }
@@ -507,6 +542,7 @@ void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
     const int i = int(FPickItems.indexOf(text()));
     setText(FPickItems.at((i + 1) % FPickItems.size()));
     selectAll();
+    textTyped();
 }
 
 // ---------------------------------------------------------------------------
@@ -1150,8 +1186,6 @@ void TqxStringGrid::ShowEditor()
 
 void TqxStringGrid::commitEditor()
 {
-    if (FInplaceEdit)
-        FInplaceEdit->dropProposal();
     if (FInplaceEdit && FEditCol >= 0 && FEditRow >= 0 && FInplaceEdit->text() != Cells(FEditCol, FEditRow))
         SetEditText(FEditCol, FEditRow, FInplaceEdit->text());
 }
@@ -1186,6 +1220,13 @@ void TqxStringGrid::focusInEvent(QFocusEvent *e)
     // An editor that is always shown takes the focus with the grid.
     if (FHiding)
         return;
+    // Tab from the control before starts at the first cell Tab stops at,
+    // Shift+Tab from the control after at the last one.
+    if ((FOptions & goTabs) && (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)) {
+        const QModelIndex first = tabStop(QModelIndex(), e->reason() == Qt::TabFocusReason);
+        if (first.isValid() && first != currentIndex())
+            setCurrentIndex(first);
+    }
     if ((FOptions & goAlwaysShowEditor) && !EditorMode())
         ShowEditor();
     else if ((FOptions & goAlwaysShowEditor) && EditorMode())
@@ -1340,30 +1381,65 @@ void TqxStringGrid::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if ((e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // as Tab from the grid's focus chain
+        e->setAccepted(focusNextPrevChild(e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier)));
+        return;
+    }
     QTableView::keyPressEvent(e);
 }
 
 QModelIndex TqxStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
-    // Tab and Shift+Tab step from cell to cell, row after row and round from
-    // the last cell to the first, over the cells OnSelectCell refuses: the
-    // view would otherwise aim at the refused cell, take the key and leave
-    // the current cell where it was.
+    // The view's own Tab steps take the grid's Tab stops; past the last one
+    // the cell stays (the focus moves on, focusNextPrevChild).
     const QModelIndex at = currentIndex();
-    const int cols = FModel->columnCount(), cells = cols * FModel->rowCount();
-    if (!(FOptions & goTabs) || (cursorAction != MoveNext && cursorAction != MovePrevious) || !at.isValid()
-        || cells <= 0)
+    if (!(FOptions & goTabs) || (cursorAction != MoveNext && cursorAction != MovePrevious) || !at.isValid())
         return QTableView::moveCursor(cursorAction, modifiers);
-    const int from = at.row() * cols + at.column();
-    for (int i = 1; i < cells; ++i) {
-        const int n = ((from + (cursorAction == MovePrevious ? -i : i)) % cells + cells) % cells;
+    const QModelIndex to = tabStop(at, cursorAction == MoveNext);
+    return to.isValid() ? to : at;
+}
+
+QModelIndex TqxStringGrid::tabStop(const QModelIndex &from, bool next)
+{
+    // Cell by cell, row after row, over hidden cells and the cells
+    // OnSelectCell refuses: a refused cell would take the key and leave the
+    // current cell where it was.
+    const int cols = FModel->columnCount(), cells = cols * FModel->rowCount();
+    const int step = next ? 1 : -1;
+    int n = from.isValid() ? from.row() * cols + from.column() : next ? -1 : cells;
+    for (n += step; cols > 0 && n >= 0 && n < cells; n += step) {
         const int r = n / cols, c = n % cols;
         if (isRowHidden(r) || isColumnHidden(c))
             continue;
         if (canSelect(c + FFixedCols, r + FFixedRows))
             return FModel->index(r, c);
     }
-    return at;
+    return {};
+}
+
+bool TqxStringGrid::focusNextPrevChild(bool next)
+{
+    if ((FOptions & goTabs) && currentIndex().isValid()) {
+        const QModelIndex to = tabStop(currentIndex(), next);
+        if (to.isValid()) {
+            const bool inEditor = FInplaceEdit && FInplaceEdit->hasFocus();
+            setCurrentIndex(to);  // the editor stores its text as the cell changes
+            if (!inEditor && !hasFocus())
+                setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    // Leaving the grid: what was typed is stored before the focus moves, so
+    // that a question the store raises comes while the grid still has it.
+    if (EditorMode() && (FOptions & goEditing))
+        FInplaceEdit->InputComplite();
+    if (QWidget *w = FocusChainBeside(this, next)) {
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
 }
 
 void TqxStringGrid::mousePressEvent(QMouseEvent *e)

@@ -27,10 +27,10 @@ class TqxStringGrid;
 class TqxStringGridModel;
 
 enum TqxGridEditorMode { geAccess, geExcel, geNormal };
-// A pick-list cell takes any text; its type-ahead only proposes: the
-// proposed rest stays selected, and leaving the cell with it still selected
-// (Enter among the ways) stores what was typed. Moving the caret over the
-// proposal (Right) or picking it from the list takes it.
+// A pick-list cell takes any text; its type-ahead proposes the first entry
+// that continues what was typed (the proposed rest selected, so that typing
+// on replaces it). The proposal is the cell's text: leaving the cell (Tab,
+// Enter, a click elsewhere) stores the entry shown.
 enum TqxGridEditStyle { geSimple, geEllipsis, gePickList, geDropList, geCheckBox, geViewCheckBox };
 
 // The editor styles of the in-place editor.
@@ -75,7 +75,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -85,7 +84,7 @@ private:
     bool typeAhead(const QString &ch);
     bool forwardToGrid(QKeyEvent *e);
     bool proposalStanding() const;
-    void dropProposal();
+    void textTyped();
     friend class TqxStringGrid;
 
     TqxStringGrid *FGrid;
@@ -212,6 +211,12 @@ public:
     SetEditEvent OnBeforeSetEditText;
     NotifyEvent OnDataChanged;  // kept for the forms; the grid never raises it
     SetEditEvent OnSetEditText;
+    // Raised as the user changes the open editor's text (typing, a pick from
+    // the list) to a text other than the cell's, before the text is stored
+    // into the cell: Value is the editor's text. A window that counts its
+    // edits counts these too, so that a save right away has something to
+    // save (the save stores the open editor's text first).
+    SetEditEvent OnEditChange;
     SelectCellEvent OnSelectCell;
     DrawCellEvent OnDrawCell;
 
@@ -230,6 +235,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void focusInEvent(QFocusEvent *e) override;
+    // Tab and Shift+Tab: with goTabs the next (prior) cell OnSelectCell
+    // allows; past the last (before the first) cell, and always without
+    // goTabs, the control after (before) the grid in the window's focus
+    // chain, with the open editor's text stored first.
+    bool focusNextPrevChild(bool next) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
 
@@ -247,6 +257,9 @@ private:
     bool canSelect(int ACol, int ARow);
     void focusChanged(QWidget *old, QWidget *now);
     bool owns(const QWidget *w) const;
+    // The cell Tab (next) or Shift+Tab stops at after `from` (an invalid
+    // `from`: from outside the grid); invalid past the last (first) cell.
+    QModelIndex tabStop(const QModelIndex &from, bool next);
     void scrollAction(Qt::Orientation o, int action);
 
     TqxStringGridModel *FModel;

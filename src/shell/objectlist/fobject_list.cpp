@@ -435,12 +435,14 @@ void TObjectListPart::ShowObject(bool IsGrep)
 
     g_TreeDispState = kind;
     const objlist::Layout layout = objlist::Layout::forFilter(kind, qxOption.TreeData);
+    // (the catalogs read are those of the server's exact version)
+    const int serverVersion = conn->serverVersion();
     QString sql;
     if (layout.kind == objlist::LayoutKind::AllKinds)
-        sql = ddl::objectListAllKindsSQL(schemaCondition, findPattern, ListDBVer());
+        sql = ddl::objectListAllKindsSQL(schemaCondition, findPattern, serverVersion);
     else
         sql = ddl::objectListSQL(GetObjectTypeCode(kind), layout.kind == objlist::LayoutKind::Detailed, schemaCondition,
-            findPattern, ListDBVer());
+            findPattern, serverVersion);
     buildColumns(layout);
 
     setListChangeAttached(false);
@@ -474,7 +476,6 @@ void TObjectListPart::ShowObject(bool IsGrep)
         }
     } finish{this, progress, QString()};
 
-    const int serverVersion = conn->serverVersion();
     objlist::SequenceValueReader readSequence = [this, serverVersion](const QString &schema, const QString &name,
                                                                       QStringList &values) {
         pg::Query &q = *FSeqQuery;

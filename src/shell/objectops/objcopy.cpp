@@ -20,6 +20,8 @@
 #include "ddl/table.h"
 #include "shell/objectlist/fobject_rows.h"
 #include "platform/base/objectkind.h"
+#include "core/sql/qxsub_sqllines.h"
+#include "sqltext/sqlrename.h"
 
 #include <QBuffer>
 #include <utility>
@@ -133,24 +135,19 @@ QString qualifiedNew(const QString &schema, const QString &name)
         + sqltext::quoteCatalogIdent(name, qxNameCase());
 }
 
-// Replaces every whole occurrence of `from` (not continued by a name
-// character) by `to`.
-QString replaceName(QString text, const QString &from, const QString &to)
+// Line for line, where the script's code is: each line of the rename mask
+// of the whole script (the lines joined as they run, with LF), so a line
+// inside a literal or a comment that runs over several lines is known as
+// such. A rename searches the mask and changes the line and the mask alike.
+QStringList codeLines(const QStringList &lines)
 {
-    int at = 0;
-    while ((at = text.indexOf(from, at)) >= 0) {
-        const int end = at + from.size();
-        const bool cutEnd = end < text.size() && isIdentChar(from.back()) && isIdentChar(text[end]);
-        const bool cutStart = at > 0 && isIdentChar(from.front())
-            && (isIdentChar(text[at - 1]) || text[at - 1] == QLatin1Char('.') || text[at - 1] == QLatin1Char('"'));
-        if (cutEnd || cutStart) {
-            at = end;
-            continue;
-        }
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-    return text;
+    return sqltext::renameMask(lines.join(QLatin1Char('\n')), true).split(QLatin1Char('\n'));
+}
+
+// Replaces `from` by `to` where it stands whole in the code of one line.
+void renameInLine(QStringList &lines, QStringList &code, int i, const QString &from, const QString &to)
+{
+    sqltext::replaceInCode(lines[i], code[i], from, to);
 }
 
 } // namespace
@@ -184,6 +181,7 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
 {
     // Nameless indexes on the copy: each definition names one line (two
     // alike indexes take one line each).
+    QStringList code = codeLines(lines);
     QSet<int> named;
     for (int n = 0; n < names.size() && n < definitions.size(); ++n) {
         const QString copy = ddl::indexCopyDefinition(definitions[n], newSchema, newName, qxNameCase());
@@ -192,11 +190,13 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
             continue;
         for (int i = 0; i < lines.size(); ++i) {
             const QString &line = lines[i];
-            if (named.contains(i) || !line.startsWith(copy)
+            // (a line of code: one inside a literal or a comment is the user's text)
+            if (named.contains(i) || !line.startsWith(copy) || code.at(i).startsWith(sqltext::kNotCode)
                 || (line.size() > copy.size() && !line.mid(copy.size()).startsWith(QLatin1String(" TABLESPACE "))))
                 continue;
-            lines[i] = line.left(at + 6) + sqltext::quoteCatalogIdent(names[n].second, qxNameCase()) + QLatin1Char(' ')
-                + line.mid(at + 6);
+            const QString name = sqltext::quoteCatalogIdent(names[n].second, qxNameCase()) + QLatin1Char(' ');
+            lines[i].insert(at + 6, name);
+            code[i].insert(at + 6, name);
             named.insert(i);
             break;
         }
@@ -207,14 +207,14 @@ void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &nam
         for (const auto &pair : names) {
             const QString oldQ = sqltext::quoteCatalogIdent(pair.first, qxNameCase());
             const QString newQ = sqltext::quoteCatalogIdent(pair.second, qxNameCase());
-            QString &line = lines[i];
+            const QString line = code.at(i);   // (a copy: the renames change it)
             if (line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" PRIMARY KEY"))
                 || line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" UNIQUE"))) {
-                line = replaceName(line, QStringLiteral("CONSTRAINT ") + oldQ, QStringLiteral("CONSTRAINT ") + newQ);
+                renameInLine(lines, code, i, QStringLiteral("CONSTRAINT ") + oldQ, QStringLiteral("CONSTRAINT ") + newQ);
             } else if (line.contains(QStringLiteral("INDEX ") + oldQ)) {
-                line = replaceName(line, QStringLiteral("INDEX ") + oldQ, QStringLiteral("INDEX ") + newQ);
-                if (i + 1 < lines.size() && lines[i + 1].contains(QStringLiteral("ON ") + oldTable))
-                    lines[i + 1] = replaceName(lines[i + 1], oldTable, qualifiedNew(newSchema, newName));
+                renameInLine(lines, code, i, QStringLiteral("INDEX ") + oldQ, QStringLiteral("INDEX ") + newQ);
+                if (i + 1 < lines.size() && code.at(i + 1).contains(QStringLiteral("ON ") + oldTable))
+                    renameInLine(lines, code, i + 1, oldTable, qualifiedNew(newSchema, newName));
             }
         }
     }
@@ -423,13 +423,20 @@ void actPasteExecute(TObjectListPart *part)
     const std::vector<TCopyObjectList> entries = CopyBuffer();
     const QString target = entries.empty() ? QString() : targetSchema(w);
     size_t failedAt = entries.size();
+    // An object refused is told by its own message when it is met, and
+    // counted with the failures: a paste that refused one is never told as
+    // complete.
+    qsizetype refused = 0;
     for (size_t at = 0; at < entries.size(); ++at) {
         const TCopyObjectList &e = entries[at];
         if (target.isEmpty())
             break;
         TfrmObject *src = copySource(e);
-        if (!src)
+        if (!src) {
+            record.Failed << e.Shown;
+            ++refused;
             continue;
+        }
         bool withIndex = false, withData = false;
         TqxCheckItems items;
         if (e.ObjectType == ObjectKind::Table) {
@@ -493,11 +500,14 @@ void actPasteExecute(TObjectListPart *part)
             // gone while the names were asked
             refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
                                + QStringLiteral("）から定義を読めませんでした。"));
+            record.Failed << e.Shown;
+            ++refused;
             continue;
         }
-        QStringList lines = text.split(QStringLiteral("\r\n"));
-        if (lines.size() == 1)
-            lines = text.split(QLatin1Char('\n'));
+        // The script's own line ends become the lines; a line break inside
+        // a literal, a comment or a body stays what it was (a CR LF there is
+        // a CR at the end of one line, the LF the lines are run with).
+        QStringList lines = SqlTextLines(text);
 
         lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
         if (e.ObjectType == ObjectKind::Table)
@@ -505,13 +515,17 @@ void actPasteExecute(TObjectListPart *part)
         const QString oldSchemaQ = sqltext::quoteCatalogIdent(e.Schema, qxNameCase());
         const QString oldTableQ =
             oldSchemaQ + QLatin1Char('.') + sqltext::quoteCatalogIdent(e.ObjectName, qxNameCase());
+        // The names follow the copy in code only: a literal or a comment
+        // that holds them (a comment's text, a string in a routine's body)
+        // goes to the server as it was read.
+        QStringList code = codeLines(lines);
         for (int i = 1; i < lines.size(); ++i) {
             if (e.ObjectType == ObjectKind::Function || e.ObjectType == ObjectKind::Type || e.ObjectType == ObjectKind::Trigger) {
-                lines[i] = replaceName(lines[i], oldSchemaQ + QLatin1Char('.'),
-                    sqltext::quoteCatalogIdent(target, qxNameCase()) + QLatin1Char('.'));
+                renameInLine(lines, code, i, oldSchemaQ + QLatin1Char('.'),
+                             sqltext::quoteCatalogIdent(target, qxNameCase()) + QLatin1Char('.'));
             } else if (e.ObjectType != ObjectKind::Rule) {
                 // Comments and other statements on the object follow it.
-                lines[i] = replaceName(lines[i], oldTableQ, qualifiedNew(target, newName));
+                renameInLine(lines, code, i, oldTableQ, qualifiedNew(target, newName));
             }
         }
         if (e.ObjectType == ObjectKind::Table && withData)
@@ -540,7 +554,9 @@ void actPasteExecute(TObjectListPart *part)
     for (size_t at = failedAt + 1; at < entries.size(); ++at)
         record.NotRun << entries[at].Shown;
     record.tellStatus();
-    if (record.Errors() > 0)
+    // (refusals alone have each been told already)
+    const bool onlyRefused = record.Done.isEmpty() && record.NotRun.isEmpty() && record.Errors() == refused;
+    if (record.Errors() > 0 && !onlyRefused)
         ShowMsg(record.text(), MB_ICONWARNING);
 }
 

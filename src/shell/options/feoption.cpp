@@ -11,6 +11,7 @@
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -263,6 +264,7 @@ TfrmEditorOption::TfrmEditorOption(TqxMemoProp *EditorProp, QWidget *AOwner)
     resize(532, 453);
 
     pagEditor = new QTabWidget(this);
+    qxui::PageTabsLast(pagEditor, this);
     pagEditor->setObjectName(QStringLiteral("pagEditor"));
 
     // 全般

@@ -15,6 +15,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -192,6 +193,7 @@ TfrmOption::TfrmOption(QWidget *AOwner) : TqxForm(AOwner, false)
     setModal(true);
 
     pagOption = new QTabWidget(this);
+    qxui::PageTabsLast(pagOption, this);
     pagOption->setObjectName(QStringLiteral("pagOption"));
     // Every page's tab stays in sight: the dialog is as wide as its tabs
     // rather than hiding the last of them behind scroll arrows.

@@ -335,9 +335,8 @@ QString TfrmIndexAdviser::statementText() const
     // set after the user types over a selection, which would analyse nothing.
     const QString selected = txtSQL->selectedText();
     const QString text = selected.isEmpty() ? txtSQL->text() : selected;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return sqlbind::WithoutFinalSemicolon(t);
+    // the editor's line ends become LF; a CR LF inside a literal stays
+    return sqlbind::WithoutFinalSemicolon(SqlTextLines(text).join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqlquote.h"
 #include "core/sql/qxsub_sqllex.h"
+#include "core/sql/qxsub_sqllines.h"
 #include "core/sql/qxsub_text.h"
 
 namespace {
@@ -1039,10 +1040,8 @@ void TqxSQLBuildModel::SQLToDesign(const QString &text, const QString &errorText
 {
     Clear();
     ClearRows();
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
+    // (the editor's line ends; a CR inside a literal is the literal's)
+    QStringList lines = SqlTextLines(text);
     StripSQLComment(lines, true);
     if (lines.isEmpty() || trimWhite(lines.join(QLatin1Char('\n'))).isEmpty())
         return;

@@ -35,6 +35,8 @@
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"
 #include "platform/base/objectkind.h"
+#include "platform/ui/qxpagetabs.h"
+#include "sqltext/sqlrename.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -195,6 +197,7 @@ void TfrmSource::build()
     tolMain->addAction(actSample);
 
     pagObject = new QTabWidget(this);
+    qxui::PageTabsLast(pagObject, this);
     pagObject->setObjectName(QStringLiteral("pagObject"));
     tabSource = new QWidget;
     tabSource->setObjectName(QStringLiteral("tabSource"));
@@ -308,7 +311,7 @@ void TfrmSource::schemaExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FSchemaOnEnter.isEmpty() && FSchemaOnEnter != Schema()) {
-        const QString text = ddl::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
+        const QString text = sqltext::renameInCreateText(txtSource->text(), {FSchemaOnEnter, ObjectName()},
                                                      {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
@@ -324,7 +327,7 @@ void TfrmSource::nameExit()
     if (txtSource->text().trimmed().isEmpty()) {
         insertTemplate();
     } else if (!FNameOnEnter.isEmpty() && FNameOnEnter != ObjectName()) {
-        const QString text = ddl::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
+        const QString text = sqltext::renameInCreateText(txtSource->text(), {Schema(), FNameOnEnter},
                                                      {Schema(), ObjectName()}, qxNameCase());
         if (text != txtSource->text())
             txtSource->setText(text);
@@ -502,16 +505,7 @@ bool TfrmSource::refuseTypedNames()
 {
     if (!IsNew())
         return false;
-    if (RefuseTypedName(cmbSchema))
-        return true;
-    if (TrimSpace(txtName->text()).isEmpty())
-        return false;
-    const TTypedName typed = ReadTypedName(txtName->text());
-    if (typed.ok())
-        return false;
-    ShowMsg(typed.problem, MB_ICONWARNING);
-    txtName->setFocus();
-    return true;
+    return RefuseTypedName(cmbSchema) || RefuseTypedName(txtName);
 }
 
 void TfrmSource::Compile(QObject *)
@@ -610,6 +604,28 @@ void TfrmSource::Compile(QObject *)
             ended = i + 1;
         }
         failed = -1;
+        // An existing function's window compiles that function. A text that
+        // made a routine instead (its argument types read as other types
+        // under the session's search path, its header changed) would leave
+        // the window's function as it was and a new one beside it: nothing
+        // of the run stays, and the user is told why.
+        if (!type && !IsNew()) {
+            const QStringList made = ddl::routinesMade(conn, named);
+            if (!made.isEmpty()) {
+                conn.rollback();
+                TRunRecord record;
+                for (int i = 0; i < ended; ++i)
+                    record.Done << TrimSpace(statements.at(i)).section(QLatin1Char('\n'), 0, 0);
+                record.Undone = true;
+                record.tellStatus();
+                ShowMsg(QStringLiteral("この画面の関数ではなく、次の関数が新しく作成されるため、実行を取り消しました。")
+                            + QStringLiteral("\r\n") + made.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")
+                            + QStringLiteral("（引数の型名はセッションの検索パスで読まれます。型をスキーマ名付きで書いて下さい。）")
+                            + QStringLiteral("\r\n\r\n") + record.text(),
+                        MB_ICONWARNING);
+                return;
+            }
+        }
         const QStringList replaced = ddl::routinesRewritten(conn, named, IsNew() ? 0 : L_intOID);
         if (!replaced.isEmpty()
             && ShowMsg(QStringLiteral("次の関数は既に存在します。置き換えますか？") + QStringLiteral("\r\n")
@@ -659,6 +675,10 @@ void TfrmSource::Compile(QObject *)
         CloseWindow();
         return;
     }
+    // a text that made no type of the window's name leaves the window a
+    // new one with the user's text
+    if (IsNew() && !ddl::loadTypeDef(s->dbsMain, Schema(), ObjectName()).found)
+        return;
     s->SaveAfterSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
     TqxForm::SetModified(false);
     if (IsNew()) {

@@ -31,6 +31,7 @@
 
 #include "platform/pg/pgparams.h"
 #include "platform/ui/qxtoolkeys.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -257,6 +258,7 @@ void TfrmSQL::buildControls()
     auto *resLay = new QVBoxLayout(results);
     resLay->setContentsMargins(0, 0, 0, 0);
     pagData = new QTabWidget(results);
+    qxui::PageTabsLast(pagData, this);
     pagData->setObjectName(QStringLiteral("pagData"));
     tabData = new QWidget;
     tabData->setObjectName(QStringLiteral("tabData"));
@@ -282,6 +284,7 @@ void TfrmSQL::buildControls()
     explanLay->addWidget(fraExplan);
     pagExplan->addTab(tabExplan, QString::fromUtf8(qxwords::ExplainPlan));
     pagExplan->hide();
+    qxui::PageTabsLast(pagExplan, this);
     resLay->addWidget(pagExplan);
     splSQL->setStretchFactor(0, 1);
     splSQL->setStretchFactor(1, 3);

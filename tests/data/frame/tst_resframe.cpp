@@ -90,7 +90,7 @@ private slots:
                        "CREATE TABLE empty_t(n int);"
                        "CREATE TABLE h_t(id int PRIMARY KEY, v text);"
                        "CREATE TABLE filled(id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, n int,"
-                       "  twice int GENERATED ALWAYS AS (n * 2) STORED);"
+                       "  twice int" + qxtest::since(120000, " GENERATED ALWAYS AS (n * 2) STORED") + ");"
                        "INSERT INTO filled(n) VALUES (1), (2);"
                        "CREATE TABLE par(id int PRIMARY KEY); INSERT INTO par VALUES (10);"
                        "CREATE TABLE child(id int PRIMARY KEY, parent int REFERENCES par DEFERRABLE INITIALLY DEFERRED,"
@@ -817,6 +817,8 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, column);
         QFETCH(QString, why);
+        if (why == QLatin1String("生成列"))
+            QX_SKIP_BEFORE(120000, "a generated column");
         const QString before = scalar("SELECT string_agg(concat_ws('|', id, name, note), ',' ORDER BY id) FROM items")
             + scalar("SELECT string_agg(concat_ws('|', id, n, twice), ',' ORDER BY id) FROM filled");
         makeFrame(QStringLiteral("frmSQL1"));

@@ -6,6 +6,7 @@
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxdialogs.h"
 
+#include <QVBoxLayout>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QScopeGuard>
@@ -439,6 +440,22 @@ private slots:
         QCOMPARE(m_grid->CopyText(), QString("4\tb4\tc4\td4\te4"));
     }
 
+    // A model that goes while the grid still shows it (its owner went
+    // first, as when a window closes after a failure) leaves the grid
+    // without one: the focus leaving the grid as its window goes finds no
+    // model, and the record selection went with it.
+    void modelGoneBeforeTheGrid()
+    {
+        pressIndicator(1);
+        QCOMPARE(selectedRows(), Rows({1}));
+        m_model.reset();
+        QVERIFY(!m_grid->SelectedRows());
+        QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(m_grid.get(), &out);
+        m_grid->repaint();
+        QVERIFY(!m_grid->SelectedRows());
+    }
+
     // Columns whose names read alike head their columns apart (" a" and
     // "a " in quotes beside a and A), and a value typed under " a" lands in
     // " a", read back over another connection.
@@ -494,6 +511,27 @@ private slots:
         QCOMPARE(current(), QPoint(0, 1));
         QCOMPARE(m_model->rowCount(), 5);
         QCOMPARE(m_model->State(), TDataSetState::dsBrowse);
+        // past its last cell Tab goes on to the control after the grid, and
+        // Shift+Tab before its first cell to the control before
+        QWidget frame;
+        auto *l = new QVBoxLayout(&frame);
+        auto *before = new QLineEdit(&frame);
+        m_grid->setParent(&frame);
+        auto *after = new QLineEdit(&frame);
+        const auto back = qScopeGuard([this] { m_grid->setParent(nullptr); });
+        l->addWidget(before);
+        l->addWidget(m_grid.get());
+        l->addWidget(after);
+        frame.show();
+        QVERIFY(qxtest::makeActive(&frame));
+        pressCell(4, 1);
+        QTest::keyClick(m_grid.get(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(current(), QPoint(4, 1));
+        pressCell(0, 0);
+        QTest::keyClick(m_grid.get(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(m_model->rowCount(), 5);
     }
 };
 

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -87,6 +89,21 @@ class TestXlsDef : public QObject
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(qxtest::makeActive(&w));
+    }
+    // Answers every real message box with `key` while it lives, keeping the
+    // texts the boxes showed.
+    static QTimer *answerBoxes(QObject *owner, Qt::Key key, QStringList *texts)
+    {
+        auto *timer = new QTimer(owner);
+        connect(timer, &QTimer::timeout, [key, texts] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || texts->contains(box->text()))
+                return;
+            *texts << box->text();
+            QTest::keyClick(box, key);
+        });
+        timer->start(10);
+        return timer;
     }
     static QStringList row(TqxStringGrid *g, int r) { return {g->Cells(0, r), g->Cells(1, r), g->Cells(2, r)}; }
 
@@ -410,6 +427,83 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
         QCOMPARE(w.tabReport->currentIndex(), 1);
         QCOMPARE(w.txtName->text(), w.tabReport->tabText(1));
+    }
+
+    // Keys in a reopened definition: Tab from a header cell goes on to the
+    // next grid (not back to 定義タイプ), so a Down typed next cannot switch
+    // the kind; a switch of kind that would empty grids holding items is
+    // asked first, No (the default, Return) keeps the kind and the items, Y
+    // switches and empties them. A cell typed into and not yet confirmed is
+    // an edit: 登録 is enabled and saves it.
+    void keysKeepTheItems()
+    {
+        write(QStringLiteral("T"), "<QXDOC QXDOC-VERSION=\"2\"><XLSDEF XLSFILE=\"\" BODYTOP=\"3\" BODYCOUNT=\"1\" "
+                                   "OUTPUTTYPE=\"0\" TYPE=\"TABLE\"><HEADER NAME=\"SCHEMA\" ROW=\"2\" COL=\"3\"/>"
+                                   "<BODY NAME=\"COLUMNNAME\" ROW=\"1\" COL=\"1\"/></XLSDEF></QXDOC>");
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        show(w);
+        TqxStringGrid *h = w.grdHeaderCol;
+        QCOMPARE(row(h, 1), (QStringList{"2", "3", "スキーマ"}));
+        QVERIFY(!w.Changed());
+        // 行 typed, then Tab and Down
+        type(h, 0, 1, QStringLiteral("1"));
+        QVERIFY(h->InplaceEditor()->hasFocus());
+        QTest::keyClick(h->InplaceEditor(), Qt::Key_Tab);
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY2(to && to != w.cmbDataType, qPrintable(to ? to->objectName() : QString()));
+        QVERIFY2(to == w.grdBodyCol1 || w.grdBodyCol1->isAncestorOf(to), qPrintable(to->objectName()));
+        QTest::keyClick(to, Qt::Key_Down);
+        QCOMPARE(w.KindIndex(), 1);
+        QCOMPARE(row(h, 1), (QStringList{"1", "3", "スキーマ"}));
+        QCOMPARE(row(w.grdBodyCol1, 1), (QStringList{"1", "1", "カラム名"}));
+
+        // the kind switched by a key on its box: asked, Return answers No
+        qxui::Dialogs::setResponder(nullptr);
+        QStringList asked;
+        QTimer *answering = answerBoxes(&w, Qt::Key_Return, &asked);
+        w.cmbDataType->setFocus();
+        QTest::keyClick(w.cmbDataType, Qt::Key_Down);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(w.KindIndex(), 1);
+        QCOMPARE(row(h, 1), (QStringList{"1", "3", "スキーマ"}));
+        QCOMPARE(row(w.grdBodyCol1, 1), (QStringList{"1", "1", "カラム名"}));
+        delete answering;
+        // Y switches the kind and empties the grids
+        asked.clear();
+        answering = answerBoxes(&w, Qt::Key_Y, &asked);
+        QTest::keyClick(w.cmbDataType, Qt::Key_Down);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(w.KindIndex(), 2);
+        QCOMPARE(row(h, 1), (QStringList{"", "", ""}));
+        QCOMPARE(row(w.grdBodyCol1, 1), (QStringList{"", "", ""}));
+        delete answering;
+        // nothing saved yet: the file still holds the old definition
+        qxui::Dialogs::setResponder([this](const qxui::DialogRequest &r) {
+            messages << r.text;
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Yes;
+            return a;
+        });
+        w.LoadReportList();
+        QCOMPARE(row(h, 1), (QStringList{"2", "3", "スキーマ"}));
+        QVERIFY(!w.Changed());
+
+        // 9 typed into 行 and left unconfirmed: 登録 is there and saves it
+        qxtest::typeIntoCell(h, 0, 1, QStringLiteral("9"), false);
+        QVERIFY(h->InplaceEditor()->hasFocus());
+        QCOMPARE(h->InplaceEditor()->text(), QStringLiteral("9"));
+        QVERIFY(w.Changed());
+        click(w, w.actOk);
+        QVERIFY(!w.Changed());
+        QFile f(xlsdef::fileOf(QStringLiteral("T")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&f));
+        const QDomElement header = doc.documentElement().firstChildElement("XLSDEF").firstChildElement("HEADER");
+        QCOMPARE(header.attribute("NAME") + " " + header.attribute("ROW") + " " + header.attribute("COL"),
+                 QStringLiteral("SCHEMA 9 3"));
     }
 
     // A cell that is no number is refused once its row names an item.

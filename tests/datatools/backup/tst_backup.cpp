@@ -1,4 +1,5 @@
 #include "qxtestpeer.h"
+#include "qxschemadump.h"
 #include "qxclick.h"
 
 #include "../datatoolstest.h"
@@ -208,6 +209,7 @@ private slots:
 
     void dumpSchemaAndRestoreIt()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
         const QString archive = tmp.filePath(QStringLiteral("out/schema.dmp"));
         const QString logFile = tmp.filePath(QStringLiteral("backup.log"));
         TfrmMain main;
@@ -379,6 +381,7 @@ private slots:
 
     void restoreStopsAtFailedRun()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the archive restored is made by pg_dump
         // the whole source database as one archive
         const QString archive = tmp.filePath(QStringLiteral("all.dmp"));
         dumpWhole(src, archive);
@@ -438,6 +441,7 @@ private slots:
     // the archive holds "Big" and big side by side, and only "Big" comes back.
     void restoreMixedCaseTable()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the archive restored is made by pg_dump
         const QString from = qxtest::createDatabase(QStringLiteral("bkcase"));
         qxtest::execOn(from, QStringLiteral("CREATE SCHEMA \"Mix\";"
                                             "CREATE TABLE \"Mix\".\"Big\"(a int); INSERT INTO \"Mix\".\"Big\" VALUES (1);"
@@ -661,6 +665,7 @@ private slots:
     // comes back.
     void restorePicksTheSchemaWhole()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the archive restored is made by pg_dump
         const QString archive = tmp.filePath(QStringLiteral("twins.dmp"));
         dumpWhole(twins, archive);
         if (QTest::currentTestFailed())

@@ -43,19 +43,28 @@ class TestCompareDb : public QObject
             CREATE MATERIALIZED VIEW cmp.mv AS SELECT a FROM cmp.t1 WITH NO DATA;
             CREATE TABLE cmp.parted (id int, at date) PARTITION BY RANGE (at);
             CREATE TABLE cmp.parted_2020 PARTITION OF cmp.parted FOR VALUES FROM ('2020-01-01') TO ('2021-01-01');
-            CREATE INDEX parted_at ON cmp.parted (at);
             CREATE FUNCTION cmp.f1(x int) RETURNS int LANGUAGE sql AS $$SELECT x + 1$$;
             CREATE FUNCTION cmp.f1(x text) RETURNS text LANGUAGE sql AS $$SELECT x$$;
             CREATE FUNCTION cmp.trg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;
             CREATE TRIGGER t1_trg BEFORE INSERT ON cmp.t1 FOR EACH ROW EXECUTE FUNCTION cmp.trg();
             CREATE RULE t2_rule AS ON DELETE TO cmp.t2 DO ALSO NOTIFY t2_gone;
-            CREATE PROCEDURE cmp.p1(INOUT n int) LANGUAGE plpgsql AS $$BEGIN n := n + 1; END$$;
             CREATE AGGREGATE cmp.total(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');
             CREATE TYPE cmp.mood AS ENUM ('sad', 'ok');
             CREATE TYPE cmp.pair AS (a int, b text);
             CREATE TABLE cmp.t_gone (x int);
             CREATE SCHEMA "Mixed";
             CREATE TABLE "Mixed"."Tab" (k int);
+        )SQL") + newerObjects();
+    }
+    // What only PostgreSQL 11 onwards has: an index on a partitioned table,
+    // a procedure. Left out on 10.
+    static QString newerObjects()
+    {
+        if (qxtest::serverVersion() < 110000)
+            return QString();
+        return QStringLiteral(R"SQL(
+            CREATE INDEX parted_at ON cmp.parted (at);
+            CREATE PROCEDURE cmp.p1(INOUT n int) LANGUAGE plpgsql AS $$BEGIN n := n + 1; END$$;
         )SQL");
     }
 
@@ -157,11 +166,14 @@ private slots:
         const QMap<QString, QString> got = run(compare::AllSchemas, compare::AllSchemas, &rows);
         for (auto it = got.cbegin(); it != got.cend(); ++it)
             QVERIFY2(it.value() == QStringLiteral("内容一致"), qPrintable(it.key() + QStringLiteral(": ") + it.value()));
-        for (const char *key : {"TABLE t1()", "TABLE parted()", "TABLE parted_2020()", "INDEX parted_at()",
-                                   "INDEX t2_note()", "VIEW v1()", "VIEW mv()", "FUNCTION f1(int4)", "FUNCTION f1(text)",
-                                   "FUNCTION p1(int4)", "FUNCTION total(int4)", "TYPE mood()", "TYPE pair()",
-                                   "TRIGGER t1_trg(t1)", "RULE t2_rule(t2)", "SEQUENCE s1()", "TABLE Tab()"})
-            QVERIFY2(got.contains(QString::fromUtf8(key)), key);
+        QStringList keys{"TABLE t1()",          "TABLE parted()",    "TABLE parted_2020()", "INDEX t2_note()",
+                         "VIEW v1()",           "VIEW mv()",         "FUNCTION f1(int4)",   "FUNCTION f1(text)",
+                         "FUNCTION total(int4)", "TYPE mood()",      "TYPE pair()",         "TRIGGER t1_trg(t1)",
+                         "RULE t2_rule(t2)",    "SEQUENCE s1()",     "TABLE Tab()"};
+        if (!newerObjects().isEmpty())
+            keys << QStringLiteral("INDEX parted_at()") << QStringLiteral("FUNCTION p1(int4)");
+        for (const QString &key : keys)
+            QVERIFY2(got.contains(key), qPrintable(key));
         for (const compare::CompRow &row : rows)
             QVERIFY2(row.schema == QLatin1String("cmp") || row.schema == QLatin1String("Mixed"), qPrintable(row.schema));
     }
@@ -296,18 +308,22 @@ private slots:
     // a real difference in such a body is still found.
     void aliasNamedAsASchemaInBodies()
     {
+        // BEGIN ATOMIC bodies are new in 14 and MERGE in 15: an older server
+        // is given what it takes (the rule only before 14), the rest as it is.
+        const int version = qxtest::serverVersion();
         QString sql = QStringLiteral("CREATE SCHEMA k; CREATE SCHEMA m;");
-        for (const QString &s : {QStringLiteral("k"), QStringLiteral("m")})
-            sql += QStringLiteral(R"SQL(
-            CREATE TABLE %1.t (a int, b int); CREATE TABLE %1.u (a int, b int);
+        for (const QString &s : {QStringLiteral("k"), QStringLiteral("m")}) {
+            sql += QStringLiteral("CREATE TABLE %1.t (a int, b int); CREATE TABLE %1.u (a int, b int);"
+                                  "CREATE RULE r AS ON DELETE TO %1.u DO ALSO DELETE FROM %1.t k USING %1.t x "
+                                  "WHERE k.a = x.b AND k.b = old.b;")
+                       .arg(s);
+            if (version >= 140000)
+                sql += QStringLiteral(R"SQL(
             CREATE FUNCTION %1.fa() RETURNS int LANGUAGE sql BEGIN ATOMIC SELECT k.a FROM %1.t k LIMIT 1; END;
             CREATE PROCEDURE %1.pa() LANGUAGE sql BEGIN ATOMIC UPDATE %1.t k SET a = k.a; END;
             CREATE PROCEDURE %1.pother() LANGUAGE sql BEGIN ATOMIC UPDATE %1.t m SET a = m.b; END;
             CREATE PROCEDURE %1.pdelete() LANGUAGE sql
               BEGIN ATOMIC DELETE FROM %1.t x USING %1.u "k" WHERE x.a = "k".a; END;
-            CREATE PROCEDURE %1.pmerge() LANGUAGE sql BEGIN ATOMIC
-              MERGE INTO %1.t AS k USING %1.u s ON s.a = k.a
-                WHEN MATCHED THEN UPDATE SET b = k.b + s.b WHEN NOT MATCHED THEN INSERT (a) VALUES (s.a); END;
             CREATE PROCEDURE %1.pmany() LANGUAGE sql BEGIN ATOMIC
               INSERT INTO %1.t (a) SELECT k.a FROM %1.u k;
               WITH w AS (SELECT k.b FROM %1.u k) SELECT k.b FROM w k;
@@ -315,17 +331,26 @@ private slots:
               DELETE FROM %1.t k USING %1.u x WHERE k.a = x.a; END;
             CREATE FUNCTION %1.fdiffers() RETURNS int LANGUAGE sql
               BEGIN ATOMIC SELECT k.a FROM %1.t k WHERE k.b > %2 LIMIT 1; END;
-            CREATE RULE r AS ON DELETE TO %1.u DO ALSO DELETE FROM %1.t k USING %1.t x WHERE k.a = x.b AND k.b = old.b;
             )SQL").arg(s, s == QLatin1String("k") ? QStringLiteral("1") : QStringLiteral("2"));
+            if (version >= 150000)
+                sql += QStringLiteral(R"SQL(
+            CREATE PROCEDURE %1.pmerge() LANGUAGE sql BEGIN ATOMIC
+              MERGE INTO %1.t AS k USING %1.u s ON s.a = k.a
+                WHEN MATCHED THEN UPDATE SET b = k.b + s.b WHEN NOT MATCHED THEN INSERT (a) VALUES (s.a); END;
+            )SQL").arg(s);
+        }
         qxtest::execOn(db1, sql);
         const auto drop = qScopeGuard([this] { dropSchemasKandM(); });
         const QMap<QString, QString> got = schemasKandM({ObjectKind::Function, ObjectKind::Rule});
         const QString equal = QStringLiteral("内容一致");
-        const QMap<QString, QString> expected = {
-            {QStringLiteral("fa"), equal},      {QStringLiteral("pa"), equal},     {QStringLiteral("pother"), equal},
-            {QStringLiteral("pdelete"), equal}, {QStringLiteral("pmerge"), equal}, {QStringLiteral("pmany"), equal},
-            {QStringLiteral("r"), equal},       {QStringLiteral("fdiffers"), QStringLiteral("内容不一致")},
-        };
+        QMap<QString, QString> expected = {{QStringLiteral("r"), equal}};
+        if (version >= 140000) {
+            for (const char *name : {"fa", "pa", "pother", "pdelete", "pmany"})
+                expected.insert(QString::fromLatin1(name), equal);
+            expected.insert(QStringLiteral("fdiffers"), QStringLiteral("内容不一致"));
+        }
+        if (version >= 150000)
+            expected.insert(QStringLiteral("pmerge"), equal);
         QCOMPARE(got, expected);
     }
 
@@ -379,6 +404,9 @@ private slots:
         // the first schema's objects use the constant 1 and the row new (the
         // parameter p), the other's 2 and old (q)
         const bool routine = schema == QLatin1String("k");
+        if (routine && qxtest::serverVersion() < 140000)
+            QSKIP(qPrintable(QStringLiteral("routine bodies in SQL (BEGIN ATOMIC, RETURN) are new in PostgreSQL 14; "
+                                            "the server is %1").arg(qxtest::serverMajor())));
         qxtest::execOn(db1, QStringLiteral("CREATE SCHEMA %1; CREATE SCHEMA m;").arg(schema)
                                 + objects.arg(schema, QStringLiteral("1"), routine ? QStringLiteral("p") : QStringLiteral("new"))
                                 + objects.arg(QStringLiteral("m"), QStringLiteral("2"), routine ? QStringLiteral("q") : QStringLiteral("old")));

@@ -55,7 +55,7 @@ private slots:
             "CREATE TABLE s.parent (pid int PRIMARY KEY, label text);"
             "CREATE TABLE s.child (gone int, id int GENERATED ALWAYS AS IDENTITY, pid int NOT NULL "
             " REFERENCES s.parent, code varchar(8) UNIQUE, amount numeric(7,2) DEFAULT 1.5, "
-            " twice numeric GENERATED ALWAYS AS (amount * 2) STORED, made timestamp, PRIMARY KEY (id));"
+            " twice numeric%1, made timestamp, PRIMARY KEY (id));"
             "ALTER TABLE s.child DROP COLUMN gone;"
             "CREATE TABLE s.pair (a int, b int, PRIMARY KEY (a, b));"
             "CREATE TABLE s.two (x int, y int, FOREIGN KEY (x, y) REFERENCES s.pair);"
@@ -63,7 +63,9 @@ private slots:
             "CREATE TABLE s.link (v text);"
             "INSERT INTO s.link VALUES ('a'), ('b'), ('c');"
             "CREATE TABLE s.empty (v text);"
-            "CREATE TABLE s.gen (n int PRIMARY KEY, t text CHECK (t <> 'bad'));"));
+            "CREATE TABLE s.gen (n int PRIMARY KEY, t text CHECK (t <> 'bad'));")
+                               // a generated column is new in PostgreSQL 12: a plain one before
+                               .arg(qxtest::since(120000, QStringLiteral(" GENERATED ALWAYS AS (amount * 2) STORED"))));
     }
     void cleanupTestCase()
     {
@@ -90,7 +92,7 @@ private slots:
         QCOMPARE(types, (QStringList{"integer/0/0", "integer/0/0", "character varying/8/0", "numeric/7/2",
                                      "numeric/0/0", "timestamp without time zone/0/0"}));
         QCOMPARE(defaults, (QStringList{"", "", "", "1.5", "", ""}));
-        QCOMPARE(server, (QList<bool>{true, false, false, false, true, false}));
+        QCOMPARE(server, (QList<bool>{true, false, false, false, qxtest::serverVersion() >= 120000, false}));
         QCOMPARE(t.Keys.Primary, QStringList{"id"});
         QCOMPARE(t.Keys.Unique, QStringList{"code"});
         QCOMPARE(t.Keys.Foreign1, QStringList{"pid"});

@@ -121,6 +121,9 @@ class TestKeyedWindows : public QObject
         return aborted && !TfrmDDLExec::Current();
     }
 
+    // An index's INCLUDE, new in PostgreSQL 11: left out before.
+    static QString includeBigC() { return qxtest::since(110000, QStringLiteral(" INCLUDE (\"Big C\")")); }
+
 private slots:
     void initTestCase()
     {
@@ -136,14 +139,14 @@ private slots:
             "CREATE VIEW s.v AS SELECT a, b FROM s.t;"
             "CREATE FUNCTION s.f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE INDEX gx ON s.t USING gin (d jsonb_path_ops);"
-            "CREATE UNIQUE INDEX px ON s.t (lower(b) DESC NULLS LAST, ((a + 1))) INCLUDE (\"Big C\") WHERE a > 0;"
+            "CREATE UNIQUE INDEX px ON s.t (lower(b) DESC NULLS LAST, ((a + 1)))") + includeBigC() + qxtest::forServer(QStringLiteral(" WHERE a > 0;"
             "ALTER TABLE s.t ADD CONSTRAINT xk EXCLUDE USING gist (r WITH &&, bx WITH &&);"
             "ALTER TABLE s.t ADD CONSTRAINT fk FOREIGN KEY (a, \"Big C\") REFERENCES s.p(x, y) MATCH FULL "
             "ON UPDATE CASCADE ON DELETE SET NULL DEFERRABLE INITIALLY DEFERRED;"
             "ALTER TABLE s.t ADD CONSTRAINT ck CHECK (a > 0 AND \"Big C\" > 0);"
             "CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
             "WHEN (old.a IS DISTINCT FROM new.a) EXECUTE FUNCTION s.f('x', 'it''s');"
-            "CREATE RULE rk AS ON UPDATE TO s.t WHERE lower(new.b) = 'a' DO INSTEAD NOTHING;"));
+            "CREATE RULE rk AS ON UPDATE TO s.t WHERE lower(new.b) = 'a' DO INSTEAD NOTHING;")));
         main = std::make_unique<TfrmMain>();
         const qxtest::ServerParams p = qxtest::server();
         session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
@@ -214,15 +217,15 @@ private slots:
 
         w->txtWhere->setText(QStringLiteral("a > 1"));
         compile(w);
-        QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, "
-                                                "((a + 1))) INCLUDE (\"Big C\") WHERE (a > 1)"));
+        QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, ((a + 1)))")
+                                    + includeBigC() + QStringLiteral(" WHERE (a > 1)"));
         QVERIFY(!w->Modified());
         QCOMPARE(w->txtWhere->text(), QStringLiteral("(a > 1)"));
 
         w->txtWhere->setText(QStringLiteral("nosuchcolumn > 1"));
         QVERIFY(compileFails(w));
-        QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, "
-                                                "((a + 1))) INCLUDE (\"Big C\") WHERE (a > 1)"));
+        QCOMPARE(indexdef("px"), QStringLiteral("CREATE UNIQUE INDEX px ON s.t USING btree (lower(b) DESC NULLS LAST, ((a + 1)))")
+                                    + includeBigC() + QStringLiteral(" WHERE (a > 1)"));
         qxtest::discardWindow(w);
     }
 
@@ -385,6 +388,52 @@ private slots:
         main->hide();
     }
 
+    // A new foreign key whose referenced key has one column: the column is
+    // picked from the cell's list, Tab leaves the grid (its only cell) for
+    // the control after it, and the key typed next lands there, not in the
+    // window's first box; the constraint is added on the schema and table
+    // the window was opened for.
+    void constraintNewForeignKeyTabLeavesGrid()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.p1(k int UNIQUE); CREATE TABLE s.child1(id int, pk int)"));
+        main->show();
+        TfrmConst *w = TfrmConst::Create(session, QStringLiteral("s"), QString(), QStringLiteral("child1"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(qxtest::makeActive(w->txtName));
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTest::keyClicks(w->txtName, QStringLiteral("child1_fk"));
+        QVERIFY(qxtest::pickShown(w->cmbConstType, QStringLiteral("FOREIGN KEY")));
+        QVERIFY(qxtest::pickShown(w->cmbRefTable, QStringLiteral("p1")));
+        QVERIFY(qxtest::pickShown(w->cmbRefIndex, QStringLiteral("p1_k_key")));
+        TqxStringGrid *g = w->grdForeign;
+        QCOMPARE(g->RowCount(), 2);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(0, 1)));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = g->InplaceEditor()->PickListWidget();
+        QTRY_VERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("pk"));
+        QTest::keyClick(g->InplaceEditor(), Qt::Key_Tab);
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY(to && to != g && !g->isAncestorOf(to));
+        QVERIFY2(to->window() == w->window(), qPrintable(to->objectName()));
+        QTest::keyClicks(to, QStringLiteral("Z"));
+        QCOMPARE(g->Rows(1), (QStringList{"k", "pk"}));
+        QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("s"));
+        QCOMPARE(w->txtName->text(), QStringLiteral("child1_fk"));
+        QCOMPARE(qxtest::shownText(w->cmbTableName), QStringLiteral("child1"));
+        QTest::mouseClick(w->tolMain->widgetForAction(w->actCompile), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(serverText(QStringLiteral("SELECT conrelid::regclass::text || ' ' || pg_get_constraintdef(oid) "
+                                           "FROM pg_constraint WHERE conname = 'child1_fk'")),
+                 QStringLiteral("s.child1 FOREIGN KEY (pk) REFERENCES s.p1(k)"));
+        qxtest::discardWindow(w);
+        main->hide();
+    }
+
     // A schema, a table and a column whose names begin and end with a blank:
     // the new key's window lists the table's columns, the key made from them
     // stands on that table and column, the window opens it again, and its
@@ -446,9 +495,11 @@ private slots:
         QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
-        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // only proposed
-        // Tab leaves the proposal and steps along the row to the operator,
-        // over the order, NULL order and operator class a GiST key has not
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // proposed, the rest selected
+        // Delete drops the proposed rest; Tab steps along the row to the
+        // operator, over the order, NULL order and operator class a GiST
+        // key has not
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QCOMPARE(g->Row(), 1);
@@ -575,8 +626,8 @@ private slots:
         w->txtParam->setText(QStringLiteral("'x', 'it''s', Zed"));
         compile(w);
         QCOMPARE(triggerdef("log_after_insert"),
-                 QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
-                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+                 qxtest::forServer(QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')")));
 
         // an INSERT trigger cannot look at OLD: the server refuses
         w->chkInsert->click();
@@ -585,8 +636,8 @@ private slots:
         QVERIFY(messages().first().contains(QStringLiteral("OLD")));
         QVERIFY(w->Modified());
         QCOMPARE(triggerdef("log_after_insert"),
-                 QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
-                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+                 qxtest::forServer(QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')")));
 
         // the refusal is told with the server's hint, not its first line only
         w->chkInsert->click();
@@ -597,8 +648,8 @@ private slots:
                      && messages().first().contains(QStringLiteral("explicit type casts")),
                  qPrintable(messages().first()));
         QCOMPARE(triggerdef("log_after_insert"),
-                 QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
-                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')"));
+                 qxtest::forServer(QStringLiteral("CREATE TRIGGER log_after_insert BEFORE UPDATE OF a, \"Big C\" ON s.t FOR EACH ROW "
+                                "WHEN ((old.a IS DISTINCT FROM new.a)) EXECUTE FUNCTION s.f('x', 'it''s', 'Zed')")));
         qxtest::discardWindow(w);
     }
 
@@ -609,9 +660,9 @@ private slots:
     // trigger.
     void triggerFailedCompileToldUndone()
     {
-        qxtest::execOn(db, QStringLiteral("CREATE TABLE s.tu(a int);"
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral("CREATE TABLE s.tu(a int);"
                                           "CREATE TRIGGER tu BEFORE UPDATE ON s.tu FOR EACH ROW "
-                                          "WHEN (OLD.a IS DISTINCT FROM NEW.a) EXECUTE FUNCTION s.f()"));
+                                          "WHEN (OLD.a IS DISTINCT FROM NEW.a) EXECUTE FUNCTION s.f()")));
         const QString before = triggerdef("tu");
         QVERIFY(before.startsWith(QStringLiteral("CREATE TRIGGER tu BEFORE UPDATE ON s.tu")));
         auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("tu"), QStringLiteral("tu"));
@@ -645,8 +696,8 @@ private slots:
     // ROLLBACK takes the change away.
     void triggerCompileInsideTheUsersBlockIsPending()
     {
-        qxtest::execOn(db, QStringLiteral("CREATE TRIGGER pend AFTER INSERT ON s.log FOR EACH ROW "
-                                          "EXECUTE FUNCTION s.f('a')"));
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral("CREATE TRIGGER pend AFTER INSERT ON s.log FOR EACH ROW "
+                                          "EXECUTE FUNCTION s.f('a')")));
         const QString sql = QStringLiteral("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'pend'");
         const QString before = serverText(sql);
         auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("pend"), QStringLiteral("log"));
@@ -672,7 +723,7 @@ private slots:
         q.setSQL(sql);
         q.open();
         QCOMPARE(q.fields(0).asString(),
-                 QStringLiteral("CREATE TRIGGER pend AFTER INSERT ON s.log FOR EACH ROW EXECUTE FUNCTION s.f('a', 'b')"));
+                 qxtest::forServer(QStringLiteral("CREATE TRIGGER pend AFTER INSERT ON s.log FOR EACH ROW EXECUTE FUNCTION s.f('a', 'b')")));
         q.close();
         session->ExecuteSQL(QStringLiteral("ROLLBACK"));
         QCOMPARE(serverText(sql), before);
@@ -683,16 +734,16 @@ private slots:
     // a preview.
     void triggerFromSource()
     {
-        qxtest::execOn(db, QStringLiteral("CREATE TRIGGER src AFTER DELETE ON s.log EXECUTE FUNCTION s.f()"));
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral("CREATE TRIGGER src AFTER DELETE ON s.log EXECUTE FUNCTION s.f()")));
         qxOption.ShowDDL = true;   // the source page shows no preview all the same
         TfrmTrigger *w = TfrmTrigger::Create(session, QStringLiteral("s"), QStringLiteral("src"), omSource,
                                              QStringLiteral("log"));
         QCOMPARE(w->pagObject->currentWidget(), w->tabSource);
         QVERIFY(w->txtSource->text().startsWith(QStringLiteral("CREATE TRIGGER \"src\"\nAFTER DELETE \nON \"s\".\"log\"")));
-        w->txtSource->setText(QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log EXECUTE FUNCTION s.f()"));
+        w->txtSource->setText(qxtest::forServer(QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log EXECUTE FUNCTION s.f()")));
         compile(w);
         QCOMPARE(triggerdef("src"),
-                 QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log FOR EACH STATEMENT EXECUTE FUNCTION s.f()"));
+                 qxtest::forServer(QStringLiteral("CREATE TRIGGER src AFTER INSERT ON s.log FOR EACH STATEMENT EXECUTE FUNCTION s.f()")));
         qxtest::discardWindow(w);
     }
 
@@ -818,10 +869,10 @@ private slots:
         const bool saved = qxOption.UseLowerName;
         const auto restore = qScopeGuard([&] { qxOption.UseLowerName = saved; });
         qxOption.UseLowerName = keepCase;
-        qxtest::execOn(db, QStringLiteral("CREATE TABLE IF NOT EXISTS s.tw(a int, \"Äb\" int, \"äb\" int);"
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral("CREATE TABLE IF NOT EXISTS s.tw(a int, \"Äb\" int, \"äb\" int);"
                                           "DROP TRIGGER IF EXISTS tw ON s.tw;"
                                           "CREATE TRIGGER tw BEFORE UPDATE OF a ON s.tw FOR EACH ROW "
-                                          "EXECUTE FUNCTION s.f()"));
+                                          "EXECUTE FUNCTION s.f()")));
         auto *w = openFromList<TfrmTrigger>(ObjectKind::Trigger, QStringLiteral("tw"), QStringLiteral("tw"));
         QVERIFY(w);
         const auto discard = qScopeGuard([w] { qxtest::discardWindow(w); });
@@ -898,16 +949,16 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, readBack);
         QFETCH(QString, changed);
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS s.cm(a int, b int);"
             "CREATE INDEX IF NOT EXISTS cmi ON s.cm (a);"
             "ALTER TABLE s.cm DROP CONSTRAINT IF EXISTS cmk; ALTER TABLE s.cm ADD CONSTRAINT cmk CHECK (a > 0);"
-            "CREATE OR REPLACE TRIGGER cmt BEFORE INSERT ON s.cm FOR EACH ROW EXECUTE FUNCTION s.f();"
+            "DROP TRIGGER IF EXISTS cmt ON s.cm; CREATE TRIGGER cmt BEFORE INSERT ON s.cm FOR EACH ROW EXECUTE FUNCTION s.f();"
             "CREATE OR REPLACE RULE cmr AS ON INSERT TO s.cm DO ALSO NOTHING;"
             "COMMENT ON INDEX s.cmi IS E'it''s\\nmulti';"
             "COMMENT ON CONSTRAINT cmk ON s.cm IS E'it''s\\nmulti';"
             "COMMENT ON TRIGGER cmt ON s.cm IS E'it''s\\nmulti';"
-            "COMMENT ON RULE cmr ON s.cm IS E'it''s\\nmulti';"));
+            "COMMENT ON RULE cmr ON s.cm IS E'it''s\\nmulti';")));
         const QString comment = QStringLiteral("it's\nmulti");
         QCOMPARE(serverText(readBack), comment);
         const QString before = serverText(changed);

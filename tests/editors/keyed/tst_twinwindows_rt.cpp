@@ -395,8 +395,8 @@ private slots:
         QFETCH(QString, function);
         QFETCH(QString, refTable);
         QFETCH(QString, changed);
-        qxtest::execOn(db, create.arg(name) + QStringLiteral(
-            "; CREATE TRIGGER %1 AFTER UPDATE ON s8.t8 FOR EACH ROW EXECUTE FUNCTION s8.tf8()").arg(name));
+        qxtest::execOn(db, create.arg(name) + qxtest::forServer(QStringLiteral(
+            "; CREATE TRIGGER %1 AFTER UPDATE ON s8.t8 FOR EACH ROW EXECUTE FUNCTION s8.tf8()")).arg(name));
         // AFTER (0) UPDATE 16, row 1
         const QString twin = QStringLiteral("17 [tf8] []");
         QCOMPARE(triggerOn(name, "t8"), twin);

@@ -385,6 +385,57 @@ private slots:
         main->hide();
     }
 
+    // The type cell proposes the first type that continues what was typed,
+    // and Tab and Enter take the proposal: "character v" becomes
+    // "character varying" (so the length cell after it takes a length),
+    // "tex" becomes "text".
+    void typeCellTakesProposal()
+    {
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, QStringLiteral("proposed"));
+        TqxStringGrid *g = w->grdColumn;
+        auto cell = [g](int c, int r) { return g->model()->index(r - g->FixedRows(), c - g->FixedCols()); };
+        auto keys = [](const QString &text, Qt::Key then) {
+            QWidget *f = QApplication::focusWidget();
+            QVERIFY(f);
+            QTest::keyClicks(f, text);
+            QTest::keyClick(QApplication::focusWidget(), then);
+        };
+        QVERIFY(qxtest::clickCell(g, cell(1, 1)));
+        keys(QStringLiteral("a"), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("character v"));
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("character varying"));
+        QCOMPARE(g->InplaceEditor()->selectedText(), QStringLiteral("arying"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(g->Cells(2, 1), QStringLiteral("character varying"));
+        QCOMPARE(g->Col(), 3);   // the length cell, open to a length
+        keys(QStringLiteral("5"), Qt::Key_Return);
+        QCOMPARE(g->Cells(3, 1), QStringLiteral("5"));
+        QVERIFY(qxtest::clickCell(g, cell(1, 2)));
+        keys(QStringLiteral("b"), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tex"));
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("text"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(g->Cells(2, 2), QStringLiteral("text"));
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ' "
+                                        "ORDER BY attnum) FROM pg_attribute "
+                                        "WHERE attrelid = 'app.proposed'::regclass AND attnum > 0")),
+                 QStringLiteral("a character varying(5), b text"));
+        w->close();
+        main->hide();
+    }
+
     // The reference page, reached by a click on its tab: every node of both
     // trees shows the icon of its object's kind; the view over the table
     // stands among the objects that refer to it.
@@ -570,7 +621,7 @@ private slots:
     void sourceCompileKeepsWhatHangsOnIt()
     {
         const QString grantee = QStringLiteral("src_r_%1").arg(QCoreApplication::applicationPid());
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE ROLE %1;"
             "CREATE TABLE app.src (id serial, a int, b text);"
             "INSERT INTO app.src (a, b) VALUES (1, 'x'), (2, 'y'), (3, 'z');"
@@ -581,7 +632,7 @@ private slots:
             "ALTER TABLE app.src ENABLE ROW LEVEL SECURITY;"
             "CREATE POLICY src_p ON app.src FOR SELECT TO %1 USING (a > 0);"
             "CREATE RULE src_r AS ON DELETE TO app.src DO INSTEAD NOTHING;"
-            "COMMENT ON COLUMN app.src.b IS E'it''s\\nmulti';").arg(grantee));
+            "COMMENT ON COLUMN app.src.b IS E'it''s\\nmulti';")).arg(grantee));
         const QString state = QStringLiteral(
             "SELECT concat_ws(' | ',"
             " (SELECT string_agg(indexname, ',') FROM pg_indexes WHERE schemaname = 'app' AND tablename = 'src'),"
@@ -614,6 +665,7 @@ private slots:
     // writes it (owner, sequence and its owner, default, grant, comment).
     void otherOwnersSerialTableFromSource()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();
         qxtest::execOn(db, QStringLiteral(
             "CREATE ROLE %1; GRANT CREATE, USAGE ON SCHEMA app TO %1;"
             "CREATE TABLE app.os (id serial PRIMARY KEY, a text);"
@@ -648,7 +700,7 @@ private slots:
     {
         const QString grantee = QStringLiteral("rk_r_%1").arg(QCoreApplication::applicationPid());
         const QString giver = QStringLiteral("rk_g_%1").arg(QCoreApplication::applicationPid());
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE ROLE %1; CREATE ROLE %2;"
             "CREATE TABLE app.rk (a int, b int, id int GENERATED BY DEFAULT AS IDENTITY (START WITH 100 INCREMENT BY 5),"
             "  note text);"
@@ -664,7 +716,7 @@ private slots:
             "COMMENT ON TRIGGER rkv_t ON app.rkv IS 'view trigger';"
             "COMMENT ON COLUMN app.rkv.b IS 'bee';"
             "ALTER VIEW app.rkv ALTER COLUMN b SET DEFAULT 7;"
-            "GRANT SELECT ON app.rkv TO %1;").arg(grantee, giver));
+            "GRANT SELECT ON app.rkv TO %1;")).arg(grantee, giver));
         const QString state = QStringLiteral(
             "SELECT concat_ws(' | ',"
             " (SELECT obj_description(oid, 'pg_trigger') FROM pg_trigger WHERE tgname = 'rk_t'),"
@@ -677,13 +729,15 @@ private slots:
             "  FROM pg_class c, aclexplode(c.relacl) x WHERE c.oid = 'app.rk'::regclass AND x.grantee = '%1'::regrole),"
             " (SELECT seqstart || '/' || seqincrement FROM pg_sequence WHERE seqrelid = pg_get_serial_sequence('app.rk', 'id')::regclass),"
             " (SELECT attidentity::text FROM pg_attribute WHERE attrelid = 'app.rk'::regclass AND attname = 'id'),"
-            " (SELECT string_agg(attname || ':' || attstattarget || ':' || attstorage::text, ',' ORDER BY attname) "
+            // the default statistics target is -1, written NULL from 17 on
+            " (SELECT string_agg(attname || ':' || coalesce(attstattarget, -1) || ':' || attstorage::text, ',' ORDER BY attname) "
             "  FROM pg_attribute WHERE attrelid = 'app.rk'::regclass AND attname IN ('a', 'note')),"
             " (SELECT string_agg(id::text, ',' ORDER BY id) FROM app.rk))").arg(grantee);
         const QString before = outside(state);
-        QCOMPARE(before, QStringLiteral("trigger\nnote | CREATE TRIGGER rkv_t INSTEAD OF INSERT ON app.rkv FOR EACH ROW "
+        // the trigger as the server writes it (EXECUTE PROCEDURE before 11)
+        QCOMPARE(before, qxtest::forServer(QStringLiteral("trigger\nnote | CREATE TRIGGER rkv_t INSTEAD OF INSERT ON app.rkv FOR EACH ROW "
                                         "EXECUTE FUNCTION app.rkf() | view trigger | bee | 7 | t | %1>SELECT | 100/5 | d"
-                                        " | a:321:p,note:-1:m | 100,105").arg(giver));
+                                        " | a:321:p,note:-1:m | 100,105").arg(giver)));
 
         main->resize(1000, 700);
         main->show();
@@ -735,14 +789,14 @@ private slots:
     // window lists it.
     void rebuildKeepsWhatWasAddedMeanwhile()
     {
-        qxtest::execOn(db, QStringLiteral(
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
             "CREATE TABLE app.item (id int PRIMARY KEY, name text, qty int);"
             "INSERT INTO app.item VALUES (1, 'bolt', 10), (2, 'nut', 0);"
             "CREATE INDEX item_name ON app.item (name);"
             "CREATE FUNCTION app.itemf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TRIGGER item_t BEFORE INSERT ON app.item FOR EACH ROW EXECUTE FUNCTION app.itemf();"
             "CREATE VIEW app.item_v AS SELECT id, qty FROM app.item;"
-            "COMMENT ON TABLE app.item IS 'items';"));
+            "COMMENT ON TABLE app.item IS 'items';")));
         main->resize(1000, 700);
         main->show();
         QApplication::setActiveWindow(main.get());
@@ -755,7 +809,7 @@ private slots:
         const QString state = QStringLiteral(
             "SELECT concat_ws(' | ',"
             " (SELECT string_agg(conname || ':' || pg_get_constraintdef(oid), ',' ORDER BY conname) FROM pg_constraint "
-            "  WHERE conrelid = 'app.item'::regclass),"
+            "  WHERE conrelid = 'app.item'::regclass AND contype <> 'n'),"   // 18's NOT NULL rows are the columns'
             " (SELECT string_agg(indexname, ',' ORDER BY indexname) FROM pg_indexes WHERE schemaname = 'app' AND tablename = 'item'),"
             " (SELECT string_agg(tgname, ',') FROM pg_trigger WHERE tgrelid = 'app.item'::regclass AND NOT tgisinternal),"
             " (SELECT string_agg(id || ':' || qty, ',' ORDER BY id) FROM app.item_v),"
@@ -818,7 +872,7 @@ private slots:
         const QString state = QStringLiteral(
             "SELECT concat_ws(' | ',"
             " (SELECT string_agg(quote_ident(conname) || ':' || pg_get_constraintdef(oid), ',' ORDER BY conname)"
-            "  FROM pg_constraint WHERE conrelid = %1),"
+            "  FROM pg_constraint WHERE conrelid = %1 AND contype <> 'n'),"   // 18's NOT NULL rows are the columns'
             " (SELECT string_agg(pg_get_indexdef(indexrelid), ',' ORDER BY indexrelid::regclass::text) FROM pg_index"
             "  WHERE indrelid = %1),"
             " (SELECT string_agg(quote_ident(attname) || (CASE WHEN attnotnull THEN '!' ELSE '' END), ',' ORDER BY attnum)"
@@ -1499,6 +1553,33 @@ private slots:
         QCOMPARE(w->FShowFld, QStringList{QStringLiteral("b")});
         QCOMPARE(w->fraData->qryData()->fieldCount(), 1);
         QCOMPARE(w->fraData->qryData()->fields(0).fieldName(), QStringLiteral("b"));
+        w->close();
+    }
+
+    // Tab from a condition cell of the data page goes on to the rows below
+    // the condition panel, with the condition typed kept, and not back to
+    // the page tabs; the rows the condition selects are then shown.
+    void dataPageTabLeavesTheConditions()
+    {
+        showMain();
+        auto *w = static_cast<TfrmTable *>(session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("t"), omData, false, 0, 0, QString()));
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        TqxWherePanel *where = w->pnlWhere;
+        const int a = int(where->ColumnNames().indexOf(QStringLiteral("a"))) + 1;
+        QVERIFY(a > 0);
+        qxtest::typeIntoCell(where->grdWhere, 1, a, QStringLiteral("2"), false);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *to = QApplication::focusWidget();
+        QVERIFY(to);
+        QVERIFY2(w->fraData->isAncestorOf(to), qPrintable(to->metaObject()->className() + QLatin1Char(' ') + to->objectName()));
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QCOMPARE(where->grdWhere->Cells(1, a), QStringLiteral("2"));
+        QTest::mouseClick(where->btnExec, Qt::LeftButton);
+        QCOMPARE(w->fraData->qryData()->recordCount(),
+                 outside(QStringLiteral("SELECT count(*) FROM app.t WHERE a = 2")).toInt());
+        QVERIFY(w->fraData->SQL().contains(QStringLiteral("WHERE \"a\" = 2")));
         w->close();
     }
 

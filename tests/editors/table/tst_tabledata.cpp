@@ -156,12 +156,13 @@ private slots:
         qxtest::execOn(db, QStringLiteral(
             "CREATE SCHEMA dt;"
             "CREATE TABLE dt.awk (id int GENERATED ALWAYS AS IDENTITY, t text, b bytea,"
-            "  g int GENERATED ALWAYS AS (id * 2) STORED);"
+            "  g int%2);"
             "INSERT INTO dt.awk (t, b) VALUES (NULL, NULL), ('', ''::bytea),"
             "  (E'it''s \"q\" \\\\ back', '\\x00ff27'::bytea), (E'line1\\nline2\\r\\nline3', NULL),"
             "  ('日本語のテキスト', NULL);"
             "INSERT INTO dt.awk (t, b) SELECT NULL, NULL FROM generate_series(6, %1);")
-                               .arg(kRows));
+                               .arg(kRows)
+                               .arg(qxtest::since(120000, QStringLiteral(" GENERATED ALWAYS AS (id * 2) STORED"))));
         main = std::make_unique<TfrmMain>();
     }
     void cleanupTestCase() { main.reset(); }

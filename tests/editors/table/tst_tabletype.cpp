@@ -100,6 +100,8 @@ private slots:
         QFETCH(int, key);
         QFETCH(QString, cell);
         QFETCH(QString, onServer);
+        if (onServer.contains(QLatin1String("multirange")))
+            QX_SKIP_BEFORE(140000, "a multirange type");
         const bool takeProposal = typed.endsWith(QChar(1));
         if (takeProposal)
             typed.chop(1);
@@ -110,7 +112,13 @@ private slots:
         QTest::keyClicks(w->txtName, table);
         TqxStringGrid *g = w->grdColumn;
         qxtest::typeIntoCell(g, colName, 1, QStringLiteral("c"));
-        qxtest::typeIntoCell(g, colType, 1, typed, false);
+        if (takeProposal) {
+            // typed key by key, the proposal left standing
+            QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), colType - g->FixedCols())));
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        } else {
+            qxtest::typeIntoCell(g, colType, 1, typed, false);
+        }
         TqxInplaceEditor *e = g->InplaceEditor();
         QVERIFY(e && e->isVisible());
         if (takeProposal)

@@ -318,10 +318,10 @@ private slots:
         c->setCancelGrace(5000);
         const QString sleep = outrun ? "pg_sleep(0.6)" : "pg_sleep(120)";
         if (kind == "copy in")
-            c->execute("CREATE TEMP TABLE slow (a int); "
-                       "CREATE FUNCTION pg_temp.wait() RETURNS trigger LANGUAGE plpgsql AS "
-                       "$$ BEGIN PERFORM " + sleep + "; RETURN NEW; END $$; "
-                       "CREATE TRIGGER wait BEFORE INSERT ON slow FOR EACH ROW EXECUTE FUNCTION pg_temp.wait()");
+            c->execute(qxtest::forServer("CREATE TEMP TABLE slow (a int); "
+                                         "CREATE FUNCTION pg_temp.wait() RETURNS trigger LANGUAGE plpgsql AS "
+                                         "$$ BEGIN PERFORM " + sleep + "; RETURN NEW; END $$; "
+                                         "CREATE TRIGGER wait BEFORE INSERT ON slow FOR EACH ROW EXECUTE FUNCTION pg_temp.wait()"));
         if (outrun)
             relay.stallNew();
         bool cancelled = false;
@@ -1060,7 +1060,8 @@ private slots:
         qxtest::execOn(m_db, "CREATE TABLE IF NOT EXISTS once (i int); CREATE TABLE IF NOT EXISTS once_hits (n int);"
                              "CREATE OR REPLACE FUNCTION once_hit() RETURNS trigger LANGUAGE plpgsql AS "
                              "$$BEGIN INSERT INTO once_hits VALUES (1); RETURN NULL; END$$;"
-                             "CREATE OR REPLACE TRIGGER once_hits AFTER INSERT ON once FOR EACH STATEMENT "
+                             "DROP TRIGGER IF EXISTS once_hits ON once;"
+                             "CREATE TRIGGER once_hits AFTER INSERT ON once FOR EACH STATEMENT "
                              "EXECUTE FUNCTION once_hit(); TRUNCATE once, once_hits");
         auto c = connect();
         if (inBlock)

@@ -178,6 +178,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, scs);
         QFETCH(int, statements);
+        if (text.contains(QLatin1String("atomic"), Qt::CaseInsensitive))
+            QX_SKIP_BEFORE(140000, "a routine body written BEGIN ATOMIC");
         Conn c = connect(scs);
 
         const QVector<pg::SqlStatement> found = pg::splitSqlStatements(text, scs);
@@ -304,6 +306,10 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, token);
+        // before 15 the server reads a number or parameter with name
+        // characters behind it as two tokens and names the next one
+        if (token != QLatin1String("$a$ X $a$"))
+            QX_SKIP_BEFORE(150000, "the refusal of a number or parameter with trailing junk");
         Conn c = connect(true);
         const QStringList r = results(c->get(), text);
         QVERIFY(!r.isEmpty());

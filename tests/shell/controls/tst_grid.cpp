@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(TqxGridEditorMode)
 Q_DECLARE_METATYPE(TqxGridEditStyle)
@@ -20,7 +21,9 @@ namespace {
 // A column list as the table window shows it: a header row, three columns
 // (name, type, NOT NULL as a check box) and three rows.
 struct Columns {
+    QWidget frame;   // declared first: the grid leaves it before it goes
     TqxStringGrid g;
+    QLineEdit *before = nullptr, *after = nullptr;
     QStringList log;
     Columns()
     {
@@ -47,6 +50,23 @@ struct Columns {
         QApplication::setActiveWindow(&g);
         QVERIFY(QTest::qWaitForWindowActive(&g));
         g.setFocus();
+    }
+    // The grid in a window between two boxes, made before the grid's
+    // editor, so that the editor comes last in the window's focus chain.
+    void showFramed()
+    {
+        auto *l = new QVBoxLayout(&frame);
+        before = new QLineEdit(&frame);
+        before->setObjectName(QStringLiteral("before"));
+        l->addWidget(before);
+        g.setParent(&frame);
+        l->addWidget(&g);
+        after = new QLineEdit(&frame);
+        after->setObjectName(QStringLiteral("after"));
+        l->addWidget(after);
+        frame.resize(400, 300);
+        frame.show();
+        QVERIFY(qxtest::makeActive(&frame));
     }
     bool clickCell(int c, int r) { return qxtest::clickCell(&g, g.model()->index(r - g.FixedRows(), c - g.FixedCols())); }
 };
@@ -277,12 +297,20 @@ private slots:
         QTest::keyClick(&f.g, 'v');
         QVERIFY(f.g.EditorMode());
         QVERIFY(f.g.InplaceEditor()->hasFocus());
-        QTest::keyClicks(f.g.InplaceEditor(), QStringLiteral("archar"));
-        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("text"));  // not yet
+        QStringList typing;
+        f.g.OnEditChange = [&](TqxStringGrid *, int c, int r, const QString &v) {
+            typing << QStringLiteral("%1,%2=%3").arg(c).arg(r).arg(v);
+        };
+        QTest::keyClicks(f.g.InplaceEditor(), QStringLiteral("ar"));
+        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("text"));  // not yet stored
+        // but told as it is typed, so that a window counts it as an edit
+        QCOMPARE(typing, (QStringList{"1,2=va", "1,2=var"}));
+        QTest::keyClicks(f.g.InplaceEditor(), QStringLiteral("char"));
         QTest::keyClick(f.g.InplaceEditor(), Qt::Key_Return);
         QCOMPARE(f.g.Cells(1, 2), QStringLiteral("varchar"));
         QCOMPARE(f.g.Row(), 3);
         QCOMPARE(f.log, (QStringList{"before 1,2=varchar", "set 1,2=varchar"}));
+        f.g.OnEditChange = nullptr;
         QVERIFY(!f.g.EditorMode());
 
         // Esc throws the typing away.
@@ -400,7 +428,7 @@ private slots:
     // typed, in the typed letter case, and never puts another name into
     // the cell (a."A" for a typed a."a", the builder's field list); a word
     // column (ASC, COUNT) matches in any case. The list is asked before
-    // each search.
+    // each search; Enter stores the entry shown.
     void pickListTypeAhead_data()
     {
         QTest::addColumn<QStringList>("items");
@@ -414,14 +442,14 @@ private slots:
             << fields << false << "a.\"a\"" << "a.\"a\"" << "" << "a.\"a\"";
         QTest::newRow("the twin typed whole") << fields << false << "a.\"A\"" << "a.\"A\"" << "" << "a.\"A\"";
         QTest::newRow("a name but its closing quote")
-            << fields << false << "a.\"a" << "a.\"a\"" << "\"" << "a.\"a";
-        QTest::newRow("continued in its own case") << QStringList{"ABC", "abd"} << false << "ab" << "abd" << "d" << "ab";
+            << fields << false << "a.\"a" << "a.\"a\"" << "\"" << "a.\"a\"";
+        QTest::newRow("continued in its own case") << QStringList{"ABC", "abd"} << false << "ab" << "abd" << "d" << "abd";
         QTest::newRow("another case is not proposed") << QStringList{"Customer"} << false << "cust" << "cust" << ""
                                                       << "cust";
         QTest::newRow("as long as an entry of another case")
             << QStringList{"Customer"} << false << "customer" << "customer" << "" << "customer";
         QTest::newRow("no entry") << QStringList{"ABC"} << false << "x" << "x" << "" << "x";
-        QTest::newRow("word column, any case") << QStringList{"ABC", "abd"} << true << "ab" << "ABC" << "C" << "ab";
+        QTest::newRow("word column, any case") << QStringList{"ABC", "abd"} << true << "ab" << "ABC" << "C" << "ABC";
         QTest::newRow("word typed whole becomes the listed word")
             << QStringList{"", "GROUP BY", "HAVING"} << true << "group by" << "GROUP BY" << "" << "GROUP BY";
     }
@@ -458,37 +486,42 @@ private slots:
         QCOMPARE(f.g.Cells(1, 1), stored);
     }
 
-    // A pick-list cell only proposes: Enter (or a click into another cell)
-    // with the proposed rest still selected stores what was typed, in every
-    // keyboard mode and with the editor always shown or not; Right over the
-    // proposal takes it.
-    void pickListKeepsTyped_data()
+    // The entry a pick-list cell proposes is the cell's text: Enter, Tab
+    // and a click into another cell store it, in every keyboard mode and
+    // with the editor always shown or not; typing on replaces the proposed
+    // rest, Backspace drops it.
+    void pickListTakesProposal_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("alwaysShown");
-        QTest::addColumn<bool>("take");    // Right over the proposal first
-        QTest::addColumn<bool>("click");   // leave by a click into another cell, not Enter
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("leave");   // 0 Enter, 1 Tab, 2 a click into another cell
         QTest::addColumn<QString>("stored");
-        QTest::newRow("access keys") << int(geAccess) << true << false << false << "a";
-        QTest::newRow("spreadsheet keys") << int(geExcel) << false << false << false << "a";
-        QTest::newRow("plain keys") << int(geNormal) << false << false << false << "a";
-        QTest::newRow("plain keys, editor always shown, click away") << int(geNormal) << true << false << true << "a";
-        QTest::newRow("access keys, click away") << int(geAccess) << true << false << true << "a";
-        QTest::newRow("access, proposal taken") << int(geAccess) << true << true << false << "ab";
+        QTest::newRow("access keys, Enter") << int(geAccess) << true << "tex" << 0 << "text";
+        QTest::newRow("access keys, Tab") << int(geAccess) << true << "character v" << 1 << "character varying";
+        QTest::newRow("access keys, click away") << int(geAccess) << true << "tex" << 2 << "text";
+        QTest::newRow("spreadsheet keys, Enter") << int(geExcel) << false << "tex" << 0 << "text";
+        QTest::newRow("spreadsheet keys, Tab") << int(geExcel) << false << "character v" << 1 << "character varying";
+        QTest::newRow("plain keys, Enter") << int(geNormal) << false << "tex" << 0 << "text";
+        QTest::newRow("plain keys, editor always shown, click away") << int(geNormal) << true << "tex" << 2 << "text";
+        QTest::newRow("typed on past the entries") << int(geAccess) << true << "texx" << 1 << "texx";
+        QTest::newRow("proposal dropped by Backspace") << int(geAccess) << true << "tex\b" << 0 << "tex";
     }
-    void pickListKeepsTyped()
+    void pickListTakesProposal()
     {
         QFETCH(int, mode);
         QFETCH(bool, alwaysShown);
-        QFETCH(bool, take);
-        QFETCH(bool, click);
+        QFETCH(QString, typed);
+        QFETCH(int, leave);
         QFETCH(QString, stored);
         Columns f;
         f.g.setGridMode(TqxGridEditorMode(mode));
         f.g.setOptions(alwaysShown ? TGridOptions(goEditing | goAlwaysShowEditor) : TGridOptions(goEditing));
         f.g.setEditStyles(1, gePickList);
-        f.g.OnGetPickListitems = [](int, int, QStringList &items) { items = {QStringLiteral("ab"), QStringLiteral("a")}; };
-        f.show();
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) {
+            items = {QStringLiteral("character"), QStringLiteral("character varying"), QStringLiteral("text")};
+        };
+        f.showFramed();
         QVERIFY(f.clickCell(1, 1));
         if (!f.g.EditorMode())
             QTest::keyClick(&f.g, Qt::Key_F2);
@@ -496,17 +529,74 @@ private slots:
         QTRY_VERIFY(e->isVisible() && e->hasFocus());
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, QStringLiteral("a"));
-        QCOMPARE(e->text(), QStringLiteral("ab"));   // proposed
-        QCOMPARE(e->selectedText(), QStringLiteral("b"));
-        if (take)
-            QTest::keyClick(e, Qt::Key_Right);
-        if (click)
-            QVERIFY(f.clickCell(0, 2));
-        else
+        for (const QChar ch : typed) {
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(e, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(e, QString(ch));
+        }
+        if (leave == 0)
             QTest::keyClick(e, Qt::Key_Return);
+        else if (leave == 1)
+            QTest::keyClick(e, Qt::Key_Tab);
+        else
+            QVERIFY(f.clickCell(0, 2));
         QCOMPARE(f.g.Cells(1, 1), stored);
         QVERIFY(f.log.contains(QStringLiteral("set 1,1=%1").arg(stored)));
+        if (leave == 1)
+            QCOMPARE(QApplication::focusWidget(), f.after);
+    }
+
+    // A list opened on a cell whose text it does not hold has no entry
+    // highlighted; the first Down highlights the first entry, the next the
+    // second, and Return takes it. Tab in the open list takes the entry and
+    // leaves the grid as Tab does from the cell.
+    void pickListFirstDown_data()
+    {
+        QTest::addColumn<QString>("text");   // the cell's text
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<bool>("tab");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty cell, one Down") << QString() << 1 << false << "integer";
+        QTest::newRow("empty cell, two Downs") << QString() << 2 << false << "text";
+        QTest::newRow("unlisted text, one Down") << "xyz" << 1 << false << "integer";
+        QTest::newRow("listed text, one Down") << "text" << 1 << false << "date";
+        QTest::newRow("empty cell, one Down, Tab") << QString() << 1 << true << "integer";
+    }
+    void pickListFirstDown()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, downs);
+        QFETCH(bool, tab);
+        QFETCH(QString, stored);
+        Columns f;
+        f.g.setRows(1, {QStringLiteral("id"), text, QString()});
+        f.g.setGridMode(geAccess);
+        f.g.setEditStyles(1, geDropList);
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) {
+            items = {QStringLiteral("integer"), QStringLiteral("text"), QStringLiteral("date")};
+        };
+        f.showFramed();
+        QVERIFY(f.clickCell(1, 1));
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QTRY_VERIFY(e && e->isVisible() && e->hasFocus());
+        QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = e->PickListWidget();
+        QTRY_VERIFY(list->isVisible() && list->hasFocus());
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems().first()->text(), stored);
+        QTest::keyClick(list, tab ? Qt::Key_Tab : Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        if (tab) {
+            QCOMPARE(QApplication::focusWidget(), f.after);
+        } else {
+            QCOMPARE(e->text(), stored);
+            QTest::keyClick(e, Qt::Key_Return);
+        }
+        QCOMPARE(f.g.Cells(1, 1), stored);
     }
 
     void pickListSelection()
@@ -632,45 +722,91 @@ private slots:
         QTRY_COMPARE(calls, (QStringList{"select 1,1", "show 1,1"}));
     }
 
-    // With goTabs, Tab and Shift+Tab step cell by cell, row after row and
-    // round from the last cell to the first, over every cell OnSelectCell
-    // refuses (the type column and the last row's box here), from the grid
-    // and from its open editor alike; the focus stays in the grid.
-    void tabStepsOverRefusedCells_data()
+    // Tab and Shift+Tab in a window: with goTabs they step cell by cell,
+    // row after row, over every cell OnSelectCell refuses (the type column
+    // and the last row's box here), from the grid and from its open editor
+    // alike; past the last cell (before the first), and at once without
+    // goTabs, they go to the control after (before) the grid, though the
+    // editor, made late, is the last stop of the window's chain. A text
+    // typed into the cell is stored on the way out, and the next key lands
+    // in the control Tab went to. Tab from the box before starts at the
+    // first cell, Shift+Tab from the box after at the last.
+    void tabThroughCellsAndOut_data()
     {
+        QTest::addColumn<bool>("tabs");
         QTest::addColumn<bool>("editorShown");
         QTest::addColumn<bool>("back");
-        QTest::addColumn<QStringList>("visited");
-        const QStringList forward{"2,1", "0,2", "2,2", "0,3", "0,1"};
-        const QStringList backward{"0,3", "2,2", "0,2", "2,1", "0,1"};
-        QTest::newRow("grid, Tab") << false << false << forward;
-        QTest::newRow("grid, Shift+Tab") << false << true << backward;
-        QTest::newRow("editor, Tab") << true << false << forward;
-        QTest::newRow("editor, Shift+Tab") << true << true << backward;
+        QTest::addColumn<QStringList>("visited");   // the cells, then the control
+        const QStringList forward{"2,1", "0,2", "2,2", "0,3", "after"};
+        QTest::newRow("cells, Tab") << true << false << false << forward;
+        QTest::newRow("cells, Shift+Tab") << true << false << true << QStringList{"before"};
+        QTest::newRow("editor, Tab") << true << true << false << forward;
+        QTest::newRow("editor, Shift+Tab") << true << true << true << QStringList{"before"};
+        QTest::newRow("no cell steps, grid, Tab") << false << false << false << QStringList{"after"};
+        QTest::newRow("no cell steps, editor, Tab") << false << true << false << QStringList{"after"};
+        QTest::newRow("no cell steps, editor, Shift+Tab") << false << true << true << QStringList{"before"};
     }
-    void tabStepsOverRefusedCells()
+    void tabThroughCellsAndOut()
     {
+        QFETCH(bool, tabs);
         QFETCH(bool, editorShown);
         QFETCH(bool, back);
         QFETCH(QStringList, visited);
         Columns f;
         f.g.OnSelectCell = [](TqxStringGrid *, int c, int r, bool &can) { can = c != 1 && !(c == 2 && r == 3); };
-        f.g.setOptions(editorShown ? TGridOptions(goEditing | goAlwaysShowEditor | goTabs)
-                                   : TGridOptions(goEditing | goTabs));
-        f.show();
+        TGridOptions o = goEditing;
+        if (tabs)
+            o |= goTabs;
+        if (editorShown)
+            o |= goAlwaysShowEditor;
+        f.g.setOptions(o);
+        f.showFramed();
         QVERIFY(f.clickCell(0, 1));
         QCOMPARE(f.g.EditorMode(), editorShown);
+        // a text typed into the first cell and left open
+        if (!editorShown)
+            QTest::keyClick(&f.g, Qt::Key_F2);
+        QTest::keyClick(f.g.InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f.g.InplaceEditor(), QStringLiteral("ident"));
+        if (!editorShown)
+            QTest::keyClick(f.g.InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(f.g.Cells(0, 1), editorShown ? QStringLiteral("id") : QStringLiteral("ident"));
         QStringList got;
         for (int i = 0; i < visited.size(); ++i) {
-            QWidget *target = f.g.EditorMode() ? static_cast<QWidget *>(f.g.InplaceEditor()) : &f.g;
+            QWidget *target = QApplication::focusWidget();
+            QVERIFY(target == &f.g || f.g.isAncestorOf(target));
             QTest::keyClick(target, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
-            got << QStringLiteral("%1,%2").arg(f.g.Col()).arg(f.g.Row());
-            QVERIFY(f.g.hasFocus() || f.g.isAncestorOf(QApplication::focusWidget()));
+            QWidget *now = QApplication::focusWidget();
+            if (now == f.before || now == f.after)
+                got << now->objectName();
+            else
+                got << QStringLiteral("%1,%2").arg(f.g.Col()).arg(f.g.Row());
         }
         QCOMPARE(got, visited);
-        QCOMPARE(f.g.EditorMode(), editorShown);
-        // nothing was typed: no cell changed
-        QCOMPARE(f.log, QStringList());
+        QCOMPARE(f.g.Cells(0, 1), QStringLiteral("ident"));
+        // the next key lands where Tab went, and nowhere else
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Z"));
+        QLineEdit *to = visited.last() == QLatin1String("after") ? f.after : f.before;
+        QCOMPARE(to->text(), QStringLiteral("Z"));
+        QCOMPARE((to == f.after ? f.before : f.after)->text(), QString());
+        QCOMPARE(f.g.Cells(0, 1), QStringLiteral("ident"));
+        // Tab from the window's last control goes round to its first, not
+        // into the grid's editor at the chain's end
+        f.after->setFocus();
+        QTest::keyClick(f.after, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.before);
+        if (!tabs)
+            return;
+        // entering again: Tab from before starts at the first cell the grid
+        // stops at, Shift+Tab from after at the last one
+        f.g.setCurrentCell(2, 2);
+        QTest::keyClick(f.before, Qt::Key_Tab);
+        QVERIFY(f.g.hasFocus() || f.g.isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QStringLiteral("%1,%2").arg(f.g.Col()).arg(f.g.Row()), QStringLiteral("0,1"));
+        f.after->setFocus();
+        QTest::keyClick(f.after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(f.g.hasFocus() || f.g.isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QStringLiteral("%1,%2").arg(f.g.Col()).arg(f.g.Row()), QStringLiteral("0,3"));
     }
 
     // Page steps of the scroll bar move by half the visible rows.

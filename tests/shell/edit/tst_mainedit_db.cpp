@@ -94,14 +94,14 @@ private slots:
         qxsubInitialize();
         RegisterGridEditTarget();
         m_db = qxtest::createDatabase(QStringLiteral("mainedit"));
-        qxtest::execOn(m_db, QStringLiteral(
+        qxtest::execOn(m_db, qxtest::forServer(QStringLiteral(
             "CREATE TABLE emp (id int PRIMARY KEY, name text, CONSTRAINT emp CHECK (id > 0));"
             "CREATE FUNCTION emp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE TRIGGER emp BEFORE INSERT ON emp FOR EACH ROW EXECUTE FUNCTION emp();"
             "CREATE SCHEMA other; CREATE TABLE other.emp (id int);"
             "CREATE SCHEMA \"Other\"; CREATE TABLE \"Other\".\"EMP\" (id int);"
             "INSERT INTO emp VALUES (1, 'a'), (2, 'b'), (3, 'c');"
-            "CREATE TABLE gridrows (id int PRIMARY KEY); INSERT INTO gridrows VALUES (1), (2), (3);"));
+            "CREATE TABLE gridrows (id int PRIMARY KEY); INSERT INTO gridrows VALUES (1), (2), (3);")));
     }
     void cleanupTestCase() { qxsubFinalize(); }
     void init()

@@ -108,7 +108,7 @@ private slots:
         QX_REQUIRE_SERVER();
         m_db = qxtest::createDatabase(QStringLiteral("icons"));
         // One object of each kind that the object list searches for.
-        qxtest::execOn(m_db, QStringLiteral(
+        qxtest::execOn(m_db, qxtest::forServer(QStringLiteral(
             "CREATE SCHEMA app;"
             "CREATE TABLE app.t (id int PRIMARY KEY, n int CHECK (n > 0));"
             "CREATE INDEX t_n ON app.t (n);"
@@ -117,7 +117,7 @@ private slots:
             "CREATE TYPE app.mood AS ENUM ('ok');"
             "CREATE FUNCTION app.f() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END';"
             "CREATE TRIGGER tr BEFORE INSERT ON app.t FOR EACH ROW EXECUTE FUNCTION app.f();"
-            "CREATE RULE r AS ON UPDATE TO app.t DO ALSO NOTIFY t;"));
+            "CREATE RULE r AS ON UPDATE TO app.t DO ALSO NOTIFY t;")));
         m_main = new TfrmMain;
         const qxtest::ServerParams s = qxtest::server();
         m_session = new TfrmObject(m_main, s.host, s.port, m_db, QStringLiteral("app"), s.user, s.password);

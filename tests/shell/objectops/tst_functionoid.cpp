@@ -457,6 +457,7 @@ private slots:
     {
         QFETCH(bool, sourcePage);
         QFETCH(bool, grant);
+        QX_SKIP_BEFORE(110000, "a procedure");
         qxtest::execOn(db, QStringLiteral("CREATE PROCEDURE public.pp(x int) LANGUAGE sql AS $$SELECT 1$$;"
                                           "GRANT EXECUTE ON PROCEDURE public.pp(int) TO %1").arg(granted));
         const QString oid = value(QStringLiteral("SELECT 'public.pp(int)'::regprocedure::oid"));

@@ -525,6 +525,7 @@ private slots:
     // statement; a row that fails is named in the message.
     void dropKindsAndReportFailures()
     {
+        QX_SKIP_BEFORE(110000, "a procedure");
         qxtest::execOn(db, "CREATE SCHEMA dk;"
                            "CREATE FUNCTION dk.f(a int) RETURNS int LANGUAGE sql AS 'SELECT a';"
                            "CREATE FUNCTION dk.f(a text) RETURNS text LANGUAGE sql AS 'SELECT a';"
@@ -1666,6 +1667,7 @@ private slots:
     // they give every access list back as it was.
     void grantTextOfARole()
     {
+        QX_SKIP_BEFORE(110000, "a procedure");
         const QString role = QStringLiteral("Gt Role_%1").arg(QCoreApplication::applicationPid());
         const QString r = QLatin1Char('"') + role + QLatin1Char('"');
         qxtest::execOn(db, QStringLiteral(

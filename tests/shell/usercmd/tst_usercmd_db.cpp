@@ -440,6 +440,8 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(QString, other);
+        if (target.contains(QLatin1String("po(")))
+            QX_SKIP_BEFORE(140000, "a procedure with an OUT parameter");
         qxtest::execOn(db, QStringLiteral(
             "DROP SCHEMA IF EXISTS a CASCADE; CREATE DOMAIN public.\"a.b\" AS int; CREATE SCHEMA a; "
             "CREATE DOMAIN a.b AS int; CREATE TYPE public.\"int4,text\" AS (x int);"
@@ -454,9 +456,10 @@ private slots:
             "CREATE FUNCTION public.t3(a int) RETURNS TABLE (b int) LANGUAGE sql AS 'SELECT 1';"
             "CREATE FUNCTION public.io(INOUT a int, OUT c text) LANGUAGE sql AS 'SELECT 1, CAST(NULL AS text)';"
             "CREATE FUNCTION public.io(int, text) RETURNS int LANGUAGE sql AS 'SELECT 2';"
-            "CREATE FUNCTION public.va(a int, VARIADIC b int[]) RETURNS int LANGUAGE sql AS 'SELECT 1';"
-            "CREATE PROCEDURE public.po(a int, OUT b int) LANGUAGE sql AS 'SELECT 1';"
-            "CREATE PROCEDURE public.po(a int, b int) LANGUAGE sql AS 'SELECT 2';"));
+            "CREATE FUNCTION public.va(a int, VARIADIC b int[]) RETURNS int LANGUAGE sql AS 'SELECT 1';")
+            + qxtest::since(140000, QStringLiteral(
+                "CREATE PROCEDURE public.po(a int, OUT b int) LANGUAGE sql AS 'SELECT 1';"
+                "CREATE PROCEDURE public.po(a int, b int) LANGUAGE sql AS 'SELECT 2';")));
         const QString oid = scalar(QStringLiteral("SELECT '%1'::regprocedure::oid").arg(target));
         int args = -1;
         addCommentCommand(args);

@@ -51,7 +51,7 @@ class TestSqlBuildModel : public QObject
     {
         pg::Query q(&conn);
         q.setParamCreation(false);
-        q.setSQL(sql);
+        q.setSQL(qxtest::forServer(sql));
         q.execSQL();
     }
 

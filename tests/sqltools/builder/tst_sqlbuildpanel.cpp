@@ -8,6 +8,7 @@
 // dropped on the surface (the offscreen platform runs no drag loop of its
 // own, so the drop events are delivered to the surface directly).
 
+#include <QScreen>
 #include <QClipboard>
 #include <QDrag>
 #include <QDropEvent>
@@ -384,6 +385,71 @@ private slots:
         QCOMPARE(flatSQL(w->txtSQL->text()), QStringLiteral("CREATE VIEW \"v twins\" AS SELECT a.\"a\" FROM \"twins\" a"));
         runByButton(w);
         QCOMPARE(readBack(db, QStringLiteral("SELECT a FROM \"v twins\"")), QStringLiteral("2"));
+    }
+
+    // The field and sort lists of the grid, low in the window, drop down
+    // where they are seen: shown, wholly on the screen and painted; on an
+    // empty cell the first Down highlights the field list's first entry. The
+    // statement built from the picks runs, its rows as the server sorts.
+    void gridListsDrawn()
+    {
+        answerPicker(QStringLiteral("t1"));
+        QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
+        QCOMPARE(w->SQLDesign->Tables().size(), 1);
+        TqxStringGrid *g = w->grdColumn;
+        struct Paints : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++n;
+                return false;
+            }
+        };
+        QStringList picked;
+        for (const int col : {0, 3}) {
+            clickCell(g, col, 1);
+            QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+            TqxInplaceEditor *e = g->InplaceEditor();
+            QListWidget *list = e->PickListWidget();
+            Paints paints;
+            list->viewport()->installEventFilter(&paints);
+            QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(list->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            const QRect screen = list->screen()->availableGeometry();
+            QVERIFY2(screen.contains(list->frameGeometry()),
+                     qPrintable(QStringLiteral("list at %1,%2 %3x%4 on a screen of %5x%6")
+                                    .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())
+                                    .arg(screen.width()).arg(screen.height())));
+            QTRY_VERIFY(paints.n > 0);
+            QVERIFY(list->count() >= 2);
+            // the field list opens on an empty cell with nothing highlighted;
+            // the sort list holds the empty entry, highlighted at opening
+            if (col == 0) {
+                QCOMPARE(list->selectedItems().size(), 0);
+                QTest::keyClick(list, Qt::Key_Down);
+                QCOMPARE(list->selectedItems().size(), 1);
+                QVERIFY(list->item(0)->isSelected());
+            } else {
+                QVERIFY(list->item(0)->isSelected());
+            }
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->selectedItems().size(), 1);
+            QVERIFY(list->item(1)->isSelected());
+            picked << list->item(1)->text();
+            QTest::keyClick(list, Qt::Key_Return);
+            QVERIFY(!list->isVisible());
+            list->viewport()->removeEventFilter(&paints);
+            QTest::keyClick(e, Qt::Key_Return);
+            QCOMPARE(g->Cells(col, 1), picked.last());
+        }
+        QCOMPARE(picked.last(), QStringLiteral("昇順"));
+        QCOMPARE(picked.first(), QStringLiteral("a.\"id\""));
+        QVERIFY2(flatSQL(w->txtSQL->text()).contains(QStringLiteral("ORDER BY ") + picked.first()),
+                 qPrintable(w->txtSQL->text()));
+        runByButton(w);
+        QCOMPARE(QString::number(w->fraData->Model()->rowCount()), readBack(db, QStringLiteral("SELECT count(*) FROM t1")));
     }
 
     // A table of a schema whose name holds a "." gets its columns, and the

@@ -94,7 +94,7 @@ class TestSqlDesigner : public QObject
     {
         pg::Query q(&session.dbsMain);
         q.setParamCreation(false);
-        q.setSQL(sql);
+        q.setSQL(qxtest::forServer(sql));
         q.execSQL();
     }
 

@@ -28,6 +28,7 @@
 
 #include "platform/pg/pgquery.h"
 #include "qxrelay.h"
+#include "qxmemokeys.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -341,6 +342,7 @@ private slots:
     void literalsAndCommentsStandAsTyped();
     void lineEndsInLiteralsGoAsTyped_data();
     void lineEndsInLiteralsGoAsTyped();
+    void routineBodiesAreCode();
 
 private:
     QString twinsDb();
@@ -1163,14 +1165,14 @@ void TestSqlWindow::historyWriteFailureToldOnce()
 // reaches it, and a table to read from.
 void createCountedTables(const QString &db)
 {
-    qxtest::execOn(db, QStringLiteral(
+    qxtest::execOn(db, qxtest::forServer(QStringLiteral(
                            "CREATE TABLE src (k int PRIMARY KEY); INSERT INTO src VALUES (1), (2);"
                            "CREATE TABLE t (i int); INSERT INTO t VALUES (1);"
                            "CREATE TABLE hits (n int);"
                            "CREATE FUNCTION count_hit() RETURNS trigger LANGUAGE plpgsql AS "
                            "$$BEGIN INSERT INTO hits VALUES (1); RETURN NULL; END$$;"
                            "CREATE TRIGGER t_hits AFTER INSERT OR UPDATE OR DELETE ON t "
-                           "FOR EACH STATEMENT EXECUTE FUNCTION count_hit()"));
+                           "FOR EACH STATEMENT EXECUTE FUNCTION count_hit()")));
 }
 
 void TestSqlWindow::everyStatementOfABlockRunsOnce_data()
@@ -1786,18 +1788,18 @@ void TestSqlWindow::completionNeverSwapsATypedName_data()
     QTest::newRow("t8, semicolon") << "DELETE FROM s8.t8;" << "DELETE FROM s8.t8;" << t8Emptied;
     QTest::newRow("t8, comma; t, semicolon") << "TRUNCATE s8.t8, s8.t;" << "TRUNCATE s8.t8, s8.t;"
                                              << QStringList{"s8.t8=0", "s8.t=0"};
-    // Enter takes the highlighted row, the word's own entry: the line
-    // breaks at the next Enter.
-    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\n\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
+    // With the word's own entry highlighted among several rows, one Enter
+    // ends the word and breaks the line.
+    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
                                << t8Emptied;
     QTest::newRow("t8, Tab") << "DELETE FROM s8.t8\tWHERE 1 = 1" << "DELETE FROM s8.t8\tWHERE 1 = 1" << t8Emptied;
     QTest::newRow("t8, point") << "DELETE FROM s8.t8 WHERE s8.t8.id = 1" << "DELETE FROM s8.t8 WHERE s8.t8.id = 1"
                                << t8Emptied;
     QTest::newRow("t, space") << "DELETE FROM s8.t WHERE 1 = 1" << "DELETE FROM s8.t WHERE 1 = 1"
                               << QStringList{"s8.t=0"};
-    QTest::newRow("t, Enter") << "DELETE FROM s8.t\n WHERE 1 = 1" << "DELETE FROM s8.t WHERE 1 = 1"
+    QTest::newRow("t, Enter") << "DELETE FROM s8.t\nWHERE 1 = 1" << "DELETE FROM s8.t\r\nWHERE 1 = 1"
                               << QStringList{"s8.t=0"};
-    QTest::newRow("T8 bare, Enter") << "DELETE FROM s8.T8\n WHERE 1 = 1" << "DELETE FROM s8.t8 WHERE 1 = 1"
+    QTest::newRow("T8 bare, Enter") << "DELETE FROM s8.T8\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
                                     << t8Emptied;
     // A bare word in capitals names the lower-case table; the list puts in
     // that name as it writes it.
@@ -1983,6 +1985,51 @@ void TestSqlWindow::lineEndsInLiteralsGoAsTyped()
     }
     QCOMPARE(sqltest::value(db, QStringLiteral("SELECT replace(replace(v, chr(13), '<CR>'), chr(10), '<LF>') FROM crt")),
              QStringLiteral("a<CR><LF>b"));
+    QVERIFY(w->CloseWindow());
+}
+
+// The body of a function typed in the SQL window is code, as the server
+// reads it: typed key by key, in a PL/pgSQL body in dollar quotes a point
+// after a table's alias lists its columns, Ctrl+Space and F6 list the
+// schema's tables and Enter keeps the line's indentation; in an SQL body in
+// plain quotes (its own quotes doubled) a point after a schema lists its
+// objects, and inside the body's literals of every quoting, its quoted
+// names and its comments nothing opens. The functions made are read back.
+void TestSqlWindow::routineBodiesAreCode()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlbody"));
+    qxtest::execOn(db, QStringLiteral("CREATE TABLE public.emp9 (empno int PRIMARY KEY, ename text);"
+                                      "INSERT INTO public.emp9 VALUES (3, 'x')"));
+    TfrmMain main;
+    struct Indent {
+        bool was = prpEditor.AutoIndent;
+        Indent() { prpEditor.AutoIndent = true; }
+        ~Indent() { prpEditor.AutoIndent = was; }
+    } indent;
+    TfrmSQL *w = assistWindow(main, db);
+    QVERIFY(w);
+    QVERIFY(w->txtSQL->autoIndent());
+    const QStringList lists = qxtest::typeIntoMemo(
+        w->txtSQL,
+        QStringLiteral("CREATE FUNCTION p9(n int) RETURNS int LANGUAGE plpgsql AS $$\nBEGIN\n"
+                       "    PERFORM 1 FROM emp9 e WHERE e.\x1b" "empno = n;\n\x01\x1b\x02\x1b" "RETURN n;\nEND;\n$$;\n"
+                       "CREATE FUNCTION q9() RETURNS text LANGUAGE sql AS 'SELECT ''a.'' || E''\\''.'' || $q$a.$q$"
+                       " || (SELECT max(ename) FROM public.\x1b" "emp9) AS \"x.\" -- a.\n/* a. */';"));
+    QVERIFY(!w->txtSQL->CodeAssist());
+    QVERIFY2(lists.size() == 4, qPrintable(lists.join(QStringLiteral(" | "))));
+    QCOMPARE(lists.at(0), QStringLiteral("*,empno,ename"));
+    for (int i : {1, 2, 3})
+        QVERIFY2(lists.at(i).split(QLatin1Char(',')).contains(QStringLiteral("emp9")), qPrintable(lists.at(i)));
+    {
+        DialogKeys boxes;
+        clickRun(w);
+        QTRY_VERIFY(!boxes.seen.isEmpty());
+    }
+    QCOMPARE(sqltest::value(db, QStringLiteral("SELECT replace(prosrc, chr(13), '') FROM pg_proc WHERE proname = 'p9'")),
+             QStringLiteral("\nBEGIN\n    PERFORM 1 FROM emp9 e WHERE e.empno = n;\n    RETURN n;\n    END;\n    "));
+    QCOMPARE(sqltest::value(db, QStringLiteral("SELECT public.p9(3)")), QStringLiteral("3"));
+    QCOMPARE(sqltest::value(db, QStringLiteral("SELECT public.q9()")), QStringLiteral("a.'.a.x"));
     QVERIFY(w->CloseWindow());
 }
 

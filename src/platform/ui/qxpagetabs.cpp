@@ -1,0 +1,110 @@
+#include "platform/ui/qxpagetabs.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace qxui {
+
+namespace {
+
+// The Tab stops inside `part` in the order Tab takes them, a control made
+// of parts (a combo box and its line edit, a grid and its editor) once.
+// The chain the Tab key follows runs through the whole top-level window,
+// round to its start.
+QList<QWidget *> stopsOf(QWidget *part)
+{
+    QList<QWidget *> stops;
+    int guard = 0;
+    for (QWidget *w = part->nextInFocusChain(); w && w != part && ++guard < 100000; w = w->nextInFocusChain()) {
+        if (!part->isAncestorOf(w) || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        bool inStop = false;
+        for (QWidget *a = w->parentWidget(); a && a != part && !inStop; a = a->parentWidget())
+            inStop = stops.contains(a);
+        if (!inStop)
+            stops << w;
+    }
+    return stops;
+}
+
+void moveTabsLast(QTabWidget *pages)
+{
+    QTabBar *bar = pages->tabBar();
+    QWidget *last = nullptr;
+    for (QWidget *w : stopsOf(pages))
+        if (w != bar && !bar->isAncestorOf(w))
+            last = w;
+    if (last)
+        QWidget::setTabOrder(last, bar);
+}
+
+class TabsLast : public QObject
+{
+public:
+    TabsLast(QTabWidget *pages, QWidget *window)
+        : QObject(pages), FPages(pages), FWindow(window)
+    {
+        window->installEventFilter(this);
+        // after the page's own handlers, which may make or move its controls
+        connect(pages, &QTabWidget::currentChanged, this, [this] { apply(); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == FWindow && e->type() == QEvent::Show)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        if (FPages && FWindow)
+            moveTabsLast(FPages);
+    }
+
+    QPointer<QTabWidget> FPages;
+    QPointer<QWidget> FWindow;
+};
+
+} // namespace
+
+void TabStopsBefore(QWidget *part, QWidget *before)
+{
+    const QList<QWidget *> stops = stopsOf(part);
+    const QList<QWidget *> after = stopsOf(before);
+    if (stops.isEmpty() || after.isEmpty())
+        return;
+    // the stop the part's stops follow: the one before `before`'s first
+    QWidget *prev = after.first()->previousInFocusChain();
+    int guard = 0;
+    while (prev && prev != after.first() && ++guard < 100000
+           && (prev->focusPolicy() == Qt::NoFocus || part->isAncestorOf(prev) || part == prev))
+        prev = prev->previousInFocusChain();
+    if (!prev || prev == after.first())
+        return;
+    QWidget::setTabOrder(prev, stops.first());
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
+void PageTabsLast(QTabWidget *pages, QWidget *window)
+{
+    // The page control stands where it was made, before its pages'
+    // controls, and would hand the focus on to its tabs from there: the tabs
+    // are a stop of their own, at their own place.
+    pages->setFocusProxy(nullptr);
+    pages->setFocusPolicy(Qt::NoFocus);
+    new TabsLast(pages, window);
+}
+
+void TabOrder(const QList<QWidget *> &controls)
+{
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
+} // namespace qxui

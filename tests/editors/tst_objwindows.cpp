@@ -863,7 +863,8 @@ private slots:
         QTRY_VERIFY(!w->txtName->hasFocus());
         QCOMPARE(sourceText(w), header);
         // made, the window reads its view as the boxes name it: a header that
-        // names another view leaves it nothing to read, and it says so
+        // names another view made no view of that name, so the window stays
+        // a new view's (nothing to read, nothing said)
         QStringList said;
         {
             qxui::ScopedResponder record([&said](const qxui::DialogRequest &q) {
@@ -877,7 +878,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT string_agg(viewname, ',' ORDER BY viewname) FROM pg_views "
                                       "WHERE schemaname = 's8'")),
                  views);
-        QCOMPARE(said, views == QLatin1String("v9") ? QStringList() : QStringList{QStringLiteral("定義情報を読み込めませんでした。")});
+        QCOMPARE(said, QStringList());
+        QCOMPARE(w->IsNew(), views != QLatin1String("v9"));
         closeAll(w, s);
         main->hide();
     }

@@ -105,7 +105,7 @@ QStringList listColumn(const TqxListView *list)
 // The table (or query) of a failed COPY, from its first line.
 QString copyTarget(const QString &statement)
 {
-    QString first = statement.section(QLatin1Char('\n'), 0, 0);
+    QString first = TRunRecord::firstLine(statement);
     if (first.startsWith(QLatin1String("COPY ")))
         first = first.mid(5);
     return first;

@@ -429,6 +429,7 @@ void TfrmGrant::Compile(QObject *)
                                          "付与したオブジェクト", "取り消したオブジェクト", "付与できなかったオブジェクト",
                                          "中断したオブジェクト", "付与しなかったオブジェクト", false};
     TRunRecord record(words);
+    std::exception_ptr failure;   // the server's whole word, shown after the record
     {
         qxui::BusyScope busy;
         const int total = FItems.size();
@@ -452,6 +453,8 @@ void TfrmGrant::Compile(QObject *)
                 sendStatements(s, bulkgrant::changeStatements(item, acl, grantee, changes, s->DBVer));
             } catch (const std::exception &e) {
                 record.noteError(item.itemText(), e);
+                if (!record.Stopped)
+                    failure = std::current_exception();
                 continue;
             }
             record.Done << item.itemText();
@@ -461,6 +464,8 @@ void TfrmGrant::Compile(QObject *)
         frmMain->SetDefMessage();
     ShowGrantedList();
     record.tell();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmGrant::RevokeSelected()
@@ -480,6 +485,7 @@ void TfrmGrant::RevokeSelected()
                                          "権限の取り消しが終了しました。取り消せなかった権限があります。", "取り消した権限",
                                          "元に戻した権限", "取り消せなかった権限", "中断した権限", "取り消さなかった権限", false};
     TRunRecord record(words);
+    std::exception_ptr failure;   // the server's whole word, shown after the record
     {
         qxui::BusyScope busy;
         for (TqxListItem *row : rows) {
@@ -500,14 +506,19 @@ void TfrmGrant::RevokeSelected()
                 sendStatements(s, bulkgrant::revokeStatements(item, acl, row->Caption(), row->SubItem(0), cascade));
             } catch (const std::exception &e) {
                 record.noteError(step, e);
+                if (!record.Stopped)
+                    failure = std::current_exception();
                 continue;
             }
             record.Done << step;
             lstGrant->DeleteItem(row);
         }
     }
-    // after a stop the list keeps the rows not revoked, still selected
+    // after a stop or a failure the list keeps the rows not revoked, still
+    // selected
     if (!record.Stopped && record.Errors() == 0)
         ShowGrantedList();
     record.tell();
+    if (failure)
+        std::rethrow_exception(failure);
 }

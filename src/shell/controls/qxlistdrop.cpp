@@ -67,7 +67,7 @@ TRunRecord DropListRows(TqxListView *list, const TListDrop &drop)
                     if (!failed.contains(item))
                         failedOrder << item;
                     failed.insert(item, TRunRecord::failureLine(name, e));
-                    if (!drop.ignoreErrors || list->SelCount() == 1) {
+                    if (!drop.ignoreErrors || !several) {
                         failure = std::current_exception();
                         break;
                     }

@@ -352,8 +352,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                 // Ignoring errors applies to the rows of a command run per
                 // object; a single statement that failed is reported as such.
                 if (e.isCancel()) {
-                    record.Cancelled = sql;
-                    record.Stopped = true;
+                    record.noteError(sql, e);
                 } else {
                     record.Failed << TRunRecord::failureLine(sql, e.message());
                     serverError = sqlErrorText(e) + QStringLiteral("\r\n\r\n") + sql;
@@ -417,8 +416,7 @@ void UserCommandClick(TfrmObject *form, QAction *sender)
                     runOne(form, one, sqlWindow);
                 } catch (const pg::Error &e) {
                     if (e.isCancel() && !sqlWindow) {
-                        record.Cancelled = one;
-                        record.Stopped = true;
+                        record.noteError(one, e);
                         throw EndRun();
                     }
                     fail(sqlErrorText(e), CleanMessageText(e.message()));

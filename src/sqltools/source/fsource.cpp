@@ -615,7 +615,7 @@ void TfrmSource::Compile(QObject *)
                 conn.rollback();
                 TRunRecord record;
                 for (int i = 0; i < ended; ++i)
-                    record.Done << TrimSpace(statements.at(i)).section(QLatin1Char('\n'), 0, 0);
+                    record.Done << TRunRecord::firstLine(statements.at(i));
                 record.Undone = true;
                 record.tellStatus();
                 ShowMsg(QStringLiteral("この画面の関数ではなく、次の関数が新しく作成されるため、実行を取り消しました。")

@@ -380,7 +380,7 @@ private slots:
 
     // ANALYZE waiting on another session's lock: the dialog and the status
     // bar say it is at work and how to stop it, the busy cursor shows, and
-    // Esc stops it, told as a stop; the table is not analyzed.
+    // Esc stops it with the failure told; the table is not analyzed.
     void lockWaitShownAndStoppedByEsc()
     {
         qxtest::execOn(db, QStringLiteral("CREATE TABLE \"An Schema\".held(a int); INSERT INTO \"An Schema\".held VALUES (1)"));

@@ -35,6 +35,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 xlsdef::Item item(TqxRepData name, int row, int col)
@@ -110,7 +112,7 @@ private slots:
         QTest::addColumn<QString>("run");
         QTest::addColumn<QString>("suffix");   // of each file written
         // the fourth table's rows are read while another session locks it;
-        // Esc once the server has given them
+        // Esc once its file is on disk
         QTest::newRow("script output, one file each") << "script" << ".SQL";
         // Esc once three workbooks are on disk
         QTest::newRow("report, one workbook each") << "report" << ".xlsx";
@@ -139,21 +141,25 @@ private slots:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s->lstObject, Qt::Key_Escape);
             step = 2;
         };
+        // the files finished so far (one being written lies aside under
+        // another name until it is complete)
+        const auto written = [&] {
+            const QStringList all = files(folder);
+            return std::count_if(all.cbegin(), all.cend(), [&](const QString &f) { return f.endsWith(suffix.toLower()); });
+        };
         std::unique_ptr<qxtest::Poll> watch;
         QList<QAction *> menu;
         QList<qxtest::DialogKeys::Step> answers;
         if (run == QLatin1String("script")) {
             QVERIFY(holder.exec(QStringLiteral("BEGIN; LOCK TABLE stopout.t04 IN ACCESS EXCLUSIVE MODE")));
             watch = std::make_unique<qxtest::Poll>(
-                QStringLiteral("the rows of stopout.t04 to wait on the lock, to be read once it goes, then Esc"),
+                QStringLiteral("the rows of stopout.t04 to wait on the lock, its file to be written once it goes, then Esc"),
                 [&] {
                     if (step == 0 && look.number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted "
                                                                  "AND relation = 'stopout.t04'::regclass")) > 0) {
                         holder.exec(QStringLiteral("ROLLBACK"));
                         step = 1;
-                    } else if (step == 1
-                               && look.number(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state LIKE 'idle%' "
-                                                             "AND query LIKE 'SELECT * FROM %t04%'")) > 0) {
+                    } else if (step == 1 && written() >= 4) {
                         pressEsc();
                     }
                     return step == 2;
@@ -177,7 +183,7 @@ private slots:
             watch = std::make_unique<qxtest::Poll>(
                 QStringLiteral("three workbooks to be written, then Esc"),
                 [&] {
-                    if (step == 0 && files(folder).size() >= 3)
+                    if (step == 0 && written() >= 3)
                         pressEsc();
                     return step == 2;
                 },

@@ -685,7 +685,17 @@ void TestObjectList::escapeStopsOpening()
         if (s.opened.size() == 2)
             qxui::noteEscape();
     };
+    // the stop is told: what was opened and what was not
+    QStringList told;
+    qxui::ScopedResponder r([&](const qxui::DialogRequest &req) {
+        told << req.text;
+        qxui::DialogAnswer a;
+        a.button = QMessageBox::Ok;
+        return a;
+    });
     s.actOpenExecute();
+    QCOMPARE(told, QStringList{QStringLiteral("処理を中断しました。\n開いたオブジェクト: 2 件\n"
+                                              "開かなかったオブジェクト: 3 件\nエラー: 0 件")});
     QCOMPARE(s.opened.size(), 2);
     QCOMPARE(s.lstObject->SelCount(), 3);
     QVERIFY(!s.lstObject->Item(0)->Selected());

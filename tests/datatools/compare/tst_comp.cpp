@@ -230,10 +230,12 @@ private slots:
             ReturnKeys keys;
             QCoreApplication::postEvent(w->lstComp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
             QCoreApplication::postEvent(w->lstComp, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
-            // the run is over when the click returns: a closing message
-            // would have come up (and been answered) inside it
+            // the run is over when the click returns, told as stopped (the
+            // message came up and was answered inside it)
             clickAction(w, w->actExec);
-            QCOMPARE(keys.texts, QStringList());
+            QCOMPARE(keys.texts.size(), 1);
+            QVERIFY2(keys.texts.at(0).startsWith(QStringLiteral("処理を中断しました。 比較は途中までです。")),
+                     qPrintable(keys.texts.at(0)));
         }
         QCOMPARE(ScriptOption.Owner, set.Owner);
         QCOMPARE(ScriptOption.Index, set.Index);

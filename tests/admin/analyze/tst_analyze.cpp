@@ -308,7 +308,8 @@ private slots:
         QStringList names, made;
         for (int i = 1; i <= 15; ++i) {
             names << QStringLiteral("an%1").arg(i, 2, 10, QLatin1Char('0'));
-            made << QStringLiteral("CREATE TABLE stopesc.%1(a int) WITH (autovacuum_enabled = off);").arg(names.last());
+            made << QStringLiteral("CREATE TABLE stopesc.%1(a int) WITH (autovacuum_enabled = off); INSERT INTO stopesc.%1 VALUES (1);")
+                        .arg(names.last());
         }
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA stopesc;") + made.join(QString()));
         TfrmObject *s = logon();
@@ -369,12 +370,11 @@ private slots:
         for (TqxListItem *i : s->lstObject->SelectedItems())
             selectedAtTheEnd << i->Caption();
         QCOMPARE(selectedAtTheEnd, names.mid(4));
-        QStringList counts;   // analyze_count of each table
-        for (int i = 0; i < 15; ++i)
-            counts << names.at(i) + (i < 4 ? QStringLiteral(":1") : QStringLiteral(":0"));
-        QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT relname || ':' || analyze_count FROM pg_stat_user_tables "
-                                                        "WHERE schemaname = 'stopesc' ORDER BY relname")),
-                 counts);
+        // the tables with statistics (every table holds a row) are the four
+        // analyzed
+        QCOMPARE(qxtest::Peer(db).column(QStringLiteral("SELECT tablename::text FROM pg_stats WHERE schemaname = 'stopesc' "
+                                                        "ORDER BY 1")),
+                 names.mid(0, 4));
         s->close();
     }
 

@@ -143,7 +143,7 @@ private slots:
         };
         // the files finished so far (one being written lies aside under
         // another name until it is complete)
-        const auto written = [&] {
+        const auto finished = [&] {
             const QStringList all = files(folder);
             return std::count_if(all.cbegin(), all.cend(), [&](const QString &f) { return f.endsWith(suffix.toLower()); });
         };
@@ -159,7 +159,7 @@ private slots:
                                                                  "AND relation = 'stopout.t04'::regclass")) > 0) {
                         holder.exec(QStringLiteral("ROLLBACK"));
                         step = 1;
-                    } else if (step == 1 && written() >= 4) {
+                    } else if (step == 1 && finished() >= 4) {
                         pressEsc();
                     }
                     return step == 2;
@@ -183,7 +183,7 @@ private slots:
             watch = std::make_unique<qxtest::Poll>(
                 QStringLiteral("three workbooks to be written, then Esc"),
                 [&] {
-                    if (step == 0 && written() >= 3)
+                    if (step == 0 && finished() >= 3)
                         pressEsc();
                     return step == 2;
                 },

@@ -83,6 +83,12 @@ QString forServer(const QString &sql);
 // Runs `sql` on `database` over a separate connection; throws on error.
 void execOn(const QString &database, const QString &sql);
 
+// The test server's log as it stands (the file scripts/test.sh starts the
+// server with, beside its data folder), read by the test itself: a server
+// before PostgreSQL 11 reads no file outside its data folder for a client.
+// "<no server log: ...>" when it cannot be read.
+QString serverLog();
+
 // A connection of the test's own to `database` on the test server: a second
 // session beside the program's, to read back what a window did as others see
 // it or to hold a lock against it. Throws std::runtime_error when it cannot

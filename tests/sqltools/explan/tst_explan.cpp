@@ -258,10 +258,17 @@ private slots:
         QVERIFY(!wantActual.isEmpty());
         QCOMPARE(gotActual, wantActual);
         const QList<Node> nodes = nodesOf(f);
-        QVERIFY(nodes.first().text.contains(QStringLiteral("Execution Time:")));
+        // as the server writes it: "Execution time:" on older servers
+        QVERIFY(nodes.first().text.contains(QStringLiteral("Execution Time:"), Qt::CaseInsensitive));
+        // the sort's key as the server names it ("pt2.b" on 10, "pt.b" later)
+        QString sortKey;
+        for (const QString &row : raw)
+            if (sortKey.isEmpty() && row.trimmed().startsWith(QStringLiteral("Sort Key: ")))
+                sortKey = row.trimmed();
+        QVERIFY(sortKey.endsWith(QStringLiteral(".b")));
         bool sortNode = false;
         for (const Node &n : nodes)
-            sortNode = sortNode || (n.text.startsWith(QStringLiteral("Sort ")) && n.text.contains(QStringLiteral("Sort Key: pt.b")));
+            sortNode = sortNode || (n.text.startsWith(QStringLiteral("Sort ")) && n.text.contains(sortKey));
         QVERIFY(sortNode);
     }
 

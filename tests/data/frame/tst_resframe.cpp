@@ -182,6 +182,8 @@ private slots:
     void dataModifyingQueryLeftAlone()
     {
         QFETCH(QString, sql);
+        if (QTest::currentDataTag() == QLatin1String("update in WITH, materialized"))
+            QX_SKIP_BEFORE(120000, "a WITH query marked MATERIALIZED");
         qxtest::execOn(m_db, "DROP TABLE IF EXISTS dm_t; CREATE TABLE dm_t(id int PRIMARY KEY, v text);"
                              "INSERT INTO dm_t VALUES (0, 'z')");
         makeFrame();

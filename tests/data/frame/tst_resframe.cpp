@@ -819,7 +819,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, column);
         QFETCH(QString, why);
-        if (why == QLatin1String("生成列"))
+        if (why == QStringLiteral("生成列"))
             QX_SKIP_BEFORE(120000, "a generated column");
         const QString before = scalar("SELECT string_agg(concat_ws('|', id, name, note), ',' ORDER BY id) FROM items")
             + scalar("SELECT string_agg(concat_ws('|', id, n, twice), ',' ORDER BY id) FROM filled");

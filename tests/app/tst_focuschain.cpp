@@ -298,7 +298,8 @@ private slots:
     void tabGoesInReadingOrder()
     {
         QFETCH(int, which);
-        const Row &row = rows()[size_t(which)];
+        Row row = rows()[size_t(which)];
+        row.chain.removeAll(QString());   // a control this server does not show
         QPointer<QWidget> w = row.open(this);
         auto gone = qScopeGuard([this, &w] {
             // a Tab typed into an editor is a change: not kept
@@ -520,7 +521,8 @@ const std::vector<TestFocusChain::Row> &TestFocusChain::rows()
         {"loader", [](TestFocusChain *t) { return t->shown(TfrmLoader::ShowWindow(t->session, {}, {})); },
             {"btnExec", "btnExit", "txtSaveDir", "btnExpFile", "rdoOutput", "lstSelectTo", "btnAddAllTo", "btnAddTo",
                 "btnDelTo", "btnDelAllTo", "lstAllTo", "rdoFormatTo", "cmbEncodingTo", "txtDelimiterTo", "txtNullTo",
-                "pagLoader"}},
+                // a server before 12 has tables with OIDs: their box under the NULL text is one more stop
+                qxtest::serverVersion() < 120000 ? "chkOidTo" : "", "pagLoader"}},
         {"options", [](TestFocusChain *t) { return t->shown(new TfrmOption(t->main.get())); },
             {"btnTable", "btnIndex", "btnView", "btnFunc", "btnType", "btnTrigger", "btnSeq", "btnConst", "btnRule",
                 "chkUserFirst", "chkData", "chkProgress", "chkRowSelect", "chkDelErr", "chkFind", "chkFindAuto",

@@ -316,7 +316,7 @@ QString newerThanServer(int version, const QString &what)
 
 QString forServer(const QString &sql)
 {
-    if (serverVersion() >= 110000)
+    if (serverVersion() >= 120000)
         return sql;
     QString s = sql;
     s.replace(QLatin1String("EXECUTE FUNCTION"), QLatin1String("EXECUTE PROCEDURE"))

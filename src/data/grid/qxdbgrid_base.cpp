@@ -523,8 +523,10 @@ void TqxDBGridBase::tabMove(bool back)
 {
     const int fields = m_model->columnCount();
     if (fields == 0) {
-        // nothing to step through (no result yet): Tab goes on
-        leaveByTab(back);
+        // nothing to step through (no result yet): Tab goes on, when the
+        // user gave it (see keyDown)
+        if (hasFocus())
+            leaveByTab(back);
         return;
     }
     // Tab goes to the fields the user may type into; where there is none
@@ -690,8 +692,11 @@ bool TqxDBGridBase::plainKey(int key, Qt::KeyboardModifiers mods)
 void TqxDBGridBase::keyDown(int key, Qt::KeyboardModifiers mods)
 {
     if (!m_model || !m_model->Active()) {
-        // no result to step through (none run yet): Tab goes on
-        if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::AltModifier | Qt::ControlModifier)))
+        // no result to step through (none run yet): a Tab the user gave the
+        // grid goes on. Not the Tab Qt sends on its own when a cell editor
+        // is hidden with the focus in it (the model gone): the focus is the
+        // editor's then, and moving it would write into no model.
+        if (hasFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::AltModifier | Qt::ControlModifier)))
             leaveByTab(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
         return;
     }

@@ -49,7 +49,10 @@ QStringList tableNames(pg::Connection &conn, const QString &schema)
                        {{"SCHEMA", schema}});
 }
 
-QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &tables)
+namespace {
+// Which of the tables meet `condition` (on pg_class c), in the order given,
+// read in one statement; a name not found meets none.
+QVector<bool> tablesWhere(pg::Connection &conn, const QVector<ObjectRef> &tables, const QString &condition)
 {
     QVector<bool> out(tables.size(), false);
     if (tables.isEmpty())
@@ -59,7 +62,7 @@ QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &
                             "WITH ORDINALITY AS o(nsp, rel, ord) "
                             "JOIN pg_catalog.pg_namespace n ON n.nspname = o.nsp "
                             "JOIN pg_catalog.pg_class c ON c.relnamespace = n.oid AND c.relname = o.rel "
-                            "WHERE c.relkind = 'p'"));
+                            "WHERE ") + condition);
     q.paramByName(QStringLiteral("SCHEMAS")).setAsString(schemaArrayLiteral(tables));
     q.paramByName(QStringLiteral("NAMES")).setAsString(nameArrayLiteral(tables));
     q.open();
@@ -70,6 +73,20 @@ QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &
     }
     q.close();
     return out;
+}
+} // namespace
+
+QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &tables)
+{
+    return tablesWhere(conn, tables, QStringLiteral("c.relkind = 'p'"));
+}
+
+QVector<bool> tablesWithOids(pg::Connection &conn, const QVector<ObjectRef> &tables)
+{
+    // PostgreSQL 12 dropped the column with the tables' OIDs themselves.
+    if (conn.serverVersion() >= 120000)
+        return QVector<bool>(tables.size(), false);
+    return tablesWhere(conn, tables, QStringLiteral("c.relhasoids"));
 }
 
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table)

@@ -21,6 +21,10 @@ QStringList tableNames(pg::Connection &conn, const QString &schema);
 // order given, read in one statement; a name not found is no partitioned
 // table.
 QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &tables);
+// Which of the tables have OIDs of their own (made WITH OIDS, before
+// PostgreSQL 12, which has no such tables), in the order given; a name not
+// found has none. COPY's OIDS option is refused for any other table.
+QVector<bool> tablesWithOids(pg::Connection &conn, const QVector<ObjectRef> &tables);
 // The live columns of a table (or partitioned table), in column order.
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table);
 

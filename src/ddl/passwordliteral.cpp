@@ -1,6 +1,7 @@
 #include "ddl/passwordliteral.h"
 
 #include "sqltext/sqllex.h"
+#include "sqltext/texthelp.h"
 
 #include <QStringDecoder>
 
@@ -20,24 +21,12 @@ bool wordIs(QStringView text, const pg::SqlTok &t, const char *word)
         && text.mid(t.pos, t.len).compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
-
 // Reads up to `max` digits of base `base` at `at`; -1 when there is none.
 qint64 digits(QStringView s, int &at, int max, int base)
 {
     qint64 v = -1;
     for (int n = 0; n < max && at < s.size(); ++n) {
-        const int d = hexValue(s.at(at));
+        const int d = sqltext::hexDigitValue(s.at(at));
         if (d < 0 || d >= base)
             break;
         v = (v < 0 ? 0 : v) * base + d;
@@ -104,7 +93,7 @@ bool decodeEscaped(QStringView body, bool backslashes, QString &value)
             break;
         }
         default:
-            if (hexValue(e) >= 0 && hexValue(e) < 8) {
+            if (sqltext::hexDigitValue(e) >= 0 && sqltext::hexDigitValue(e) < 8) {
                 int at = i;
                 bytes += char(digits(body, at, 3, 8) & 0xFF);
                 i = at;
@@ -266,7 +255,7 @@ bool isPasswordVerifier(const QString &value)
     if (value.size() != 35 || !value.startsWith(QLatin1String("md5")))
         return false;
     for (int i = 3; i < value.size(); ++i)
-        if (hexValue(value.at(i)) < 0)
+        if (sqltext::hexDigitValue(value.at(i)) < 0)
             return false;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "sqltext/sqlbody.h"
+#include "sqltext/texthelp.h"
 
 #include <algorithm>
 
@@ -8,18 +9,6 @@
 namespace pg {
 
 namespace {
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 // The inside of a '...' literal as the server reads it, with where each of
 // its characters begins in the text.
@@ -49,8 +38,8 @@ void undoQuotes(QStringView text, const SqlTok &t, QString &code, QVector<int> &
                 const int digits = e == QLatin1Char('x') ? 2 : e == QLatin1Char('u') ? 4 : 8;
                 uint v = 0;
                 int k = 0;
-                while (k < digits && j < end && hexValue(text[j]) >= 0) {
-                    v = v * 16 + uint(hexValue(text[j++]));
+                while (k < digits && j < end && sqltext::hexDigitValue(text[j]) >= 0) {
+                    v = v * 16 + uint(sqltext::hexDigitValue(text[j++]));
                     ++k;
                 }
                 if (k == 0)

@@ -1,6 +1,7 @@
 #include "sqltext/sqlquote.h"
 
 #include "sqltext/sqllex.h"
+#include "sqltext/texthelp.h"
 
 #include <QSet>
 #include <QStringList>
@@ -204,8 +205,7 @@ namespace {
 
 bool isHexDigit(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    return hexDigitValue(c) >= 0;
 }
 
 // The escape character a UESCAPE clause right after FROM names (blanks and
@@ -241,9 +241,10 @@ QString unicodeName(QStringView body, QChar escape)
         *value = 0;
         for (int i = 0; i < digits; ++i) {
             const QChar d = body.at(at + i);
-            if (!isHexDigit(d))
+            const int v = hexDigitValue(d);
+            if (v < 0)
                 return false;
-            *value = *value * 16 + uint(d.digitValue() >= 0 ? d.digitValue() : d.toLower().unicode() - 'a' + 10);
+            *value = *value * 16 + uint(v);
         }
         return true;
     };

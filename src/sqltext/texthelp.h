@@ -11,5 +11,8 @@ int displayWidth(const QString &s);
 // FileName without / * ? \ : < > " | and NUL (and never "." or ".." as a
 // whole, so a name made from an object name stays inside its folder).
 QString removeFileNameChars(const QString &fileName);
+// The value of an ASCII hex digit (0-9, a-f, A-F); -1 for any other
+// character, so a caller reading a smaller base compares it with the base.
+int hexDigitValue(QChar c);
 
 } // namespace sqltext

@@ -170,8 +170,7 @@ private slots:
                        "has_schema_privilege(" + q + ", 'app', 'CREATE'))"),
                  QStringLiteral("t|f"));
         // the statement reached the log, the password did not
-        const QString log = value(QStringLiteral(
-            "SELECT pg_read_file(current_setting('data_directory') || '/../server.log')"));
+        const QString log = qxtest::serverLog();
         QVERIFY2(log.contains(QStringLiteral("CREATE USER \"%1\"").arg(user)), "log_statement did not log the CREATE");
         QVERIFY(!log.contains(secret));
         QVERIFY(w->pnlName->isEnabled() == false);   // an existing user now
@@ -250,7 +249,7 @@ private slots:
         qxtest::execOn(db, file);
         QCOMPARE(value(QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = '%1'").arg(user)), stored);
 
-        const QString log = value(QStringLiteral("SELECT pg_read_file(current_setting('data_directory') || '/../server.log')"));
+        const QString log = qxtest::serverLog();
         QVERIFY2(log.contains(QStringLiteral("ALTER USER %1 PASSWORD").arg(user)), "log_statement did not log the ALTER");
         QVERIFY(!log.contains(secret));
         admintest::done(w, s);
@@ -718,11 +717,16 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("shown");
         const QString t = QStringLiteral("TABLE \"op\".");
+        // an owner's implied privileges are the server's: MAINTAIN from 17 on
+        QStringList maintain;
+        if (qxtest::serverVersion() >= 170000)
+            maintain << "MAINTAIN ON " + t + "\"owned\"";
         QTest::newRow("granted, owned, the shorter name")
             << name("al")
             << QStringList{"EXECUTE ON FUNCTION \"op\".\"f\"(integer, text)",
-                           "DELETE ON " + t + "\"owned\"", "INSERT ON " + t + "\"owned\"",
-                           "REFERENCES ON " + t + "\"owned\"", "SELECT ON " + t + "\"owned\"",
+                           "DELETE ON " + t + "\"owned\"", "INSERT ON " + t + "\"owned\""}
+                   + maintain
+                   + QStringList{"REFERENCES ON " + t + "\"owned\"", "SELECT ON " + t + "\"owned\"",
                            "TRIGGER ON " + t + "\"owned\"", "TRUNCATE ON " + t + "\"owned\"",
                            "UPDATE ON " + t + "\"owned\"",
                            "USAGE ON SEQUENCE \"op\".\"s\"",

@@ -10,4 +10,4 @@ qx_add_test(tst_dottedwindows LABEL db gui SOURCES tst_dottedwindows.cpp LIBS qx
 # read back from the server.
 qx_add_test(tst_editablecells LABEL db gui SOURCES tst_editablecells.cpp LIBS qx_editors qx_sqltools qx_admin qx_data qx_datatools)
 # Tab and Shift+Tab through every window in the order its controls are read.
-qx_add_test(tst_focuschain LABEL db gui SOURCES tst_focuschain.cpp LIBS qx_editors)
+qx_add_test(tst_focuschain LABEL db gui SOURCES tst_focuschain.cpp LIBS qx_editors qx_sqltools qx_admin qx_datatools)

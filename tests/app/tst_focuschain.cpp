@@ -13,11 +13,25 @@
 #include "qxtestpeer.h"
 #include "qxclick.h"
 
+#include "admin/dbinfo/fdb.h"
+#include "admin/roles/fuser.h"
+#include "admin/roles/fuserlist.h"
+#include "admin/stats/fperform.h"
+#include "admin/tablespace/ftbs.h"
+#include "datatools/backup/fexp.h"
+#include "datatools/backup/fimp.h"
+#include "datatools/datagen/fdatagen.h"
+#include "datatools/loader/floader.h"
+#include "editors/matrix/fmatrix.h"
 #include "shell/edit/qxfinddlg.h"
+#include "shell/options/feoption.h"
+#include "shell/options/foption.h"
+#include "sqltools/sqlwindow/fsql.h"
 #include "shell/logon/flogon.h"
 #include "shell/objectops/fgrep.h"
 #include "shell/objectops/fsoption.h"
 #include "shell/usercmd/fusrcmd.h"
+#include "core/editor/qxsub_keys.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_globals.h"
 #include "editors/keyed_register.h"
@@ -58,7 +72,7 @@ namespace {
 // part of a control (the line edit of a combo box, a grid's in-place editor,
 // the tab bar of a page control) by the control it is part of; a group of
 // radio buttons of which one is a single stop by the names of its visible
-// buttons joined by "/".
+// buttons joined by "/", or by the group's name where its buttons have none.
 QString nameOf(QWidget *w)
 {
     if (auto *r = qobject_cast<QRadioButton *>(w); r && r->autoExclusive() && r->parentWidget()) {
@@ -66,7 +80,8 @@ QString nameOf(QWidget *w)
         for (QObject *o : r->parentWidget()->children())
             if (auto *b = qobject_cast<QRadioButton *>(o); b && b->autoExclusive() && b->isVisible())
                 group << b->objectName();
-        return group.join(QLatin1Char('/'));
+        if (!group.join(QString()).isEmpty())
+            return group.join(QLatin1Char('/'));
     }
     if (auto *e = qobject_cast<TqxInplaceEditor *>(w))
         return e->Grid()->objectName();
@@ -283,7 +298,8 @@ private slots:
     void tabGoesInReadingOrder()
     {
         QFETCH(int, which);
-        const Row &row = rows()[size_t(which)];
+        Row row = rows()[size_t(which)];
+        row.chain.removeAll(QString());   // a control this server does not show
         QPointer<QWidget> w = row.open(this);
         auto gone = qScopeGuard([this, &w] {
             // a Tab typed into an editor is a change: not kept
@@ -296,6 +312,9 @@ private slots:
         QVERIFY(w);
         QString firstName = bare(row.chain.first());
         QWidget *first = w->findChild<QWidget *>(firstName.section(QLatin1Char('/'), 0, 0));
+        // a page control named first: the walk starts on its tabs
+        if (auto *pages = qobject_cast<QTabWidget *>(first))
+            first = pages->tabBar();
         if (firstName == QLatin1String("?")) {
             // a row still to be written: its walk from the window's first stop
             for (QWidget *x = w->nextInFocusChain(); x && x != w; x = x->nextInFocusChain())
@@ -453,6 +472,65 @@ const std::vector<TestFocusChain::Row> &TestFocusChain::rows()
                 "chkIndex", "chkInsert", "chkStorage", "chkListViewCol", "chkGrant", "chkNullLine", "btnOk", "btnCancel"}},
         {"user commands", [](TestFocusChain *t) { return t->shown(new TfrmUserCommand(t->main.get())); }, {"lstCommand", "txtName", "txtSeq", "hotCommand", "chkDialog", "chkError", "txtSQL*"}},
         {"find and replace", [](TestFocusChain *t) { return t->shown(new TqxFindDialog(t->main.get(), true)); }, {"txtFind", "txtReplace", "chkMatchCase", "btnFindNext", "btnReplace", "btnReplaceAll", "btnCancel"}},
+        {"new tablespace",
+            [](TestFocusChain *t) { return t->shown(TfrmTBS::Create(t->session, QString(), omDefine)); },
+            {"txtName", "cmbOwner", "txtDir", "btnDir", "grdTbsOption#", "chkRole", "txtComment", "pagObject"}},
+        {"existing tablespace",
+            [](TestFocusChain *t) { return t->shown(TfrmTBS::Create(t->session, QStringLiteral("pg_default"), omDefine)); },
+            {"cmbOwner", "txtDir", "btnDir", "grdTbsOption#", "chkRole", "txtComment", "pagObject"}},
+        {"new role", [](TestFocusChain *t) { return t->shown(TfrmRole::Create(t->session, QString(), omDefine)); },
+            {"txtName", "chkSuperUser", "chkCreateDB", "chkCreateRole", "chkSucParRole", "chkReplication", "chkRole",
+                "chkSchema", "lstObj", "txtComment", "pagObject"}},
+        // the password and limit fields on the left, the privileges beside them
+        {"new user", [](TestFocusChain *t) { return t->shown(TfrmUser::Create(t->session, QString(), omDefine)); },
+            {"txtName", "txtPassword1", "txtPassword2", "chkPass", "txtConRest", "chkSuperUser", "chkCreateDB",
+                "chkCreateRole", "chkSucParRole", "chkReplication", "chkRole", "chkSchema", "lstObj", "txtComment",
+                "pagObject"}},
+        {"existing user",
+            [](TestFocusChain *t) { return t->shown(TfrmUser::Create(t->session, qxtest::server().user, omDefine)); },
+            {"txtPassword1", "txtPassword2", "chkPass", "txtConRest", "chkSuperUser", "chkCreateDB", "chkCreateRole",
+                "chkSucParRole", "chkReplication", "chkRole", "chkSchema", "lstObj", "txtComment", "pagObject"}},
+        // the editor types Tab; the result grid, empty before a run, passes it on
+        // (the button bar at its left first)
+        {"SQL", [](TestFocusChain *t) { return t->shown(new TfrmSQL(t->session)); },
+            {"pagData", "txtSQL*", "scrButton", "grdData1"}},
+        {"statistics", [](TestFocusChain *t) { return t->shown(TfrmPerform::ShowWindow(t->session)); },
+            {"txtLogCount", "chkInc", "lstDbStat", "txtHint", "pgcMain"}},
+        {"server information", [](TestFocusChain *t) { return t->shown(TfrmDB::ShowWindow(t->session)); },
+            {"lstDbList", "lstDbInfo", "pgcMain"}},
+        {"user list", [](TestFocusChain *t) { return t->shown(TfrmUserList::Create(t->session)); },
+            {"lstObject", "pagUser"}},
+        {"matrix", [](TestFocusChain *t) { return t->shown(new TfrmMatrix(t->session)); },
+            {"grdMatrix#", "pagMatrix"}},
+        // the options page, as the window opens on it
+        {"export", [](TestFocusChain *t) { return t->shown(TfrmExp::ShowWindow(t->session, 0, {}, {})); },
+            {"btnExec", "btnExit", "rdoUserID", "chkPreData", "chkSecData", "chkPostData", "chkData", "chkSchema",
+                "chkOwner", "chkGrants", "chkTablespaces", "chkUnlogTbl", "chkSecuritylbl", "chkCreateDataBase",
+                "chkDropDataBase", "chkColumnInserts", "chkInserts", "chkDollarQuoting", "chkAuthorization", "chkOid",
+                "chkQuote", "chkSerializable", "txtTimeOut", "chkLog", "txtLogFile", "btnLogFile", "txtExpPgm",
+                "btnExpPgm", "pagMain"}},
+        {"import", [](TestFocusChain *t) { return t->shown(TfrmImp::ShowWindow(t->session)); },
+            {"btnExec", "btnExit", "rdoFormat", "txtJobNo", "cmbRoleName", "rdoMode", "txtImpFile", "btnImpFile",
+                "pagMain"}},
+        {"test data",
+            [](TestFocusChain *t) {
+                return t->shown(new TfrmDataGenerate(t->session, QStringLiteral("s"), QStringLiteral("w")));
+            },
+            {"rdoNormal/rdoParent/rdoUpdate", "txtCount", "lstColumn", "cmbSetType", "txtNumFrom", "txtMarume",
+                "pagMain"}},
+        {"loader", [](TestFocusChain *t) { return t->shown(TfrmLoader::ShowWindow(t->session, {}, {})); },
+            {"btnExec", "btnExit", "txtSaveDir", "btnExpFile", "rdoOutput", "lstSelectTo", "btnAddAllTo", "btnAddTo",
+                "btnDelTo", "btnDelAllTo", "lstAllTo", "rdoFormatTo", "cmbEncodingTo", "txtDelimiterTo", "txtNullTo",
+                // a server before 12 has tables with OIDs: their box under the NULL text is one more stop
+                qxtest::serverVersion() < 120000 ? "chkOidTo" : "", "pagLoader"}},
+        {"options", [](TestFocusChain *t) { return t->shown(new TfrmOption(t->main.get())); },
+            {"btnTable", "btnIndex", "btnView", "btnFunc", "btnType", "btnTrigger", "btnSeq", "btnConst", "btnRule",
+                "chkUserFirst", "chkData", "chkProgress", "chkRowSelect", "chkDelErr", "chkFind", "chkFindAuto",
+                "pagOption", "btnOk", "btnCancel", "btnHelp", "rdoSort"}},
+        {"editor options",
+            [](TestFocusChain *t) { return t->shown(new TfrmEditorOption(&prpEditor, t->main.get())); },
+            {"chkAutoIndent", "chkBackSpaceUnIndent", "chkFreeCaret", "chkInTab", "chkNextLine", "chkTabIndent",
+                "chkSoftTab", "spnTabSize", "chkSelMove", "pagEditor", "btnOk", "btnCancel", "btnHelp"}},
     };
     return all;
 }

@@ -17,11 +17,14 @@ namespace sqlcorpus {
 // text run on the server is `wrap` with "%BODY%" replaced by the (formatted)
 // text, for bodies of procedures that cannot run on their own. `check` is
 // run after the statement, in the same transaction, to see its effect.
+// `since` is the oldest server (libpq's number) that takes the statement;
+// 0: every server.
 struct Entry {
     const char *name;
     QString sql;
     QString check;
     QString wrap;
+    int since = 0;
 };
 
 // Tables and rows the corpus runs against.
@@ -232,7 +235,7 @@ inline QList<Entry> corpus()
          "merge into dept d using (select 2 as id, 'Dev' as dname union all select 7, 'Ops') s on d.id = s.id\n"
          "when matched and d.dname <> s.dname then update set dname = s.dname\n"
          "when not matched then insert (id, dname) values (s.id, s.dname)",
-         "select * from dept order by id", {}},
+         "select * from dept order by id", {}, 150000},
         {"grant, prepare and explain",
          "grant select, update (dname) on dept to public;\n"
          "prepare q(int) as select name from emp where id = $1 or id = $1 + 1 order by 1;\n"

@@ -47,7 +47,8 @@ private slots:
                        "CREATE SCHEMA s;"
                        "CREATE TABLE s.\"Sales\"(region text, amount int);"
                        "CREATE VIEW s.v_sales AS SELECT region, amount FROM s.\"Sales\";"
-                       "CREATE TABLE s.parted(k int PRIMARY KEY) PARTITION BY RANGE (k);"
+                       // a partitioned table's key needs PostgreSQL 11
+                       "CREATE TABLE s.parted(k int" + qxtest::since(110000, " PRIMARY KEY") + ") PARTITION BY RANGE (k);"
                        "CREATE SCHEMA fs;"
                        "CREATE FUNCTION fs.f(a int, INOUT c numeric, OUT b text) LANGUAGE sql"
                        " AS 'SELECT c, a::text';"
@@ -105,8 +106,10 @@ private slots:
         QCOMPARE(names.mid(0, 3), (QStringList{"Sales", "parted", "v_sales"}));
         QCOMPARE(types.mid(0, 3), (QStringList{"TABLE", "TABLE", "VIEW"}));
         // The key of a partitioned table: its partitioned index and its constraint.
-        QCOMPARE(types.at(names.indexOf("parted_pkey")), QStringLiteral("INDEX"));
-        QCOMPARE(types.at(names.lastIndexOf("parted_pkey")), QStringLiteral("CONSTRAINT"));
+        if (qxtest::serverVersion() >= 110000) {
+            QCOMPARE(types.at(names.indexOf("parted_pkey")), QStringLiteral("INDEX"));
+            QCOMPARE(types.at(names.lastIndexOf("parted_pkey")), QStringLiteral("CONSTRAINT"));
+        }
 
         popup = complete(QStringLiteral("SELECT * FROM s.sa"));
         QVERIFY(popup);
@@ -189,7 +192,9 @@ private slots:
         QTest::newRow("bare table in capitals") << "SELECT EMP." << ""
                                                 << QStringList{"*", "empno", "ename", "sal", "note"};
         QTest::newRow("bare schema in capitals")
-            << "SELECT * FROM S." << "" << QStringList{"Sales", "parted", "v_sales", "parted_pkey", "parted_pkey"};
+            << "SELECT * FROM S." << ""
+            << QStringList{"Sales", "parted", "v_sales"}
+                   + (qxtest::serverVersion() >= 110000 ? QStringList{"parted_pkey", "parted_pkey"} : QStringList());
         QTest::newRow("quoted alias, its bare twin later") << "SELECT * FROM emp \"E\", s.\"Sales\" e WHERE \"E\"." << ""
                                                    << QStringList{"*", "empno", "ename", "sal", "note"};
         QTest::newRow("bare alias, its quoted twin first") << "SELECT * FROM emp \"E\", s.\"Sales\" e WHERE E." << ""

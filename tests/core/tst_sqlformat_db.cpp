@@ -78,14 +78,21 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("check");
         QTest::addColumn<QString>("wrap");
+        QTest::addColumn<int>("since");
+        // the statements in the words of the test server (a trigger's
+        // EXECUTE PROCEDURE before 11): those are what get formatted there
         for (const sqlcorpus::Entry &e : sqlcorpus::corpus())
-            QTest::newRow(e.name) << e.sql << e.check << e.wrap;
+            QTest::newRow(e.name) << qxtest::forServer(e.sql) << e.check << e.wrap << e.since;
     }
     void formattedRunsAlike()
     {
         QFETCH(QString, sql);
         QFETCH(QString, check);
         QFETCH(QString, wrap);
+        QFETCH(int, since);
+        const QString tooOld = qxtest::newerThanServer(since, QString::fromLatin1(QTest::currentDataTag()));
+        if (!tooOld.isEmpty())
+            QSKIP(qPrintable(tooOld));
         auto whole = [&](const QString &text) {
             return wrap.isEmpty() ? text : QString(wrap).replace(QStringLiteral("%BODY%"), text);
         };

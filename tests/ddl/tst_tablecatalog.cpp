@@ -67,11 +67,16 @@ class TestTableCatalog : public QObject
             "GRANT USAGE ON SCHEMA app TO %1; GRANT SELECT ON app.items TO %1;"
             "GRANT UPDATE (code) ON app.items TO %1; GRANT SELECT ON app.v_items TO %1;"
             "INSERT INTO app.items (a, b, qty, code) VALUES (1, 'x', 3, 'c1'), (2, NULL, 4, 'c2'), (3, 'z', 5, NULL);"
-            "INSERT INTO other.refs VALUES (1, 2);")
+            "INSERT INTO other.refs VALUES (1, 2);%3")
                  .arg(reader,
-                      // a generated column is new in PostgreSQL 12: a plain one before
-                      qxtest::since(120000, QStringLiteral(" GENERATED ALWAYS AS (qty * 2) STORED"))));
+                      // a generated column is new in PostgreSQL 12: a plain one
+                      // before, holding the same values
+                      qxtest::since(120000, QStringLiteral(" GENERATED ALWAYS AS (qty * 2) STORED")),
+                      qxtest::since(120000, QString(), QStringLiteral("UPDATE app.items SET total = qty * 2;"))));
     }
+    // The generation expression of app.items.total as the server keeps it;
+    // empty where the fixture's column is a plain one.
+    static QString totalGenerated() { return qxtest::since(120000, QStringLiteral("(qty * (2)::numeric)")); }
 
 private slots:
     void initTestCase()
@@ -116,7 +121,7 @@ private slots:
         QCOMPARE(col("id").identity, QLatin1Char('a'));
         QCOMPARE(col("id").defaultExpr, QString());
         QCOMPARE(col("id").identitySequence, QStringLiteral("app.items_id_seq"));
-        QCOMPARE(col("total").generated, QStringLiteral("(qty * (2)::numeric)"));
+        QCOMPARE(col("total").generated, totalGenerated());
         QCOMPARE(col("total").defaultExpr, QString());
         QCOMPARE(col("s").ownedSequence, QStringLiteral("app.items_s_seq"));
         QCOMPARE(col("code").length, QStringLiteral("10"));
@@ -356,7 +361,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT max(id) FROM app.items")), QStringLiteral("4"));
         QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("s"))).ownedSequence, QStringLiteral("app.items_s_seq"));
         QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("id"))).identity, QLatin1Char('a'));
-        QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("total"))).generated, QStringLiteral("(qty * (2)::numeric)"));
+        QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("total"))).generated, totalGenerated());
         // what hung on it
         QCOMPARE(back.views.size(), 2);
         QCOMPARE(back.incomingKeys.size(), 1);

@@ -133,7 +133,9 @@ private slots:
         reader = QStringLiteral("script_reader_") + QString::number(QCoreApplication::applicationPid());
         owner = QStringLiteral("script_owner_") + QString::number(QCoreApplication::applicationPid());
         db = qxtest::createDatabase(QStringLiteral("schscript"));
-        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1").arg(owner));
+        // both made here: the tests that use them may all be skipped, and
+        // the cleanup drops them
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1; CREATE ROLE %2").arg(reader, owner));
         main = std::make_unique<TfrmMain>();
     }
     void cleanupTestCase()
@@ -149,7 +151,6 @@ private slots:
     {
         QX_SKIP_UNLESS_PG_DUMP_FITS();
         qxtest::execOn(db, QStringLiteral(R"(
-            CREATE ROLE %1;
             CREATE SCHEMA app;
             CREATE TABLE app.a_parent (id int PRIMARY KEY, code varchar(10) NOT NULL UNIQUE,
                 note text DEFAULT 'it''s', at timestamptz DEFAULT now());
@@ -163,7 +164,7 @@ private slots:
             CREATE INDEX "b at" ON app."c Child" (at DESC, lower("Mixed"));
             CREATE UNIQUE INDEX b_partial ON app."c Child" (parent) WHERE amount > 100;
             CREATE TABLE app."表" (k int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, v text)
-                WITH (fillfactor = 80, toast_tuple_target = 256, autovacuum_enabled = false);
+                WITH (fillfactor = 80, %2autovacuum_enabled = false);
             CREATE UNLOGGED TABLE app.scratch (x int);
             CREATE TABLE app.d_serial (id serial PRIMARY KEY, big bigserial);
             ALTER SEQUENCE app.d_serial_id_seq INCREMENT 3 CACHE 5;
@@ -177,7 +178,9 @@ private slots:
             CREATE SEQUENCE app.ticket START 100 INCREMENT 5 MAXVALUE 100000 CYCLE;
             GRANT USAGE ON SEQUENCE app.ticket TO %1;
         )")
-                                   .arg(reader));
+                                   .arg(reader,
+                                        // a table's toast_tuple_target is new in 11
+                                        qxtest::since(110000, QStringLiteral("toast_tuple_target = 256, "))));
         roundTrip(QStringLiteral("app"), {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE")}, true);
     }
 

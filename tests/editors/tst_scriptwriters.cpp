@@ -195,19 +195,22 @@ CREATE VIEW v AS SELECT a FROM t1;
             QTest::newRow(tag) << kind << name << table << owner << viewCol << storage << copyTo
                                << (lines.isEmpty() ? QString() : lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         };
-        // the SELECT of the view ビュー and of the view v"q as the server gives them
+        // the SELECT of the view ビュー and of the view v"q as the server gives them:
+        // from PostgreSQL 16 on without the table's name before a column
+        // where the FROM holds one table only
+        const QString t = qxtest::serverVersion() >= 160000 ? QString() : QStringLiteral("t.");
         const QStringList viewBody = {
-            " SELECT t.id AS \"列 1\",",
-            "    t.\"名前\" AS b",
+            " SELECT " + t + "id AS \"列 1\",",
+            "    " + t + "\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0)"};
+            "  WHERE (" + t + "id > 0)"};
         const QStringList wideViewBody = {
-            " SELECT t.id AS a_rather_long_column_name_one,",
-            "    t.\"名前\" AS a_rather_long_column_name_two,",
-            "    t.\"q\"\"x\" AS \"Mixed Case\",",
-            "    t.ts,",
-            "    t.iv,",
-            "    t.v",
+            " SELECT " + t + "id AS a_rather_long_column_name_one,",
+            "    " + t + "\"名前\" AS a_rather_long_column_name_two,",
+            "    " + t + "\"q\"\"x\" AS \"Mixed Case\",",
+            "    " + t + "ts,",
+            "    " + t + "iv,",
+            "    " + t + "v",
             "   FROM \"S q\".t"};
         row("view", "view", "ビュー", "", 0, true, true, "", QStringList{
             "CREATE OR REPLACE VIEW \"S q\".\"ビュー\"",
@@ -254,7 +257,7 @@ CREATE VIEW v AS SELECT a FROM t1;
             "CREATE MATERIALIZED VIEW \"S q\".\"mvd\"",
             "    (\"id\")",
             "AS",
-            " SELECT t.id",
+            " SELECT " + t + "id",
             "   FROM \"S q\".t",
             "  WITH DATA",
             ";"});
@@ -375,10 +378,10 @@ CREATE VIEW v AS SELECT a FROM t1;
             "  VALUES (old.id, 'gone'::text)",
             ";"});
         row("view's select rule", "rule", "_RETURN", "ビュー", 0, true, true, "", {
-            "SELECT t.id AS \"列 1\",",
-            "    t.\"名前\" AS b",
+            "SELECT " + t + "id AS \"列 1\",",
+            "    " + t + "\"名前\" AS b",
             "   FROM \"S q\".t",
-            "  WHERE (t.id > 0)"});
+            "  WHERE (" + t + "id > 0)"});
         row("missing rule", "rule", "nosuch", "t", 0, true, true, "", {});
         row("schema", "schema", "S q", "", 0, true, true, "", {
             "CREATE SCHEMA \"S q\"",

@@ -105,7 +105,7 @@ class TestObjectListNames : public QObject
     {
         return qxtest::Peer(db).column(
             QStringLiteral("SELECT quote_ident(relname) FROM pg_class WHERE relkind = 'r' AND relnamespace = "
-                           "(SELECT oid FROM pg_namespace WHERE nspname = %1) ORDER BY relname COLLATE \"C\"")
+                           "(SELECT oid FROM pg_namespace WHERE nspname = %1) ORDER BY relname::text COLLATE \"C\"")
                 .arg(sqltext::quoteLiteral(schema)));
     }
     // Clicks the TABLE node of the schema node that shows `schemaShown`

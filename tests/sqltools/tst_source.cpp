@@ -405,15 +405,19 @@ private slots:
                 opened += !before && w->txtSource->CodeAssist() ? 1 : 0;
             }
         };
-        type(QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql RETURN (SELECT 's8. x' || count(*) FROM s8."));
+        // a body in SQL after RETURN is new in PostgreSQL 14: a quoted
+        // body before
+        const QString head = QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql ")
+                             + qxtest::since(140000, QStringLiteral("RETURN ("), QStringLiteral("AS $$"));
+        const QString tail = qxtest::since(140000, QStringLiteral(")"), QStringLiteral("$$"));
+        type(head + QStringLiteral("SELECT 's8. x' || count(*) FROM s8."));
         QCOMPARE(opened, 1);
         QVERIFY(w->txtSource->CodeAssist());
         type(QStringLiteral("ta"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!w->txtSource->CodeAssist());
-        type(QStringLiteral(")"));
-        QCOMPARE(w->txtSource->text(), QStringLiteral("CREATE FUNCTION pick() RETURNS text LANGUAGE sql RETURN (SELECT "
-                                                      "'s8. x' || count(*) FROM s8.tab1)"));
+        type(tail);
+        QCOMPARE(w->txtSource->text(), head + QStringLiteral("SELECT 's8. x' || count(*) FROM s8.tab1") + tail);
         QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(value(QStringLiteral("SELECT public.pick()")), QStringLiteral("s8. x0"));
@@ -610,8 +614,9 @@ private slots:
     }
 
     // An aggregate opens as CREATE OR REPLACE AGGREGATE built from its
-    // catalog row and compiles; a procedure opens by its oid and runs from
-    // the window's execute button with CALL.
+    // catalog row and compiles (a server without OR REPLACE for an aggregate
+    // shows it as CREATE AGGREGATE, which cannot replace it); a procedure
+    // opens by its oid and runs from the window's execute button with CALL.
     void aggregateAndProcedure()
     {
         qxtest::execOn(db, QStringLiteral(
@@ -621,16 +626,21 @@ private slots:
                 "CREATE PROCEDURE public.note(n int) LANGUAGE sql AS 'INSERT INTO public.calls VALUES (n)';")));
         QPointer<TfrmSource> w = openFunction(QStringLiteral("public.total(int)"));
         QVERIFY(w);
+        // OR REPLACE for an aggregate is new in PostgreSQL 12
+        const bool replaces = qxtest::serverVersion() >= 120000;
         QCOMPARE(w->txtSource->text(),
-                 QStringLiteral("CREATE OR REPLACE AGGREGATE \"public\".\"total\"(integer) (\n    SFUNC = int4pl\n"
-                                "  , STYPE = integer\n  , INITCOND = '0'\n)\n;"));
-        caretToEndOf(w->txtSource, QStringLiteral("INITCOND"));
-        QTest::keyClick(w->txtSource, Qt::Key_Left);
-        QTest::keyClick(w->txtSource, Qt::Key_Backspace);
-        QTest::keyClicks(w->txtSource, QStringLiteral("100"));
-        QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
-        QCOMPARE(value(QStringLiteral("SELECT agginitval FROM pg_aggregate WHERE aggfnoid = 'public.total(int)'::regprocedure")),
-                 QStringLiteral("100"));
+                 QStringLiteral("CREATE %1AGGREGATE \"public\".\"total\"(integer) (\n    SFUNC = int4pl\n"
+                                "  , STYPE = integer\n  , INITCOND = '0'\n)\n;")
+                     .arg(replaces ? QStringLiteral("OR REPLACE ") : QString()));
+        if (replaces) {
+            caretToEndOf(w->txtSource, QStringLiteral("INITCOND"));
+            QTest::keyClick(w->txtSource, Qt::Key_Left);
+            QTest::keyClick(w->txtSource, Qt::Key_Backspace);
+            QTest::keyClicks(w->txtSource, QStringLiteral("100"));
+            QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+            QCOMPARE(value(QStringLiteral("SELECT agginitval FROM pg_aggregate WHERE aggfnoid = 'public.total(int)'::regprocedure")),
+                     QStringLiteral("100"));
+        }
         discard(w);
 
         QX_SKIP_BEFORE(110000, "a procedure");

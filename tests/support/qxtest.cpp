@@ -290,6 +290,18 @@ QString serverMajor()
     return QString::number(serverVersion() / 10000);
 }
 
+QString serverLog()
+{
+    PgConn c = connectTo(QStringLiteral("postgres"));
+    PGresult *r = PQexec(c.get(), "SELECT current_setting('data_directory')");
+    const QString data = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    QFile f(QDir(data).absoluteFilePath(QStringLiteral("../server.log")));
+    if (data.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no server log: %1>").arg(data.isEmpty() ? QStringLiteral("no data directory") : f.errorString());
+    return QString::fromUtf8(f.readAll());
+}
+
 QString since(int version, const QString &sql, const QString &otherwise)
 {
     return serverVersion() >= version ? sql : otherwise;
@@ -304,7 +316,7 @@ QString newerThanServer(int version, const QString &what)
 
 QString forServer(const QString &sql)
 {
-    if (serverVersion() >= 110000)
+    if (serverVersion() >= 120000)
         return sql;
     QString s = sql;
     s.replace(QLatin1String("EXECUTE FUNCTION"), QLatin1String("EXECUTE PROCEDURE"))

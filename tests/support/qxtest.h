@@ -72,16 +72,22 @@ QString newerThanServer(int version, const QString &what);
             QSKIP(qPrintable(qxTooOld));                                                                              \
     } while (false)
 
-// `sql` in the words the test server takes: the suite's fixtures are written
-// as PostgreSQL 11 onwards takes them, and a trigger's "EXECUTE FUNCTION" is
-// "EXECUTE PROCEDURE" before 11 (which is also how a 10 server writes a
-// trigger's definition back, so an expectation read from the server goes
-// through here too). Unchanged on 11 and later. execOn and Peer run their
-// statements through it.
+// `sql` in the words the test server takes and writes: the suite's fixtures
+// are written as PostgreSQL 12 onwards takes them, and a trigger's
+// "EXECUTE FUNCTION" is "EXECUTE PROCEDURE" before 12 (10 takes only that,
+// 11 takes both but still writes a trigger's definition back with it, so an
+// expectation read from the server goes through here too). Unchanged on 12
+// and later. execOn and Peer run their statements through it.
 QString forServer(const QString &sql);
 
 // Runs `sql` on `database` over a separate connection; throws on error.
 void execOn(const QString &database, const QString &sql);
+
+// The test server's log as it stands (the file scripts/test.sh starts the
+// server with, beside its data folder), read by the test itself: a server
+// before PostgreSQL 11 reads no file outside its data folder for a client.
+// "<no server log: ...>" when it cannot be read.
+QString serverLog();
 
 // A connection of the test's own to `database` on the test server: a second
 // session beside the program's, to read back what a window did as others see

@@ -336,6 +336,9 @@ void TfrmUserList::actDeleteExecute()
     });
     dropped.tell();
     s->ShowTree();
+    // a slow read of the tree tells its own end in the status bar: the bar
+    // ends with this run's record
+    dropped.tellStatus();
     updateActions();
 }
 

@@ -122,6 +122,9 @@ void TfrmTBS::build()
     grdTbsOption->setObjectName(QStringLiteral("grdTbsOption"));
     grdTbsOption->setHorizontalHeaderLabels({QString::fromUtf8(qxwords::ParameterName), QString::fromUtf8(qxwords::Value)});
     grdTbsOption->verticalHeader()->hide();
+    // Tab goes on to the roles beside it: the two values are reached by
+    // the arrow keys, and a grid that kept Tab would hold the focus for ever
+    grdTbsOption->setTabKeyNavigation(false);
     grdTbsOption->setColumnWidth(0, 140);
     grdTbsOption->setColumnWidth(1, 112);
     for (int r = 0; r < 2; ++r) {

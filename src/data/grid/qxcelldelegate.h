@@ -87,7 +87,8 @@ public:
     void write(QWidget *editor, const QModelIndex &index) const
     {
         auto *e = static_cast<QLineEdit *>(editor);
-        if (e->text() == e->property("qxOriginal").toString())
+        // an editor left open when its grid's model went has no record to go to
+        if (!m_grid->m_model || e->text() == e->property("qxOriginal").toString())
             return;
         m_grid->m_model->SetEditText(recordOf(index), fieldOf(index), e->text());
         e->setProperty("qxOriginal", e->text());

@@ -522,8 +522,13 @@ bool TqxDBGridBase::isTabStop(int field) const
 void TqxDBGridBase::tabMove(bool back)
 {
     const int fields = m_model->columnCount();
-    if (fields == 0)
+    if (fields == 0) {
+        // nothing to step through (no result yet): Tab goes on, when the
+        // user gave it (see keyDown)
+        if (hasFocus())
+            leaveByTab(back);
         return;
+    }
     // Tab goes to the fields the user may type into; where there is none
     // (a read-only result) every field shown is one.
     bool anyStop = false;
@@ -686,8 +691,15 @@ bool TqxDBGridBase::plainKey(int key, Qt::KeyboardModifiers mods)
 
 void TqxDBGridBase::keyDown(int key, Qt::KeyboardModifiers mods)
 {
-    if (!m_model || !m_model->Active())
+    if (!m_model || !m_model->Active()) {
+        // no result to step through (none run yet): a Tab the user gave the
+        // grid goes on. Not the Tab Qt sends on its own when a cell editor
+        // is hidden with the focus in it (the model gone): the focus is the
+        // editor's then, and moving it would write into no model.
+        if (hasFocus() && (key == Qt::Key_Tab || key == Qt::Key_Backtab) && !(mods & (Qt::AltModifier | Qt::ControlModifier)))
+            leaveByTab(key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
         return;
+    }
     if (layoutDirection() == Qt::RightToLeft && (key == Qt::Key_Left || key == Qt::Key_Right))
         key = key == Qt::Key_Left ? Qt::Key_Right : Qt::Key_Left;
     if (!(mods & Qt::ControlModifier)) {

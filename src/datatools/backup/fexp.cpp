@@ -95,6 +95,9 @@ void TfrmExp::build()
     lblRole->setBuddy(cmbRoleName);
     grid->addWidget(lblRole, 2, 2);
     grid->addWidget(cmbRoleName, 2, 3);
+    // the role box is made with the window, before this page's controls:
+    // Tab comes to it where it stands, under the encoding
+    QWidget::setTabOrder(cmbEncoding, cmbRoleName);
     v->addLayout(grid);
     rdoMode = new TqxRadioGroup(QStringLiteral("バックアップ方法 "),
                                 {QString::fromUtf8(qxwords::ConnectedDatabase), QString::fromUtf8(qxwords::SchemaSelection),

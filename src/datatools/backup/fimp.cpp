@@ -71,6 +71,9 @@ void TfrmImp::build()
     lblRole->setBuddy(cmbRoleName);
     top->addWidget(lblRole, 1, 2);
     top->addWidget(cmbRoleName, 1, 3);
+    // the role box is made with the window, before this page's controls:
+    // Tab comes to it where it stands, under the job number
+    QWidget::setTabOrder(txtJobNo, cmbRoleName);
     v->addLayout(top);
     rdoMode = new TqxRadioGroup(QStringLiteral(" リストア方法 "),
                                 {QString::fromUtf8(qxwords::ConnectedDatabase), QString::fromUtf8(qxwords::SchemaSelection),

@@ -129,6 +129,7 @@ TfrmToolBase::TfrmToolBase(TfrmObject *AOwner, const QString &CaptionPrefix, con
     v->addWidget(tolCmd);
 
     pagMain = new QTabWidget(this);
+    pagMain->setObjectName(QStringLiteral("pagMain"));
     qxui::PageTabsLast(pagMain, this);
     tabSelect = new QWidget;
     tabSelect->setObjectName(QStringLiteral("tabSelect"));

@@ -4,6 +4,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/controls/qxcomctrls.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxpagetabs.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -68,6 +69,8 @@ TListPair::TListPair(QWidget *parent, const QStringList &names, const QString &s
         *d.b = b;
     }
     col->addStretch(1);
+    // the buttons stand between the lists: Tab takes them in that order
+    qxui::TabOrder({lstSelect, btnAddAll, btnAdd, btnDel, btnDelAll, lstAll});
     grid->addWidget(lblSelect, 0, 0);
     grid->addWidget(lblAll, 0, 2);
     grid->addWidget(lstSelect, 1, 0);

@@ -668,6 +668,12 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
         // rows, in the same file format); it has no OIDs to copy.
         const QVector<bool> partitioned = s ? ddl::partitionedTables(s->dbsMain, tables) : QVector<bool>(tables.size());
         const QStringList queryOptions = ddl::copyOptionLines(o, true, true, ver, server);
+        // Nor has a table made without OIDs, which COPY refuses OIDS for.
+        const QVector<bool> withOids =
+            o.Oids && s ? ddl::tablesWithOids(s->dbsMain, tables) : QVector<bool>(tables.size(), o.Oids);
+        ddl::CopyOptions noOids = o;
+        noOids.Oids = false;
+        const QStringList optionsWithoutOids = ddl::copyOptionLines(noOids, true, false, ver, server);
         for (int i = 0; i < tables.size(); ++i) {
             const ddl::ObjectRef &t = tables.at(i);
             const QString file = loader::UnloadFileName(dir, t.schema, t.name);
@@ -676,7 +682,8 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
                     sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
                         + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted)});
             else
-                script.push_back({ddl::copyTableToStatement(t, columns, options), file, QString()});
+                script.push_back({ddl::copyTableToStatement(t, columns, withOids.value(i) ? options : optionsWithoutOids),
+                                  file, QString()});
         }
     } else {
         const bool scs = s ? s->dbsMain.standardConformingStrings() : true;
@@ -699,7 +706,9 @@ TfrmLoader::TCopyJob TfrmLoader::LoadScript()
     o.Encoding = cmbEncodingFrom->currentText();
     o.Delimiter = txtDelimiterFrom->text();
     o.Null = txtNullFrom->text();
-    o.Oids = chkOidFrom->isEnabled() && chkOidFrom->isChecked();
+    // OIDS only into a table that has OIDs: COPY refuses it for any other
+    o.Oids = chkOidFrom->isEnabled() && chkOidFrom->isChecked()
+             && (!s || ddl::tablesWithOids(s->dbsMain, {{schema, table}}).value(0));
     o.Header = chkHeaderFrom->isChecked();
     o.Quote = txtQuoteFrom->text();
     o.Escape = txtEscapeFrom->text();

@@ -158,6 +158,8 @@ void TfrmMatrix::build()
     grdMatrix->horizontalHeader()->hide();
     grdMatrix->verticalHeader()->hide();
     grdMatrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // nothing in it is typed into: Tab goes on to the page tabs
+    grdMatrix->setTabKeyNavigation(false);
     grdMatrix->setItemDelegate(new MatrixDelegate(grdMatrix));
     tabObject2->layout()->addWidget(grdMatrix);
 

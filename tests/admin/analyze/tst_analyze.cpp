@@ -41,7 +41,7 @@ class TestAnalyze : public QObject
     }
     QString analyzed(const QString &table)
     {
-        return admintest::value(db, QStringLiteral("SELECT coalesce(string_agg(attname::text, ',' ORDER BY attname COLLATE \"C\"), '') "
+        return admintest::value(db, QStringLiteral("SELECT coalesce(string_agg(attname::text, ',' ORDER BY attname::text COLLATE \"C\"), '') "
                                                    "FROM pg_stats WHERE schemaname = 'An Schema' AND tablename = '%1'")
                                         .arg(table));
     }

@@ -139,9 +139,10 @@ private slots:
             db, QStringLiteral("SELECT concat_ws(',', 'データベース名=' || datname, 'OID=' || d.oid, "
                                "'所有者=' || rolname, 'デフォルトテーブル空間=' || spcname, "
                                "'エンコーディング=' || pg_encoding_to_char(encoding), 'コーレーション=' || datcollate, "
-                               "'文字型=' || datctype, '接続制限数=' || datconnlimit) FROM pg_database d "
+                               "'文字型=' || datctype, '接続制限数=' || datconnlimit%1) FROM pg_database d "
                                "JOIN pg_roles r ON r.oid = datdba JOIN pg_tablespace t ON t.oid = dattablespace "
-                               "WHERE datname = current_database()"));
+                               "WHERE datname = current_database()")
+                .arg(qxtest::since(150000, QString(), QStringLiteral(", 'データベース最終のシステムOID=' || datlastsysoid"))));
         QCOMPARE(details.join(QLatin1Char(',')), expected);
         // the root node has no details (with many databases on the server
         // the current one may have pushed it out of view)
@@ -194,17 +195,23 @@ private slots:
             QCOMPARE(keys.texts, QStringList());
         }
 
-        // a category chosen with an empty search
+        // a category chosen with an empty search: the one autovacuum is in,
+        // as the server names it ("Autovacuum" up to 17, "Vacuuming /
+        // Automatic Vacuuming" from 18), its first part as the list shows it
         search(w, QString());
         const int all = w->lstParameter->ItemCount();
-        const int index = w->cmbCategory->findText(QStringLiteral("autovacuum"), Qt::MatchFixedString);
+        const QString category = admintest::value(
+            db, QStringLiteral("SELECT split_part(category, ' / ', 1) FROM pg_settings WHERE name = 'autovacuum'"));
+        QVERIFY(!category.isEmpty());
+        const int index = w->cmbCategory->findText(category, Qt::MatchFixedString);
         QVERIFY(index > 0);
         w->cmbCategory->setFocus();
         w->cmbCategory->lineEdit()->selectAll();
-        QTest::keyClicks(w->cmbCategory->lineEdit(), QStringLiteral("Autovacuum"));
+        QTest::keyClicks(w->cmbCategory->lineEdit(), category);
         QTest::keyClick(w->cmbCategory->lineEdit(), Qt::Key_Return);
         QCOMPARE(w->lstParameter->ItemCount(),
-                 admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_settings WHERE category ILIKE '%autovacuum%'"))
+                 admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_settings WHERE category ILIKE '%' || '%1' || '%'")
+                                          .arg(category))
                      .toInt());
         QVERIFY(w->lstParameter->ItemCount() < all);
 

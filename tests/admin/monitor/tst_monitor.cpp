@@ -281,11 +281,26 @@ private slots:
             QTest::keyClick(w->lstSession, Qt::Key_Delete);
             return keys.texts;
         };
-        // a superuser's process: the server refuses, and says why
+        // a superuser's process: the server refuses, and says why in its
+        // own words (which differ by version), read from the same refusal
+        // asked for on a connection of the test's own as that role
+        QString refusal, detail;
+        {
+            qxtest::Peer asPlain(db);
+            QVERIFY(asPlain.exec(QStringLiteral("SET ROLE %1").arg(plain)));
+            PGresult *r = PQexec(asPlain.get(), QStringLiteral("SELECT pg_terminate_backend(%1)").arg(holderPid).toUtf8().constData());
+            QCOMPARE(PQresultStatus(r), PGRES_FATAL_ERROR);
+            refusal = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+            detail = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_DETAIL));
+            PQclear(r);
+        }
+        QVERIFY(refusal.contains(QLatin1String("superuser"), Qt::CaseInsensitive)
+                || detail.contains(QLatin1String("superuser"), Qt::CaseInsensitive));
         QStringList texts = endRow(holderPid, {admintest::DialogKeys::key(Qt::Key_Y),
                                                admintest::DialogKeys::key(Qt::Key_Return)});
         QCOMPARE(texts.size(), 2);
-        QVERIFY2(texts.at(1).startsWith(QStringLiteral("切断に失敗しました。")) && texts.at(1).contains("superuser"),
+        QVERIFY2(texts.at(1).startsWith(QStringLiteral("切断に失敗しました。")) && texts.at(1).contains(refusal)
+                     && texts.at(1).contains(detail),
                  qPrintable(texts.at(1)));
         QCOMPARE(admintest::value(db, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(holderPid)),
                  QStringLiteral("1"));

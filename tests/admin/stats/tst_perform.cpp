@@ -143,11 +143,16 @@ private slots:
             shown << w->lstDbStat->Item(i)->SubItem(0);
         QCOMPARE(shown.join(QLatin1Char(',')), names);
         QCOMPARE(w->lstDbStat->Item(0)->Caption(), QStringLiteral("  1"));
-        for (const char *c : {"datid", "datname", "conflicts", "deadlocks", "checksum_failures",
-                              "checksum_last_failure", "temp_files", "temp_bytes", "stats_reset"}) {
-            TqxListItem *row = item(w->lstDbStat, QLatin1String(c));
-            QVERIFY2(row, c);
-            QCOMPARE(row->SubItem(1), viewValue(QStringLiteral("pg_stat_database"), QLatin1String(c),
+        // the checksum columns came with PostgreSQL 12, in the middle of the view
+        const QStringList dbColumns = QStringList{"datid", "datname", "conflicts", "deadlocks"}
+                                      + (qxtest::serverVersion() >= 120000
+                                                 ? QStringList{"checksum_failures", "checksum_last_failure"}
+                                                 : QStringList())
+                                      + QStringList{"temp_files", "temp_bytes", "stats_reset"};
+        for (const QString &c : dbColumns) {
+            TqxListItem *row = item(w->lstDbStat, c);
+            QVERIFY2(row, qPrintable(c));
+            QCOMPARE(row->SubItem(1), viewValue(QStringLiteral("pg_stat_database"), c,
                                                 QStringLiteral("datname = current_database()")));
         }
         // the history columns: this database's files, newest first
@@ -175,7 +180,9 @@ private slots:
         showPage(w, w->tabTblAcStat);
         const QStringList cols = captions(w->lstTblAcStat);
         QCOMPARE(cols.mid(0, 3), (QStringList{"ﾃｰﾌﾞﾙOID", "ｽｷｰﾏ名", "ﾃｰﾌﾞﾙ名"}));
-        QVERIFY(cols.contains(QStringLiteral("n_ins_since_vacuum")));
+        // a column PostgreSQL 13 added in the middle of the view
+        if (qxtest::serverVersion() >= 130000)
+            QVERIFY(cols.contains(QStringLiteral("n_ins_since_vacuum")));
         TqxListItem *quiet = item(w->lstTblAcStat, QStringLiteral("quiet"), 1);
         QVERIFY(quiet);
         const QStringList viewCols = admintest::value(

@@ -182,6 +182,8 @@ private slots:
     void dataModifyingQueryLeftAlone()
     {
         QFETCH(QString, sql);
+        if (QTest::currentDataTag() == QLatin1String("update in WITH, materialized"))
+            QX_SKIP_BEFORE(120000, "a WITH query marked MATERIALIZED");
         qxtest::execOn(m_db, "DROP TABLE IF EXISTS dm_t; CREATE TABLE dm_t(id int PRIMARY KEY, v text);"
                              "INSERT INTO dm_t VALUES (0, 'z')");
         makeFrame();
@@ -817,7 +819,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(int, column);
         QFETCH(QString, why);
-        if (why == QLatin1String("生成列"))
+        if (why == QStringLiteral("生成列"))
             QX_SKIP_BEFORE(120000, "a generated column");
         const QString before = scalar("SELECT string_agg(concat_ws('|', id, name, note), ',' ORDER BY id) FROM items")
             + scalar("SELECT string_agg(concat_ws('|', id, n, twice), ',' ORDER BY id) FROM filled");

@@ -484,8 +484,11 @@ private slots:
     // A dump that fails (here: a table locked by another session past the
     // lock timeout) leaves the backup it would have replaced byte for byte
     // and no file of its own; the next dump that succeeds replaces it.
+    // Where the pg_dump at hand is older than the server, the backup is
+    // refused before it runs, which keeps the old backup the same way.
     void failedDumpKeepsTheOldBackup()
     {
+        const QString unfit = qxtest::pgDumpUnfit();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString archive = dir.filePath(QStringLiteral("a.dmp"));
@@ -506,7 +509,10 @@ private slots:
         {
             Answers answers;
             click(w->btnExec);
-            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("バックアップに失敗しました。")),
+            const QString said = answers.texts.last();
+            QVERIFY2(unfit.isEmpty() ? said.startsWith(QStringLiteral("バックアップに失敗しました。"))
+                                     : said.startsWith(QStringLiteral("使用ツールのバージョン ("))
+                                           && said.contains(QStringLiteral("より古いため、実行できません。")),
                      qPrintable(answers.texts.join(QLatin1Char('|'))));
         }
         QFile f(archive);
@@ -514,6 +520,8 @@ private slots:
         QCOMPARE(f.readAll(), old);
         f.close();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dmp"});
+        if (!unfit.isEmpty())
+            QSKIP(qPrintable(unfit));   // the backup that succeeds is pg_dump's run
 
         locker.exec(QStringLiteral("ROLLBACK"));
         {
@@ -530,6 +538,7 @@ private slots:
     // dump logs on with the session's own, whatever PGPASSWORD says.
     void environmentPasswordIsNotUsed()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the backup is pg_dump's run
         const QByteArray saved = qgetenv("PGPASSWORD");
         const bool had = qEnvironmentVariableIsSet("PGPASSWORD");
         qputenv("PGPASSWORD", "someone else's password");
@@ -619,6 +628,7 @@ private slots:
     void objectListBackupTakesTheRowWhole_data() { twinCases(); }
     void objectListBackupTakesTheRowWhole()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the backup is pg_dump's run
         QFETCH(QString, schema);
         QFETCH(QString, name);
         QFETCH(QString, target);
@@ -713,6 +723,7 @@ private slots:
     }
     void toolsRunAsThePickedRole()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the backup is pg_dump's run
         QFETCH(QString, shown);
         QFETCH(QString, role);
         QFETCH(QString, logged);
@@ -791,6 +802,7 @@ private slots:
     }
     void dumpRunsAsTheSessionUser()
     {
+        QX_SKIP_UNLESS_PG_DUMP_FITS();   // the backup is pg_dump's run
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, logged);

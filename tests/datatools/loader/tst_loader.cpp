@@ -94,9 +94,10 @@ class TestLoader : public QObject
             if (w->lstAllTo->Item(i)->Caption() == schema && w->lstAllTo->Item(i)->SubItem(0) == name)
                 index = i;
         QVERIFY2(index >= 0, qPrintable(name));
+        const int picked = w->lstSelectTo->ItemCount();
         QVERIFY(qxtest::clickCell(w->lstAllTo, w->lstAllTo->model()->index(index, 0)));
         click(w->listsTo->btnAdd);
-        QCOMPARE(w->lstSelectTo->ItemCount(), 1);
+        QCOMPARE(w->lstSelectTo->ItemCount(), picked + 1);
     }
     // What psql's \copy writes on the test database.
     QByteArray psqlCopy(const QString &command)
@@ -453,6 +454,70 @@ private slots:
         QCOMPARE(nullsAndEmpties(), QStringLiteral("1 1 2 1"));
         QCOMPARE(LoadOption.FormatFrom, format);
         QCOMPARE(LoadOption.DataFile, file);
+    }
+
+    // Before PostgreSQL 12 a table may have OIDs: ticked, they are written
+    // to the file and loaded back for such a table, and left out for the
+    // tables without them (which the server refuses OIDS for), one run
+    // holding both.
+    void oidsOfTablesThatHaveThem()
+    {
+        if (qxtest::serverVersion() >= 120000)
+            QSKIP("no table has OIDs from PostgreSQL 12 on");
+        qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS ld.with_oids, ld.without_oids;"
+                                          "CREATE TABLE ld.with_oids(a text) WITH OIDS;"
+                                          "INSERT INTO ld.with_oids VALUES ('x'), ('y');"
+                                          "CREATE TABLE ld.without_oids(a text); INSERT INTO ld.without_oids VALUES ('z');"));
+        const QString withOids =
+            dttest::value(db, QStringLiteral("SELECT string_agg(oid || ':' || a, ',' ORDER BY a) FROM ld.with_oids"));
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+
+        TfrmMain main;
+        main.show();
+        TfrmLoader *w = TfrmLoader::ShowWindow(logon(main), {}, {});
+        QVERIFY(w);
+        pickTable(w, QStringLiteral("ld"), QStringLiteral("with_oids"));
+        pickTable(w, QStringLiteral("ld"), QStringLiteral("without_oids"));
+        if (QTest::currentTestFailed())
+            return;
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        QVERIFY(w->chkOidTo->isEnabled());
+        if (!w->chkOidTo->isChecked())
+            click(w->chkOidTo);
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, (QStringList{"データベースの内容をファイルに書き込みます。よろしいですか？",
+                                                 "処理を完了しました。"}));
+        }
+        const auto fileOf = [&](const char *name) {
+            QFile f(out.filePath(QLatin1String(name)));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("no file ") + f.fileName();
+        };
+        QCOMPARE(fileOf("ld.with_oids.dat").split(QLatin1Char('\n'), Qt::SkipEmptyParts).replaceInStrings(
+                     QStringLiteral("\t"), QStringLiteral(":")).join(QLatin1Char(',')),
+                 withOids);
+        QCOMPARE(fileOf("ld.without_oids.dat"), QStringLiteral("z\n"));
+
+        // emptied by another session, then loaded from the file with its OIDs
+        qxtest::execOn(db, QStringLiteral("TRUNCATE ld.with_oids"));
+        clickTab(w->pagLoader, w->tabLoad);
+        typeInto(w->txtDataFile, out.filePath(QStringLiteral("ld.with_oids.dat")));
+        typeInto(qxtest::textEdit(w->cmbSchemaFrom), QStringLiteral("ld"));
+        typeInto(qxtest::textEdit(w->cmbTableFrom), QStringLiteral("with_oids"));
+        click(w->rdoFormatFrom->Button(0));
+        QVERIFY(w->chkOidFrom->isEnabled());
+        if (!w->chkOidFrom->isChecked())
+            click(w->chkOidFrom);
+        {
+            Answers answers;
+            click(w->btnExec);
+            QCOMPARE(answers.texts, QStringList{"ファイルの内容をデータベースに読み込みます。よろしいですか？"});
+        }
+        QCOMPARE(dttest::value(db, QStringLiteral("SELECT string_agg(oid || ':' || a, ',' ORDER BY a) FROM ld.with_oids")),
+                 withOids);
     }
 
     // The files are the user's own: an unload into a folder the server

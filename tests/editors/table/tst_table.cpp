@@ -268,11 +268,15 @@ private slots:
     // look the table up and read it again.
     void openReadsStorageOnce()
     {
+        // the statistics of this database alone from PostgreSQL 12 on; before,
+        // the server clears them all
         qxtest::execOn(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements;"
                                           "CREATE TABLE app.once (k int PRIMARY KEY, t text) "
-                                          "WITH (autovacuum_vacuum_threshold = 55);"
-                                          "SELECT pg_stat_statements_reset(0, (SELECT oid FROM pg_database "
-                                          "WHERE datname = current_database()), 0)"));
+                                          "WITH (autovacuum_vacuum_threshold = 55);")
+                               + qxtest::since(120000,
+                                               QStringLiteral("SELECT pg_stat_statements_reset(0, (SELECT oid FROM "
+                                                              "pg_database WHERE datname = current_database()), 0)"),
+                                               QStringLiteral("SELECT pg_stat_statements_reset()")));
         TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("once"));
         QVERIFY(w);
         const auto calls = [this](const QString &pattern) {

@@ -41,15 +41,18 @@ constexpr int kRows = 2505;
 QString expectedData()
 {
     const QString h = QStringLiteral("INSERT INTO \"dt\".\"awk\" OVERRIDING SYSTEM VALUE VALUES(");
+    // a generated column is new in PostgreSQL 12: before, the fixture's
+    // column is a plain one, and its NULL is written as NULL
+    const QString g = qxtest::since(120000, QStringLiteral("DEFAULT"), QStringLiteral("NULL"));
     QString s;
-    s += h + QStringLiteral("'1',NULL,NULL,DEFAULT)\r\n;\r\n");
-    s += h + QStringLiteral("'2','',E'\\\\x'::bytea,\r\nDEFAULT)\r\n;\r\n");
-    s += h + QStringLiteral("'3',E'it''s \"q\" \\\\ back',\r\nE'\\\\x00ff27'::bytea,DEFAULT)\r\n;\r\n");
-    s += h + QStringLiteral("'4','line1\nline2\r\nline3',\r\nNULL,DEFAULT)\r\n;\r\n");
-    s += h + QStringLiteral("'5','日本語のテキスト',NULL,\r\nDEFAULT)\r\n;\r\n");
+    s += h + QStringLiteral("'1',NULL,NULL,%1)\r\n;\r\n").arg(g);
+    s += h + QStringLiteral("'2','',E'\\\\x'::bytea,\r\n%1)\r\n;\r\n").arg(g);
+    s += h + QStringLiteral("'3',E'it''s \"q\" \\\\ back',\r\nE'\\\\x00ff27'::bytea,%1)\r\n;\r\n").arg(g);
+    s += h + QStringLiteral("'4','line1\nline2\r\nline3',\r\nNULL,%1)\r\n;\r\n").arg(g);
+    s += h + QStringLiteral("'5','日本語のテキスト',NULL,\r\n%1)\r\n;\r\n").arg(g);
     for (int i = 6; i <= kRows; ++i)
         // from four digits on, "'1000',NULL,NULL," reaches 71 characters
-        s += h + QStringLiteral("'%1',NULL,NULL,%2DEFAULT)\r\n;\r\n").arg(i).arg(i >= 1000 ? QStringLiteral("\r\n") : QString());
+        s += h + QStringLiteral("'%1',NULL,NULL,%2%3)\r\n;\r\n").arg(i).arg(i >= 1000 ? QStringLiteral("\r\n") : QString(), g);
     return s;
 }
 

@@ -600,6 +600,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, isolation);
         QFETCH(QString, committed);
+        if (QTest::currentDataTag() == QLatin1String("commit and chain"))
+            QX_SKIP_BEFORE(120000, "COMMIT AND CHAIN");
         qxtest::execOn(m_db, "DROP TABLE IF EXISTS bt; CREATE TABLE bt(a int)");
         auto c = connect();
         if (inBlock)

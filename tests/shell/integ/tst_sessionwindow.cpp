@@ -19,6 +19,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -500,14 +502,25 @@ void clickToolButton(TfrmMain &main, QAction *action)
     QFAIL(qPrintable(QStringLiteral("no tool button for ") + action->text()));
 }
 
+// The server's log file, beside its data directory. Read here rather than
+// through pg_read_file, which before PostgreSQL 11 reads nothing outside the
+// data directory.
+QString serverLog(const QString &db)
+{
+    return qxtest::Peer(db).value(QStringLiteral("SELECT current_setting('data_directory')"))
+           + QStringLiteral("/../server.log");
+}
+
 // The server's statement log from byte `from` on: the transaction ends
 // (COMMIT, ROLLBACK) each backend process was sent, by process id.
 QMultiHash<int, QString> transactionEnds(const QString &db, qint64 from)
 {
-    const QString log = qxtest::Peer(db).value(
-        QStringLiteral("SELECT pg_read_file(current_setting('data_directory') || '/../server.log', %1, "
-                       "(pg_stat_file(current_setting('data_directory') || '/../server.log')).size - %1)")
-            .arg(from));
+    QFile file(serverLog(db));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from)) {
+        qWarning("cannot read the server's log %s", qPrintable(file.fileName()));
+        return {};
+    }
+    const QString log = QString::fromUtf8(file.readAll());
     QMultiHash<int, QString> ends;
     static const QRegularExpression line(
         QStringLiteral("\\[(\\d+)\\] LOG:  (?:statement|execute [^:]*): (COMMIT|ROLLBACK)\\s*$"),
@@ -521,9 +534,7 @@ QMultiHash<int, QString> transactionEnds(const QString &db, qint64 from)
 
 qint64 logSize(const QString &db)
 {
-    return qxtest::Peer(db)
-        .value(QStringLiteral("SELECT (pg_stat_file(current_setting('data_directory') || '/../server.log')).size"))
-        .toLongLong();
+    return QFileInfo(serverLog(db)).size();
 }
 
 } // namespace

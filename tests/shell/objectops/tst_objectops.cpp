@@ -1609,6 +1609,9 @@ private slots:
         QStringList expected;
         for (const char *p : {"DELETE", "INSERT", "REFERENCES", "SELECT", "TRIGGER", "TRUNCATE", "UPDATE"})
             expected << QString("GRANT %1 ON TABLE \"gt\".\"t\" TO %2").arg(p, o) << ";";
+        // the owner's MAINTAIN (new in PostgreSQL 17) is carried too, after the others
+        if (qxtest::serverVersion() >= 170000)
+            expected << QString("GRANT MAINTAIN ON TABLE \"gt\".\"t\" TO %1").arg(o) << ";";
         QCOMPARE(lines, expected);
         pg::Query *q = s->OpenSQL("SELECT 'gt.f(int,text)'::regprocedure::oid");
         const QString oid = q->fields(0).asString();

@@ -133,17 +133,20 @@ private slots:
                 texts << (*it)->text(0);
             return texts;
         };
-        qxtest::execOn(db, QStringLiteral("SELECT pg_stat_statements_reset(0, (SELECT oid FROM pg_database "
-                                          "WHERE datname = current_database()), 0)"));
+        // counted from here on: a reset of one database's counts needs
+        // PostgreSQL 12, and before it a reset would clear every database's
+        const int schemaListsBefore = schemaListReads();
+        const int versionsBefore = calls("SELECT version()%");
+        const int searchPathsBefore = calls("set search_path%");
         TfrmObject *s = logon(QStringLiteral("public"));
-        QCOMPARE(schemaListReads(), 1);
-        QCOMPARE(calls("SELECT version()%"), 0);
-        QCOMPARE(calls("set search_path%"), 0);
+        QCOMPARE(schemaListReads() - schemaListsBefore, 1);
+        QCOMPARE(calls("SELECT version()%"), versionsBefore);
+        QCOMPARE(calls("set search_path%"), searchPathsBefore);
         QCOMPARE(s->DBVer, 999999);
         QVERIFY(treeTexts(s).contains(QStringLiteral("zzz")));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA later_one"));
         s->ShowTree();
-        QCOMPARE(schemaListReads(), 2);
+        QCOMPARE(schemaListReads() - schemaListsBefore, 2);
         QVERIFY(treeTexts(s).contains(QStringLiteral("later_one")));
         s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -78,7 +78,12 @@ class TestUserCommandDb : public QObject
             if (form->lstObject->Column(c).Caption == QStringLiteral("引数"))
                 args = c;
         QVERIFY2(args > 2, "the function list shows no argument column");
-        addCommand(QStringLiteral("SEEN"), QStringLiteral("COMMENT ON ROUTINE &OWNER.&NAME(&%1) IS 'seen'").arg(args),
+        // COMMENT ON ROUTINE is new in PostgreSQL 11; before, every
+        // routine is a function
+        addCommand(QStringLiteral("SEEN"),
+                   QStringLiteral("COMMENT ON %1 &OWNER.&NAME(&%2) IS 'seen'")
+                       .arg(qxtest::since(110000, QStringLiteral("ROUTINE"), QStringLiteral("FUNCTION")))
+                       .arg(args),
                    false);
     }
     void selectRows(const QStringList &captions)

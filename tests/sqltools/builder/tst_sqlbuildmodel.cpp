@@ -559,17 +559,19 @@ private slots:
 
     void boxColumnsAndNotes()
     {
+        // a partitioned table's primary key is new in PostgreSQL 11
+        const bool partedKey = qxtest::serverVersion() >= 110000;
         exec(QStringLiteral(
-            "CREATE TABLE parted (k int PRIMARY KEY, v text) PARTITION BY RANGE (k);"
+            "CREATE TABLE parted (k int%2, v text) PARTITION BY RANGE (k);"
             "CREATE MATERIALIZED VIEW mv AS SELECT 1 AS one, 2 AS two;"
             "CREATE FOREIGN DATA WRAPPER qx_fdw; CREATE SERVER qx_srv FOREIGN DATA WRAPPER qx_fdw;"
             "CREATE FOREIGN TABLE ft (fa int, fb text) SERVER qx_srv;"
             "CREATE TABLE secret (s int); REVOKE ALL ON secret FROM PUBLIC;"
-            "CREATE ROLE %1; GRANT SELECT ON t1 TO %1;").arg(reader));
+            "CREATE ROLE %1; GRANT SELECT ON t1 TO %1;").arg(reader, partedKey ? QStringLiteral(" PRIMARY KEY") : QString()));
         TqxSQLBuildModel m;
         m.Catalog = catalog.get();
         QCOMPARE(m.AddTable(QStringLiteral("parted"))->Items, (QStringList{"*", "k", "v"}));
-        QCOMPARE(m.Tables().back()->PrimaryKey, (QVector<bool>{false, true, false}));
+        QCOMPARE(m.Tables().back()->PrimaryKey, (QVector<bool>{false, partedKey, false}));
         QCOMPARE(m.AddTable(QStringLiteral("mv"))->Items, (QStringList{"*", "one", "two"}));
         QCOMPARE(m.AddTable(QStringLiteral("ft"))->Items, (QStringList{"*", "fa", "fb"}));
         QVERIFY(m.AddTable(QStringLiteral("nosuch"))->Note.contains(QStringLiteral("ありません")));

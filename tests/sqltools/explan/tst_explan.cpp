@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QClipboard>
 #include <QTabBar>
 #include <QTabWidget>
@@ -33,6 +34,47 @@ QStringList figuresOf(const QString &row)
     QStringList out;
     for (const QString &part : inner.split(QLatin1Char(' ')))
         out << part.section(QLatin1Char('='), 1);
+    return out;
+}
+
+// The operations and sub-plan labels of EXPLAIN's text, each with the one
+// it sits under as the server laid them out (the first under `header`):
+// its text (up to the figures) and its parent's, as pairs in a flat list.
+// The plan a server chooses, and how it labels sub-plans, differ by
+// version, so the expected tree is read from that server's own text.
+QStringList edgesOf(const QStringList &raw, const QString &header)
+{
+    static const QRegularExpression label(QStringLiteral("^(InitPlan|SubPlan|CTE) \\S"));
+    struct Line {
+        int textAt;   // where its text starts
+        QString text;
+    };
+    QList<Line> open;   // the node lines read so far
+    QStringList out;
+    for (int i = 0; i < raw.size(); ++i) {
+        const QString row = raw.at(i);
+        const int first = row.indexOf(QRegularExpression(QStringLiteral("\\S")));
+        if (first < 0)
+            continue;
+        const QString trimmed = row.mid(first);
+        int textAt = first;
+        if (trimmed.startsWith(QStringLiteral("->")))
+            textAt = row.indexOf(QRegularExpression(QStringLiteral("\\S")), first + 2);
+        else if (i > 0 && !label.match(trimmed).hasMatch())
+            continue;   // a detail of the node above
+        QString text = row.mid(textAt);
+        const int figures = text.indexOf(QStringLiteral("  (cost="));
+        if (figures >= 0)
+            text = text.left(figures);
+        QString parent = header;
+        for (int k = open.size() - 1; k >= 0; --k)
+            if (open.at(k).textAt < first) {
+                parent = open.at(k).text;
+                break;
+            }
+        out << text << parent;
+        open << Line{textAt, text};
+    }
     return out;
 }
 
@@ -117,33 +159,27 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("header");
-        // child operation (start of its text) -> its parent (start of its text)
-        QTest::addColumn<QStringList>("edges");
+        // sub-plan labels the plan holds on every server (start of their text)
+        QTest::addColumn<QStringList>("labels");
         QTest::newRow("initplan and subplan")
             << QStringLiteral("select * from costs where a = (select max(a) from costs) "
                               "and rows_width in (select 'w' || b from pt where pt.a = costs.a + 1)")
-            << QStringLiteral("select STATEMENT")
-            << QStringList{"Index Scan using costs_pkey on costs", "select STATEMENT", "InitPlan 2", "Index Scan",
-                           "Result", "InitPlan 2", "InitPlan 1", "Result", "Limit", "InitPlan 1",
-                           "Index Only Scan Backward", "Limit", "SubPlan 3", "Index Scan", "Append", "SubPlan 3",
-                           "Seq Scan on pt2", "Append"};
+            << QStringLiteral("select STATEMENT") << QStringList{"InitPlan 1", "InitPlan 2"};
+        // before PostgreSQL 12 a WITH query is always materialized and the
+        // word does not exist
         QTest::newRow("cte with json filter")
-            << QStringLiteral("WITH x AS MATERIALIZED (SELECT * FROM costs) SELECT * FROM x WHERE data->>'k' = 'v'")
-            << QStringLiteral("WITH STATEMENT")
-            << QStringList{"CTE x", "CTE Scan on x", "Gather", "CTE x", "Parallel Seq Scan on costs", "Gather"};
+            << qxtest::since(120000, QStringLiteral("WITH x AS MATERIALIZED"), QStringLiteral("WITH x AS"))
+                   + QStringLiteral(" (SELECT * FROM costs) SELECT * FROM x WHERE data->>'k' = 'v'")
+            << QStringLiteral("WITH STATEMENT") << QStringList{"CTE x"};
         QTest::newRow("parallel")
             << QStringLiteral("select count(*) from costs")
-            << QStringLiteral("select STATEMENT")
-            << QStringList{"Gather", "Finalize Aggregate", "Partial Aggregate", "Gather", "Parallel Seq Scan on costs", "Partial Aggregate"};
+            << QStringLiteral("select STATEMENT") << QStringList{};
         QTest::newRow("partitioned")
             << QStringLiteral("SELECT * FROM pt WHERE b > 5")
-            << QStringLiteral("SELECT STATEMENT")
-            << QStringList{"Parallel Append", "Gather", "Parallel Seq Scan on pt1", "Parallel Append",
-                           "Parallel Seq Scan on pt2", "Parallel Append"};
+            << QStringLiteral("SELECT STATEMENT") << QStringList{};
         QTest::newRow("create table as")
             << QStringLiteral("create table copy1 as select a from costs")
-            << QStringLiteral("CREATE TABLE AS STATEMENT")
-            << QStringList{"Gather", "CREATE TABLE AS STATEMENT", "Parallel Seq Scan on costs", "Gather"};
+            << QStringLiteral("CREATE TABLE AS STATEMENT") << QStringList{};
     }
     // Each operation and sub-plan label is one node under its parent, with
     // the cost, rows and width the server printed; details stay in the node
@@ -152,7 +188,7 @@ private slots:
     {
         QFETCH(QString, sql);
         QFETCH(QString, header);
-        QFETCH(QStringList, edges);
+        QFETCH(QStringList, labels);
         TfraExplan f;
         f.SetConnection(&conn);
         f.SetSQL(sql);
@@ -173,6 +209,14 @@ private slots:
                 shown << n.figures;
         QCOMPARE(shown, expected);
 
+        const QStringList edges = edgesOf(raw, header);
+        QCOMPARE(nodes.size(), edges.size() / 2 + 1);
+        for (const QString &l : labels) {
+            bool found = false;
+            for (const Node &n : nodes)
+                found = found || n.text.startsWith(l);
+            QVERIFY2(found, qPrintable(l));
+        }
         for (int e = 0; e + 1 < edges.size(); e += 2) {
             bool found = false;
             for (const Node &n : nodes)
@@ -214,10 +258,17 @@ private slots:
         QVERIFY(!wantActual.isEmpty());
         QCOMPARE(gotActual, wantActual);
         const QList<Node> nodes = nodesOf(f);
-        QVERIFY(nodes.first().text.contains(QStringLiteral("Execution Time:")));
+        // as the server writes it: "Execution time:" on older servers
+        QVERIFY(nodes.first().text.contains(QStringLiteral("Execution Time:"), Qt::CaseInsensitive));
+        // the sort's key as the server names it ("pt2.b" on 10, "pt.b" later)
+        QString sortKey;
+        for (const QString &row : raw)
+            if (sortKey.isEmpty() && row.trimmed().startsWith(QStringLiteral("Sort Key: ")))
+                sortKey = row.trimmed();
+        QVERIFY(sortKey.endsWith(QStringLiteral(".b")));
         bool sortNode = false;
         for (const Node &n : nodes)
-            sortNode = sortNode || (n.text.startsWith(QStringLiteral("Sort ")) && n.text.contains(QStringLiteral("Sort Key: pt.b")));
+            sortNode = sortNode || (n.text.startsWith(QStringLiteral("Sort ")) && n.text.contains(sortKey));
         QVERIFY(sortNode);
     }
 

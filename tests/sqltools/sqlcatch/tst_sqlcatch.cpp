@@ -222,7 +222,11 @@ void TestSqlCatch::capturedListFilterAndReset()
     }
     QVERIFY(rowsWith(w->lstStat, QStringLiteral("FROM t")).isEmpty());
     QCOMPARE(capturedOn(db, QStringLiteral("FROM t")), QStringList());
-    QCOMPARE(capturedOn(other, QStringLiteral("kept_elsewhere")), QStringList{QStringLiteral("SELECT $1 AS kept_elsewhere")});
+    // another database's statistics stay where the server clears one
+    // database's alone (from PostgreSQL 12 on); before, it clears them all
+    QCOMPARE(capturedOn(other, QStringLiteral("kept_elsewhere")),
+             qxtest::serverVersion() >= 120000 ? QStringList{QStringLiteral("SELECT $1 AS kept_elsewhere")}
+                                               : QStringList());
 
     // No on the question keeps everything.
     qxtest::execOn(db, QStringLiteral("SELECT min(a) FROM t"));

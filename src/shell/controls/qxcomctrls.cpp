@@ -97,10 +97,14 @@ public:
             f = on;
         };
         // A change marked Current replaces the previous one marked so (a
-        // rubber band growing and shrinking): that one is undone first.
-        for (const auto &[row, was] : m_current)
-            if (size_t(row) < m_rows.size())
-                set(row, was);
+        // rubber band growing and shrinking, a Shift range moved by the
+        // keys): that one is undone first. Any other change keeps it as
+        // part of the selection: a row taken out of a range the user
+        // picked with Shift leaves the rest of the range selected.
+        if (command & Current)
+            for (const auto &[row, was] : m_current)
+                if (size_t(row) < m_rows.size())
+                    set(row, was);
         m_current.clear();
         if (command & Clear)
             for (size_t r = 0; r < m_rows.size(); ++r)

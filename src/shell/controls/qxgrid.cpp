@@ -303,6 +303,12 @@ void TqxInplaceEditor::DropDown()
     }
     FPickList->resize(w, h);
     FPickList->move(at);
+    // The list is made as a child of the editor and turned into a window of
+    // its own. An editor made while its grid held its painting (a grid
+    // cleared and refilled) hands that hold down to the list, and the grid's
+    // release later passes windows over: the list would open unpainted for
+    // good, its entries picked blind by keys.
+    FPickList->setUpdatesEnabled(true);
     FPickList->show();
     FPickList->setFocus();
 }

@@ -280,6 +280,47 @@ private slots:
         QVERIFY(!lv.Item(10)->Selected());
     }
 
+    // Rows picked as a range with Shift (a key, a click) stay selected when
+    // the program takes single rows out of the selection afterwards (a run
+    // over the rows deselects the rows it has done, one by one or together).
+    void rangeKeptWhenRowsLeave_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("Shift+End") << true;
+        QTest::newRow("Shift+click") << false;
+    }
+    void rangeKeptWhenRowsLeave()
+    {
+        QFETCH(bool, byKey);
+        TqxListView lv;
+        lv.setMultiSelect(true);
+        lv.AddColumn(QStringLiteral("名前"), 200);
+        for (int i = 0; i < 8; ++i)
+            lv.AddItem(QStringLiteral("r%1").arg(i));
+        lv.resize(300, 400);
+        lv.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lv));
+        QVERIFY(qxtest::clickCell(&lv, lv.model()->index(1, 0)));
+        if (byKey)
+            QTest::keyClick(&lv, Qt::Key_End, Qt::ShiftModifier);
+        else
+            QVERIFY(qxtest::clickCell(&lv, lv.model()->index(7, 0), Qt::ShiftModifier));
+        QCOMPARE(lv.SelCount(), 7);
+        lv.Item(1)->setSelected(false);
+        lv.DeselectItems({lv.Item(2), lv.Item(3)});
+        QStringList selected;
+        for (TqxListItem *i : lv.SelectedItems())
+            selected << i->Caption();
+        QCOMPARE(selected, (QStringList{"r4", "r5", "r6", "r7"}));
+        // what the view paints agrees
+        QCoreApplication::processEvents();
+        for (int r = 0; r < 8; ++r)
+            QCOMPARE(lv.selectionModel()->isRowSelected(r, QModelIndex()), r >= 4);
+        // a further Shift+click still moves the range from its anchor
+        QVERIFY(qxtest::clickCell(&lv, lv.model()->index(5, 0), Qt::ShiftModifier));
+        QCOMPARE(lv.SelCount(), 5);
+    }
+
     void copySelectedCaptions()
     {
         TqxListView lv;

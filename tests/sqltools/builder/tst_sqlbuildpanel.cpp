@@ -468,6 +468,43 @@ private slots:
                  readBack(db, QStringLiteral("SELECT count(*) FROM \"a.b\".\"t.1\"")));
     }
 
+    // A statement typed with the panel shown is taken apart when the grid
+    // is clicked: the grid is cleared and refilled then, and its cell editor
+    // is made in that moment. The field and sort lists the editor drops down
+    // afterwards are painted like any other.
+    void gridListsDrawnAfterTypedStatement()
+    {
+        w->txtSQL->setFocus();
+        QTest::keyClicks(w->txtSQL, QStringLiteral("select a.name from t1 a"));
+        struct Paints : QObject {
+            int n = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++n;
+                return false;
+            }
+        };
+        TqxStringGrid *g = w->grdColumn;
+        for (const int col : {0, 3}) {
+            clickCell(g, col, 1);
+            QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+            QCOMPARE(w->SQLDesign->Tables().size(), 1);
+            TqxInplaceEditor *e = g->InplaceEditor();
+            QListWidget *list = e->PickListWidget();
+            Paints paints;
+            list->viewport()->installEventFilter(&paints);
+            QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+            QTRY_VERIFY(list->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(list));
+            QTRY_VERIFY2(paints.n > 0, col == 0 ? "the field list was never painted" : "the sort list was never painted");
+            list->viewport()->removeEventFilter(&paints);
+            QTest::keyClick(list, Qt::Key_Escape);
+            QVERIFY(!list->isVisible());
+        }
+        QCOMPARE(g->Cells(0, 1), QStringLiteral("a.name"));
+    }
+
     // Hiding gives the panel's height back to the results; showing it again
     // takes apart what was typed meanwhile.
     void hideTypeAndShow()

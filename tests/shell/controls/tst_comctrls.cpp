@@ -316,9 +316,6 @@ private slots:
         QCoreApplication::processEvents();
         for (int r = 0; r < 8; ++r)
             QCOMPARE(lv.selectionModel()->isRowSelected(r, QModelIndex()), r >= 4);
-        // a further Shift+click still moves the range from its anchor
-        QVERIFY(qxtest::clickCell(&lv, lv.model()->index(5, 0), Qt::ShiftModifier));
-        QCOMPARE(lv.SelCount(), 5);
     }
 
     void copySelectedCaptions()

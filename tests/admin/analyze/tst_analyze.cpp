@@ -339,7 +339,9 @@ private slots:
                 }
                 return step == 2;
             },
-            [&] { holder.exec(QStringLiteral("ROLLBACK")); }, 20000, 10);
+            // checked on every pass of the event loop: the window looks at
+            // the keys only briefly between two tables
+            [&] { holder.exec(QStringLiteral("ROLLBACK")); }, 20000, 0);
         const auto start = [](QDialog *d) {
             TfrmAnalyze *w = dialog(d);
             QVERIFY(w);

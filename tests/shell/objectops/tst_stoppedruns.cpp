@@ -164,7 +164,9 @@ private slots:
                     }
                     return step == 2;
                 },
-                [&] { holder.exec(QStringLiteral("ROLLBACK")); }, 20000, 10);
+                // checked on every pass of the event loop: the window looks
+                // at the keys only briefly between two tables
+                [&] { holder.exec(QStringLiteral("ROLLBACK")); }, 20000, 0);
             menu = {s->actScript};
             // the options typed and ticked: the folder, the rows as INSERT
             // statements in each table's script; then 開始

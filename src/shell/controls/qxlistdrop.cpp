@@ -67,7 +67,9 @@ TRunRecord DropListRows(TqxListView *list, const TListDrop &drop)
                     if (!failed.contains(item))
                         failedOrder << item;
                     failed.insert(item, TRunRecord::failureLine(name, e));
-                    if (!drop.ignoreErrors || !several) {
+                    // the last row still selected has nothing left to be
+                    // passed over for: its failure ends the drop
+                    if (!drop.ignoreErrors || list->SelCount() == 1) {
                         failure = std::current_exception();
                         break;
                     }

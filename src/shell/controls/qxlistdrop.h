@@ -21,9 +21,8 @@ struct TListDrop {
     std::function<void(const QString &)> exec;
     // The row's object as the record names it.
     std::function<QString(const TqxListItem *)> name;
-    // A failing row is passed over and the others still go (when several
-    // rows were selected at the start); otherwise the first failure ends
-    // the drop.
+    // A failing row is passed over and the others still go, while other
+    // rows are still selected; otherwise the failure ends the drop.
     bool ignoreErrors = false;
 };
 

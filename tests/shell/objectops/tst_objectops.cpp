@@ -574,10 +574,13 @@ private slots:
             return a;
         });
         trigger(s, s->actDelete);
-        QCOMPARE(messages().size(), 1);
+        // the second pass finds the failing table the only row left: what
+        // the server kept is told, then its refusal in full
+        QCOMPARE(messages().size(), 2);
         QVERIFY(messages().first().startsWith("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"
                                               "削除したオブジェクト: 1 件\n"));
         QVERIFY2(messages().first().contains("dk.kept: "), qPrintable(messages().first()));
+        QVERIFY2(messages().last().contains("kept"), qPrintable(messages().last()));
         QVERIFY(qxtest::listRow(s, "kept") && qxtest::listRow(s, "kept")->Selected());
         QVERIFY(!qxtest::listRow(s, "free"));
 
@@ -794,8 +797,12 @@ private slots:
                                     : "エラーになった文: REINDEX INDEX \"rk\".\"rk_a\": could not create unique index \"rk_a\"";
         const QString notRun = drop ? "削除しなかったオブジェクト" : "実行しなかった文";
         // the question, the record, and where the run ended at the failure
-        // the server's own word on it
-        QVERIFY2(keys.texts.size() == (ignore ? 2 : 3), qPrintable(keys.texts.join('|')));
+        // the server's own word on it: also a drop with errors ignored,
+        // whose second pass finds the failing table the only row left
+        const bool endedAtFailure = !ignore || drop;
+        QVERIFY2(keys.texts.size() == (endedAtFailure ? 3 : 2), qPrintable(keys.texts.join('|')));
+        if (endedAtFailure)
+            QVERIFY2(keys.texts.last().contains(drop ? "rk.a" : "rk_a"), qPrintable(keys.texts.last()));
         QStringList told = keys.texts.at(1).split('\n');
         QVERIFY2(told.size() == (ignore ? 4 : 5), qPrintable(keys.texts.at(1)));
         QCOMPARE(told.at(0), head);

@@ -8,6 +8,7 @@
 // dropped on the surface (the offscreen platform runs no drag loop of its
 // own, so the drop events are delivered to the surface directly).
 
+#include <QScopeGuard>
 #include <QScreen>
 #include <QClipboard>
 #include <QDrag>
@@ -236,6 +237,37 @@ bool dropOnSurface(TfrmSQL *w, QMimeData *data)
     return enter.isAccepted();
 }
 
+// Clicks a cell of the grid and drops its list down by Alt+Down: the list
+// opens on the screen and is painted (a list left unpainted would still take
+// keys, its entries picked blind).
+void dropDownPainted(TqxStringGrid *g, int col, const char *what)
+{
+    clickCell(g, col, 1);
+    QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+    TqxInplaceEditor *e = g->InplaceEditor();
+    QListWidget *list = e->PickListWidget();
+    struct Paints : QObject {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *ev) override
+        {
+            if (ev->type() == QEvent::Paint)
+                ++n;
+            return false;
+        }
+    } paints;
+    list->viewport()->installEventFilter(&paints);
+    const auto quiet = qScopeGuard([&] { list->viewport()->removeEventFilter(&paints); });
+    QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    const QRect screen = list->screen()->availableGeometry();
+    QVERIFY2(screen.contains(list->frameGeometry()),
+             qPrintable(QStringLiteral("list at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())
+                            .arg(screen.width()).arg(screen.height())));
+    QTRY_VERIFY2(paints.n > 0, what);
+}
+
 } // namespace
 
 class TestSqlBuildPanel : public QObject
@@ -397,32 +429,13 @@ private slots:
         QTest::mouseClick(toolButton(w->tolDesign, w->actInsTable), Qt::LeftButton);
         QCOMPARE(w->SQLDesign->Tables().size(), 1);
         TqxStringGrid *g = w->grdColumn;
-        struct Paints : QObject {
-            int n = 0;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    ++n;
-                return false;
-            }
-        };
         QStringList picked;
         for (const int col : {0, 3}) {
-            clickCell(g, col, 1);
-            QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+            dropDownPainted(g, col, col == 0 ? "the field list was never painted" : "the sort list was never painted");
+            if (QTest::currentTestFailed())
+                return;
             TqxInplaceEditor *e = g->InplaceEditor();
             QListWidget *list = e->PickListWidget();
-            Paints paints;
-            list->viewport()->installEventFilter(&paints);
-            QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
-            QTRY_VERIFY(list->isVisible());
-            QVERIFY(QTest::qWaitForWindowExposed(list));
-            const QRect screen = list->screen()->availableGeometry();
-            QVERIFY2(screen.contains(list->frameGeometry()),
-                     qPrintable(QStringLiteral("list at %1,%2 %3x%4 on a screen of %5x%6")
-                                    .arg(list->x()).arg(list->y()).arg(list->width()).arg(list->height())
-                                    .arg(screen.width()).arg(screen.height())));
-            QTRY_VERIFY(paints.n > 0);
             QVERIFY(list->count() >= 2);
             // the field list opens on an empty cell with nothing highlighted;
             // the sort list holds the empty entry, highlighted at opening
@@ -440,7 +453,6 @@ private slots:
             picked << list->item(1)->text();
             QTest::keyClick(list, Qt::Key_Return);
             QVERIFY(!list->isVisible());
-            list->viewport()->removeEventFilter(&paints);
             QTest::keyClick(e, Qt::Key_Return);
             QCOMPARE(g->Cells(col, 1), picked.last());
         }
@@ -476,29 +488,13 @@ private slots:
     {
         w->txtSQL->setFocus();
         QTest::keyClicks(w->txtSQL, QStringLiteral("select a.name from t1 a"));
-        struct Paints : QObject {
-            int n = 0;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::Paint)
-                    ++n;
-                return false;
-            }
-        };
         TqxStringGrid *g = w->grdColumn;
         for (const int col : {0, 3}) {
-            clickCell(g, col, 1);
-            QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+            dropDownPainted(g, col, col == 0 ? "the field list was never painted" : "the sort list was never painted");
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(w->SQLDesign->Tables().size(), 1);
-            TqxInplaceEditor *e = g->InplaceEditor();
-            QListWidget *list = e->PickListWidget();
-            Paints paints;
-            list->viewport()->installEventFilter(&paints);
-            QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
-            QTRY_VERIFY(list->isVisible());
-            QVERIFY(QTest::qWaitForWindowExposed(list));
-            QTRY_VERIFY2(paints.n > 0, col == 0 ? "the field list was never painted" : "the sort list was never painted");
-            list->viewport()->removeEventFilter(&paints);
+            QListWidget *list = g->InplaceEditor()->PickListWidget();
             QTest::keyClick(list, Qt::Key_Escape);
             QVERIFY(!list->isVisible());
         }

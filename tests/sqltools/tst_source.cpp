@@ -475,7 +475,8 @@ private slots:
             m, QStringLiteral("\nPERFORM 1 FROM emp9 e WHERE e.\x1b" "empno = p_row.\x1b" "empno;\n\x01\x1b\x02\x1b"
                               "PERFORM 'a.', $q$a.$q$ AS \"x.\"; -- a.\n/* a. */"));
         QVERIFY(!m->CodeAssist());
-        QCOMPARE(lists.size(), 4);
+        QVERIFY2(lists.size() == 4, qPrintable(QStringLiteral("lists opened: [%1]; the text: %2")
+                                                   .arg(lists.join(QStringLiteral("] ["))).arg(m->text())));
         QCOMPARE(lists.at(0), QStringLiteral("*,empno,ename"));
         QCOMPARE(lists.at(1), QStringLiteral("*,empno,ename"));
         for (int i : {2, 3}) {

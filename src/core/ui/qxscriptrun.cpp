@@ -122,7 +122,7 @@ const TRunRecord::Words TRunRecord::Drops{qxwords::ObjectDeleted,
                                           "オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。",
                                           "削除したオブジェクト", "取り消したオブジェクト", "削除できなかったオブジェクト",
                                           "中断したオブジェクト", "削除しなかったオブジェクト", false};
-const TRunRecord::Words TRunRecord::Opens{"オブジェクトを開きました。", "オブジェクトを開きました。開けなかったオブジェクトがあります。",
+const TRunRecord::Words TRunRecord::Opens{"オブジェクトを開きました。", "オブジェクトを開く処理が終了しました。開けなかったオブジェクトがあります。",
                                           "開いたオブジェクト", "閉じたオブジェクト", "開けなかったオブジェクト",
                                           "中断したオブジェクト", "開かなかったオブジェクト", false};
 const TRunRecord::Words TRunRecord::Rows{"コピーが完了しました。", "コピーが終了しました。", "コピーした行", "取り消した行",

@@ -431,13 +431,22 @@ void TObjectListPart::actExecExecute()
 {
     if (lstObject->SelCount() == 0)
         return;
-    ForEachSelectedRow(
+    const QList<TqxListItem *> rows = lstObject->SelectedItems();
+    const int handled = ForEachSelectedRow(
         [&](TqxListItem *item) {
             const std::optional<ObjectKind::Code> code = ObjectKind::fromNumber(item->ImageIndex());
             if (code && ObjectKind::isRoutine(*code))
                 ListExecProc(item->SubItem(0), item->Caption(), *code, item->SubItem(8).toUInt());
         },
         true, true);
+    // Esc between two rows: the windows opened and the rows not reached are
+    // told, as for opening rows; those rows stay selected
+    if (handled < rows.size()) {
+        QStringList captions;
+        for (const TqxListItem *i : rows)
+            captions << i->Caption();
+        TRunRecord::stoppedAt(TRunRecord::Opens, captions, handled).tell();
+    }
 }
 
 void TObjectListPart::actNewExecute(QObject *Sender)

@@ -19,6 +19,7 @@
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
+#include "core/ui/qxequalentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,7 @@ void TfrmExp::build()
     cmbEncoding = new QComboBox(tabSelect);
     cmbEncoding->setObjectName(QStringLiteral("cmbEncoding"));
     cmbEncoding->setEditable(true);
+    EqualEntryFirst(cmbEncoding);
     cmbEncoding->setInsertPolicy(QComboBox::NoInsert);
     cmbEncoding->addItems(datatools::EncodingItems());
     lblEncoding->setBuddy(cmbEncoding);

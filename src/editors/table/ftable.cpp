@@ -71,13 +71,26 @@ const QStringList &sizedTypes()
                             QStringLiteral("interval MINUTE TO SECOND"), QStringLiteral("national character"),
                             QStringLiteral("national character varying"), QStringLiteral("timestamp without time zone"),
                             QStringLiteral("timestamp with time zone"), QStringLiteral("time without time zone"),
-                            QStringLiteral("time with time zone")};
+                            QStringLiteral("time with time zone"),
+                            // the same types as the server's short names and
+                            // the grammar's other spellings name them
+                            QStringLiteral("bpchar"), QStringLiteral("char varying"), QStringLiteral("nchar"),
+                            QStringLiteral("nchar varying"), QStringLiteral("national char"),
+                            QStringLiteral("national char varying"), QStringLiteral("varbit"),
+                            QStringLiteral("decimal"), QStringLiteral("dec"), QStringLiteral("timestamp"),
+                            QStringLiteral("timestamptz"), QStringLiteral("time"), QStringLiteral("timetz")};
         QStringList all = base;
         for (const QString &b : base)
             all << b + QStringLiteral("[]");
         return all;
     }();
     return t;
+}
+
+// Whether a type typed into the type cell takes the length cell's text.
+bool takesLength(const QString &type)
+{
+    return sizedTypes().contains(type.simplified(), Qt::CaseInsensitive);
 }
 
 // The error of a script file a write to has failed; `error` is errno right
@@ -267,7 +280,14 @@ void TfrmTable::buildDefinePage()
     grdColumn->setEditStyles(colKey, geCheckBox);
     grdColumn->setEditStyles(colType, gePickList);
     // A type is whatever the server takes (int4, varchar(10), a schema's
-    // type): the list only proposes, the typed text is the column's type.
+    // type): the list only proposes. A proposal is taken only where what
+    // was typed is no type of its own: int4 stays int4, not the int4range
+    // the list offers for it; tex becomes text.
+    grdColumn->OnTypedValue = [this](TqxStringGrid *, int c, int, const QString &typed, bool &stands) {
+        // the names were read with the list that made the proposal
+        if (c == colType)
+            stands = ddl::readsAsColumnType(typed, FKnownTypes);
+    };
     grdColumn->setEditStyles(colNotNull, geCheckBox);
     grdColumn->setEditStyles(colDefault, geEllipsis);
     grdColumn->setEditStyles(colComment, geEllipsis);
@@ -283,12 +303,15 @@ void TfrmTable::buildDefinePage()
         if (c == colType)
             editable = columnNamed(r);
         else if (c == colLength)
-            editable = sizedTypes().contains(g->Cells(colType, r).simplified(), Qt::CaseInsensitive);
+            editable = takesLength(g->Cells(colType, r));
         e->setReadOnly(!editable || ReadOnlyDefinition);
     };
     grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
-        if (FDataType.isEmpty() && OwnerForm())
-            OwnerForm()->GetDataType(FDataType, ObjectKind::Table);
+        if ((FDataType.isEmpty() || !FKnownTypes.read) && OwnerForm())
+            qxui::guarded([this] {
+                OwnerForm()->GetDataType(FDataType, ObjectKind::Table);
+                FKnownTypes = ddl::knownTypes(OwnerForm()->dbsMain);
+            });
         items = FDataType;
     };
     grdColumn->OnEditButtonClick = [this](QObject *) {
@@ -625,6 +648,9 @@ void TfrmTable::grdColumnSetEditText(int ACol, int ARow, const QString &Value)
         grdColumn->setCells(colNotNull, ARow, QStringLiteral("1"));
     if (ACol == colNotNull && Value.isEmpty() && grdColumn->Cells(colKey, ARow) == QLatin1String("1"))
         grdColumn->setCells(colNotNull, ARow, QStringLiteral("1"));
+    // a length the new type does not take goes with the old type
+    if (ACol == colType && !takesLength(Value) && !grdColumn->Cells(colLength, ARow).isEmpty())
+        grdColumn->setCells(colLength, ARow, QString());
     // typing into the empty last row makes it a column and adds a new empty row
     if (ARow == grdColumn->RowCount() - 1 && !Value.isEmpty()) {
         grdColumn->setRowCount(grdColumn->RowCount() + 1);
@@ -724,7 +750,7 @@ ddl::TableDef TfrmTable::CurrentDef() const
         c.typeName = grdColumn->Cells(colType, r).trimmed();
         c.length = grdColumn->Cells(colLength, r).trimmed();
         if (loaded.attnum == 0 || c.typeName != loaded.typeName || c.length != loaded.length)
-            c.typeText = ddl::composeType(c.typeName, c.length);
+            c.typeText = ddl::composeType(c.typeName, takesLength(c.typeName) ? c.length : QString());
         c.notNull = grdColumn->Cells(colNotNull, r) == QLatin1String("1");
         if (c.generated.isEmpty() && c.identity.isNull())
             c.defaultExpr = grdColumn->Cells(colDefault, r).trimmed();

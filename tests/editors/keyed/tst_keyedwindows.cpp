@@ -474,9 +474,10 @@ private slots:
         main->hide();
     }
 
-    // A new exclusion constraint made by keys: the element column's
-    // type-ahead proposes the longer column "ab" for a typed "a", and the
-    // typed "a" is the element; Tab moves along the row inside the grid,
+    // A new exclusion constraint made by keys: on a table whose columns are
+    // "ab" then "a", the element column's type-ahead keeps a typed "a" (the
+    // column of that name wins over the longer one listed first), and "a"
+    // is the element; Tab moves along the row inside the grid,
     // past the cells a GiST key does not take; the access methods are
     // listed as the catalog names them.
     void constraintExcludeTypedByKeys()
@@ -495,11 +496,10 @@ private slots:
         QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
-        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // proposed, the rest selected
-        // Delete drops the proposed rest; Tab steps along the row to the
-        // operator, over the order, NULL order and operator class a GiST
-        // key has not
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("a"));
+        QCOMPARE(g->InplaceEditor()->selectedText(), QString());
+        // Tab steps along the row to the operator, over the order, NULL
+        // order and operator class a GiST key has not
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QCOMPARE(g->Row(), 1);

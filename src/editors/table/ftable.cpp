@@ -1066,11 +1066,13 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             if (after.contains(d.constraints.at(i).name))
                 d.constraints.removeAt(i);
     }
-    // the text as the source page holds it; with the rows after it in the
-    // same file, what was never checked against the rows (NOT VALID) is
-    // added after them
-    const bool rowsFollow = ScriptOption.Insert && (ScriptOption.InsertMode == 0 || ScriptOption.OneScript);
-    options.notValid = !rowsFollow;
+    // With the rows in the same script, what was never checked against the
+    // table's rows (a constraint or, from 18, a NOT NULL added NOT VALID) is
+    // added after them, as it was added over them: before them it would
+    // refuse the ones it lets stand.
+    const bool rowsHere = ScriptOption.Insert && (ScriptOption.InsertMode == 0 || ScriptOption.OneScript);
+    options.notValid = !rowsHere;
+    // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
     if (Index)
@@ -1081,20 +1083,18 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
-    if (rowsFollow) {
+    if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
-        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), [&](const QStringList &rows) {
+        const auto write = [&](const QStringList &rows) {
             WriteScriptFileText(rows, Stream, encoding);
             if (file && file->error() != QFileDevice::NoError)
                 throw writeFailure(*file, errno);
-        });
-        const QStringList later = ddl::notValidSQL(d, qxNameCase(), options);
-        if (!later.isEmpty()) {
-            WriteScriptFileText(later, Stream, encoding);
-            if (file && file->error() != QFileDevice::NoError)
-                throw writeFailure(*file, errno);
-        }
+        };
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+        const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
+        if (!afterRows.isEmpty())
+            write(afterRows);
         return;
     }
     bool schemaFirst = true;

@@ -412,10 +412,6 @@ void TfrmTBS::Compile(QObject *Sender)
             txtDir->setFocus();
             qxui::Abort();
         }
-        // the new one is made from what the window read
-        RefuseWhenChanged(ddl::tablespaceCreateSQL(FLoaded, qxNameCase()),
-                          ddl::tablespaceCreateSQL(ddl::loadTablespaceDef(session->dbsMain, ObjectName()), qxNameCase()),
-                          QStringLiteral("テーブルスペース"));
         relocate = true;
         // the privileges the window does not list come back too
         FUnlistedGrants = ddl::tablespaceUnlistedGrantsSQL(session->dbsMain, ObjectName(), qxNameCase());

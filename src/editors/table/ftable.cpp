@@ -8,6 +8,7 @@
 #include "editors/define/qxwherepanel.h"
 #include "shell/forms/qxwinpos.h"
 #include "ddl/ddlscript.h"
+#include "ddl/lookup.h"
 #include "shell/main/fmain.h"
 #include "data/fprint.h"
 #include "shell/objectlist/fobject.h"
@@ -996,10 +997,26 @@ void TfrmTable::Compile(QObject *Sender)
     if (exists)
         session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
+    // A temporary table goes to the session's temporary schema, not to the
+    // schema in the box; one of that name the session already had is not
+    // the one this run makes.
+    const quint32 tempBefore = newTemp ? ddl::sessionTemporaryTable(session->dbsMain, ObjectName()) : 0;
     // a re-creation is all or nothing, also when the user went on past a failure
     RunInTransaction(session, list, recreate, true);
-    if (!exists && !newTemp && !FoundOnServer())
-        return StayNewAfterRun();
+    // A new table is made only when the server has it after the run (its
+    // CREATE may have failed, the user going on past the failure): else the
+    // window stays a new one with everything typed.
+    if (!exists) {
+        bool made = false;
+        if (newTemp) {
+            const quint32 now = ddl::sessionTemporaryTable(session->dbsMain, ObjectName());
+            made = now != 0 && now != tempBefore;
+        } else {
+            made = FoundOnServer();
+        }
+        if (!made)
+            return StayNewAfterRun();
+    }
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {

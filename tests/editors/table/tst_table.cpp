@@ -1104,6 +1104,87 @@ private slots:
         main->hide();
     }
 
+    // A new temporary table whose CREATE fails (a default its column's type
+    // cannot take), the user going on past the failure (継続, Alt+U): no
+    // table was made, so nothing says where to find one and the window
+    // stays a new one with everything typed; no session has the table.
+    void newTemporaryTableThatFails()
+    {
+        const QString name = QStringLiteral("tmp bad");
+        qxui::Dialogs::setResponder(nullptr);
+        showMain();
+        QPointer<TfrmTable> w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, name);
+        clickTab(w, w->tabStorage);
+        chooseFromList(w->fraStorage->cmbStorageType, QStringLiteral("一時表"));
+        {
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_N)});
+            clickTab(w, w->tabDefine);
+        }
+        qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("id"));
+        qxtest::typeIntoCell(w->grdColumn, 2, 1, QStringLiteral("integer"));
+        qxtest::typeIntoCell(w->grdColumn, 5, 1, QStringLiteral("'x'"));
+        const QStringList typed = w->grdColumn->Rows(1);
+        QCOMPARE(typed, (QStringList{"", "id", "integer", "", "", "'x'", ""}));
+
+        // at the failure the user goes on by key; once the run has ended
+        // its log is read and 終了 closes the script window
+        bool atFailure = false;
+        QString log;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (!x)
+                return;
+            if (x->Waiting() && !atFailure) {
+                atFailure = true;
+                QApplication::setActiveWindow(x);
+                QTest::keyClick(x, Qt::Key_U, Qt::AltModifier);
+            } else if (x->EndProc() && x->isVisible()) {
+                if (log.isNull())
+                    log = x->txtLog->text();
+                // pressed again at the next look while the window is still
+                // up: a press made while the run's last wait ends is swallowed
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        QStringList told;
+        {
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+            QVERIFY(compileButton && compileButton->isEnabled());
+            QTest::mouseClick(compileButton, Qt::LeftButton);
+            told = keys.texts;
+        }
+        user.stop();
+        QVERIFY(atFailure);
+        QTRY_VERIFY(!TfrmDDLExec::Current());
+        QVERIFY2(log.contains(QStringLiteral("エラーになった文: CREATE TEMPORARY TABLE")), qPrintable(log));
+        QVERIFY2(told.isEmpty(), qPrintable(told.join('|')));
+        QVERIFY(w);   // not closed
+        QVERIFY(w->IsNew());
+        QVERIFY(w->Modified());
+        QCOMPARE(w->txtName->text(), name);
+        QCOMPARE(w->grdColumn->Rows(1), typed);
+        QCOMPARE(w->fraStorage->cmbStorageType->currentText(), QStringLiteral("一時表"));
+        QVERIFY(w->actCompile->isEnabled());
+        QVERIFY2(main->stsMain->PanelText(2).contains(QStringLiteral("エラー: 1 件")), qPrintable(main->stsMain->PanelText(2)));
+        // neither the window's session nor another has such a table
+        const QString tables = QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = '%1'").arg(name);
+        QCOMPARE(sessionValue(tables), QStringLiteral("0"));
+        QCOMPARE(outside(tables), QStringLiteral("0"));
+        // closing asks about what was typed; No lets it go
+        qxtest::DialogKeys no({qxtest::DialogKeys::key(Qt::Key_N)});
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(no.texts.size(), 1);
+        main->hide();
+    }
+
     // A new table's parents: one typed into 親テーブル名 key by key (a name
     // beside its case twin), one picked from the cell's list with the
     // mouse after 追加; the table is made from the storage page and the

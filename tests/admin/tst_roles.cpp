@@ -7,6 +7,7 @@
 #include "platform/pg/pgconnection.h"
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"

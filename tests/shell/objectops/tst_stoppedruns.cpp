@@ -257,11 +257,15 @@ private slots:
     void listFillStoppedByEscIsToldAsPartial()
     {
         // enough objects for the listing to take a while
-        const qint64 total = 20000;
-        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA stopfill; DO $$ BEGIN FOR i IN 1..%1 LOOP "
-                                          "EXECUTE format('CREATE FUNCTION stopfill.f%s() RETURNS int LANGUAGE sql "
-                                          "AS ''SELECT 1''', i); END LOOP; END $$")
-                               .arg(total));
+        const qint64 total = 40000;
+        // (made a part at a time: one transaction holds a lock per function)
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA stopfill"));
+        for (qint64 from = 1; from <= total; from += 10000)
+            qxtest::execOn(db, QStringLiteral("DO $$ BEGIN FOR i IN %1..%2 LOOP "
+                                              "EXECUTE format('CREATE FUNCTION stopfill.f%s() RETURNS int LANGUAGE sql "
+                                              "AS ''SELECT 1''', i); END LOOP; END $$")
+                                   .arg(from)
+                                   .arg(from + 9999));
         const qxtest::ServerParams p = qxtest::server();
         auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
         s->show();
@@ -285,6 +289,8 @@ private slots:
             },
             std::function<void()>(), 20000, 0);
         QVERIFY(qxtest::clickItem(s->lstTree, node));
+        // the list follows the tree a moment later, and fills in one go
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, 20000);
         watch.stop();
         QVERIFY2(watch.finish(), qPrintable(watch.failure()));
         const qint64 listed = s->lstObject->ItemCount();
@@ -294,7 +300,6 @@ private slots:
                      .arg(listed)
                      .arg(total - listed));
         s->close();
-        qxtest::execOn(db, QStringLiteral("DROP SCHEMA stopfill CASCADE"));
     }
 };
 

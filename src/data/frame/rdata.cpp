@@ -1,5 +1,5 @@
 #include "data/frame/rdata.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include "data/frame/fmemo.h"
 #include "ddl/userquery.h"
@@ -768,7 +768,7 @@ void TfraData::btnCopyClick()
     QApplication::clipboard()->setText(text);
     // Esc part-way: the rows before it are copied, and the user is told so
     if (copied < m_model->rowCount())
-        TRunRecord::tellStopped(TRunRecord::Rows, copied, m_model->rowCount());
+        TRunRecord::stoppedAt(TRunRecord::Rows, m_model->rowCount(), copied).tell();
     else
         qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteClipboard), QMessageBox::Information);
 }

@@ -586,11 +586,7 @@ void TqxDefineForm::actDeleteExecute()
     bool cascade = false;
     if (!qxdef::confirmDelete(DeleteOffersCascade() ? &cascade : nullptr))
         return;
-    {
-        qxui::WaitCursor wait;
-        session->ExecuteSQL(DeleteSQL(cascade));
-    }
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    qxdef::dropObject(session, ShownName(ObjectName()), DeleteSQL(cascade));
     SetModified(false);
     actClose->trigger();
 }

@@ -11,7 +11,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"

@@ -3,7 +3,7 @@
 // privileges as GRANT statements.
 #include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "shell/objectops/objscriptpath.h"
 #include "shell/objectops/objectops_p.h"
 #include "shell/objectops/fsoption.h"
@@ -653,15 +653,20 @@ void actScriptExecute(TObjectListPart *part)
             record.NotRun << nameOf(ordered.at(i));
         const bool putBack = oneFile != nullptr;
         if (putBack) {
+            // nothing of the run is in the file: every row it went over
+            // is not written, and back in the selection
             record.NotRun = record.Done + record.NotRun;
             record.Done.clear();
+            record.Note = QStringLiteral("出力ファイルは元のままです。");
+            part->lstObject->SelectItems(ordered.mid(0, position));
         }
         ahead.reset();
         grantFiles.clear();
         oneFile.reset();
-        record.tellStatus();
         if (record.Stopped || ordered.size() > 1)
-            ShowMsg(record.text() + (putBack ? QStringLiteral("\n出力ファイルは元のままです。") : QString()), MB_ICONWARNING);
+            record.tell();
+        else
+            record.tellStatus();
         if (record.Stopped)
             return;
         throw;
@@ -680,16 +685,15 @@ void actScriptExecute(TObjectListPart *part)
     // that much bigger.
     malloc_trim(0);
 #endif
-    QString done = record.Stopped ? record.text() : QString::fromUtf8(qxwords::ScriptWritten);
     if (!unwritable.isEmpty()) {
+        // after a blank line
         const int shown = std::min(int(unwritable.size()), 20);
-        done += QStringLiteral("\n\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")
+        record.Note = QStringLiteral("\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")
             + unwritable.mid(0, shown).join(QLatin1Char('\n'));
         if (unwritable.size() > shown)
-            done += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
+            record.Note += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
-    record.tellStatus();
-    ShowMsg(done, record.Stopped ? MB_ICONWARNING : MB_ICONINFORMATION);
+    record.tell();
 }
 
 } // namespace objops

@@ -30,7 +30,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxnamebox.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "platform/text/qxtextfile.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"

@@ -1585,7 +1585,7 @@ QStringList recreateSQL(
     const QString newTable = tableText(after, nameCase);
     const QString backup = qualified(before.schema, o.backupName, nameCase);
     if (o.keepData)
-        addStatement(s, QStringList{QStringLiteral("CREATE TABLE ") + backup, QStringLiteral("  AS SELECT * FROM ") + oldTable});
+        addStatement(s, QStringList{QStringLiteral("CREATE TABLE ") + backup, QStringLiteral("  AS SELECT * FROM ONLY ") + oldTable});
     // identity sequences go with the table: their state is kept beside the copy
     QStringList identityCols;
     for (const TableColumn &c : before.columns)
@@ -1795,7 +1795,9 @@ void dataScript(pg::Connection &conn, const TableDef &def, const QString &target
     constexpr qint64 batchRows = 1000;
     pg::Query q(&conn);
     q.setParamCreation(false);
-    q.setSQL(QStringLiteral("SELECT * FROM ") + qualified(def.schema, def.name, nameCase));
+    // the table's own rows: those of its children and partitions are
+    // theirs, written with their own tables (a partitioned table holds none)
+    q.setSQL(QStringLiteral("SELECT * FROM ONLY ") + qualified(def.schema, def.name, nameCase));
     bool overriding = false;
     QVector<bool> generated;
     QString head;   // the statement's text up to its first value
@@ -1835,6 +1837,36 @@ void dataScript(pg::Connection &conn, const TableDef &def, const QString &target
         write(out);
     });
     q.close();
+    // Where the columns' sequences (serial and identity) stand, set on the
+    // target's own after its rows, as a dump's data sets them: the next row
+    // added takes the next number, not one of the rows'. The sequence is
+    // found through the target's column, so a copy's identity gets it and a
+    // copy that has no sequence of the column (pg_get_serial_sequence gives
+    // NULL) is left alone. One never used and at its start needs nothing.
+    QStringList parts;
+    for (const TableColumn &c : def.columns) {
+        const QString seq = c.identitySequence.isEmpty() ? c.ownedSequence : c.identitySequence;
+        if (!seq.isEmpty())
+            parts << QStringLiteral("SELECT %1::text, s.last_value, s.is_called FROM %2 s "
+                                    "WHERE s.is_called OR s.last_value <> (SELECT p.seqstart FROM pg_catalog.pg_sequence p "
+                                    "WHERE p.seqrelid = CAST(%3 AS regclass))")
+                         .arg(QuoteLiteral(c.name), seq, QuoteLiteral(seq));
+    }
+    if (parts.isEmpty())
+        return;
+    pg::Query p(&conn);
+    p.setParamCreation(false);
+    p.setSQL(parts.join(QStringLiteral(" UNION ALL ")));
+    p.open();
+    QStringList out;
+    for (; !p.eof(); p.next())
+        addStatement(out,
+            QStringLiteral("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(%1, %2), %3, %4)")
+                .arg(QuoteLiteral(targetTable), QuoteLiteral(p.fields(0).asString()), p.fields(1).asString(),
+                    p.fields(2).asBoolean() ? QStringLiteral("true") : QStringLiteral("false")));
+    p.close();
+    if (!out.isEmpty())
+        write(out);
 }
 
 QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst, const QString &schema,

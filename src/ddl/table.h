@@ -269,8 +269,8 @@ QStringList recreateDependents(const TableDef &before, sqltext::NameCase nameCas
 // the table name, "_" and the time as MMddhhmmss.
 QString backupTableName(const QString &table, const QDateTime &now);
 
-// INSERT statements of every row of the table, for `targetTable` (quoted,
-// qualified or not): NULL as NULL, every other value as a quoted literal of
+// INSERT statements of the table's own rows (not its children's or
+// partitions'), for `targetTable` (quoted, qualified or not): NULL as NULL, every other value as a quoted literal of
 // the server's own text (ISO dates, 24-hour times; empty text stays ''),
 // bytea as a hex literal; generated columns as DEFAULT, identity columns
 // kept with OVERRIDING SYSTEM VALUE. Lines are broken after a value once a
@@ -278,7 +278,9 @@ QString backupTableName(const QString &table, const QDateTime &now);
 // statements handed to `write` a batch at a time (whole statements, each
 // ended by its ";" line), so a table of any size is never held whole. An
 // exception from `write` stops the reading and is passed on; a failure of
-// the reading part-way comes after some batches have been written.
+// the reading part-way comes after some batches have been written. After
+// the rows, the last batch sets the sequences of the target's serial and
+// identity columns to where the table's stand.
 void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
     const std::function<void(const QStringList &)> &write);
 

@@ -1047,6 +1047,19 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             if (after.contains(d.constraints.at(i).name))
                 d.constraints.removeAt(i);
     }
+    // With the rows in the same script, a constraint that was never checked
+    // against the table's rows (NOT VALID) is added after them, as it was
+    // added over them: before them it would refuse the ones it lets stand.
+    const bool rowsHere = ScriptOption.Insert && (ScriptOption.InsertMode == 0 || ScriptOption.OneScript);
+    QStringList afterRows;
+    if (rowsHere) {
+        const QString table = ddl::tableText(d, qxNameCase(), options.schemaPrefix);
+        for (int i = int(d.constraints.size()) - 1; i >= 0; --i)
+            if (!d.constraints.at(i).validated) {
+                afterRows = ddl::foreignKeyLaterSQL(d, d.constraints.at(i).name, table, qxNameCase()) + afterRows;
+                d.constraints.removeAt(i);
+            }
+    }
     // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
@@ -1058,14 +1071,17 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
-    if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
+    if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
-        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), [&](const QStringList &rows) {
+        const auto write = [&](const QStringList &rows) {
             WriteScriptFileText(rows, Stream, encoding);
             if (file && file->error() != QFileDevice::NoError)
                 throw writeFailure(*file, errno);
-        });
+        };
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+        if (!afterRows.isEmpty())
+            write(afterRows);
         return;
     }
     bool schemaFirst = true;

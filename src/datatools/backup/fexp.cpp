@@ -405,7 +405,16 @@ void TfrmExp::ExecDump()
     // The dump program refuses a server newer than itself: say so first.
     if (!CheckToolVersion(toolVersion, true))
         return;
-    QStringList args = datatools::DumpArguments(ExpOption, Context(rdoMode->ItemIndex(), Targets(), toolVersion));
+    const datatools::TToolContext context = Context(rdoMode->ItemIndex(), Targets(), toolVersion);
+    // The rows' OIDs asked for where the dump cannot keep them: said before
+    // anything runs, never left out of a backup told complete.
+    if (ExpOption.Oid && !datatools::DumpKeepsOids(context)) {
+        Refuse(QStringLiteral("「OIDを含める」は、PostgreSQL 11以前のサーバを11以前のpg_dumpでバックアップする場合にだけ使えます。")
+                   + QStringLiteral("\r\n") + QStringLiteral("「OIDを含める」のチェックを外すか、そのバージョンのツールを選択して下さい。"),
+               tabOption, chkOid);
+        return;
+    }
+    QStringList args = datatools::DumpArguments(ExpOption, context);
     const QString done = QStringLiteral("バックアップを完了しました。");
     const QString failed = QStringLiteral("バックアップに失敗しました。");
     const qsizetype at = args.indexOf(QStringLiteral("-f")) + 1;

@@ -284,6 +284,8 @@ void TfrmTable::buildDefinePage()
             editable = columnNamed(r);
         else if (c == colLength)
             editable = sizedTypes().contains(g->Cells(colType, r).simplified(), Qt::CaseInsensitive);
+        else if (c == colDefault)
+            editable = !computedColumn(r);
         e->setReadOnly(!editable || ReadOnlyDefinition);
     };
     grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
@@ -293,6 +295,8 @@ void TfrmTable::buildDefinePage()
     };
     grdColumn->OnEditButtonClick = [this](QObject *) {
         const int c = grdColumn->Col(), r = grdColumn->Row();
+        if (c == colDefault && computedColumn(r))
+            return;
         QString text = grdColumn->Cells(c, r);
         if (TfrmMemo::ShowWindow(text) == 1 && text != grdColumn->Cells(c, r))
             grdColumn->SetEditText(c, r, text);
@@ -693,6 +697,17 @@ bool TfrmTable::columnNamed(int r) const
     return !name.trimmed().isEmpty();
 }
 
+bool TfrmTable::computedColumn(int r) const
+{
+    // a generated or identity column has a value of its own making, which
+    // a default cannot take the place of
+    const int pos = grdColumn->Objects(colName, r).toInt();
+    if (pos < 1 || pos > FLoaded.columns.size())
+        return false;
+    const ddl::TableColumn &c = FLoaded.columns.at(pos - 1);
+    return !c.generated.isEmpty() || !c.identity.isNull();
+}
+
 ddl::TableDef TfrmTable::CurrentDef() const
 {
     ddl::TableDef d = FLoaded;
@@ -927,13 +942,17 @@ void TfrmTable::Compile(QObject *Sender)
             qxui::Abort();
         }
         QString text = QStringLiteral("テーブルを再作成します。") + dependentsText(before);
-        if (!qxOption.BackupData && before.storage.persistence != QLatin1Char('t'))
+        const bool keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
+        if (!keepData && before.storage.persistence != QLatin1Char('t'))
             text += QStringLiteral("\r\n") + QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
+        // rows copied back by INSERT get new OIDs: the server gives them
+        if (keepData && before.storage.withOids)
+            text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RowOidsChange);
         text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::ContinueQuestion);
         if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
             qxui::Abort();
         ddl::RecreateOptions o;
-        o.keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
+        o.keepData = keepData;
         o.backupName = backup;
         list = ddl::recreateSQL(before, after, o, qxNameCase());
     } else {
@@ -1047,19 +1066,12 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             if (after.contains(d.constraints.at(i).name))
                 d.constraints.removeAt(i);
     }
-    // With the rows in the same script, a constraint that was never checked
-    // against the table's rows (NOT VALID) is added after them, as it was
-    // added over them: before them it would refuse the ones it lets stand.
+    // With the rows in the same script, what was never checked against the
+    // table's rows (a constraint or, from 18, a NOT NULL added NOT VALID) is
+    // added after them, as it was added over them: before them it would
+    // refuse the ones it lets stand.
     const bool rowsHere = ScriptOption.Insert && (ScriptOption.InsertMode == 0 || ScriptOption.OneScript);
-    QStringList afterRows;
-    if (rowsHere) {
-        const QString table = ddl::tableText(d, qxNameCase(), options.schemaPrefix);
-        for (int i = int(d.constraints.size()) - 1; i >= 0; --i)
-            if (!d.constraints.at(i).validated) {
-                afterRows = ddl::foreignKeyLaterSQL(d, d.constraints.at(i).name, table, qxNameCase()) + afterRows;
-                d.constraints.removeAt(i);
-            }
-    }
+    options.notValid = !rowsHere;
     // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
@@ -1080,6 +1092,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
                 throw writeFailure(*file, errno);
         };
         ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+        const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
         if (!afterRows.isEmpty())
             write(afterRows);
         return;

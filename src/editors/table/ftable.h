@@ -122,6 +122,7 @@ private:
     void grdColumnSetEditText(int ACol, int ARow, const QString &Value);
     // Whether grid row `r` names a column.
     bool columnNamed(int r) const;
+    bool computedColumn(int r) const;
     void updateActions();
     void updateConstMenu();
     ddl::TableScriptOptions scriptOptions() const;

@@ -12,6 +12,7 @@
 #include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/data.h"
+#include "ddl/lookup.h"
 #include "ddl/ddlscript.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/objscript.h"
@@ -328,6 +329,27 @@ void actScriptExecute(TObjectListPart *part)
     // table) and the name table's file names for the whole selection; the
     // definitions and access lists a slice of rows at a time (below).
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
+    // Rows written as INSERT statements get new OIDs where they run: the
+    // user hears of it before anything is written.
+    if (ScriptOption.Insert) {
+        QVector<ddl::ObjectRef> tables;
+        for (const TqxListItem *item : rows)
+            if (GetObjectTypeCode(item->SubItem(1)) == ObjectKind::Table)
+                tables.push_back({item->SubItem(0), item->Caption()});
+        const QVector<bool> withOids = tables.isEmpty() ? QVector<bool>() : ddl::tablesWithOids(w->dbsMain, tables);
+        QStringList named;
+        for (int i = 0; i < withOids.size(); ++i)
+            if (withOids.at(i))
+                named << sqltext::quoteCatalogIdent(tables.at(i).schema, qxNameCase()) + QLatin1Char('.')
+                             + sqltext::quoteCatalogIdent(tables.at(i).name, qxNameCase());
+        if (!named.isEmpty()
+            && ShowMsg(QStringLiteral("次のテーブルの行はOIDを持っています。") + QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n"))
+                           + QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RowOidsChange) + QStringLiteral("\r\n")
+                           + QString::fromUtf8(qxwords::ContinueQuestion),
+                   MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2)
+                != IDYES)
+            return;
+    }
     QSet<QString> schemas;
     QSet<QString> sequenceRows;   // schema \x01 name
     for (const TqxListItem *item : rows) {

@@ -43,11 +43,13 @@
 namespace {
 
 // The fixture, one step per feature, each from the first server that has
-// it; %1 is the role the grants go to. Names with blanks at their edges,
-// quotes, dots and case twins stand among them.
+// it (and, for what later servers took away, before the first that has it
+// no more); %1 is the role the grants go to. Names with blanks at their
+// edges, quotes, dots and case twins stand among them.
 struct FixtureStep {
     int since;
     const char *sql;
+    int before = 0;   // 0: on every later server
 };
 const FixtureStep fixture[] = {
     {100000, "CREATE SCHEMA rt;"},
@@ -95,6 +97,17 @@ const FixtureStep fixture[] = {
     // a stored generated column
     {120000, R"(CREATE TABLE rt.gen (a int, b int GENERATED ALWAYS AS (a * 2) STORED, c text);
                 INSERT INTO rt.gen (a, c) VALUES (1, 'one'), (2, NULL);)"},
+    // rows with OIDs (before 12)
+    {100000, R"(CREATE TABLE rt.oids (a int, b text) WITH (OIDS = TRUE, fillfactor = 80);
+                INSERT INTO rt.oids VALUES (1, 'x'), (2, NULL);)", 120000},
+    // a virtual generated column; NOT NULL constraints named, NO INHERIT,
+    // and one never validated over a row it would refuse, with a comment
+    {180000, R"(CREATE TABLE rt.nn (id int PRIMARY KEY, a int, v int GENERATED ALWAYS AS (a * 2) VIRTUAL,
+                    c int CONSTRAINT "nn ""c""" NOT NULL, d int NOT NULL NO INHERIT, e int);
+                INSERT INTO rt.nn (id, a, c, d, e) VALUES (1, 1, 1, 1, NULL), (2, 2, 2, 2, 5);
+                ALTER TABLE rt.nn ADD CONSTRAINT nn_e NOT NULL e NOT VALID;
+                COMMENT ON CONSTRAINT nn_e ON rt.nn IS 'not checked';
+                COMMENT ON CONSTRAINT "nn ""c""" ON rt.nn IS 'named';)"},
 };
 
 // The tables that have children or partitions: a re-creation of one of
@@ -110,7 +123,7 @@ WITH rel AS (SELECT c.oid, c.relname, c.relkind, n.nspname FROM pg_class c
              JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'rt')
 SELECT string_agg(line, E'\n' ORDER BY line) FROM (
   SELECT 'table ' || quote_ident(r.relname) || ' kind=' || r.relkind::text || ' persistence=' || c.relpersistence::text
-      || ' options=' || coalesce(array_to_string(c.reloptions, ','), '')
+      || ' options=' || coalesce(array_to_string(c.reloptions, ','), '') || ' oids=' || %2
       || ' key=' || coalesce(pg_get_partkeydef(c.oid), '')
       || ' bound=' || coalesce(pg_get_expr(c.relpartbound, c.oid), '')
       || ' parents=' || coalesce((SELECT string_agg(i.inhparent::regclass::text, ',' ORDER BY i.inhseqno)
@@ -143,9 +156,11 @@ SELECT string_agg(line, E'\n' ORDER BY line) FROM (
       || ' local=' || k.conislocal || ' inherited=' || k.coninhcount
       || ' comment=' || coalesce(obj_description(k.oid, 'pg_constraint'), '')
   FROM rel r JOIN pg_constraint k ON k.conrelid = r.oid
-  -- (18's NOT NULL constraints are compared through the columns' notnull:
-  -- a partition's script does not yet keep its parent's as inherited)
-  WHERE k.contype <> 'n'
+  -- (18's NOT NULL constraints of partitions are compared through the
+  -- columns' notnull: a partition's script does not yet keep its parent's
+  -- as inherited)
+  JOIN pg_class c ON c.oid = r.oid
+  WHERE k.contype <> 'n' OR NOT c.relispartition
   UNION ALL
   SELECT 'index ' || pg_get_indexdef(i.indexrelid) FROM rel r JOIN pg_index i ON i.indrelid = r.oid
   UNION ALL
@@ -160,7 +175,8 @@ SELECT string_agg(line, E'\n' ORDER BY line) FROM (
                                       false, true, '') AS x)
   FROM rel r JOIN pg_sequence s ON s.seqrelid = r.oid
 ) lines)")
-        .arg(qxtest::since(120000, QStringLiteral("a.attgenerated::text"), QStringLiteral("''")));
+        .arg(qxtest::since(120000, QStringLiteral("a.attgenerated::text"), QStringLiteral("''")),
+             qxtest::since(120000, QStringLiteral("''"), QStringLiteral("c.relhasoids::text")));
 }
 
 } // namespace
@@ -244,7 +260,7 @@ private slots:
         copy = qxtest::createDatabase(QStringLiteral("roundtrip_copy"));
         qxtest::execOn(db, QStringLiteral("CREATE ROLE ") + reader);
         for (const FixtureStep &step : fixture)
-            if (qxtest::serverVersion() >= step.since)
+            if (qxtest::serverVersion() >= step.since && (step.before == 0 || qxtest::serverVersion() < step.before))
                 qxtest::execOn(db, QString::fromUtf8(step.sql).arg(reader));
         main = std::make_unique<TfrmMain>();
     }
@@ -284,7 +300,7 @@ private slots:
         QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(0, 0)));
         QTest::keyClick(s->lstObject, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(s->lstObject->SelCount(), s->lstObject->ItemCount());
-        QStringList messages;
+        QStringList messages, questions;
         qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
             qxui::DialogAnswer a;
             if (q.kind == qxui::DialogKind::Custom) {
@@ -302,6 +318,11 @@ private slots:
                 a.result = o->result();
                 return a;
             }
+            if (q.buttons & QMessageBox::Yes) {
+                questions << q.text;
+                a.button = QMessageBox::Yes;
+                return a;
+            }
             messages << q.text;
             a.button = QMessageBox::Ok;
             return a;
@@ -310,6 +331,12 @@ private slots:
         s->actScript->trigger();
         qxtest::closeSession(s);
         QCOMPARE(messages, QStringList{QStringLiteral("スクリプトが出力されました。")});
+        // rows that carry OIDs get new ones where the INSERTs run: asked first
+        QCOMPARE(questions.size(), qxtest::serverVersion() < 120000 ? 1 : 0);
+        if (!questions.isEmpty())
+            QVERIFY2(questions.first().contains(QStringLiteral("\"rt\".\"oids\""))
+                         && questions.first().contains(QStringLiteral("新しいOID")),
+                     qPrintable(questions.first()));
 
         qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA rt"));
         const qxtest::ServerParams p = qxtest::server();

@@ -13,6 +13,7 @@
 #include "shell/forms/qxforms.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxfocusframe.h"
 #include "shell/controls/qxfonts.h"
 #include "core/qxsub.h"
 #include "editors/table/ftable.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quillon"));
     InstallFontSubstitutions();
     qxshell::installLayerHooks();
+    qxui::installFocusFrame();
 
     // the core's state exists before any window
     qxsubInitialize();

@@ -9,9 +9,13 @@
 // editor types it) ends the walk, and Shift+Tab from the first control then
 // comes to it from the other side. A grid that takes Tab steps through its
 // cells and, after the last one, hands the focus to the control after it,
-// where the next key typed lands.
+// where the next key typed lands. At each stop the control with the focus
+// is on view and drawn otherwise than once the focus has left it: a stop
+// the user cannot see (an empty list without a mark, a bar that only
+// scrolls) is written into the walk with "!" after its name.
 #include "qxtestpeer.h"
 #include "qxclick.h"
+#include "qxgridinput.h"
 
 #include "admin/dbinfo/fdb.h"
 #include "admin/roles/fuser.h"
@@ -37,6 +41,8 @@
 #include "editors/keyed_register.h"
 #include "editors/objwindows.h"
 #include "editors/table/ftable.h"
+#include "editors/define/qxwherepanel.h"
+#include "data/frame/rdata.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/controls/qxgrid.h"
 
@@ -45,9 +51,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
 
@@ -85,6 +93,10 @@ QString nameOf(QWidget *w)
     }
     if (auto *e = qobject_cast<TqxInplaceEditor *>(w))
         return e->Grid()->objectName();
+    // a cell editor of a view: the view
+    if (QWidget *p = w->parentWidget())
+        if (auto *v = qobject_cast<QAbstractItemView *>(p->parentWidget()); v && v->viewport() == p)
+            return nameOf(v);
     if (auto *b = qobject_cast<QToolButton *>(w); b && b->objectName().isEmpty() && b->defaultAction()
         && !b->defaultAction()->objectName().isEmpty())
         return b->defaultAction()->objectName();
@@ -111,6 +123,28 @@ QString placeIn(QWidget *w)
             break;
     }
     return QString();
+}
+
+// The control the row names for the widget with the focus: the grid of a
+// cell editor, the line edit's box, a radio button or a tool button itself.
+QWidget *controlOf(QWidget *w)
+{
+    if (auto *e = qobject_cast<TqxInplaceEditor *>(w))
+        return e->Grid();
+    if (qobject_cast<QRadioButton *>(w) || qobject_cast<QToolButton *>(w))
+        return w;
+    for (QWidget *x = w; x; x = x->parentWidget()) {
+        if (!x->objectName().isEmpty() && !x->objectName().startsWith(QLatin1String("qt_")))
+            return x;
+        if (x->isWindow())
+            break;
+    }
+    return w;
+}
+
+QImage picture(QWidget *w)
+{
+    return w ? w->grab().toImage() : QImage();
 }
 
 bool takesTabAsText(QWidget *w)
@@ -144,22 +178,45 @@ QStringList walk(QWidget *window, QWidget *first, bool back,
     const std::function<bool(const QString &from, const QString &to)> &onLeave = {})
 {
     QStringList seen{nameOf(first)};
+    QString last = seen.last();
     QString place = placeIn(first);
+    // The control is seen to have the focus when it is on view and drawn
+    // otherwise with the focus than without it. The first control, given
+    // the focus by the test and not by a key, is drawn without it once the
+    // walk has left it and with it when the walk comes back.
+    const QPointer<QWidget> firstControl = controlOf(first);
+    QImage firstLeft;
+    auto unseen = [&seen](int at) { seen[at] += QLatin1Char('!'); };
     for (int i = 0; i < 400; ++i) {
         QWidget *from = focused();
         if (!from)
             return seen << QStringLiteral("<no focus>");
+        const QPointer<QWidget> fromControl = controlOf(from);
+        const QImage withFocus = picture(fromControl);
         QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
         QWidget *now = focused();
         if (!now)
             return seen << QStringLiteral("<no focus>");
+        // A dialog's default button is drawn alike with the focus and
+        // without it (the style marks the default button as the focused
+        // one): not told here.
+        const auto *button = qobject_cast<QPushButton *>(fromControl.data());
+        if (fromControl && now != from && controlOf(now) != fromControl && !(button && button->isDefault())) {
+            if (i == 0)
+                firstLeft = picture(fromControl);
+            else if (!fromControl->isVisible() || picture(fromControl) == withFocus)
+                unseen(int(seen.size()) - 1);
+        }
         if (now != window && !window->isAncestorOf(now))
             return seen << QStringLiteral("<outside: %1>").arg(nameOf(now));
-        if (now == first || (first->focusProxy() && now == first->focusProxy()))
+        if (now == first || (first->focusProxy() && now == first->focusProxy())) {
+            if (firstControl && !firstLeft.isNull() && picture(firstControl) == firstLeft)
+                unseen(0);
             return seen;
+        }
         const QString name = nameOf(now);
         const QString at = placeIn(now);
-        if (name == seen.last()) {
+        if (name == last) {
             if (takesTabAsText(now)) {
                 seen.last() += QLatin1Char('*');
                 return seen;
@@ -169,7 +226,7 @@ QStringList walk(QWidget *window, QWidget *first, bool back,
             place = at;
             continue;
         }
-        if (onLeave && !onLeave(seen.last(), name))
+        if (onLeave && !onLeave(last, name))
             return seen << name;
         // a control that takes Tab as typing is where the walk ends
         if (takesTabAsText(now)) {
@@ -180,6 +237,7 @@ QStringList walk(QWidget *window, QWidget *first, bool back,
             QTest::keyClick(focused(), back ? Qt::Key_Tab : Qt::Key_Backtab, back ? Qt::NoModifier : Qt::ShiftModifier);
         }
         seen << name;
+        last = name;
         place = at;
     }
     return seen << QStringLiteral("<endless>");
@@ -223,9 +281,10 @@ class TestFocusChain : public QObject
 
     // The window the object list opens for the object (a new one when the
     // name is empty), shown and active.
-    QWidget *open(ObjectKind::Code kind, const QString &schema, const QString &name, const QString &table = QString())
+    QWidget *open(ObjectKind::Code kind, const QString &schema, const QString &name, const QString &table = QString(),
+                  TOpenMode mode = omDefine)
     {
-        auto *w = session->OpenObject(kind, schema, name, omDefine, false, 0, 0, table);
+        auto *w = session->OpenObject(kind, schema, name, mode, false, 0, 0, table);
         if (w) {
             w->show();
             if (!QTest::qWaitForWindowExposed(w) || !qxtest::makeActive(w))
@@ -274,7 +333,11 @@ private slots:
                            "CREATE FUNCTION s.f() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
                            "CREATE TRIGGER w_t BEFORE INSERT ON s.w FOR EACH ROW EXECUTE FUNCTION s.f();"
                            "CREATE RULE w_r AS ON UPDATE TO s.w DO ALSO NOTIFY w;"
-                           "CREATE SEQUENCE s.q;"));
+                           "CREATE SEQUENCE s.q;"
+                           "CREATE TABLE s.d (note text, id int PRIMARY KEY);"
+                           "INSERT INTO s.d VALUES ('one', 1), ('two', 2);"));
+        // a caret that blinks would be drawn or not as the picture is taken
+        QApplication::setCursorFlashTime(0);
         qxui::Dialogs::setResponder(nullptr);
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
@@ -397,6 +460,50 @@ private slots:
                     qPrintable(QStringLiteral("%1 shows [%2] after z").arg(next, typedText(focused()))));
         }
     }
+
+    // On the data page a value typed into a condition cell is kept as Tab
+    // leaves the condition grid; the focus comes to the rows, on view and
+    // marked, and the text typed next replaces the current cell's value
+    // (the cell editor holds it selected) and reaches the server when the
+    // record is left by Down.
+    void dataPageTabFromConditionToRows()
+    {
+        auto *w = qobject_cast<TfrmTable *>(
+            open(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("d"), QString(), omData));
+        auto gone = qScopeGuard([this, w] {
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_N));
+            qxtest::discardWindow(w);
+        });
+        QVERIFY(w);
+        TqxWherePanel *p = w->pnlWhere;
+        if (!p->btnWhere->isChecked())
+            QTest::mouseClick(p->btnWhere, Qt::LeftButton);
+        if (!w->fraData->btnUpdate->isChecked())
+            QTest::mouseClick(w->fraData->tolLeft->widgetForAction(w->fraData->btnUpdate), Qt::LeftButton);
+        QTRY_COMPARE(w->fraData->Model()->rowCount() > 0, true);
+        TqxStringGrid *g = p->grdWhere;
+        int rowId = -1;
+        for (int r = 1; r < g->RowCount(); ++r)
+            if (g->Cells(0, r) == QLatin1String("id"))
+                rowId = r;
+        QVERIFY2(rowId > 0, "the condition grid lists no row for id");
+        STEP(qxtest::typeIntoCell(g, 1, rowId, QStringLiteral("1"), false));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(g->Cells(1, rowId), QStringLiteral("1"));
+        QWidget *at = focused();
+        QVERIFY(at);
+        QCOMPARE(nameOf(at), QStringLiteral("grdData1"));
+        QVERIFY(at->isVisible());
+        // the record the rows show first (the server's order)
+        const QString id = w->fraData->Model()->ValueText(w->fraData->grdData1->CurrentRecord(), 1);
+        QVERIFY(!id.isEmpty());
+        // each key to where the focus is: the first one opens the cell's editor
+        for (const QChar c : QStringLiteral("typed"))
+            QTest::keyClick(focused(), c.toLatin1());
+        QTest::keyClick(focused(), Qt::Key_Down);
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(id::text, ',') FROM s.d WHERE note = 'typed'")),
+            id);
+    }
 };
 
 // The reading order of each window, written from the window's layout: the
@@ -490,10 +597,27 @@ const std::vector<TestFocusChain::Row> &TestFocusChain::rows()
             [](TestFocusChain *t) { return t->shown(TfrmUser::Create(t->session, qxtest::server().user, omDefine)); },
             {"txtPassword1", "txtPassword2", "chkPass", "txtConRest", "chkSuperUser", "chkCreateDB", "chkCreateRole",
                 "chkSucParRole", "chkReplication", "chkRole", "chkSchema", "lstObj", "txtComment", "pagObject"}},
-        // the editor types Tab; the result grid, empty before a run, passes it on
-        // (the button bar at its left first)
+        // the editor types Tab; the result grid, empty before a run, passes it
+        // on (the button bar at its left only scrolls, no stop)
         {"SQL", [](TestFocusChain *t) { return t->shown(new TfrmSQL(t->session)); },
-            {"pagData", "txtSQL*", "scrButton", "grdData1"}},
+            {"pagData", "txtSQL*", "grdData1"}},
+        // the data page, its rows shown: from the condition grid on to the
+        // rows, the button bar between them no stop
+        {"table data",
+            [](TestFocusChain *t) -> QWidget * {
+                auto *w = qobject_cast<TfrmTable *>(
+                    t->open(ObjectKind::Table, QStringLiteral("s"), QStringLiteral("d"), QString(), omData));
+                if (!w)
+                    return nullptr;
+                // the conditions shown and the rows editable, by their buttons
+                if (!w->pnlWhere->btnWhere->isChecked())
+                    QTest::mouseClick(w->pnlWhere->btnWhere, Qt::LeftButton);
+                if (!w->fraData->btnUpdate->isChecked())
+                    QTest::mouseClick(w->fraData->tolLeft->widgetForAction(w->fraData->btnUpdate), Qt::LeftButton);
+                return w;
+            },
+            {"btnExec", "btnField", "btnWhere", "btnGrdWhereClear", "btnExecSQL", "cmbWhere", "txtRecord",
+                "grdWhere#", "grdData1", "pagObject"}},
         {"statistics", [](TestFocusChain *t) { return t->shown(TfrmPerform::ShowWindow(t->session)); },
             {"txtLogCount", "chkInc", "lstDbStat", "txtHint", "pgcMain"}},
         {"server information", [](TestFocusChain *t) { return t->shown(TfrmDB::ShowWindow(t->session)); },

@@ -7,6 +7,7 @@
 #include "shell/logon/flogon_internal.h"
 #include "platform/ui/qxdialogs.h"
 #include "qxmemkeyring.h"
+#include "qxclick.h"
 #include "core/options/qxreg.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
@@ -98,6 +99,8 @@ private slots:
     void scrambledPasswordMovesToKeyring();
     void withoutKeyringNothingIsSaved();
     void refusedPasswordIsTold();
+    void opensWhereTheKeysGo_data();
+    void opensWhereTheKeysGo();
 };
 
 void TestLogonStore::init()
@@ -284,4 +287,47 @@ void TestLogonStore::refusedPasswordIsTold()
 }
 
 QX_TEST_MAIN(TestLogonStore)
+// Opened the program's way, the dialog has the focus in its profile list
+// when the list holds one to pick; with the list empty, in the first field
+// that takes typing, where a key typed at once lands.
+void TestLogonStore::opensWhereTheKeysGo_data()
+{
+    QTest::addColumn<bool>("profile");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("userId");   // after "x" is typed
+    QTest::newRow("a profile to pick") << true << "lstUserID" << "";
+    QTest::newRow("no profile") << false << "txtUserID" << "x";
+}
+
+void TestLogonStore::opensWhereTheKeysGo()
+{
+    QFETCH(bool, profile);
+    QFETCH(QString, focus);
+    QFETCH(QString, userId);
+    qxtest::MemoryKeyring keyring;
+    if (profile)
+        writeProfile("DB000", "u", "h", "5432", "db", "public");
+    QString focused = QStringLiteral("<not shown>"), typed;
+    qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+        qxui::DialogAnswer a;
+        a.button = QMessageBox::Ok;
+        auto *dlg = qobject_cast<TfrmLogon *>(r.dialog);
+        if (r.kind != qxui::DialogKind::Custom || !dlg)
+            return a;
+        dlg->show();
+        if (qxtest::makeActive(dlg) && QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; })) {
+            QWidget *w = QApplication::focusWidget();
+            focused = w->objectName();
+            QTest::keyClicks(w, QStringLiteral("x"));
+            typed = dlg->txtUserID->text();
+        }
+        dlg->hide();
+        a.result = QDialog::Rejected;
+        return a;
+    });
+    QVERIFY(!TfrmLogon::ShowWindow(QString(), QString(), QString(), QString(), QString(), QString(), false));
+    QCOMPARE(focused, focus);
+    QCOMPARE(typed, userId);
+}
+
 #include "tst_logonstore.moc"

@@ -1,5 +1,6 @@
 #include "qxtest.h"
 #include "shell/main/qxlayerhooks.h"
+#include "platform/ui/qxfocusframe.h"
 
 #include <csignal>
 #include <pwd.h>
@@ -210,6 +211,7 @@ private:
 void installLayerHooks()
 {
     qxshell::installLayerHooks();
+    qxui::installFocusFrame();
 }
 
 void installLoopGuard()

@@ -92,6 +92,10 @@ TfraData::TfraData(QWidget *AOwner) : QFrame(AOwner)
     scrButton->setFrameShape(QFrame::NoFrame);
     scrButton->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrButton->setWidgetResizable(true);
+    // The bar only scrolls its buttons (with the wheel or its scroll bar);
+    // as a Tab stop it would take the focus and show none, and the keys
+    // typed next would go nowhere.
+    scrButton->setFocusPolicy(Qt::NoFocus);
     tolLeft = new QToolBar(scrButton);
     tolLeft->setObjectName(QStringLiteral("tolLeft"));
     tolLeft->setOrientation(Qt::Vertical);

@@ -53,7 +53,26 @@ class MatrixDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Every cell the current one can be, the caption cells too, has the
+    // dotted frame while the grid has the focus: the style's own mark comes
+    // only after a key moved the focus and only on the plain cells.
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        paintCell(p, cell, index);
+        if (option.state & QStyle::State_HasFocus) {
+            p->save();
+            QPen pen(option.palette.color(QPalette::Text));
+            pen.setStyle(Qt::DotLine);
+            p->setPen(pen);
+            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            p->restore();
+        }
+    }
+
+private:
+    void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         const int row = index.row();
         const int col = index.column();

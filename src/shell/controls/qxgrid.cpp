@@ -156,7 +156,9 @@ private:
 };
 
 // Check-box columns are drawn as boxes; every cell is offered to OnDrawCell
-// after the grid has drawn it.
+// after the grid has drawn it. The current cell of the grid with the focus
+// has a dotted frame, however the focus came (the style marks it only after
+// a key moved the focus, and then faintly).
 class TqxStringGridDelegate : public QStyledItemDelegate
 {
 public:
@@ -164,7 +166,10 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(p, option, index);
+        QStyleOptionViewItem cell(option);
+        const bool focusMark = cell.state & QStyle::State_HasFocus;
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(p, cell, index);
         const int c = index.column() + g->FFixedCols;
         const int r = index.row() + g->FFixedRows;
         if (isCheckStyle(g->EditStyles(c)))
@@ -172,6 +177,14 @@ public:
         if (g->OnDrawCell) {
             p->save();
             g->OnDrawCell(g, c, r, p, option.rect, option.state & QStyle::State_Selected);
+            p->restore();
+        }
+        if (focusMark) {
+            p->save();
+            QPen pen(option.palette.color(QPalette::Text));
+            pen.setStyle(Qt::DotLine);
+            p->setPen(pen);
+            p->drawRect(option.rect.adjusted(0, 0, -1, -1));
             p->restore();
         }
     }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -161,6 +162,20 @@ bool TfrmLogon::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLogon::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The list is the dialog's first stop; with no profile in it there is
+    // nothing to pick, and the dialog opens on the first field to type in.
+    if (event->spontaneous() || lstUserID->topLevelItemCount() > 0)
+        return;
+    QWidget *at = focusWidget();
+    if (at && at != lstUserID)
+        return;
+    if (QWidget *first = FocusChainBeside(lstUserID, true))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmLogon::actOkUpdate()

@@ -916,6 +916,39 @@ private slots:
         QCOMPARE(QStringLiteral("%1,%2").arg(f.g.Col()).arg(f.g.Row()), QStringLiteral("0,3"));
     }
 
+    // The current cell of the grid with the focus is marked, whether the
+    // focus came by a click or by Tab (the style alone marks it only after a
+    // key, and faintly): the cell is drawn otherwise while the grid has the
+    // focus than once the focus has gone to the box after it.
+    void currentCellShowsFocus_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("clicked") << false;
+        QTest::newRow("Tab from the box before") << true;
+    }
+    void currentCellShowsFocus()
+    {
+        QFETCH(bool, byTab);
+        Columns f;
+        f.showFramed();
+        if (byTab) {
+            QTest::mouseClick(f.before, Qt::LeftButton);
+            QTest::keyClick(f.before, Qt::Key_Tab);
+        } else {
+            QVERIFY(f.clickCell(1, 2));
+        }
+        QTRY_VERIFY(f.g.hasFocus());
+        QVERIFY(!f.g.EditorMode());
+        const QModelIndex at = f.g.currentIndex();
+        QVERIFY(at.isValid());
+        const QRect cell = f.g.visualRect(at);
+        const QImage focused = f.g.viewport()->grab(cell).toImage();
+        QTest::mouseClick(f.after, Qt::LeftButton);
+        QTRY_VERIFY(f.after->hasFocus());
+        QCOMPARE(f.g.currentIndex(), at);
+        QVERIFY2(f.g.viewport()->grab(cell).toImage() != focused, "the current cell looks the same without the focus");
+    }
+
     // Page steps of the scroll bar move by half the visible rows.
     void pageDownHalfPage()
     {

@@ -17,6 +17,8 @@
 // close between two statements ends the run there and is told the same
 // way: the log has gone with the window.
 
+#include "core/ui/qxfocusreturn.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
@@ -206,6 +208,7 @@ private:
     bool FClosedAtFailure = false;   // closed while the run waited at a failure
     QPointer<QWidget> FMain;   // the main window while it is disabled
     QPointer<QWidget> FMainWindow;   // the main window of the run, for its stop's message
+    TFocusReturn FReturnFocus;   // where the user was when the run started
     Decision FDecision = Decision::None;
     QEventLoop *FWaitLoop = nullptr;
 };

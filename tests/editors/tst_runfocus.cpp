@@ -276,6 +276,7 @@ private slots:
         QTest::newRow("view: a comment typed, 作成 clicked") << "view" << "txtComment";
         QTest::newRow("trigger: an argument typed, Alt+C") << "trigger" << "txtParam";
         QTest::newRow("grant: SELECT ticked, Alt+E") << "grant" << "chkGrant";
+        QTest::newRow("paste: a table copied, Ctrl+V in the list") << "paste" << "lstObject";
     }
     void focusComesBackAfterTheRun()
     {
@@ -324,6 +325,23 @@ private slots:
             QCOMPARE(keys.texts, QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
             check = QStringLiteral("SELECT pg_get_triggerdef(oid) LIKE '%tf(''p'')' FROM pg_trigger WHERE tgname = 'tg'");
             expect = QStringLiteral("t");
+        } else if (what == QLatin1String("paste")) {
+            QVERIFY(clickRow({"public", "TABLE"}, QStringLiteral("t")).isValid());
+            QTest::keyClick(focused(), Qt::Key_C, Qt::ControlModifier);
+            // the new name typed over the one offered; any message after
+            // the run closed by Return
+            qxtest::DialogKeys keys({[](QDialog *d) {
+                                        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+                                        QVERIFY(edit);
+                                        QTest::keyClicks(edit, QStringLiteral("tp"));
+                                        QTest::keyClick(edit, Qt::Key_Return);
+                                    }},
+                                    qxtest::DialogKeys::key(Qt::Key_Return));
+            QTest::keyClick(focused(), Qt::Key_V, Qt::ControlModifier);
+            QTRY_COMPARE(runKeys.closed, 1);
+            QCOMPARE(keys.texts.value(0), QStringLiteral("新規オブジェクト名"));
+            check = QStringLiteral("SELECT to_regclass('public.tp') IS NOT NULL");
+            expect = QStringLiteral("t");
         } else {
             QVERIFY(clickRow({"public", "TABLE"}, QStringLiteral("t")).isValid());
             qxtest::chooseInListMenu(session, {session->actGrant});
@@ -359,7 +377,8 @@ private slots:
         // active one again, as the window manager makes it
         QVERIFY(qxtest::makeActive(main.get()));
         QTRY_COMPARE(nameOf(focused()), left);
-        QVERIFY(w && w->isAncestorOf(focused()));
+        QWidget *holder = what == QLatin1String("paste") ? static_cast<QWidget *>(session) : w.data();
+        QVERIFY(holder && holder->isAncestorOf(focused()));
         downKeepsTheSession();
         QCOMPARE(value(check), expect);
     }

@@ -23,8 +23,6 @@ public:
     // `Besides` (a window of the program's own, not where the user works).
     explicit TFocusReturn(QWidget *Fallback = nullptr, QWidget *Besides = nullptr);
 
-    // The control taken (null when none, or gone).
-    QWidget *Control() const { return FControl.data(); }
     // Gives the focus back (nothing when neither the control nor its
     // window is there any more). While a modal dialog is open the control
     // only becomes the one its window gives the focus to once active again.

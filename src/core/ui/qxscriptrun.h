@@ -15,7 +15,9 @@
 // cursor until the run has ended there; then it is enabled again and a
 // message tells the user that the run was stopped and how far it got. A
 // close between two statements ends the run there and is told the same
-// way: the log has gone with the window.
+// way: the log has gone with the window. Once the main window is enabled
+// again, the control the user left when the run started has the focus
+// again (TFocusReturn).
 
 #include "core/ui/qxfocusreturn.h"
 

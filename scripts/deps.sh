@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqscintilla2-qt6-dev libpq-dev libzip-dev qtkeychain-qt6-dev libsecret-1-0 libxlsxwriter-dev
   postgresql-15 postgresql-client-15

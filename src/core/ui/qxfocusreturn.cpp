@@ -116,10 +116,8 @@ void TFocusReturn::Restore() const
     if (QMdiSubWindow *frame = frameOf(target))
         if (QMdiArea *area = frame->mdiArea(); area && area->activeSubWindow() != frame)
             area->setActiveSubWindow(frame);
-    QWidget *top = target->window();
-    // While a modal dialog is up its window keeps the focus; the control
-    // takes it when its window is active again.
-    if (!QApplication::activeModalWidget() && top->isVisible() && QApplication::activeWindow() != top)
-        top->activateWindow();
+    // The window is left to become the active one as it does (the window
+    // manager makes it so once the window over it has gone): until then the
+    // control is the one it gives the focus to.
     target->setFocus(Qt::OtherFocusReason);
 }

@@ -24,8 +24,9 @@ public:
     explicit TFocusReturn(QWidget *Fallback = nullptr, QWidget *Besides = nullptr);
 
     // Gives the focus back (nothing when neither the control nor its
-    // window is there any more). While a modal dialog is open the control
-    // only becomes the one its window gives the focus to once active again.
+    // window is there any more). While its window is not the active one
+    // (a dialog or the run window still over it), the control becomes the
+    // one the window gives the focus to once it is active again.
     void Restore() const;
 
     // The first control of `Window` that takes the focus by Tab, visible

@@ -89,6 +89,17 @@ QVector<bool> tablesWithOids(pg::Connection &conn, const QVector<ObjectRef> &tab
     return tablesWhere(conn, tables, QStringLiteral("c.relhasoids"));
 }
 
+quint32 sessionTemporaryTable(pg::Connection &conn, const QString &name)
+{
+    // (a session that made no temporary object has no such schema: 0)
+    const QStringList oid = firstColumn(conn,
+                                        QStringLiteral("SELECT c.oid FROM pg_catalog.pg_class c "
+                                                       "WHERE c.relnamespace = pg_catalog.pg_my_temp_schema() "
+                                                       "AND c.relname = :NAME AND c.relkind IN ('r', 'p')"),
+                                        {{"NAME", name}});
+    return oid.isEmpty() ? 0 : oid.first().toUInt();
+}
+
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table)
 {
     return columnNames(conn, schema, table, QStringLiteral("'r', 'p'"));

@@ -25,6 +25,10 @@ QVector<bool> partitionedTables(pg::Connection &conn, const QVector<ObjectRef> &
 // PostgreSQL 12, which has no such tables), in the order given; a name not
 // found has none. COPY's OIDS option is refused for any other table.
 QVector<bool> tablesWithOids(pg::Connection &conn, const QVector<ObjectRef> &tables);
+// The oid of the session's own temporary table of that name (0: none):
+// CREATE TEMPORARY TABLE puts a table in the session's temporary schema,
+// whatever schema a window names, and no other session sees it.
+quint32 sessionTemporaryTable(pg::Connection &conn, const QString &name);
 // The live columns of a table (or partitioned table), in column order.
 QStringList tableColumnNames(pg::Connection &conn, const QString &schema, const QString &table);
 

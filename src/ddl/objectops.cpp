@@ -272,7 +272,7 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
     const QString list = columns.join(QStringLiteral(", "));
     QStringList out{QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
                         + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
-                        + list + QStringLiteral(" FROM ") + original,
+                        + list + QStringLiteral(" FROM ONLY ") + original,
                     QStringLiteral(";")};
     for (const QString &column : identities)
         out << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "

@@ -70,8 +70,8 @@ QString pasteHeadSQL(ObjectKind::Code code, const QString &kindName, const Objec
                      sqltext::NameCase nameCase);
 // The name and the server's definition of each index of a table, by name.
 QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, const ObjectRef &table);
-// The statements (each followed by a ";" line) that copy the rows of
-// `from` into its copy `to`: the columns named, generated ones left out,
+// The statements (each followed by a ";" line) that copy the own rows of
+// `from` (not its children's or partitions') into its copy `to`: the columns named, generated ones left out,
 // an identity that always makes its own value given the original's with
 // OVERRIDING SYSTEM VALUE, then each identity sequence of the copy set to
 // where the original's stands.

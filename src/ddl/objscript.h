@@ -41,9 +41,10 @@ TableDef uneditedTableDef(const TableDef &loaded, sqltext::NameCase nameCase);
 bool objectScriptLines(const ScriptCache &cache, ObjectKind::Code code, const QString &schema, const QString &name,
                        const QString &table, quint32 oid, const ObjectScriptOptions &options, QStringList *lines);
 
-// The statements that add a table's foreign key `key` after the table it
-// references, with the key's comment; `table` is the table's name as the
-// script writes it (its schema prefix included).
+// The statements that add a table's constraint `key` after its CREATE
+// TABLE (a foreign key after the table it references, a NOT VALID one after
+// the rows), with the constraint's comment; `table` is the table's name as
+// the script writes it (its schema prefix included).
 QStringList foreignKeyLaterSQL(const TableDef &def, const QString &key, const QString &table,
                                sqltext::NameCase nameCase);
 

@@ -97,20 +97,24 @@ pg::GroupQuery &queueStorageDefs(
         "WITH asked AS (SELECT %1 AS oids) "
         "SELECT c.oid, 'c'::text, c.relkind::text, c.relpersistence::text, (c.reltoastrelid <> 0)::text, "
         "COALESCE((SELECT s.spcname FROM pg_tablespace s WHERE s.oid = c.reltablespace), ''), "
-        "c.relispartition::text, 0 "
+        "c.relispartition::text, 0, %2 "
         "FROM pg_class c WHERE c.oid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "UNION ALL "
-        "SELECT c.oid, 'r', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
+        "SELECT c.oid, 'r', o.option_name, o.option_value, NULL, NULL, NULL, 0, NULL "
         "FROM pg_class c, pg_options_to_table(c.reloptions) o WHERE c.oid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "UNION ALL "
-        "SELECT c.oid, 't', o.option_name, o.option_value, NULL, NULL, NULL, 0 "
+        "SELECT c.oid, 't', o.option_name, o.option_value, NULL, NULL, NULL, 0, NULL "
         "FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid, pg_options_to_table(t.reloptions) o "
         "WHERE c.oid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
         "UNION ALL "
-        "SELECT i.inhrelid, 'p', n.nspname, c.relname, NULL, NULL, NULL, i.inhseqno FROM pg_inherits i "
+        "SELECT i.inhrelid, 'p', n.nspname, c.relname, NULL, NULL, NULL, i.inhseqno, NULL FROM pg_inherits i "
         "JOIN pg_class c ON c.oid = i.inhparent JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE i.inhrelid = ANY (CAST((SELECT oids FROM asked) AS oid[])) "
-        "ORDER BY 1, 8").arg(relations));
+        "ORDER BY 1, 8")
+            .arg(relations,
+                 // rows with OIDs: only before 12, which took them away
+                 group.connection().serverVersion() < 120000 ? QStringLiteral("c.relhasoids::text")
+                                                              : QStringLiteral("'false'")));
     group.then([&q, into, nameCase] {
         // a partition is attached, not inherited: it lists no parents
         QSet<quint32> partitions;
@@ -127,6 +131,7 @@ pg::GroupQuery &queueStorageDefs(
                 def.tablespace = q.fields(5).asString();
                 if (q.fields(6).asString() == QLatin1String("true"))
                     partitions.insert(oid);
+                def.withOids = q.fields(8).asString() == QLatin1String("true");
             } else if (tag == QLatin1String("p")) {
                 def.parents << sqltext::quoteCatalogIdent(q.fields(2).asString(), nameCase) + QLatin1Char('.')
                         + sqltext::quoteCatalogIdent(q.fields(3).asString(), nameCase);
@@ -238,6 +243,8 @@ QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, con
         out << inheritsClause(def.parents);
     if (parts.with) {
         QStringList items;
+        if (def.withOids)
+            items << QStringLiteral("    OIDS = TRUE,");
         collectOthers(items, def.options, QString(), nameCase);
         collectOthers(items, def.toastOptions, QStringLiteral("TOAST."), nameCase);
         collect(items, def.vacuumOptions(), QString(), false);

@@ -59,6 +59,7 @@ struct StorageDef {
     RelOptions options;                      // of the table
     RelOptions toastOptions;                 // of its TOAST table (names without "toast.")
     OnCommit onCommit = OnCommit::None;      // a new temporary table's
+    bool withOids = false;                   // rows carry OIDs (WITH OIDS; servers before 12)
 
     // The autovacuum options only.
     RelOptions vacuumOptions() const;
@@ -86,8 +87,8 @@ struct CreateClauseParts {
     bool tablespace = true;   // TABLESPACE ...
 };
 // The clauses after the column list of CREATE TABLE, one clause per line
-// (WITH blocks over several lines): INHERITS, WITH, TABLESPACE, and
-// ON COMMIT for a new temporary table.
+// (WITH blocks over several lines): INHERITS, WITH (OIDS first where the
+// rows carry them), TABLESPACE, and ON COMMIT for a new temporary table.
 QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, const CreateClauseParts &parts = {});
 // "INHERITS (a, b)" of the parents as given (quoted already); empty for none.
 QString inheritsClause(const QStringList &parents);

@@ -42,7 +42,8 @@ struct TableColumn {
     bool notNull = false;
     QString defaultExpr;      // SQL text; empty: none
     QChar identity;           // 'a' ALWAYS, 'd' BY DEFAULT, null: not an identity column
-    QString generated;        // expression of a stored generated column
+    QString generated;        // expression of a generated column
+    bool generatedVirtual = false; // computed when read (VIRTUAL, from 18), not stored
     QString collation;        // qualified, quoted; empty: the type's own
     QString comment;
     QString ownedSequence;    // quoted schema.name of a sequence owned by the column (serial)
@@ -55,6 +56,14 @@ struct TableColumn {
     QString storage;          // SET STORAGE keyword where it differs from the type's ("MAIN")
     QString compression;      // SET COMPRESSION method ("lz4"); empty: the default
     QStringList options;      // attribute options as stored ("n_distinct=100")
+    // Where the server keeps NOT NULL as a constraint (from 18): its name,
+    // whether it was checked against the rows (NOT VALID: added after them),
+    // NO INHERIT, and its comment. A column made NOT NULL without a name
+    // gets the server's "<table>_<column>_not_null".
+    QString notNullName;
+    bool notNullValidated = true;
+    bool notNullNoInherit = false;
+    QString notNullComment;
 };
 
 struct TableConstraint {
@@ -174,6 +183,16 @@ TableDef loadTableDef(pg::Connection &conn, const QString &schema, const QString
 QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &tables, sqltext::NameCase nameCase,
                                 bool dependents = false, bool indexes = true);
 
+// The name the server gives a column's NOT NULL constraint made without
+// one ("<table>_<column>_not_null"); empty where that name is too long for
+// the server to use as it is (it shortens it then).
+QString defaultNotNullName(const QString &table, const QString &column);
+
+// The NOT NULL constraints of `def`'s columns that were not checked against
+// the rows (NOT VALID), as constraints added after the table like the
+// others not validated ("NOT NULL <column> NOT VALID").
+QVector<TableConstraint> notValidNotNulls(const TableDef &def, sqltext::NameCase nameCase);
+
 // The type of a column as the server writes it: "type(length)",
 // "element(length)[]" for an array, "timestamp(6) with time zone" for the
 // time types, "interval hour to second(3)"; the type alone without a length.
@@ -190,6 +209,9 @@ struct TableScriptOptions {
     bool privileges = true;     // owner and GRANT statements
     bool ownedSequences = true; // CREATE SEQUENCE for serial columns, OWNED BY after
     QStringList sequencesMadeAhead; // owned sequences (quoted as read) another script makes first
+    // Constraints not validated (NOT VALID), added after the table; false:
+    // left out, for notValidSQL once the rows are in.
+    bool notValid = true;
 };
 
 // The primary key of `loaded` written from `columns` (names as they are,
@@ -218,6 +240,10 @@ QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPr
 // then (as the options say) indexes, triggers, rules, policies, owner and
 // privileges. Every statement ends with a ";" line.
 QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
+// The constraints of `def` that were not validated (NOT VALID; NOT NULL ones
+// too, from 18), added to the table with their comments: after the rows,
+// which they were never checked against.
+QStringList notValidSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
 // ALTER statements turning `before` into `after`, matched by attnum; empty
 // when nothing changed. Only valid when needsRecreate is false.
 QStringList alterSQL(const TableDef &before, const TableDef &after, sqltext::NameCase nameCase);
@@ -269,8 +295,8 @@ QStringList recreateDependents(const TableDef &before, sqltext::NameCase nameCas
 // the table name, "_" and the time as MMddhhmmss.
 QString backupTableName(const QString &table, const QDateTime &now);
 
-// INSERT statements of every row of the table, for `targetTable` (quoted,
-// qualified or not): NULL as NULL, every other value as a quoted literal of
+// INSERT statements of the table's own rows (not its children's or
+// partitions'), for `targetTable` (quoted, qualified or not): NULL as NULL, every other value as a quoted literal of
 // the server's own text (ISO dates, 24-hour times; empty text stays ''),
 // bytea as a hex literal; generated columns as DEFAULT, identity columns
 // kept with OVERRIDING SYSTEM VALUE. Lines are broken after a value once a
@@ -278,7 +304,9 @@ QString backupTableName(const QString &table, const QDateTime &now);
 // statements handed to `write` a batch at a time (whole statements, each
 // ended by its ";" line), so a table of any size is never held whole. An
 // exception from `write` stops the reading and is passed on; a failure of
-// the reading part-way comes after some batches have been written.
+// the reading part-way comes after some batches have been written. After
+// the rows, the last batch sets the sequences of the target's serial and
+// identity columns to where the table's stand.
 void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
     const std::function<void(const QStringList &)> &write);
 

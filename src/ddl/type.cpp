@@ -374,6 +374,26 @@ QStringList typeCreateLines(const TypeDef &def, const QString &prefix, sqltext::
     return s;
 }
 
+namespace {
+
+// The comments of a domain's checks and of a composite type's attributes;
+// `target` names the type as the statements do.
+void addPartComments(QStringList &s, const TypeDef &def, const QString &target, sqltext::NameCase nameCase)
+{
+    for (const DomainCheck &k : def.domain.checks)
+        if (def.kind == QLatin1Char('d') && !k.comment.isEmpty())
+            addStatement(s,
+                QStringLiteral("COMMENT ON CONSTRAINT ") + sqltext::quoteCatalogIdent(k.name, nameCase)
+                    + QStringLiteral(" ON DOMAIN ") + target + QStringLiteral(" IS ") + QuoteLiteral(k.comment));
+    for (const TypeAttribute &a : def.attributes)
+        if (!a.comment.isEmpty())
+            addStatement(s,
+                QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.')
+                    + sqltext::quoteCatalogIdent(a.name, nameCase) + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
+}
+
+} // namespace
+
 QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options, sqltext::NameCase nameCase)
 {
     QStringList s;
@@ -390,16 +410,7 @@ QStringList typeCreateSQL(const TypeDef &def, const TypeScriptOptions &options, 
                 QStringLiteral("ALTER DOMAIN ") + target + QStringLiteral(" ADD CONSTRAINT ")
                     + sqltext::quoteCatalogIdent(k.name, nameCase) + QLatin1Char(' ') + k.definition);
     s << typeCommentSQL(def, options.prefix, nameCase);
-    for (const DomainCheck &k : def.domain.checks)
-        if (domain && !k.comment.isEmpty())
-            addStatement(s,
-                QStringLiteral("COMMENT ON CONSTRAINT ") + sqltext::quoteCatalogIdent(k.name, nameCase)
-                    + QStringLiteral(" ON DOMAIN ") + target + QStringLiteral(" IS ") + QuoteLiteral(k.comment));
-    for (const TypeAttribute &a : def.attributes)
-        if (!a.comment.isEmpty())
-            addStatement(s,
-                QStringLiteral("COMMENT ON COLUMN ") + target + QLatin1Char('.')
-                    + sqltext::quoteCatalogIdent(a.name, nameCase) + QStringLiteral(" IS ") + QuoteLiteral(a.comment));
+    addPartComments(s, def, target, nameCase);
     if (options.privileges)
         s << typeOwnerSQL(def, options.prefix, nameCase);
     return s;
@@ -428,6 +439,36 @@ QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix, sqltext::Nam
                 + sqltext::quoteCatalogIdent(def.owner, nameCase));
     if (!def.aclDefault && !def.publicUsage)
         addStatement(s, QStringLiteral("REVOKE ALL ON TYPE ") + target + QStringLiteral(" FROM PUBLIC"));
+    return s;
+}
+
+QStringList typeKeepSQL(const TypeDef &before, const TypeDef &after, const QString &prefix, sqltext::NameCase nameCase)
+{
+    // `after` with only what the text left out and `before` had
+    TypeDef keep = after;
+    keep.comment = after.comment.isEmpty() ? before.comment : QString();
+    for (TypeAttribute &a : keep.attributes) {
+        QString was;
+        for (const TypeAttribute &b : before.attributes)
+            if (b.name == a.name)
+                was = b.comment;
+        a.comment = a.comment.isEmpty() ? was : QString();
+    }
+    for (DomainCheck &k : keep.domain.checks) {
+        QString was;
+        for (const DomainCheck &b : before.domain.checks)
+            if (b.name == k.name)
+                was = b.comment;
+        k.comment = k.comment.isEmpty() ? was : QString();
+    }
+    QStringList s = typeCommentSQL(keep, prefix, nameCase);
+    addPartComments(s, keep, prefix + sqltext::quoteCatalogIdent(keep.name, nameCase), nameCase);
+    // the type the text made belongs to whoever ran it
+    TypeDef owner = before;
+    owner.kind = after.kind;
+    owner.name = after.name;
+    owner.currentUser = after.owner;
+    s << typeOwnerSQL(owner, prefix, nameCase);
     return s;
 }
 

@@ -109,6 +109,13 @@ QStringList typeCommentSQL(const TypeDef &def, const QString &prefix, sqltext::N
 // of PUBLIC's USAGE when the access list left it out: what a type made
 // again by its own role needs to stand as it stood.
 QStringList typeOwnerSQL(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase);
+// What a type made again from a text (its DROP, then the text's CREATE)
+// needs to stand as `before` stood, `before` being the type as the server
+// held it just before the DROP and `after` the type the text made, read in
+// the same transaction: the comment of the type, of each attribute and of
+// each domain check that `after` has under the same name, where the text
+// gave none of its own; then the owner and PUBLIC's usage (typeOwnerSQL).
+QStringList typeKeepSQL(const TypeDef &before, const TypeDef &after, const QString &prefix, sqltext::NameCase nameCase);
 // The CREATE TYPE statement alone, as lines (no ";").
 QStringList typeCreateLines(const TypeDef &def, const QString &prefix, sqltext::NameCase nameCase);
 QString typeDropSQL(const TypeDef &def, bool cascade, sqltext::NameCase nameCase);

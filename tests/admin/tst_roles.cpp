@@ -7,6 +7,7 @@
 #include "platform/pg/pgconnection.h"
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
@@ -922,6 +923,77 @@ private slots:
         for (const QString &o : owners)
             qxtest::execOn(db, QStringLiteral("DROP TABLE app.t_%1").arg(name(o)));
         qxOption.DelErr = false;
+        admintest::done(w, s);
+    }
+
+    // Esc while the user list fills (最新 pressed) ends it where it stands:
+    // the status bar says the list was stopped, with the users listed and
+    // those not, rather than the window's usual text over a list that
+    // looks whole.
+    void listFillStoppedByEsc()
+    {
+        for (int i = 1; i <= 5; ++i)
+            qxtest::execOn(db, QStringLiteral("CREATE USER %1").arg(name(QStringLiteral("fill%1").arg(i))));
+        const int total = value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolcanlogin")).toInt();
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QCOMPARE(w->PageKind(), ObjectKind::Users);
+        TqxListView *l = w->lstObject;
+        QCOMPARE(l->ItemCount(), total);
+        l->setFocus();
+        bool cleared = false, pressed = false;
+        // looked at on every pass of the event loop, while the list is
+        // emptied and filled again
+        qxtest::Poll watch(
+            QStringLiteral("the list to be filled again up to its first row, then Esc"),
+            [&] {
+                cleared = cleared || l->ItemCount() == 0;
+                if (cleared && !pressed && l->ItemCount() > 0) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : l, Qt::Key_Escape);
+                    pressed = true;
+                }
+                return pressed;
+            },
+            std::function<void()>(), 20000, 0);
+        QTest::keyClick(l, Qt::Key_R, Qt::AltModifier);
+        watch.stop();
+        QVERIFY2(watch.finish(), qPrintable(watch.failure()));
+        const int listed = l->ItemCount();
+        QVERIFY2(listed > 0 && listed < total, qPrintable(QString::number(listed)));
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("処理を中断しました。 表示したオブジェクト: %1 件、表示しなかったオブジェクト: %2 件")
+                     .arg(listed)
+                     .arg(total - listed));
+        admintest::done(w, s);
+    }
+
+    // A DROP USER the server refuses (the user owns a table), asked for
+    // with the window's Alt+D and answered by keys: the status bar tells
+    // that nothing was dropped, beside the server's error, whatever it said
+    // before; the user and the window stay.
+    void dropRefusedIsToldInTheStatusBar()
+    {
+        const QString user = name("owner_dr");
+        qxtest::execOn(db, QStringLiteral("CREATE USER %1; CREATE TABLE app.t_%1(a int); ALTER TABLE app.t_%1 OWNER TO %1")
+                               .arg(user));
+        TfrmObject *s = logon();
+        QPointer<TfrmUser> w = TfrmUser::Create(s, user, omDefine);
+        QVERIFY(w);
+        // what an earlier run left there
+        qxui::setStatusText(QStringLiteral("スクリプト実行が完了しました。 正常終了した文: 1 件、エラー: 0 件"));
+        w->txtComment->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(w->txtComment->hasFocus(), 5000);
+        qxtest::DialogKeys keys({qxtest::yesByKeys, qxtest::DialogKeys::key(Qt::Key_Return)});
+        QTest::keyClick(w->txtComment, Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(keys.texts.size(), 2, 20000);
+        QCOMPARE(keys.texts.at(0), QStringLiteral("オブジェクトを削除しますか？"));
+        QVERIFY2(keys.texts.at(1).contains(user), qPrintable(keys.texts.at(1)));
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。 "
+                                "削除したオブジェクト: 0 件、エラー: 1 件"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'").arg(user)), QStringLiteral("1"));
+        QVERIFY(w && w->isVisible());
+        qxtest::execOn(db, QStringLiteral("DROP TABLE app.t_%1").arg(user));
         admintest::done(w, s);
     }
 

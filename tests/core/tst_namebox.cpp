@@ -1,12 +1,16 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "core/ui/qxnamebox.h"
 #include "core/options/qxsub_option.h"
+#include "core/ui/qxequalentry.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopeGuard>
+
+#include <memory>
 
 // Name boxes: twins that differ only in blanks are shown apart, and what is
 // picked with the keyboard reads back as the catalog's name, byte for byte.
@@ -107,6 +111,55 @@ private slots:
             SetPickedName(&box, gone);
             QCOMPARE(PickedName(&box), gone);
         }
+    }
+
+    // A box's completion keeps a typed text that is an entry of its own,
+    // though a longer entry beginning with it is listed first (columns ab
+    // then a; times HH:mm:ss then HH:mm); typed on, or with no equal entry,
+    // the first longer entry is proposed. Return takes what is shown.
+    void equalEntryFirst_data()
+    {
+        QTest::addColumn<bool>("nameBox");   // else a plain box of fixed words
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        const QStringList columns{QStringLiteral("ab"), QStringLiteral("a")};
+        QTest::newRow("names, typed a") << true << columns << "a" << "a";
+        QTest::newRow("names, typed on") << true << columns << "ab" << "ab";
+        QTest::newRow("names, no equal entry") << true << QStringList{"abc", "ab"} << "a" << "abc";
+        QTest::newRow("words, typed HH:mm") << false << QStringList{"HH:mm:ss", "HH:mm", "hh:mm:ss"} << "HH:mm"
+                                            << "HH:mm";
+    }
+    void equalEntryFirst()
+    {
+        QFETCH(bool, nameBox);
+        QFETCH(QStringList, entries);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        std::unique_ptr<QComboBox> box;
+        if (nameBox) {
+            auto *names = new TNameBox(nullptr, TNameBox::Keys::Plain);
+            box.reset(names);
+            names->setEditable(true);
+            SetNames(names, entries);
+        } else {
+            box = std::make_unique<QComboBox>();
+            box->setEditable(true);
+            box->addItems(entries);
+            EqualEntryFirst(box.get());
+        }
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QVERIFY(qxtest::makeActive(box.get()));
+        box->lineEdit()->clear();
+        QWidget *typedInto = QApplication::focusWidget();
+        QVERIFY(typedInto == box.get() || typedInto == box->lineEdit());
+        QTest::keyClicks(typedInto, keys);
+        QCOMPARE(box->lineEdit()->text(), shown);
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        QCOMPARE(box->currentText(), shown);
+        if (nameBox)
+            QCOMPARE(PickedName(static_cast<TNameBox *>(box.get())), shown);
     }
 
     // Typed letters turn into lower case only while the name-case option is

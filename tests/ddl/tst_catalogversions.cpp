@@ -61,9 +61,9 @@ class TestCatalogVersions : public QObject
         }
     }
 
-    ddl::TableDef items()
+    ddl::TableDef items(const QString &name = QStringLiteral("items"))
     {
-        return ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("items"), sqltext::NameCase::Quoted);
+        return ddl::loadTableDef(conn, QStringLiteral("app"), name, sqltext::NameCase::Quoted);
     }
 
 private slots:
@@ -181,6 +181,82 @@ private slots:
         const ddl::TableDef back = items();
         QCOMPARE(back.columns.at(back.columnIndex(QStringLiteral("total"))).generated, QStringLiteral("(qty * 2)"));
         QCOMPARE(back.views.size(), 3);
+    }
+
+    // What each server keeps of a table beyond plain columns is carried by
+    // its script with its rows into an empty database, and by a
+    // re-creation: generated columns STORED (12) and VIRTUAL (18), NOT NULL
+    // constraints with their names, NO INHERIT, comments and NOT VALID
+    // (18), a CHECK never checked against a row that breaks it, and WITH
+    // OIDS (before 12). Both are read back by the catalogs and the rows.
+    void serverPartsCarried()
+    {
+        exec(qxtest::forServer(QStringLiteral(
+            "CREATE TABLE app.kept (id int PRIMARY KEY, a int%1%2, e int, f int NOT NULL)%3;"
+            "INSERT INTO app.kept (id, a, %4e, f) VALUES (1, 1, %5NULL, 1), (2, 2, %6 5, 2);"
+            "ALTER TABLE app.kept ADD CONSTRAINT e_small CHECK (e < 3) NOT VALID;%7")
+                 .arg(qxtest::since(120000, QStringLiteral(", s int GENERATED ALWAYS AS (a + 1) STORED")),
+                      qxtest::since(180000, QStringLiteral(", v int GENERATED ALWAYS AS (a * 2) VIRTUAL,"
+                                                           " c int CONSTRAINT \"my nn\" NOT NULL, d int NOT NULL NO INHERIT")),
+                      qxtest::since(120000, QString(), QStringLiteral(" WITH (OIDS = TRUE, fillfactor = 70)")),
+                      qxtest::since(180000, QStringLiteral("c, d, ")), qxtest::since(180000, QStringLiteral("1, 1, ")),
+                      qxtest::since(180000, QStringLiteral("2, 2,")),
+                      qxtest::since(180000, QStringLiteral(
+                          "ALTER TABLE app.kept ADD CONSTRAINT nn_e NOT NULL e NOT VALID;"
+                          "COMMENT ON CONSTRAINT nn_e ON app.kept IS 'unchecked';"
+                          "COMMENT ON CONSTRAINT \"my nn\" ON app.kept IS 'named';")))));
+        // columns by name (a re-creation moves them), constraints, options, rows
+        const QString shape = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT string_agg(concat_ws(' ', x.attname, format_type(x.atttypid, x.atttypmod), x.attnotnull, %1,"
+            "    pg_get_expr(d.adbin, d.adrelid)), ', ' ORDER BY x.attname) FROM pg_attribute x"
+            "  LEFT JOIN pg_attrdef d ON d.adrelid = x.attrelid AND d.adnum = x.attnum"
+            "  WHERE x.attrelid = 'app.kept'::regclass AND x.attnum > 0 AND NOT x.attisdropped),"
+            " (SELECT string_agg(concat_ws(' ', conname, contype, pg_get_constraintdef(oid), convalidated, connoinherit,"
+            "    obj_description(oid, 'pg_constraint')), ', ' ORDER BY conname) FROM pg_constraint"
+            "  WHERE conrelid = 'app.kept'::regclass),"
+            " (SELECT concat_ws(' ', %2, array_to_string(reloptions, ',')) FROM pg_class WHERE oid = 'app.kept'::regclass),"
+            " (SELECT string_agg((SELECT string_agg(key || '=' || coalesce(value, '-'), ',' ORDER BY key)"
+            "    FROM json_each_text(row_to_json(k))), ' ' ORDER BY k.id) FROM app.kept k))")
+                                  .arg(qxtest::since(120000, QStringLiteral("x.attgenerated::text"), QStringLiteral("''")),
+                                       qxtest::since(120000, QStringLiteral("''"), QStringLiteral("relhasoids::text")));
+        const QString held = value(shape);
+        for (const char *part : {"e_small c CHECK ((e < 3)) NOT VALID f", "f integer t", "e=-"})
+            QVERIFY2(held.contains(QLatin1String(part)), qPrintable(held));
+        if (version() >= 180000)
+            for (const char *part : {"v integer f v (a * 2)", "my nn n NOT NULL c t f named",
+                                     "nn_e n NOT NULL e NOT VALID f f unchecked", "kept_d_not_null n NOT NULL d NO INHERIT"})
+                QVERIFY2(held.contains(QLatin1String(part)), qPrintable(held));
+        if (version() < 120000)
+            QVERIFY2(held.contains(QLatin1String("| true fillfactor=70 |")), qPrintable(held));
+
+        // the script with the rows (what was not validated after them), run
+        // into an empty database
+        const ddl::TableDef def = items(QStringLiteral("kept"));
+        QVERIFY(def.found);
+        ddl::TableScriptOptions o;
+        o.notValid = false;
+        QStringList script = ddl::createSQL(def, sqltext::NameCase::Quoted, o);
+        ddl::dataScript(conn, def, QStringLiteral("\"app\".\"kept\""), sqltext::NameCase::Quoted,
+                        [&](const QStringList &rows) { script << rows; });
+        script << ddl::notValidSQL(def, sqltext::NameCase::Quoted, o);
+        const QString empty = qxtest::createDatabase(QStringLiteral("catverrt"));
+        qxtest::execOn(empty, QStringLiteral("CREATE SCHEMA app"));
+        for (const QString &st : ddl::splitScript(script))
+            qxtest::execOn(empty, st);
+        QCOMPARE(qxtest::Peer(empty).value(shape), held);
+
+        // re-created with e first, its rows kept
+        ddl::TableDef after = def;
+        after.columns.move(after.columnIndex(QStringLiteral("e")), 0);
+        QVERIFY(ddl::needsRecreate(def, after));
+        ddl::RecreateOptions r;
+        r.backupName = QStringLiteral("kept_0101000000");
+        const QStringList recreate = ddl::recreateSQL(def, after, r, sqltext::NameCase::Quoted);
+        QVERIFY2(run(recreate), qPrintable(recreate.join(QLatin1Char('\n'))));
+        QCOMPARE(value(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = 'app.kept'::regclass AND attnum = 1")),
+                 QStringLiteral("e"));
+        QCOMPARE(value(shape), held);
     }
 
     // Every privilege the server lists is written again by the script,

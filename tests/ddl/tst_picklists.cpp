@@ -2,6 +2,7 @@
 #include "catalogsession.h"
 
 #include "ddl/picklists.h"
+#include "ddl/typednames.h"
 #include "platform/pg/pgconnection.h"
 
 using sqltext::NameCase;
@@ -37,7 +38,8 @@ private slots:
             "CREATE FUNCTION \"Pk \"\"S\"\"\".\"Trg 2\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE FUNCTION \"Pk \"\"S\"\"\".atrg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
             "CREATE FUNCTION \"Pk \"\"S\"\"\".notrg() RETURNS int LANGUAGE sql AS 'SELECT 1';"
-            "CREATE FUNCTION b.btrg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"));
+            "CREATE FUNCTION b.btrg() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
+            "CREATE TYPE b.mood AS ENUM ('x'); CREATE DOMAIN public.inte AS integer;"));
         qxtest::execOn(db, QStringLiteral("CREATE ROLE \"Pick \"\"Ro le\"\"\""));
     }
     void cleanupTestCase()
@@ -53,6 +55,49 @@ private slots:
                  (QStringList{"\"Pk \"\"S\"\"\".\"T a\"", "\"Pk \"\"S\"\"\".p", "b.plain"}));
         QCOMPARE(ddl::qualifiedTableTexts(conn, NameCase::Quoted),
                  (QStringList{"\"Pk \"\"S\"\"\".\"T a\"", "\"Pk \"\"S\"\"\".\"p\"", "\"b\".\"plain\""}));
+    }
+
+    // A text typed into a type cell is a type where the server reads it as
+    // one in a column definition (the server is asked too, so that each
+    // row's answer is the server's): its grammar's spellings, names through
+    // the search path or with their schema, arrays and modifiers.
+    void typedTypes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("isType");
+        const struct {
+            const char *typed;
+            bool isType;
+        } rows[] = {
+            {"int4", true}, {"INT4", true}, {"int", true}, {"integer", true}, {"bool", true},
+            {"double precision", true}, {"double", false}, {"character v", false}, {"tex", false}, {"numer", false},
+            {"character varying(10)", true}, {"varchar(10)", true}, {"national character varying(3)", true},
+            {"bit varying(5)", true}, {"float(24)", true}, {"numeric(10,2)", true},
+            {"timestamp", true}, {"timestamp(3) with time zone", true}, {"timestamp with", false},
+            {"timestamptz", true}, {"time", true}, {"interval day to second(3)", true}, {"interval day to", false},
+            {"int4[]", true}, {"text[][]", true}, {"int array", true}, {"int4[", false},
+            {"serial", true}, {"bigserial", true},
+            {"\"int4\"", true}, {"\"integer\"", false}, {"pg_catalog.int4", true},
+            {"b.mood", true}, {"b.\"mood\"", true}, {"mood", false}, {"b.mo", false}, {"inte", true},
+            {"int4; select", false},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r.typed) << QString::fromUtf8(r.typed) << r.isType;
+    }
+    void typedTypes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, isType);
+        bool taken = true;
+        try {
+            ddltest::exec(conn, QStringLiteral("CREATE TEMP TABLE typed_t (c %1); DROP TABLE typed_t").arg(typed));
+        } catch (const std::exception &) {
+            taken = false;
+        }
+        QCOMPARE(taken, isType);
+        static const ddl::KnownTypes known = ddl::knownTypes(conn);
+        QVERIFY(known.read);
+        QCOMPARE(ddl::readsAsColumnType(typed, known), isType);
     }
 
     void triggerRelationKind_data()

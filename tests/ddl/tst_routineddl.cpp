@@ -171,6 +171,47 @@ private slots:
         QCOMPARE(m.size(), 1);
         QVERIFY(m.first().startsWith(QLatin1String("-- ")));
     }
+
+    // A type made again from a text keeps what the type it replaced had and
+    // the text did not say: the comments of the type and of the attributes
+    // still there by name (never over the text's own), then the owner
+    // (another role than the one that ran the text) and PUBLIC's usage
+    // taken away. An attribute the text dropped or renamed has nothing to
+    // keep.
+    void typeKeptOverAText()
+    {
+        ddl::TypeDef before;
+        before.kind = QLatin1Char('c');
+        before.schema = QStringLiteral("s");
+        before.name = QStringLiteral("t");
+        before.attributes = {{QStringLiteral("a"), QStringLiteral("integer"), QString(), QStringLiteral("was a")},
+                             {QStringLiteral("b"), QStringLiteral("text"), QString(), QStringLiteral("was b")},
+                             {QStringLiteral("gone"), QStringLiteral("text"), QString(), QStringLiteral("was gone")}};
+        before.comment = QStringLiteral("it's the type");
+        before.owner = QStringLiteral("o");
+        before.aclDefault = false;
+        before.publicUsage = false;
+        ddl::TypeDef after = before;
+        after.attributes = {{QStringLiteral("a"), QStringLiteral("integer"), QString(), QString()},
+                            {QStringLiteral("b"), QStringLiteral("text"), QString(), QStringLiteral("typed b")},
+                            {QStringLiteral("new"), QStringLiteral("text"), QString(), QString()}};
+        after.comment.clear();
+        after.owner = QStringLiteral("me");
+        after.aclDefault = true;
+        after.publicUsage = true;
+        QCOMPARE(ddl::typeKeepSQL(before, after, QStringLiteral("\"s\"."), sqltext::NameCase::Quoted),
+                 (QStringList{"COMMENT ON TYPE \"s\".\"t\" IS 'it''s the type'", ";",
+                              "COMMENT ON COLUMN \"s\".\"t\".\"a\" IS 'was a'", ";",
+                              "ALTER TYPE \"s\".\"t\" OWNER TO \"o\"", ";",
+                              "REVOKE ALL ON TYPE \"s\".\"t\" FROM PUBLIC", ";"}));
+        // the text's own comment stands; the role that ran it owns it already
+        after.comment = QStringLiteral("typed");
+        after.owner = QStringLiteral("o");
+        before.aclDefault = true;
+        before.publicUsage = true;
+        QCOMPARE(ddl::typeKeepSQL(before, after, QStringLiteral("\"s\"."), sqltext::NameCase::Quoted),
+                 (QStringList{"COMMENT ON COLUMN \"s\".\"t\".\"a\" IS 'was a'", ";"}));
+    }
 };
 
 QX_TEST_MAIN(TestRoutineDdl)

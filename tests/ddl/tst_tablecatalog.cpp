@@ -3,6 +3,7 @@
 #include "qxschemadump.h"
 
 #include "ddl/ddlscript.h"
+#include "ddl/objectops.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 #include "core/qxsub.h"
@@ -625,6 +626,27 @@ private slots:
         QCOMPARE(outside(constraints), kept);
         QCOMPARE(outside(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE schemaname = 'app' AND tablename = 'line item'")),
                  QStringLiteral("CREATE INDEX \"line item_qty\" ON app.\"line item\" USING btree (qty)"));
+    }
+
+    // The rows a copy takes are the table's own: a parent's children keep
+    // theirs, and a partitioned table gives none (it holds none itself, and
+    // its copy has no partition to take them).
+    void copyTakesTheTablesOwnRows()
+    {
+        exec(QStringLiteral(
+            "CREATE TABLE app.par (id int, v text); CREATE TABLE app.kid (k int) INHERITS (app.par);"
+            "INSERT INTO app.par VALUES (1, 'p'); INSERT INTO app.kid VALUES (2, 'k', 20);"
+            "CREATE TABLE app.par_copy (LIKE app.par);"
+            "CREATE TABLE app.pt (id int) PARTITION BY RANGE (id);"
+            "CREATE TABLE app.pt_1 PARTITION OF app.pt FOR VALUES FROM (0) TO (10);"
+            "INSERT INTO app.pt VALUES (1), (2);"
+            "CREATE TABLE app.pt_copy (LIKE app.pt) PARTITION BY RANGE (id);"));
+        const auto q = sqltext::NameCase::Quoted;
+        const QString app = QStringLiteral("app");
+        QVERIFY(run(ddl::copyRowsSQL(conn, {app, QStringLiteral("par")}, {app, QStringLiteral("par_copy")}, q)));
+        QVERIFY(run(ddl::copyRowsSQL(conn, {app, QStringLiteral("pt")}, {app, QStringLiteral("pt_copy")}, q)));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(id || v, ',') FROM app.par_copy")), QStringLiteral("1p"));
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.pt_copy")), QStringLiteral("0"));
     }
 
     // A window's edit applied to the table as the server holds it: what

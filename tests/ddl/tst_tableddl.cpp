@@ -311,6 +311,121 @@ private slots:
         QVERIFY(QDir::cleanPath(path).startsWith(QLatin1String("/out/")));
     }
 
+    // What newer and older servers keep on a column or a table, written as
+    // they keep it: a VIRTUAL generated column as VIRTUAL, a NOT NULL's
+    // own name (one named as the server names it written plainly), NO
+    // INHERIT, a NOT NULL never checked against the rows added after the
+    // table with its name and comment, and a table's OIDs in its WITH list.
+    void serverKeptParts_data()
+    {
+        QTest::addColumn<QString>("tweak");
+        QTest::addColumn<QStringList>("expected");
+        const QString head = QStringLiteral("CREATE TABLE \"s\".\"t\"");
+        const QString a = QStringLiteral("    \"a\"                             integer,");
+        const QString x = QStringLiteral("    \"x\"                             integer");
+        const QStringList tail{QStringLiteral(")"), QStringLiteral(";")};
+        QTest::newRow("virtual") << "virtual"
+            << QStringList{head, "(", a, x + " GENERATED ALWAYS AS ((a * 2)) VIRTUAL"} + tail;
+        QTest::newRow("stored") << "stored"
+            << QStringList{head, "(", a, x + " GENERATED ALWAYS AS ((a * 2)) STORED"} + tail;
+        QTest::newRow("NOT NULL of its own name") << "named"
+            << QStringList{head, "(", a, x + " CONSTRAINT \"x must\" NOT NULL"} + tail;
+        QTest::newRow("NOT NULL named by the server") << "server name"
+            << QStringList{head, "(", a, x + " NOT NULL"} + tail;
+        QTest::newRow("NOT NULL NO INHERIT") << "no inherit"
+            << QStringList{head, "(", a, x + " NOT NULL NO INHERIT"} + tail;
+        QTest::newRow("NOT NULL not valid") << "not valid"
+            << QStringList{head, "(", a, x} + tail
+                   + QStringList{"ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"nn_x\" NOT NULL \"x\" NOT VALID", ";",
+                                 "COMMENT ON CONSTRAINT \"nn_x\" ON \"s\".\"t\" IS 'unchecked'", ";"};
+        QTest::newRow("WITH OIDS") << "oids"
+            << QStringList{head, "(", a, x, ")", "WITH (", "    OIDS = TRUE,", "    fillfactor = '70'", ")", ";"};
+    }
+    void serverKeptParts()
+    {
+        QFETCH(QString, tweak);
+        QFETCH(QStringList, expected);
+        ddl::TableDef d;
+        d.found = true;
+        d.schema = QStringLiteral("s");
+        d.name = QStringLiteral("t");
+        for (const char *n : {"a", "x"}) {
+            ddl::TableColumn c;
+            c.attnum = int(d.columns.size()) + 1;
+            c.name = QLatin1String(n);
+            c.typeName = c.typeText = QStringLiteral("integer");
+            d.columns << c;
+        }
+        ddl::TableColumn &x = d.columns[1];
+        if (tweak == QLatin1String("virtual") || tweak == QLatin1String("stored")) {
+            x.generated = QStringLiteral("(a * 2)");
+            x.generatedVirtual = tweak == QLatin1String("virtual");
+        } else if (tweak == QLatin1String("oids")) {
+            d.storage.withOids = true;
+            d.storage.options.insert(QStringLiteral("fillfactor"), QStringLiteral("70"));
+        } else {
+            x.notNull = true;
+            x.notNullName = tweak == QLatin1String("named") ? QStringLiteral("x must")
+                          : tweak == QLatin1String("not valid") ? QStringLiteral("nn_x")
+                                                                : QStringLiteral("t_x_not_null");
+            x.notNullNoInherit = tweak == QLatin1String("no inherit");
+            x.notNullValidated = tweak != QLatin1String("not valid");
+            if (!x.notNullValidated)
+                x.notNullComment = QStringLiteral("unchecked");
+        }
+        ddl::TableScriptOptions o;
+        o.privileges = false;
+        QCOMPARE(ddl::createSQL(d, sqltext::NameCase::Quoted, o), expected);
+    }
+
+    // With the rows going in after the table, what was never checked
+    // against them (a CHECK and a NOT NULL, NOT VALID) is left to follow
+    // them, comments included; a re-creation adds it after the rows too.
+    // A copy's NOT NULL named by the server takes the copy's name, one of
+    // its own keeps it.
+    void notValidAfterTheRows()
+    {
+        ddl::TableDef d = base();
+        d.constraints.push_back({QStringLiteral("a_pos"), QLatin1Char('c'), QStringLiteral("CHECK ((a > 0)) NOT VALID"),
+                                 QString(), QStringLiteral("later"), false});
+        ddl::TableColumn &a = d.columns[0];
+        a.notNull = true;
+        a.notNullName = QStringLiteral("nn_a");
+        a.notNullValidated = false;
+        ddl::TableScriptOptions o;
+        o.privileges = false;
+        o.notValid = false;
+        const QString created = ddl::createSQL(d, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
+        QVERIFY2(!created.contains(QLatin1String("NOT VALID")) && !created.contains(QLatin1String("later"))
+                     && !created.contains(QLatin1String("nn_a")),
+                 qPrintable(created));
+        QCOMPARE(ddl::notValidSQL(d, sqltext::NameCase::Quoted, o),
+                 (QStringList{"ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"a_pos\" CHECK ((a > 0)) NOT VALID", ";",
+                              "COMMENT ON CONSTRAINT \"a_pos\" ON \"s\".\"t\" IS 'later'", ";",
+                              "ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"nn_a\" NOT NULL \"a\" NOT VALID", ";"}));
+
+        ddl::TableDef after = d;
+        after.columns.move(2, 0);
+        ddl::RecreateOptions r;
+        r.backupName = QStringLiteral("t_0101000000");
+        const QStringList s = ddl::recreateSQL(d, after, r, sqltext::NameCase::Quoted);
+        const int insert = s.indexOf(QStringLiteral("INSERT INTO \"s\".\"t\""));
+        const int added = s.indexOf(QStringLiteral("    ADD CONSTRAINT \"nn_a\" NOT NULL \"a\" NOT VALID"));
+        QVERIFY2(insert > 0 && added > insert, qPrintable(s.join(QLatin1Char('\n'))));
+        QCOMPARE(s.count(QStringLiteral("    ADD CONSTRAINT \"nn_a\" NOT NULL \"a\" NOT VALID")), 1);
+        QVERIFY(s.contains(QStringLiteral("    \"a\"                             integer,")));
+
+        ddl::TableDef named = base();
+        named.columns[0].notNull = true;
+        named.columns[0].notNullName = QStringLiteral("t_a_not_null");
+        named.columns[2].notNullName = QStringLiteral("c held");
+        const ddl::TableDef copy = ddl::tableCopyDef(named, QStringLiteral("s"), QStringLiteral("u"), false, sqltext::NameCase::Quoted);
+        const QString copied = ddl::createSQL(copy, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
+        QVERIFY2(copied.contains(QLatin1String("\"a\"                             integer NOT NULL,"))
+                     && copied.contains(QLatin1String("integer CONSTRAINT \"c held\" NOT NULL")),
+                 qPrintable(copied));
+    }
+
     // The re-creation: copy first, DROP without CASCADE, rows back by
     // column, the copy dropped at the end; no COMMIT anywhere.
     void recreateOrder()

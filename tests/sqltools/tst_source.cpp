@@ -358,6 +358,61 @@ private slots:
         discard(w);
     }
 
+    // An enum's text edited while another session changes the type. A
+    // comment and a grant made since are what the type made again keeps
+    // (read at the compile, not when the window opened); a label added
+    // since refuses the compile, since the DROP would take it away: nothing
+    // runs, and the server keeps the other session's type.
+    void typeCompileAfterAnotherSessionChangedIt_data()
+    {
+        QTest::addColumn<QString>("since");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("comment and grant made since")
+            << QStringLiteral("COMMENT ON TYPE public.\"Kept\" IS '後の注釈'|GRANT USAGE ON TYPE public.\"Kept\" TO %1") << false;
+        QTest::newRow("label added since") << QStringLiteral("ALTER TYPE public.\"Kept\" ADD VALUE 'later'") << true;
+    }
+    void typeCompileAfterAnotherSessionChangedIt()
+    {
+        QFETCH(QString, since);
+        QFETCH(bool, refused);
+        qxtest::execOn(db, QStringLiteral("DROP TYPE IF EXISTS public.\"Kept\";"
+                                          "CREATE TYPE public.\"Kept\" AS ENUM ('a', 'b');"
+                                          "COMMENT ON TYPE public.\"Kept\" IS '前の注釈'"));
+        // the comment, and who holds which privilege (in any order)
+        const QString attached = QStringLiteral(
+            "SELECT concat_ws('|', obj_description(t.oid, 'pg_type'), "
+            "(SELECT string_agg(g, ',' ORDER BY g) FROM (SELECT CASE WHEN a.grantee = 0 THEN 'public' "
+            "ELSE pg_get_userbyid(a.grantee) END || ':' || a.privilege_type AS g "
+            "FROM aclexplode(coalesce(t.typacl, acldefault('T', t.typowner))) a) x)) "
+            "FROM pg_type t WHERE t.oid = 'public.\"Kept\"'::regtype");
+        const QString labels = QStringLiteral("SELECT string_agg(enumlabel, ',' ORDER BY enumsortorder) FROM pg_enum "
+                                              "WHERE enumtypid = 'public.\"Kept\"'::regtype");
+        QPointer<TfrmSource> w = openType(QStringLiteral("Kept"));
+        QVERIFY(w);
+        caretToEndOf(w->txtSource, QStringLiteral("'b'"));
+        QTest::keyClicks(w->txtSource, QStringLiteral(", 'c'"));
+        for (const QString &sql : since.arg(role).split(QLatin1Char('|')))
+            qxtest::execOn(db, sql);
+        const QString attachedSince = value(attached);
+        const QString labelsSince = value(labels);
+        QVERIFY(attachedSince.startsWith(QStringLiteral("前の注釈|")) == refused);
+
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        if (refused) {
+            QVERIFY2(messages.first().startsWith(QStringLiteral("画面を開いた後に型の定義が変更されています。")),
+                     qPrintable(messages.first()));
+            QCOMPARE(value(labels), labelsSince);
+            QVERIFY(w->Modified());
+            QVERIFY(w->txtSource->text().contains(QStringLiteral("'b', 'c'")));
+        } else {
+            QCOMPARE(messages.first(), QStringLiteral("コンパイルは正常に終了しました。"));
+            QCOMPARE(value(labels), QStringLiteral("a,b,c"));
+        }
+        QCOMPARE(value(attached), attachedSince);
+        discard(w);
+    }
+
     // A new function: the name typed, the template comes on leaving the
     // field; the text replaced and compiled makes the function and closes
     // the window.
@@ -378,6 +433,28 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);
         QCOMPARE(value(QStringLiteral("SELECT public.made()")), QStringLiteral("42"));
+    }
+
+    // A new function's text that makes no function (a plain query) runs,
+    // but the window stands for no function: it stays a new one with the
+    // text instead of closing.
+    void newFunctionTextMakingNoneStaysNew()
+    {
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        w->txtName->setFocus();
+        QTest::keyClicks(w->txtName, QStringLiteral("not_made"));
+        QTest::keyClick(w->txtName, Qt::Key_Tab);
+        QTest::keyClick(w->txtSource, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 1"));
+        click(w->tolMain, w->actCompile);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("FUNCTION - 新規"));
+        QCOMPARE(w->txtSource->text(), QStringLiteral("SELECT 1"));
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'not_made'")), QStringLiteral("0"));
+        discard(w);
     }
 
     // The window's editor completes names from its session: typed key by

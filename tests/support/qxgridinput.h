@@ -1,8 +1,7 @@
 #pragma once
 // A cell of a string grid typed into the user's way: scrolled into view,
 // clicked, the text typed (the first key opens the cell's editor with what
-// it types; an editor already open has its text replaced), a pick list's
-// proposed rest deleted, then Return.
+// it types; an editor already open has its text replaced), then Return.
 
 #include "qxclick.h"
 
@@ -27,11 +26,6 @@ inline void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text
     }
     QVERIFY(g->EditorMode());
     QTest::keyClicks(g->InplaceEditor(), rest);
-    // a pick list's proposal, the rest of an entry selected after the
-    // text, is deleted: the cell is to hold the text as typed
-    if (g->InplaceEditor()->hasSelectedText() && g->InplaceEditor()->text() != text
-        && g->InplaceEditor()->text().startsWith(text))
-        QTest::keyClick(g->InplaceEditor(), Qt::Key_Delete);
     if (!confirm)
         return;
     QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);

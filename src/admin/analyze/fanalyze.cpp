@@ -7,7 +7,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "core/ui/qxbuttonrow.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/sql/qxshownname.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"

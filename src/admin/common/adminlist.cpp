@@ -16,6 +16,7 @@
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxlistdrop.h"
+#include "shell/controls/qxlistrun.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
@@ -147,12 +148,9 @@ void OpenSelected(TqxListView *list, const std::function<bool(TqxListItem *)> &o
         if (IsEscapePressed()) {
             // what was opened and what was not; the rows not opened stay
             // selected
-            QStringList captions;
-            for (const TqxListItem *i : rows)
-                captions << ShownName(i->Caption());
             ShowProgress(0, 0);
             restore.on = false;
-            TRunRecord::stoppedAt(TRunRecord::Opens, captions, count).tell();
+            TellRowsStopped(TRunRecord::Opens, rows, count);
             return;
         }
         ShowProgress(++count, int(rows.size()));

@@ -5,7 +5,7 @@
 // still dropped something), renaming a row in place, and writing the DDL
 // scripts of the selected rows into files.
 
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "platform/base/objectkind.h"
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include "platform/ui/qximages.h"
 #include "core/ui/qxsub_msg.h"
 #include "platform/ui/qxpagetabs.h"
+#include "core/ui/qxequalentry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,6 +152,7 @@ void TfrmDB::build()
     cmbCategory = new QComboBox(pnlFind);
     cmbCategory->setObjectName(QStringLiteral("cmbCategory"));
     cmbCategory->setEditable(true);
+    EqualEntryFirst(cmbCategory);
     cmbCategory->setInsertPolicy(QComboBox::NoInsert);
     cmbCategory->setMaxVisibleItems(20);
     cmbCategory->setMinimumContentsLength(20);

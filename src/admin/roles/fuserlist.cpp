@@ -1,6 +1,7 @@
 #include "admin/roles/fuserlist.h"
 
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxrunrecord.h"
 #include "ddl/admin.h"
 #include "ddl/role.h"
 #include "ddl/schema.h"
@@ -10,6 +11,7 @@
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_session.h"
+#include "platform/pg/pgerror.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -30,6 +32,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -194,19 +198,26 @@ void TfrmUserList::Reload(QObject *Sender)
     TfrmObject *session = OwnerForm();
     if (!session)
         return;
-    qxui::WaitCursor wait;
+    // a long list keeps the window painted and stops at Esc, the other
+    // input swallowed meanwhile
+    qxui::BusyScope busy;
     UpdateCaption();
     const ObjectKind::Code kind = PageKind();
     const int ver = session->dbsMain.serverVersion();
     lstObject->BeginUpdate();
     struct Done {
         TqxListView *l;
+        // A list Esc ended part-way: the status bar says so, with how many
+        // rows are listed and how many not.
+        std::optional<TRunRecord> stopped;
         ~Done()
         {
             l->EndUpdate();
             adminlist::ShowProgress(0, 0);
+            if (stopped)
+                stopped->tellStatus();
         }
-    } done{lstObject};
+    } done{lstObject, std::nullopt};
     lstObject->ClearItems();
     lstObject->ClearColumns();
 
@@ -237,11 +248,22 @@ void TfrmUserList::Reload(QObject *Sender)
 
     pg::Query q(&session->dbsMain);
     q.setSQL(sql);
-    q.open();
+    try {
+        q.open();
+    } catch (const pg::Error &e) {
+        // Esc while the server was still reading: nothing listed
+        if (!e.isCancel())
+            throw;
+        done.stopped = TRunRecord::stoppedAt(TRunRecord::Listed, -1, 0);
+        updateActions();
+        return;
+    }
     const ObjectKind::Code rowCode = kind == ObjectKind::Users ? ObjectKind::User : kind;
     for (q.first(); !q.eof(); q.next()) {
-        if (IsEscapePressed())
+        if (IsEscapePressed()) {
+            done.stopped = TRunRecord::stoppedAt(TRunRecord::Listed, q.recordCount(), lstObject->ItemCount());
             break;
+        }
         QStringList sub;
         for (int i = 1; i < q.fieldCount(); ++i) {
             QString v = q.fields(i).asString();
@@ -252,7 +274,7 @@ void TfrmUserList::Reload(QObject *Sender)
         lstObject->AddItem(q.fields(0).asString(), sub, rowCode);
         if (qxOption.Progress) {
             lstObject->EndUpdate();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            qxui::pump();
             lstObject->BeginUpdate();
         }
     }

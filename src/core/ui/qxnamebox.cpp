@@ -2,10 +2,13 @@
 
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxequalentry.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScopeGuard>
@@ -59,6 +62,59 @@ void LowerCaseTyping(QLineEdit *edit)
     });
 }
 
+namespace {
+
+// Lets the box's own key handling run first, then puts back what was typed
+// where the completion passed over an entry equal to it.
+class TEqualEntryFirst : public QObject
+{
+public:
+    explicit TEqualEntryFirst(QComboBox *box) : QObject(box), FBox(box) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (FInside || e->type() != QEvent::KeyPress)
+            return false;
+        // only a typed character is completed
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->text().isEmpty() || !k->text().at(0).isPrint() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        // the key reaches the box or its line (the box passes its keys on)
+        FInside = true;
+        const auto done = qScopeGuard([this] { FInside = false; });
+        QCoreApplication::sendEvent(o, e);
+        QLineEdit *l = FBox->lineEdit();
+        const QCompleter *c = l ? l->completer() : nullptr;
+        if (!c || !l->hasSelectedText() || l->selectionEnd() != l->text().size())
+            return true;
+        const QString typed = l->text().left(l->selectionStart());
+        for (int i = 0; i < FBox->count(); ++i) {
+            const QString entry = FBox->itemData(i, c->completionRole()).toString();
+            if (entry.compare(typed, c->caseSensitivity()) == 0) {
+                if (entry != l->text())
+                    l->setText(entry);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QComboBox *FBox;
+    bool FInside = false;
+};
+
+} // namespace
+
+void EqualEntryFirst(QComboBox *box)
+{
+    auto *f = new TEqualEntryFirst(box);
+    box->installEventFilter(f);
+    if (QLineEdit *l = box->lineEdit())
+        l->installEventFilter(f);
+}
+
 // ---------------------------------------------------------------------------
 // TNameBox
 
@@ -80,8 +136,10 @@ void TNameBox::setEditable(bool editable)
     // A drop-down's completion fills in an entry the typed text begins in
     // its own case only: blind to case it would make "T8 of "t8 " the
     // name T8 with a blank, which no entry holds.
-    if (QCompleter *c = QComboBox::completer())
+    if (QCompleter *c = QComboBox::completer()) {
         c->setCaseSensitivity(Qt::CaseSensitive);
+        EqualEntryFirst(this);
+    }
 }
 
 void TNameBox::LowerCaseTyping()

@@ -21,107 +21,15 @@
 
 #include "core/ui/qxfocusreturn.h"
 
+#include "core/ui/qxrunrecord.h"
+
 #include <QDialog>
 #include <QPointer>
-#include <QStringList>
-
-#include <exception>
 
 class QCheckBox;
 class QCloseEvent;
 class QEventLoop;
 class QPushButton;
-
-// The one record of a run: what the server did with each of its steps —
-// done and kept, done and later undone (the caller rolled the whole run
-// back), failed, cancelled on the server, not run — and how the run ended.
-// The end of the run's log, the message that tells a run whose window has
-// gone or whose work was undone, and the status bar are all written from
-// it, so they tell the same. The statements of a script are counted, the
-// tables of the loader named.
-struct TRunRecord {
-    // The words of one kind of run: how a run that got to its end is told
-    // (every step done; some failed), what its steps are called when they
-    // ended, were undone, failed, were cancelled on the server or were not
-    // run, and whether the record names them or counts them.
-    struct Words {
-        const char *Complete;
-        const char *EndedWithErrors;
-        const char *Done;
-        const char *Undone;
-        const char *Failed;
-        const char *Cancelled;
-        const char *NotRun;
-        bool Named;
-    };
-    static const Words Statements;
-    static const Words Copies;
-    // A drop of several objects from a list, told as the drop's own
-    // message tells it.
-    static const Words Drops;
-    // The scripts of several objects written into files.
-    static const Words Scripts;
-    // The windows of several objects opened.
-    static const Words Opens;
-
-    explicit TRunRecord(const Words &AWords = Statements) : words(&AWords) {}
-
-    const Words *words;
-    QStringList Done;        // the steps that ended well
-    QStringList Failed;      // each step that failed, with the server's word
-    QString Cancelled;       // the step cancelled on the server, if any
-    QStringList NotRun;      // the steps never sent
-    // The run ended before its end (the user stopped it, or the link went).
-    bool Stopped = false;
-    // The caller rolled the whole run back: whatever ended is undone.
-    bool Undone = false;
-
-    int Errors() const { return int(Failed.size()); }
-    // Whether any step was sent or left (a run that took place).
-    bool Ran() const { return !Done.isEmpty() || !Failed.isEmpty() || !Cancelled.isEmpty() || !NotRun.isEmpty(); }
-    // The lines that tell the run's end: how it ended, then what was
-    // done (or undone), what failed, what was cancelled, what was not run,
-    // and the number of errors.
-    QStringList lines() const;
-    QString text() const { return lines().join(QLatin1Char('\n')); }
-    // The same on one line, for the status bar (each failure counted, not
-    // quoted).
-    QString statusText() const;
-    // Writes statusText() to the status bar.
-    void tellStatus() const;
-    // The end of a run without a window of its own, from the record: the
-    // status bar, and a message — the kind's completion word alone (with
-    // `whole`, every line) when every step ended well, all the lines with
-    // the warning icon when a step failed or the run was stopped.
-    void tell(bool whole = false) const;
-
-    // A run over `steps` that Esc ended after the first `handled` of them:
-    // those done, the rest not run.
-    static TRunRecord stoppedAt(const Words &words, const QStringList &steps, qsizetype handled);
-
-    // A run over `total` rows that Esc ended after the first `done` of
-    // them, told as a stop in the status bar and a message: the rows done
-    // and not done counted under their words, then `note` (what became of
-    // the run's output).
-    static void tellStopped(const Words &words, qint64 done, qint64 total, const QString &note = QString());
-    // Rows of a list or a result copied (to the clipboard or a file).
-    static const Words Rows;
-
-    // A step or an error as the record names it: its first line, the
-    // blanks around it trimmed.
-    static QString firstLine(const QString &text);
-    // One failed step as the record lists it: "step: the first line of the
-    // error" (the error's line alone when no step is named).
-    static QString failureLine(const QString &step, const QString &error);
-    static QString failureLine(const QString &step, const std::exception &e);
-    // A step that ended in `e`: cancelled on the server (Esc) or given up
-    // (the silent abort) ends the run there, as a stop; any other error is
-    // a failure of that step.
-    void noteError(const QString &step, const std::exception &e);
-
-private:
-    QString steps(const QStringList &l) const;
-};
 
 // The caption of the button that ends a run before its end.
 inline constexpr char ScriptRunAbortCaption[] = "中止(&A)";

@@ -1,6 +1,6 @@
 #include "core/ui/qxsub_copyask.h"
 
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
@@ -72,12 +72,12 @@ void CopyRowsToClipboard(int count, const std::function<QStringList(int)> &cells
     // Esc part-way is told as a stop: the rows copied and not copied, or
     // that the clipboard was left as it was
     if (copied < count && onEsc == CopyOnEsc::KeepClipboard) {
-        TRunRecord::tellStopped(TRunRecord::Rows, 0, count, QStringLiteral("クリップボードは元のままです。"));
+        TRunRecord::stoppedAt(TRunRecord::Rows, count, 0, QStringLiteral("クリップボードは元のままです。")).tell();
         return;
     }
     QGuiApplication::clipboard()->setText(text);
     if (copied < count)
-        TRunRecord::tellStopped(TRunRecord::Rows, copied, count);
+        TRunRecord::stoppedAt(TRunRecord::Rows, count, copied).tell();
     else
         ShowMsg(QString::fromUtf8(qxwords::WroteClipboard), MB_ICONINFORMATION);
 }

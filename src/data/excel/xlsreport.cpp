@@ -1,6 +1,6 @@
 #include "data/excel/xlsreport.h"
 
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include "data/excel/fxlssql.h"
 #include "data/excel/xlsresult.h"
@@ -637,7 +637,6 @@ void ReportClick(TfrmObject *owner, QAction *item)
                                   "取り消したオブジェクト", "出力できなかったオブジェクト", "中断したオブジェクト",
                                   "出力しなかったオブジェクト", false};
     TRunRecord record(words);
-    QString note;   // a line after the record's
     const auto nameOf = [](const Selected &s) { return s.schema + QLatin1Char('.') + s.name; };
     const auto reported = [](const Selected &s) { return s.code == ObjectKind::Table || s.code == ObjectKind::View; };
     if (mode == 1 || mode == 2) {
@@ -706,7 +705,7 @@ void ReportClick(TfrmObject *owner, QAction *item)
                 // nothing is saved: every sheet laid out is not written
                 record.NotRun = record.Done + record.NotRun;
                 record.Done.clear();
-                note = QStringLiteral("ファイルは保存していません。");
+                record.Note = QStringLiteral("ファイルは保存していません。");
             } else {
                 if (book->sheetCount() < 2)
                     throw qxui::Error(QStringLiteral("出力できるテーブル・ビューが選択されていません。")
@@ -725,19 +724,14 @@ void ReportClick(TfrmObject *owner, QAction *item)
             if (!qxui::escapeSeen())
                 throw;
             record.Stopped = true;
-            note = QStringLiteral("ファイルは保存していません。");
+            record.Note = QStringLiteral("ファイルは保存していません。");
         }
     } else {
         return;   // an unknown mode writes nothing
     }
     owner->setDefMessage();
     restore.told = true;
-    if (note.isEmpty()) {
-        record.tell();
-    } else {
-        record.tellStatus();
-        qxui::Dialogs::message(record.text() + QStringLiteral("\n") + note, QMessageBox::Warning);
-    }
+    record.tell();
     qxOption.ExcelDir = mode == 1 ? folder : withSlash(QFileInfo(file).absolutePath());
 }
 

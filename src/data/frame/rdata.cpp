@@ -1,6 +1,6 @@
 #include "data/frame/rdata.h"
 #include "core/ui/qxfocusreturn.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include "data/frame/fmemo.h"
 #include "ddl/userquery.h"
@@ -777,7 +777,7 @@ void TfraData::btnCopyClick()
     QApplication::clipboard()->setText(text);
     // Esc part-way: the rows before it are copied, and the user is told so
     if (copied < m_model->rowCount())
-        TRunRecord::tellStopped(TRunRecord::Rows, copied, m_model->rowCount());
+        TRunRecord::stoppedAt(TRunRecord::Rows, m_model->rowCount(), copied).tell();
     else
         qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteClipboard), QMessageBox::Information);
 }

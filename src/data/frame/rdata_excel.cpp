@@ -1,7 +1,7 @@
 // The result frame's Excel button (declared in rdata.h).
 #include "data/frame/rdata.h"
 #include "core/ui/qxfocusreturn.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include "data/excel/fxlssql.h"
 #include "data/excel/xlsresult.h"
@@ -113,8 +113,8 @@ void ExportResult(TfraData *frame)
         return;
     }
     // Esc part-way: the workbook is not saved
-    static const TRunRecord::Words words{"", "", "出力した行", "", "", "", "出力しなかった行", false};
-    TRunRecord::tellStopped(words, 0, frame->Model()->rowCount(), QStringLiteral("ファイルは保存していません。"));
+    TRunRecord::stoppedAt(TRunRecord::RowsWritten, frame->Model()->rowCount(), 0, QStringLiteral("ファイルは保存していません。"))
+        .tell();
 }
 
 } // namespace xlsout

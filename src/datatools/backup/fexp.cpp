@@ -19,6 +19,7 @@
 #include "core/options/qxsub_optrec.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/text/qxtextfile.h"
+#include "core/ui/qxequalentry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +87,7 @@ void TfrmExp::build()
     cmbEncoding = new QComboBox(tabSelect);
     cmbEncoding->setObjectName(QStringLiteral("cmbEncoding"));
     cmbEncoding->setEditable(true);
+    EqualEntryFirst(cmbEncoding);
     cmbEncoding->setInsertPolicy(QComboBox::NoInsert);
     cmbEncoding->addItems(datatools::EncodingItems());
     lblEncoding->setBuddy(cmbEncoding);
@@ -405,7 +407,16 @@ void TfrmExp::ExecDump()
     // The dump program refuses a server newer than itself: say so first.
     if (!CheckToolVersion(toolVersion, true))
         return;
-    QStringList args = datatools::DumpArguments(ExpOption, Context(rdoMode->ItemIndex(), Targets(), toolVersion));
+    const datatools::TToolContext context = Context(rdoMode->ItemIndex(), Targets(), toolVersion);
+    // The rows' OIDs asked for where the dump cannot keep them: said before
+    // anything runs, never left out of a backup told complete.
+    if (ExpOption.Oid && !datatools::DumpKeepsOids(context)) {
+        Refuse(QStringLiteral("「OIDを含める」は、PostgreSQL 11以前のサーバを11以前のpg_dumpでバックアップする場合にだけ使えます。")
+                   + QStringLiteral("\r\n") + QStringLiteral("「OIDを含める」のチェックを外すか、そのバージョンのツールを選択して下さい。"),
+               tabOption, chkOid);
+        return;
+    }
+    QStringList args = datatools::DumpArguments(ExpOption, context);
     const QString done = QStringLiteral("バックアップを完了しました。");
     const QString failed = QStringLiteral("バックアップに失敗しました。");
     const qsizetype at = args.indexOf(QStringLiteral("-f")) + 1;

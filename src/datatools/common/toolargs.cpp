@@ -90,6 +90,15 @@ QString ConnInfoValue(const QString &value)
     return s;
 }
 
+bool DumpKeepsOids(const TToolContext &ctx)
+{
+    // Tables have had no OIDs since release 12, whose dump program dropped
+    // the switch.
+    const bool oldTool = ctx.ToolVersion > 0 && ctx.ToolVersion < 120000;
+    const bool oldServer = ctx.ServerVersion > 0 && ctx.ServerVersion < 120000;
+    return oldTool && oldServer;
+}
+
 QStringList DumpArguments(const TExpOption &o, const TToolContext &ctx)
 {
     QStringList a;
@@ -147,11 +156,9 @@ QStringList DumpArguments(const TExpOption &o, const TToolContext &ctx)
         a << QStringLiteral("--disable-dollar-quoting");
     if (o.Authorization)
         a << QStringLiteral("--use-set-session-authorization");
-    // Tables have had no OIDs since release 12, whose dump program dropped
-    // the switch: it would refuse the whole command line.
-    const bool oldTool = ctx.ToolVersion > 0 && ctx.ToolVersion < 120000;
-    const bool oldServer = ctx.ServerVersion > 0 && ctx.ServerVersion < 120000;
-    if (o.Oid && oldTool && oldServer)
+    // (a newer tool would refuse the whole command line; the window refuses
+    // to start such a dump)
+    if (o.Oid && DumpKeepsOids(ctx))
         a << QStringLiteral("-o");
     if (!TrimSpace(o.TimeOutMil).isEmpty())
         a << QStringLiteral("--lock-wait-timeout=") + TrimSpace(o.TimeOutMil);

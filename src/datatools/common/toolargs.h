@@ -44,6 +44,11 @@ struct TToolContext {
 // directory).
 QString DumpFormatLetter(int format);
 
+// Whether the dump can keep the rows' OIDs (-o): only a tool and a server
+// both older than 12 (tables have had no OIDs since, and the tool dropped
+// the switch); unknown versions cannot.
+bool DumpKeepsOids(const TToolContext &ctx);
+
 // pg_dump's arguments. The file name is made absolute against the current
 // folder, as the tool would read it.
 QStringList DumpArguments(const TExpOption &opt, const TToolContext &ctx);

@@ -9,10 +9,11 @@
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
+#include "shell/controls/qxlistrun.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_copyask.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_objtype.h"
@@ -407,11 +408,11 @@ void TfrmComp::runCompare()
         ShowMsg(QStringLiteral("オブジェクト比較を終了しました。"), MB_ICONINFORMATION);
         return;
     }
-    // Esc part-way: the list holds what was compared before it, no more
-    const QString stop = QString::fromUtf8(qxwords::Interrupted)
-        + QStringLiteral(" 比較は途中までです。一覧の %1 件は比較を終えたオブジェクトです。").arg(rows.size());
-    qxui::setStatusText(stop);
-    ShowMsg(stop, MB_ICONWARNING);
+    // Esc part-way: the list holds what was compared before it, no more;
+    // how much was left is not known
+    static const TRunRecord::Words compared{"オブジェクト比較を終了しました。", "", "比較を終えたオブジェクト", "", "", "",
+                                            "比較しなかったオブジェクト", false};
+    TRunRecord::stoppedAt(compared, -1, rows.size(), QStringLiteral("比較は途中までです。")).tell();
 }
 
 void TfrmComp::openRows(bool side1, bool side2)
@@ -433,10 +434,7 @@ void TfrmComp::openRows(bool side1, bool side2)
         if (qxui::escapePressed()) {
             // what was opened and what was not; the rows not opened stay
             // selected
-            QStringList captions;
-            for (const TqxListItem *i : rows)
-                captions << i->Caption();
-            TRunRecord::stoppedAt(TRunRecord::Opens, captions, done).tell();
+            TellRowsStopped(TRunRecord::Opens, rows, done);
             return;
         }
         qxui::setProgress(++done, rows.size());

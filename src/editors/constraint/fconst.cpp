@@ -679,6 +679,20 @@ void TfrmConst::GetSourceCreate(QStringList &S)
     S << ddl::createConstraintSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
+void TfrmConst::CheckUnchangedSinceRead()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    ddl::ConstraintScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(s));
+    o.usingIndex = true;
+    const ddl::ConstraintDef now =
+        ddl::loadConstraintDef(s->dbsMain, FLoaded.schema, FLoaded.table, FLoaded.name, qxNameCase());
+    RefuseWhenChanged(ddl::createConstraintSQL(FLoaded, o, qxNameCase()), ddl::createConstraintSQL(now, o, qxNameCase()),
+                      QStringLiteral("制約"));
+}
+
 void TfrmConst::GetSourceDrop(QStringList &S)
 {
     S << ddl::dropConstraintSQL(FLoaded, qxNameCase());

@@ -5,7 +5,10 @@
 #include "ddl/lookup.h"
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_globals.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_msg.h"
+#include "platform/base/qxerror.h"
+#include "platform/ui/qxbusy.h"
 
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxstdctl.h"
@@ -39,6 +42,26 @@ bool confirmDelete(bool *cascade)
     TqxCheckItems items;
     items << TqxCheckItem{QString::fromUtf8(qxwords::CascadeOption), cascade};
     return ShowMsgCheck(text, flags, items) == IDYES;
+}
+
+void dropObject(TfrmObject *session, const QString &name, const QString &statement)
+{
+    TRunRecord record(TRunRecord::Drops);
+    try {
+        qxui::WaitCursor wait;
+        session->ExecuteSQL(statement);
+    } catch (const std::exception &e) {
+        record.noteError(name, e);
+        if (record.Stopped) {
+            record.tell();
+            qxui::Abort();
+        }
+        // the server's whole word follows, in its own box
+        record.tellStatus();
+        throw;
+    }
+    record.Done << name;
+    record.tell();
 }
 
 static QWidget *frameOf(QWidget *window)

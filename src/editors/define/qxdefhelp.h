@@ -22,6 +22,13 @@ QStringList relationColumns(TfrmObject *session, const QString &schema, const QS
 // "オブジェクトを削除しますか？" (No the default); with `cascade` the box
 // carries the check box "CASCADE オプション" and reports its state there.
 bool confirmDelete(bool *cascade = nullptr);
+// Drops a window's object (`name` as the record names it) with `statement`
+// on the session, told from the record of that run of one step:
+// "オブジェクトが削除されました。" and the status bar when the server
+// dropped it. When the server refused, the status bar says nothing was
+// dropped and the server's error is thrown on; Esc while it waited is told
+// as a stop and ends silently (EAbort). Either way the window stays.
+void dropObject(TfrmObject *session, const QString &name, const QString &statement);
 // The window's Width and Height under GUI\<key>, read when the key exists
 // and written only while the window is in its normal state.
 void loadSize(QWidget *window, const QString &key);

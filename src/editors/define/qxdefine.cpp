@@ -413,8 +413,10 @@ void TqxDefineForm::Compile(QObject *Sender)
     bool recreate = false;
     if (page == tabSource) {
         // the source as typed replaces the object
-        if (exists)
+        if (exists) {
+            CheckUnchangedSinceRead();
             GetSourceDrop(list);
+        }
         recreate = exists;
         QStringList typed = SourceLines();
         if (exists)
@@ -438,8 +440,10 @@ void TqxDefineForm::Compile(QObject *Sender)
             fraGrant->GetSource(list);
     } else {
         recreate = exists && IsRecreate();
-        if (recreate)
+        if (recreate) {
+            CheckUnchangedSinceRead();
             GetSourceDrop(list);
+        }
         if (recreate || !exists)
             GetSourceCreate(list);
         else
@@ -462,6 +466,16 @@ void TqxDefineForm::Compile(QObject *Sender)
     SetModified(false);
     TfrmDDLExec::WaitProc();
     ShowDefineAfterRun();
+}
+
+void TqxDefineForm::RefuseWhenChanged(const QStringList &read, const QStringList &now, const QString &what)
+{
+    if (read == now)
+        return;
+    ShowMsg(QStringLiteral("画面を開いた後に") + what + QStringLiteral("の定義が変更されています。") + QStringLiteral("\r\n")
+                + QString::fromUtf8(qxwords::RefreshThenChange),
+            MB_ICONWARNING);
+    qxui::Abort();
 }
 
 void TqxDefineForm::StayNewAfterRun()
@@ -572,11 +586,7 @@ void TqxDefineForm::actDeleteExecute()
     bool cascade = false;
     if (!qxdef::confirmDelete(DeleteOffersCascade() ? &cascade : nullptr))
         return;
-    {
-        qxui::WaitCursor wait;
-        session->ExecuteSQL(DeleteSQL(cascade));
-    }
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
+    qxdef::dropObject(session, ShownName(ObjectName()), DeleteSQL(cascade));
     SetModified(false);
     actClose->trigger();
 }

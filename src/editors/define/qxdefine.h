@@ -243,6 +243,15 @@ protected:
     // Required entries: show the message, focus the control, qxui::Abort().
     virtual void CheckEntries();
     virtual bool IsRecreate() { return false; }
+    // Before a re-creation (DROP and CREATE, made from what the window
+    // read): a kind re-created so reads the object as the server holds it
+    // now and refuses (RefuseWhenChanged) when it changed since, since the
+    // re-creation would undo what others did (a comment, a state).
+    virtual void CheckUnchangedSinceRead() {}
+    // Says that the object (`what`: the kind's word) changed since the
+    // window read it and ends with the silent abort, when `read` and `now`
+    // (the writer's statements of each) differ.
+    void RefuseWhenChanged(const QStringList &read, const QStringList &now, const QString &what);
     // A run with a failed statement is undone whole (the window stays as
     // the user left it), not only a DROP + CREATE.
     virtual bool RunsAllOrNothing() const { return false; }

@@ -9,6 +9,7 @@
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
+#include "core/ui/qxrunrecord.h"
 #include "platform/base/objectkind.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 // The object's kind is the node's image index.
@@ -230,7 +233,12 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     const QStringList names{Schema, ObjName, ObjTable, ObjPalams};
     const QSet<ObjectKind::Code> kinds = ShownKinds();
     const int level = qxOption.CrossLevel;
-    auto stop = [] { return IsEscapePressed(); };
+    // Esc ends the reading of both trees where it stands
+    bool stopped = false;
+    auto stop = [&stopped] {
+        stopped = stopped || IsEscapePressed();
+        return stopped;
+    };
 
     auto *r1 = new TqxTreeNode(lstTree1, text);
     setNodeType(r1, FObjType);
@@ -243,6 +251,20 @@ void TfraCross::ShowData(const QString &Schema, const QString &ObjName, const QS
     r2->setData(0, Qt::UserRole + 2, names);
     addNodes(r2, ddl::buildDependencyTree(conn, root, true, level, kinds, stop));
     lstTree2->expandRecursively(lstTree2->indexFromItem(r2));
+    if (stopped) {
+        // the trees hold what was read before Esc, told as partial: the
+        // objects shown below the two roots; how many more there were is
+        // not known
+        qint64 shown = 0;
+        const std::function<void(const QTreeWidgetItem *)> count = [&](const QTreeWidgetItem *n) {
+            shown += n->childCount();
+            for (int i = 0; i < n->childCount(); ++i)
+                count(n->child(i));
+        };
+        count(r1);
+        count(r2);
+        TRunRecord::stoppedAt(TRunRecord::Listed, -1, shown).tellStatus();
+    }
 }
 
 void TfraCross::popOpenClick(TqxTreeView *tree)

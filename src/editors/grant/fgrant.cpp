@@ -16,7 +16,7 @@
 #include "platform/ui/qximages.h"
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxfocusreturn.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxshownname.h"

@@ -453,6 +453,18 @@ bool TfrmIndex::IsRecreate()
     return ddl::indexNeedsRecreate(FLoaded, CurrentDef());
 }
 
+void TfrmIndex::CheckUnchangedSinceRead()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    ddl::IndexScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(s));
+    const ddl::IndexDef now = ddl::loadIndexDef(s->dbsMain, FLoaded.schema, FLoaded.name);
+    RefuseWhenChanged(ddl::createIndexSQL(FLoaded, o, qxNameCase()), ddl::createIndexSQL(now, o, qxNameCase()),
+                      QStringLiteral("インデックス"));
+}
+
 void TfrmIndex::GetSourceCreate(QStringList &S)
 {
     ddl::IndexScriptOptions o;

@@ -67,6 +67,7 @@ protected:
     void SaveControls() override;
     void CheckEntries() override;
     bool IsRecreate() override;
+    void CheckUnchangedSinceRead() override;
     void GetSourceCreate(QStringList &S) override;
     void GetSourceAlter(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;

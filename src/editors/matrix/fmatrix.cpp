@@ -1,5 +1,5 @@
 #include "editors/matrix/fmatrix.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include "platform/base/qxwords.h"
 #include "shell/forms/qxwinpos.h"
@@ -271,7 +271,7 @@ void TfrmMatrix::Reload(QObject *)
     else if (stoppedAt >= 0) {
         // the table holds the rows read before Esc, no more
         static const TRunRecord::Words words{"", "", "表に入れたオブジェクト", "", "", "", "表に入れなかったオブジェクト", false};
-        TRunRecord::tellStopped(words, stoppedAt, rows.size());
+        TRunRecord::stoppedAt(words, rows.size(), stoppedAt).tell();
     }
 }
 
@@ -370,8 +370,7 @@ void TfrmMatrix::actExcelExecute()
     }
     // stopped by Esc: nothing was written, the file stays as it was
     if (!saved) {
-        static const TRunRecord::Words words{"", "", "出力した行", "", "", "", "出力しなかった行", false};
-        TRunRecord::tellStopped(words, 0, FGrid.rowCount(), QStringLiteral("ファイルは保存していません。"));
+        TRunRecord::stoppedAt(TRunRecord::RowsWritten, FGrid.rowCount(), 0, QStringLiteral("ファイルは保存していません。")).tell();
         return;
     }
     ShowMsg(QString::fromUtf8(qxwords::FileWritten), MB_ICONINFORMATION);

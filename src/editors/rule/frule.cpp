@@ -266,6 +266,18 @@ void TfrmRule::GetSourceCreate(QStringList &S)
     S << ddl::createRuleSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
+void TfrmRule::CheckUnchangedSinceRead()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    ddl::RuleScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(s));
+    const ddl::RuleDef now = ddl::loadRuleDef(s->dbsMain, FLoaded.schema, FLoaded.table, FLoaded.name);
+    RefuseWhenChanged(ddl::createRuleSQL(FLoaded, o, qxNameCase()), ddl::createRuleSQL(now, o, qxNameCase()),
+                      QStringLiteral("ルール"));
+}
+
 void TfrmRule::GetSourceDrop(QStringList &S)
 {
     S << ddl::dropRuleSQL(FLoaded, qxNameCase());

@@ -42,6 +42,7 @@ protected:
     void SaveControls() override;
     void CheckEntries() override;
     bool IsRecreate() override { return true; }
+    void CheckUnchangedSinceRead() override;
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;

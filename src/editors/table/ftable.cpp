@@ -8,6 +8,7 @@
 #include "editors/define/qxwherepanel.h"
 #include "shell/forms/qxwinpos.h"
 #include "ddl/ddlscript.h"
+#include "ddl/lookup.h"
 #include "shell/main/fmain.h"
 #include "data/fprint.h"
 #include "shell/objectlist/fobject.h"
@@ -71,13 +72,26 @@ const QStringList &sizedTypes()
                             QStringLiteral("interval MINUTE TO SECOND"), QStringLiteral("national character"),
                             QStringLiteral("national character varying"), QStringLiteral("timestamp without time zone"),
                             QStringLiteral("timestamp with time zone"), QStringLiteral("time without time zone"),
-                            QStringLiteral("time with time zone")};
+                            QStringLiteral("time with time zone"),
+                            // the same types as the server's short names and
+                            // the grammar's other spellings name them
+                            QStringLiteral("bpchar"), QStringLiteral("char varying"), QStringLiteral("nchar"),
+                            QStringLiteral("nchar varying"), QStringLiteral("national char"),
+                            QStringLiteral("national char varying"), QStringLiteral("varbit"),
+                            QStringLiteral("decimal"), QStringLiteral("dec"), QStringLiteral("timestamp"),
+                            QStringLiteral("timestamptz"), QStringLiteral("time"), QStringLiteral("timetz")};
         QStringList all = base;
         for (const QString &b : base)
             all << b + QStringLiteral("[]");
         return all;
     }();
     return t;
+}
+
+// Whether a type typed into the type cell takes the length cell's text.
+bool takesLength(const QString &type)
+{
+    return sizedTypes().contains(type.simplified(), Qt::CaseInsensitive);
 }
 
 // The error of a script file a write to has failed; `error` is errno right
@@ -271,7 +285,14 @@ void TfrmTable::buildDefinePage()
     grdColumn->setEditStyles(colKey, geCheckBox);
     grdColumn->setEditStyles(colType, gePickList);
     // A type is whatever the server takes (int4, varchar(10), a schema's
-    // type): the list only proposes, the typed text is the column's type.
+    // type): the list only proposes. A proposal is taken only where what
+    // was typed is no type of its own: int4 stays int4, not the int4range
+    // the list offers for it; tex becomes text.
+    grdColumn->OnTypedValue = [this](TqxStringGrid *, int c, int, const QString &typed, bool &stands) {
+        // the names were read with the list that made the proposal
+        if (c == colType)
+            stands = ddl::readsAsColumnType(typed, FKnownTypes);
+    };
     grdColumn->setEditStyles(colNotNull, geCheckBox);
     grdColumn->setEditStyles(colDefault, geEllipsis);
     grdColumn->setEditStyles(colComment, geEllipsis);
@@ -287,16 +308,23 @@ void TfrmTable::buildDefinePage()
         if (c == colType)
             editable = columnNamed(r);
         else if (c == colLength)
-            editable = sizedTypes().contains(g->Cells(colType, r).simplified(), Qt::CaseInsensitive);
+            editable = takesLength(g->Cells(colType, r));
+        else if (c == colDefault)
+            editable = !computedColumn(r);
         e->setReadOnly(!editable || ReadOnlyDefinition);
     };
     grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
-        if (FDataType.isEmpty() && OwnerForm())
-            OwnerForm()->GetDataType(FDataType, ObjectKind::Table);
+        if ((FDataType.isEmpty() || !FKnownTypes.read) && OwnerForm())
+            qxui::guarded([this] {
+                OwnerForm()->GetDataType(FDataType, ObjectKind::Table);
+                FKnownTypes = ddl::knownTypes(OwnerForm()->dbsMain);
+            });
         items = FDataType;
     };
     grdColumn->OnEditButtonClick = [this](QObject *) {
         const int c = grdColumn->Col(), r = grdColumn->Row();
+        if (c == colDefault && computedColumn(r))
+            return;
         QString text = grdColumn->Cells(c, r);
         if (TfrmMemo::ShowWindow(text) == 1 && text != grdColumn->Cells(c, r))
             grdColumn->SetEditText(c, r, text);
@@ -629,6 +657,9 @@ void TfrmTable::grdColumnSetEditText(int ACol, int ARow, const QString &Value)
         grdColumn->setCells(colNotNull, ARow, QStringLiteral("1"));
     if (ACol == colNotNull && Value.isEmpty() && grdColumn->Cells(colKey, ARow) == QLatin1String("1"))
         grdColumn->setCells(colNotNull, ARow, QStringLiteral("1"));
+    // a length the new type does not take goes with the old type
+    if (ACol == colType && !takesLength(Value) && !grdColumn->Cells(colLength, ARow).isEmpty())
+        grdColumn->setCells(colLength, ARow, QString());
     // typing into the empty last row makes it a column and adds a new empty row
     if (ARow == grdColumn->RowCount() - 1 && !Value.isEmpty()) {
         grdColumn->setRowCount(grdColumn->RowCount() + 1);
@@ -697,6 +728,17 @@ bool TfrmTable::columnNamed(int r) const
     return !name.trimmed().isEmpty();
 }
 
+bool TfrmTable::computedColumn(int r) const
+{
+    // a generated or identity column has a value of its own making, which
+    // a default cannot take the place of
+    const int pos = grdColumn->Objects(colName, r).toInt();
+    if (pos < 1 || pos > FLoaded.columns.size())
+        return false;
+    const ddl::TableColumn &c = FLoaded.columns.at(pos - 1);
+    return !c.generated.isEmpty() || !c.identity.isNull();
+}
+
 ddl::TableDef TfrmTable::CurrentDef() const
 {
     ddl::TableDef d = FLoaded;
@@ -728,7 +770,7 @@ ddl::TableDef TfrmTable::CurrentDef() const
         c.typeName = grdColumn->Cells(colType, r).trimmed();
         c.length = grdColumn->Cells(colLength, r).trimmed();
         if (loaded.attnum == 0 || c.typeName != loaded.typeName || c.length != loaded.length)
-            c.typeText = ddl::composeType(c.typeName, c.length);
+            c.typeText = ddl::composeType(c.typeName, takesLength(c.typeName) ? c.length : QString());
         c.notNull = grdColumn->Cells(colNotNull, r) == QLatin1String("1");
         if (c.generated.isEmpty() && c.identity.isNull())
             c.defaultExpr = grdColumn->Cells(colDefault, r).trimmed();
@@ -931,13 +973,17 @@ void TfrmTable::Compile(QObject *Sender)
             qxui::Abort();
         }
         QString text = QStringLiteral("テーブルを再作成します。") + dependentsText(before);
-        if (!qxOption.BackupData && before.storage.persistence != QLatin1Char('t'))
+        const bool keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
+        if (!keepData && before.storage.persistence != QLatin1Char('t'))
             text += QStringLiteral("\r\n") + QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。");
+        // rows copied back by INSERT get new OIDs: the server gives them
+        if (keepData && before.storage.withOids)
+            text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RowOidsChange);
         text += QStringLiteral("\r\n") + QString::fromUtf8(qxwords::ContinueQuestion);
         if (ShowMsg(text, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) != IDYES)
             qxui::Abort();
         ddl::RecreateOptions o;
-        o.keepData = qxOption.BackupData && before.storage.persistence != QLatin1Char('t');
+        o.keepData = keepData;
         o.backupName = backup;
         list = ddl::recreateSQL(before, after, o, qxNameCase());
     } else {
@@ -955,10 +1001,26 @@ void TfrmTable::Compile(QObject *Sender)
     if (exists)
         session->SaveBeforeSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     const bool newTemp = !exists && fraStorage->GetStorageType() == ptTemp;
+    // A temporary table goes to the session's temporary schema, not to the
+    // schema in the box; one of that name the session already had is not
+    // the one this run makes.
+    const quint32 tempBefore = newTemp ? ddl::sessionTemporaryTable(session->dbsMain, ObjectName()) : 0;
     // a re-creation is all or nothing, also when the user went on past a failure
     RunInTransaction(session, list, recreate, true);
-    if (!exists && !newTemp && !FoundOnServer())
-        return StayNewAfterRun();
+    // A new table is made only when the server has it after the run (its
+    // CREATE may have failed, the user going on past the failure): else the
+    // window stays a new one with everything typed.
+    if (!exists) {
+        bool made = false;
+        if (newTemp) {
+            const quint32 now = ddl::sessionTemporaryTable(session->dbsMain, ObjectName());
+            made = now != 0 && now != tempBefore;
+        } else {
+            made = FoundOnServer();
+        }
+        if (!made)
+            return StayNewAfterRun();
+    }
     session->SaveAfterSource(Schema(), ObjectName(), ObjectKind::Table, 0, QString());
     TfrmDDLExec::WaitProc();
     if (newTemp) {
@@ -1051,6 +1113,12 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             if (after.contains(d.constraints.at(i).name))
                 d.constraints.removeAt(i);
     }
+    // With the rows in the same script, what was never checked against the
+    // table's rows (a constraint or, from 18, a NOT NULL added NOT VALID) is
+    // added after them, as it was added over them: before them it would
+    // refuse the ones it lets stand.
+    const bool rowsHere = ScriptOption.Insert && (ScriptOption.InsertMode == 0 || ScriptOption.OneScript);
+    options.notValid = !rowsHere;
     // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
@@ -1062,14 +1130,18 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
-    if (ScriptOption.InsertMode == 0 || ScriptOption.OneScript) {
+    if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
-        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), [&](const QStringList &rows) {
+        const auto write = [&](const QStringList &rows) {
             WriteScriptFileText(rows, Stream, encoding);
             if (file && file->error() != QFileDevice::NoError)
                 throw writeFailure(*file, errno);
-        });
+        };
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+        const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
+        if (!afterRows.isEmpty())
+            write(afterRows);
         return;
     }
     bool schemaFirst = true;

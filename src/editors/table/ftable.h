@@ -8,6 +8,7 @@
 
 #include "editors/define/qxdefine.h"
 #include "ddl/table.h"
+#include "ddl/typednames.h"
 
 class QAction;
 class QIODevice;
@@ -80,6 +81,8 @@ public:
     QStringList FShowFld;
     QStringList FPrimary;
     QStringList FDataType;
+    // the session's type names, read with the list: what a typed type is
+    ddl::KnownTypes FKnownTypes;
     QString CopySchema;
     QString CopyTable;
     bool CopyIndex = false;
@@ -122,6 +125,7 @@ private:
     void grdColumnSetEditText(int ACol, int ARow, const QString &Value);
     // Whether grid row `r` names a column.
     bool columnNamed(int r) const;
+    bool computedColumn(int r) const;
     void updateActions();
     void updateConstMenu();
     ddl::TableScriptOptions scriptOptions() const;

@@ -11,7 +11,7 @@
 #include "platform/ui/qximages.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"
@@ -586,6 +586,19 @@ void TfrmTrigger::GetSourceCreate(QStringList &S)
     S << ddl::createTriggerSQL(SourceMode == smText ? FLoaded : CurrentDef(), o, qxNameCase());
 }
 
+void TfrmTrigger::CheckUnchangedSinceRead()
+{
+    TfrmObject *s = OwnerForm();
+    if (!s)
+        return;
+    ddl::TriggerScriptOptions o;
+    o.tablePrefix = GetSchemaPrefix(Schema(), qxdef::metaSchema(s));
+    o.serverHasInstead = versionHasInstead();
+    const ddl::TriggerDef now = ddl::loadTriggerDef(s->dbsMain, FLoaded.schema, FLoaded.table, FLoaded.name);
+    RefuseWhenChanged(ddl::createTriggerSQL(FLoaded, o, qxNameCase()), ddl::createTriggerSQL(now, o, qxNameCase()),
+                      QStringLiteral("トリガー"));
+}
+
 void TfrmTrigger::GetSourceDrop(QStringList &S)
 {
     S << QLatin1Char(' ') + ddl::dropTriggerSQL(FLoaded, qxNameCase()) << QStringLiteral(";");
@@ -598,6 +611,9 @@ void TfrmTrigger::Compile(QObject *Sender)
     CheckEntries();
     RefuseTypedObjectName();
     QWidget *page = pagObject->currentWidget();
+    // an existing trigger is dropped and made again from what was read
+    if (!IsNew() && (page == tabDefine || page == tabSource))
+        CheckUnchangedSinceRead();
     QStringList statements;
     if (page == tabDefine)
         GetSourceCreate(statements);

@@ -70,6 +70,7 @@ protected:
     bool FoundOnServer() override;
     void CheckEntries() override;
     bool IsRecreate() override { return true; }
+    void CheckUnchangedSinceRead() override;
     void GetSourceCreate(QStringList &S) override;
     void GetSourceDrop(QStringList &S) override;
     void ChangedIsNew() override;

@@ -55,6 +55,7 @@ inline constexpr char RefreshThenChange[] = "最新の情報に更新してか�
 inline constexpr char ResultReadOnly[] = "この結果は読み取り専用です。";
 inline constexpr char RevertAllChanges[] = "全ての変更を取り消しますか？";
 inline constexpr char RevokeObjectPrivileges[] = "オブジェクト権限を取り消しますか？";
+inline constexpr char RowOidsChange[] = "行のOIDは引き継がれません。INSERT文で入る行には新しいOIDが振られます。";
 inline constexpr char ScriptWritten[] = "スクリプトが出力されました。";
 inline constexpr char SheetNameInUse[] = "シート名 \"%1\" はすでに使われています。";
 inline constexpr char ToolMissing[] = "使用ツールが存在しません。";

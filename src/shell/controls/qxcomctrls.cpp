@@ -912,6 +912,16 @@ QList<TqxListItem *> TqxListView::SelectedItems() const
 
 void TqxListView::DeselectItems(const QList<TqxListItem *> &items)
 {
+    changeSelection(items, false);
+}
+
+void TqxListView::SelectItems(const QList<TqxListItem *> &items)
+{
+    changeSelection(items, true);
+}
+
+void TqxListView::changeSelection(const QList<TqxListItem *> &items, bool on)
+{
     QItemSelectionModel *sm = selectionModel();
     if (!sm || items.isEmpty())
         return;
@@ -931,7 +941,7 @@ void TqxListView::DeselectItems(const QList<TqxListItem *> &items)
             sel.append(QItemSelectionRange(FModel->index(rows[k], 0), FModel->index(rows[end], lastColumn)));
         k = end + 1;
     }
-    sm->select(sel, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    sm->select(sel, (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
 
 bool TqxListView::IsEditing() const

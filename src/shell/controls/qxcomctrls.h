@@ -152,6 +152,8 @@ public:
     // Takes the rows of `items` (all of this list) out of the selection in
     // one change.
     void DeselectItems(const QList<TqxListItem *> &items);
+    // Puts them back into the selection, in one change.
+    void SelectItems(const QList<TqxListItem *> &items);
     bool IsEditing() const;
 
     // Sorting. SortID: 0 none; k > 0 ascending on column k (1 = caption,
@@ -210,6 +212,7 @@ private:
     void structureChanging();
     void reindex() const;
     int rowOf(const TqxListItem *item) const;
+    void changeSelection(const QList<TqxListItem *> &items, bool on);
     TqxListItem *newItem();
     void releaseItem(TqxListItem *item);
     void releaseAllItems();

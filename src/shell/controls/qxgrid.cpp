@@ -263,7 +263,8 @@ bool TqxInplaceEditor::ListVisible() const
 
 void TqxInplaceEditor::DropDown()
 {
-    if (FEditStyle != esPickList || ListVisible())
+    // a cell the window made read-only takes no entry either
+    if (FEditStyle != esPickList || ListVisible() || isReadOnly())
         return;
     refillPickList();
     FPickList->clear();
@@ -320,7 +321,7 @@ void TqxInplaceEditor::CloseUp(bool accept)
     const int index = FPickList->currentRow();
     FPickList->hide();
     setFocus();
-    if (!accept)
+    if (!accept || isReadOnly())
         return;
     if (index >= 0 && index < FPickList->count()) {
         setText(FPickList->item(index)->data(Qt::UserRole).toString());
@@ -347,12 +348,32 @@ bool TqxInplaceEditor::eventFilter(QObject *o, QEvent *e)
             FGrid->focusNextPrevChild(next);
             return true;
         }
-        // A list with no entry highlighted (opened on a text it does not
-        // hold) highlights its first entry with the first Down or Up; the
-        // list view would step from the entry it keeps current unseen.
-        if ((k->key() == Qt::Key_Down || k->key() == Qt::Key_Up) && !(k->modifiers() & Qt::AltModifier)
-            && FPickList->count() > 0 && FPickList->selectedItems().isEmpty()) {
-            FPickList->setCurrentRow(0);
+        // The moving keys step from the highlighted entry and highlight the
+        // one they reach; a list with none highlighted (opened on a text it
+        // does not hold) starts before its first entry. The list view's own
+        // steps would start from the entry it keeps current unseen (its
+        // first on opening), so Home there would highlight nothing.
+        const int key = k->key();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Home || key == Qt::Key_End
+             || key == Qt::Key_PageDown || key == Qt::Key_PageUp)
+            && !(k->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier))) {
+            const int count = FPickList->count();
+            if (count == 0)
+                return true;
+            const QList<QListWidgetItem *> selected = FPickList->selectedItems();
+            const int from = selected.isEmpty() ? -1 : FPickList->row(selected.first());
+            const int rowHeight = std::max(1, FPickList->sizeHintForRow(0));
+            const int page = std::max(1, FPickList->viewport()->height() / rowHeight);
+            int to = 0;
+            switch (key) {
+            case Qt::Key_Down: to = from + 1; break;
+            case Qt::Key_Up: to = from < 0 ? 0 : from - 1; break;
+            case Qt::Key_Home: to = 0; break;
+            case Qt::Key_End: to = count - 1; break;
+            case Qt::Key_PageDown: to = from < 0 ? 0 : from + page; break;
+            default: to = from < 0 ? 0 : from - page; break;
+            }
+            pickRow(std::clamp(to, 0, count - 1));
             return true;
         }
         if (k->key() == Qt::Key_Escape || (k->key() == Qt::Key_Up && (k->modifiers() & Qt::AltModifier))) {
@@ -361,6 +382,13 @@ bool TqxInplaceEditor::eventFilter(QObject *o, QEvent *e)
         }
     }
     return QLineEdit::eventFilter(o, e);
+}
+
+void TqxInplaceEditor::pickRow(int row)
+{
+    FPickList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    if (QListWidgetItem *item = FPickList->item(row))
+        FPickList->scrollToItem(item);
 }
 
 void TqxInplaceEditor::buttonClicked()
@@ -391,8 +419,32 @@ void TqxInplaceEditor::textTyped()
         FGrid->OnEditChange(FGrid, c, r, text());
 }
 
+void TqxInplaceEditor::settleProposal()
+{
+    if (!proposalStanding() || !FGrid->OnTypedValue || FGrid->FEditCol < 0 || FGrid->FEditRow < 0)
+        return;
+    bool stands = false;
+    FGrid->OnTypedValue(FGrid, FGrid->FEditCol, FGrid->FEditRow, FTyped, stands);
+    if (!stands)
+        return;
+    setText(FTyped);
+    FProposal.clear();
+    textTyped();
+}
+
+void TqxInplaceEditor::focusOutEvent(QFocusEvent *e)
+{
+    // the line drops its selection as the focus leaves (a click into
+    // another cell), and with it the sign of a standing proposal; the
+    // focus going to the open list or another window keeps both
+    if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason)
+        settleProposal();
+    QLineEdit::focusOutEvent(e);
+}
+
 void TqxInplaceEditor::InputComplite()
 {
+    settleProposal();
     const int c = FGrid->Col(), r = FGrid->Row();
     if (text() != FGrid->Cells(c, r))
         FGrid->SetEditText(c, r, text());
@@ -410,15 +462,21 @@ bool TqxInplaceEditor::typeAhead(const QString &ch)
     // matched in another case would put the other name into the cell once
     // the typed text is as long as the entry
     const Qt::CaseSensitivity cs = FGrid->WordColumn(FGrid->Col()) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (const QString &item : std::as_const(FPickItems)) {
-        if (item.startsWith(prefix, cs)) {
-            setText(item);
-            setSelection(int(prefix.size()), int(item.size() - prefix.size()));
-            FTyped = prefix;
-            FProposal = item;
-            textTyped();
-            return true;
-        }
+    // an entry equal to what was typed comes before a longer one that
+    // starts with it (columns ab then a: a typed is a)
+    auto hit = std::find_if(FPickItems.cbegin(), FPickItems.cend(),
+                            [&](const QString &item) { return item.compare(prefix, cs) == 0; });
+    if (hit == FPickItems.cend())
+        hit = std::find_if(FPickItems.cbegin(), FPickItems.cend(),
+                           [&](const QString &item) { return item.startsWith(prefix, cs); });
+    if (hit != FPickItems.cend()) {
+        const QString item = *hit;
+        setText(item);
+        setSelection(int(prefix.size()), int(item.size() - prefix.size()));
+        FTyped = prefix;
+        FProposal = item;
+        textTyped();
+        return true;
     }
     // no item: the character goes after what was typed
     if (standing)
@@ -524,7 +582,8 @@ void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
     }
 
     const QString t = e->text();
-    if (FEditStyle == esPickList && !t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (FEditStyle == esPickList && !isReadOnly() && !t.isEmpty()
+        && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const QChar ch = t.at(0);
         if (ch != QLatin1Char('\b') && ch != QLatin1Char('\t') && ch.unicode() != 27 && ch.unicode() >= 32
             && typeAhead(t)) {
@@ -537,7 +596,7 @@ void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
 
 void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (FEditStyle != esPickList) {
+    if (FEditStyle != esPickList || isReadOnly()) {
         QLineEdit::mouseDoubleClickEvent(e);
         return;
     }
@@ -1192,6 +1251,8 @@ void TqxStringGrid::ShowEditor()
 
 void TqxStringGrid::commitEditor()
 {
+    if (FInplaceEdit && EditorMode())
+        FInplaceEdit->settleProposal();
     if (FInplaceEdit && FEditCol >= 0 && FEditRow >= 0 && FInplaceEdit->text() != Cells(FEditCol, FEditRow))
         SetEditText(FEditCol, FEditRow, FInplaceEdit->text());
 }

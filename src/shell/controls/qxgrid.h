@@ -27,10 +27,12 @@ class TqxStringGrid;
 class TqxStringGridModel;
 
 enum TqxGridEditorMode { geAccess, geExcel, geNormal };
-// A pick-list cell takes any text; its type-ahead proposes the first entry
-// that continues what was typed (the proposed rest selected, so that typing
-// on replaces it). The proposal is the cell's text: leaving the cell (Tab,
-// Enter, a click elsewhere) stores the entry shown.
+// A pick-list cell takes any text; its type-ahead proposes an entry that
+// continues what was typed (the proposed rest selected, so that typing on
+// replaces it): an entry equal to what was typed before any longer one,
+// else the first in list order. The proposal is the cell's text: leaving
+// the cell (Tab, Enter, a click elsewhere) stores the entry shown, unless
+// the grid's OnTypedValue says that what was typed is a value of its own.
 enum TqxGridEditStyle { geSimple, geEllipsis, gePickList, geDropList, geCheckBox, geViewCheckBox };
 
 // The editor styles of the in-place editor.
@@ -76,12 +78,18 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void refillPickList();
     void buttonClicked();
     bool typeAhead(const QString &ch);
+    // A standing proposal gives way to what was typed where that is a value
+    // of its own (OnTypedValue); called before the text is stored.
+    void settleProposal();
+    // Makes `row` of the open list its current and selected entry.
+    void pickRow(int row);
     bool forwardToGrid(QKeyEvent *e);
     bool proposalStanding() const;
     void textTyped();
@@ -217,6 +225,12 @@ public:
     // edits counts these too, so that a save right away has something to
     // save (the save stores the open editor's text first).
     SetEditEvent OnEditChange;
+    // Asked as the editor's text is stored while a type-ahead proposal
+    // stands: Stands is set where the text typed is a value of its own (in
+    // a type cell, a name the server reads as a type: int4 beside the
+    // proposed int4range); the typed text is then stored, not the proposal.
+    using TypedValueEvent = std::function<void(TqxStringGrid *, int ACol, int ARow, const QString &Typed, bool &Stands)>;
+    TypedValueEvent OnTypedValue;
     SelectCellEvent OnSelectCell;
     DrawCellEvent OnDrawCell;
 

@@ -3,7 +3,7 @@
 // administration lists: one statement per row, in passes, told from one
 // record of the run.
 
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 
 #include <QString>
 

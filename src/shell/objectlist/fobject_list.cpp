@@ -9,6 +9,7 @@
 #include "shell/objectlist/fproject.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxrunrecord.h"
 #include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "shell/controls/qxcomctrls.h"
@@ -455,6 +456,10 @@ void TObjectListPart::ShowObject(bool IsGrep)
         TObjectListPart *p;
         bool progress;
         QString lost;   // why the connection went, when it went during the listing
+        // A listing Esc ended part-way: the status bar says so, with how
+        // many objects are listed and how many not, rather than a count
+        // that reads as the whole schema.
+        std::optional<TRunRecord> stopped;
         ~Finish()
         {
             if (!progress)
@@ -468,13 +473,15 @@ void TObjectListPart::ShowObject(bool IsGrep)
 #endif
             // A listing cut short by a lost connection is no empty schema:
             // the status bar keeps why, not a count of nothing.
-            if (lost.isEmpty())
-                p->setDefMessage();
-            else
+            if (!lost.isEmpty())
                 qxui::setStatusText(lost);
+            else if (stopped)
+                stopped->tellStatus();
+            else
+                p->setDefMessage();
             p->setListChangeAttached(true);
         }
-    } finish{this, progress, QString()};
+    } finish{this, progress, QString(), std::nullopt};
 
     objlist::SequenceValueReader readSequence = [this, serverVersion](const QString &schema, const QString &name,
                                                                       QStringList &values) {
@@ -504,7 +511,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
     if (ddl::objectListNeedsDBName(GetObjectTypeCode(kind), layout.kind == objlist::LayoutKind::Detailed))
         q.paramByName(QStringLiteral("DBNAME")).setAsString(ListDBName());
     // Esc while the server is still working cancels the statement; that
-    // ends the refill quietly with what has been read.
+    // ends the refill with nothing listed, told as stopped.
     try {
         q.open();
     } catch (const pg::Error &e) {
@@ -514,6 +521,7 @@ void TObjectListPart::ShowObject(bool IsGrep)
                 finish.lost = e.message();
             throw;
         }
+        finish.stopped = TRunRecord::stoppedAt(TRunRecord::Listed, -1, 0);
         return;
     }
     const bool functions = kind == QLatin1String("FUNCTION") || kind == QLatin1String("%");
@@ -532,23 +540,32 @@ void TObjectListPart::ShowObject(bool IsGrep)
     // kind and owner texts cost nothing per row.)
     QStringList fields;
     const pg::RowStore &rows = q.rows();
+    const auto isObject = [&](qint64 r) { return !functions || !rowIs(q, r, ddl::ObjectListArgumentTypeRow); };
+    qint64 listed = 0;
     for (qint64 r = 0; r < n; ++r) {
         if (paint.elapsed() >= 100) {
             if (progress) {
                 lstObject->EndUpdate();
                 lstObject->BeginUpdate();
             }
-            if (IsEscapePressed())
+            if (IsEscapePressed()) {
+                // the objects read and not listed
+                qint64 left = 0;
+                for (; r < n; ++r)
+                    left += isObject(r) ? 1 : 0;
+                finish.stopped = TRunRecord::stoppedAt(TRunRecord::Listed, listed + left, listed);
                 break;
+            }
             paint.restart();
         }
-        if (functions && rowIs(q, r, ddl::ObjectListArgumentTypeRow))
+        if (!isObject(r))
             continue;
         fields.clear();
         for (int f = 0; f < fieldCount; ++f)
             fields << rows.text(r, f);
         const objlist::ObjectRow row = filler.fill(fields);
         lstObject->AddItem(row.caption, row.subItems, row.imageIndex);
+        ++listed;
     }
     lstObject->Sort();
     if (progress)

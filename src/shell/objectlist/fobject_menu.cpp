@@ -13,7 +13,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/qxsub.h"
-#include "core/ui/qxscriptrun.h"
+#include "shell/controls/qxlistrun.h"
 #include "platform/base/objectkind.h"
 
 #include <QElapsedTimer>
@@ -373,12 +373,7 @@ void openRows(TObjectListPart *part, int mode, int topRecord, const QList<Object
         true, false);
     // Esc between two rows: what was opened and what was not is told; the
     // rows not opened stay selected
-    if (handled < rows.size()) {
-        QStringList captions;
-        for (const TqxListItem *i : rows)
-            captions << i->Caption();
-        TRunRecord::stoppedAt(TRunRecord::Opens, captions, handled).tell();
-    }
+    TellRowsStopped(TRunRecord::Opens, rows, handled);
 }
 
 } // namespace
@@ -441,12 +436,7 @@ void TObjectListPart::actExecExecute()
         true, true);
     // Esc between two rows: the windows opened and the rows not reached are
     // told, as for opening rows; those rows stay selected
-    if (handled < rows.size()) {
-        QStringList captions;
-        for (const TqxListItem *i : rows)
-            captions << i->Caption();
-        TRunRecord::stoppedAt(TRunRecord::Opens, captions, handled).tell();
-    }
+    TellRowsStopped(TRunRecord::Opens, rows, handled);
 }
 
 void TObjectListPart::actNewExecute(QObject *Sender)

@@ -1,6 +1,6 @@
 #include "shell/objectops/fgrep.h"
 
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
@@ -191,11 +191,8 @@ void actGrepExecute(TObjectListPart *part)
                                          "検索しなかったオブジェクト", false};
     qxui::setProgress(counter, candidates.size());
     if (escaped) {
-        QStringList searched;
-        for (const Candidate &c : std::as_const(candidates))
-            searched << c.caption;
         restore.quiet = true;
-        TRunRecord::stoppedAt(words, searched, counter).tell();
+        TRunRecord::stoppedAt(words, candidates.size(), counter).tell();
         return;
     }
     ShowMsg(QStringLiteral("検索を完了しました。"), MB_ICONINFORMATION);

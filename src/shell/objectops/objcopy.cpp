@@ -13,7 +13,7 @@
 #include "platform/text/qxtextfile.h"
 #include "core/sql/qxsub_text.h"
 #include "core/ui/qxnamebox.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/sql/qxshownname.h"
 #include "ddl/objectlist.h"
 #include "ddl/objectops.h"

@@ -12,7 +12,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxsub_msg.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "shell/controls/qxlistdrop.h"
 #include "ddl/objectops.h"
 

@@ -1,7 +1,7 @@
 // Printing the DDL of the selected rows.
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
-#include "core/ui/qxscriptrun.h"
+#include "shell/controls/qxlistrun.h"
 
 #include "shell/objectlist/fobject.h"
 #include "platform/ui/qxbusy.h"
@@ -46,24 +46,24 @@ void PrintSelectedObjects(TObjectListPart *part)
     static const TRunRecord::Words words{"印刷が完了しました。", "印刷が終了しました。", "印刷したオブジェクト",
                                          "取り消したオブジェクト", "印刷できなかったオブジェクト", "中断したオブジェクト",
                                          "印刷しなかったオブジェクト", false};
-    TRunRecord record(words);
+    const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     struct Tell {
-        const TRunRecord &record;
+        const QList<TqxListItem *> &rows;
+        qsizetype handled = -1;   // once the rows have been gone over
         ~Tell()
         {
-            if (record.Stopped)
-                record.tell();
+            if (handled >= 0)
+                TellRowsStopped(words, rows, handled);
         }
-    } tell{record};
+    } tell{rows};
     h.BeginPrint();
     struct End {
         const TPrintHooks &h;
         ~End() { h.EndPrint(); }
     } end{h};
-    const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
     const ScriptsAhead ahead(w, ScriptObjectsOf(rows));
     const QSet<QString> keyIndexes = KeyConstraintIndexes(w, rows);
-    const int handled = part->ForEachSelectedRow(
+    tell.handled = part->ForEachSelectedRow(
         [&](TqxListItem *item) {
             if (item->ImageIndex() == ObjectKind::Index && keyIndexes.contains(item->SubItem(0) + QLatin1Char('\x01') + item->Caption()))
                 return;
@@ -72,12 +72,6 @@ void PrintSelectedObjects(TObjectListPart *part)
                           text.split(QStringLiteral("\r\n")), true);
         },
         true, true);
-    if (handled < rows.size()) {
-        QStringList captions;
-        for (const TqxListItem *i : rows)
-            captions << i->Caption();
-        record = TRunRecord::stoppedAt(words, captions, handled);
-    }
 }
 
 void actPrintExecute(TObjectListPart *part)

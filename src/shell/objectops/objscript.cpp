@@ -3,7 +3,7 @@
 // privileges as GRANT statements.
 #include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "shell/objectops/objscriptpath.h"
 #include "shell/objectops/objectops_p.h"
 #include "shell/objectops/fsoption.h"
@@ -12,6 +12,7 @@
 #include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/data.h"
+#include "ddl/lookup.h"
 #include "ddl/ddlscript.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/objscript.h"
@@ -328,6 +329,27 @@ void actScriptExecute(TObjectListPart *part)
     // table) and the name table's file names for the whole selection; the
     // definitions and access lists a slice of rows at a time (below).
     const QList<TqxListItem *> rows = part->lstObject->SelectedItems();
+    // Rows written as INSERT statements get new OIDs where they run: the
+    // user hears of it before anything is written.
+    if (ScriptOption.Insert) {
+        QVector<ddl::ObjectRef> tables;
+        for (const TqxListItem *item : rows)
+            if (GetObjectTypeCode(item->SubItem(1)) == ObjectKind::Table)
+                tables.push_back({item->SubItem(0), item->Caption()});
+        const QVector<bool> withOids = tables.isEmpty() ? QVector<bool>() : ddl::tablesWithOids(w->dbsMain, tables);
+        QStringList named;
+        for (int i = 0; i < withOids.size(); ++i)
+            if (withOids.at(i))
+                named << sqltext::quoteCatalogIdent(tables.at(i).schema, qxNameCase()) + QLatin1Char('.')
+                             + sqltext::quoteCatalogIdent(tables.at(i).name, qxNameCase());
+        if (!named.isEmpty()
+            && ShowMsg(QStringLiteral("次のテーブルの行はOIDを持っています。") + QStringLiteral("\r\n") + named.join(QStringLiteral("\r\n"))
+                           + QStringLiteral("\r\n") + QString::fromUtf8(qxwords::RowOidsChange) + QStringLiteral("\r\n")
+                           + QString::fromUtf8(qxwords::ContinueQuestion),
+                   MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2)
+                != IDYES)
+            return;
+    }
     QSet<QString> schemas;
     QSet<QString> sequenceRows;   // schema \x01 name
     for (const TqxListItem *item : rows) {
@@ -631,15 +653,20 @@ void actScriptExecute(TObjectListPart *part)
             record.NotRun << nameOf(ordered.at(i));
         const bool putBack = oneFile != nullptr;
         if (putBack) {
+            // nothing of the run is in the file: every row it went over
+            // is not written, and back in the selection
             record.NotRun = record.Done + record.NotRun;
             record.Done.clear();
+            record.Note = QStringLiteral("出力ファイルは元のままです。");
+            part->lstObject->SelectItems(ordered.mid(0, position));
         }
         ahead.reset();
         grantFiles.clear();
         oneFile.reset();
-        record.tellStatus();
         if (record.Stopped || ordered.size() > 1)
-            ShowMsg(record.text() + (putBack ? QStringLiteral("\n出力ファイルは元のままです。") : QString()), MB_ICONWARNING);
+            record.tell();
+        else
+            record.tellStatus();
         if (record.Stopped)
             return;
         throw;
@@ -658,16 +685,15 @@ void actScriptExecute(TObjectListPart *part)
     // that much bigger.
     malloc_trim(0);
 #endif
-    QString done = record.Stopped ? record.text() : QString::fromUtf8(qxwords::ScriptWritten);
     if (!unwritable.isEmpty()) {
+        // after a blank line
         const int shown = std::min(int(unwritable.size()), 20);
-        done += QStringLiteral("\n\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")
+        record.Note = QStringLiteral("\n次のオブジェクトはスクリプトを出力できないため、出力されていません。\n")
             + unwritable.mid(0, shown).join(QLatin1Char('\n'));
         if (unwritable.size() > shown)
-            done += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
+            record.Note += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
-    record.tellStatus();
-    ShowMsg(done, record.Stopped ? MB_ICONWARNING : MB_ICONINFORMATION);
+    record.tell();
 }
 
 } // namespace objops

@@ -16,6 +16,7 @@
 #include "core/qxsub.h"
 #include "platform/base/objectkind.h"
 #include "platform/ui/qxpagetabs.h"
+#include "core/ui/qxequalentry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -460,11 +461,13 @@ void TfrmOption::buildDataPage()
     cmbDateFormat = new QComboBox(dates);
     cmbDateFormat->setObjectName(QStringLiteral("cmbDateFormat"));
     cmbDateFormat->setEditable(true);
+    EqualEntryFirst(cmbDateFormat);
     cmbDateFormat->addItems({QStringLiteral("yy/MM/dd"), QStringLiteral("yyyy/MM/dd"), QStringLiteral("MM/dd/yy"),
                              QStringLiteral("MM/dd/yyyy"), QStringLiteral("dd/MM/yy"), QStringLiteral("dd/MM/yyyy")});
     cmbTimeFormat = new QComboBox(dates);
     cmbTimeFormat->setObjectName(QStringLiteral("cmbTimeFormat"));
     cmbTimeFormat->setEditable(true);
+    EqualEntryFirst(cmbTimeFormat);   // HH:mm typed beside the HH:mm:ss before it
     cmbTimeFormat->addItems({QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm"), QStringLiteral("hh:mm:ss")});
     df->addRow(QStringLiteral("日付"), cmbDateFormat);
     df->addRow(QStringLiteral("時刻"), cmbTimeFormat);

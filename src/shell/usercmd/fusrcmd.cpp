@@ -17,7 +17,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_globals.h"
 #include "core/sql/qxsub_text.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/ui/qxxls.h"
 

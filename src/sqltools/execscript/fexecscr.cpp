@@ -25,6 +25,7 @@
 #include "core/sql/qxsub_sqllex.h"
 #include "sqltools/sqlblock/sqlblock.h"
 #include "platform/ui/qxtoolkeys.h"
+#include "core/ui/qxequalentry.h"
 
 #include <Qsci/qscilexer.h>
 
@@ -250,6 +251,7 @@ void TfrmExecScript::build()
     cmbFolder = new QComboBox(pnlFile);
     cmbFolder->setObjectName(QStringLiteral("cmbFolder"));
     cmbFolder->setEditable(true);
+    EqualEntryFirst(cmbFolder);
     cmbFolder->setInsertPolicy(QComboBox::NoInsert);
     where->addWidget(cmbFolder, 1);
     fv->addLayout(where);

@@ -30,7 +30,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/sql/qxshownname.h"
 #include "core/ui/qxnamebox.h"
-#include "core/ui/qxscriptrun.h"
+#include "core/ui/qxrunrecord.h"
 #include "platform/text/qxtextfile.h"
 #include "sqltools/source/fsample.h"
 #include "sqltools/toolui/toolui.h"
@@ -539,16 +539,15 @@ void TfrmSource::Compile(QObject *)
 
     const bool type = ObjType() == ObjectKind::Type;
     const bool runText = !type || IsNew() || FTextEdited;
+    // An existing type whose text was changed is dropped and made again
+    // from the text: what hangs on it (its comments, owner and privileges)
+    // is read inside the run's transaction, just before the DROP, never
+    // taken from what the window read earlier.
+    const bool remake = type && !IsNew() && FTextEdited;
+    const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
     // The statements with the editor line each begins on (-1: not the editor's).
     QStringList statements;
     QVector<int> startLines;
-    if (type && !IsNew() && FTextEdited) {
-        ddl::TypeDef dropped = FType;
-        dropped.schema = Schema();
-        dropped.name = ObjectName();
-        statements << ddl::typeDropSQL(dropped, false, qxNameCase());
-        startLines << -1;
-    }
     if (runText) {
         // the text goes as it stands, line ends included
         QStringList script = txtSource->text().split(QLatin1Char('\n'));
@@ -565,45 +564,83 @@ void TfrmSource::Compile(QObject *)
             line += taken;
         }
     }
-    // what the DROP took and the new text does not make again
-    if (type && !IsNew() && FTextEdited) {
-        // the privileges given again below start from a fresh type's
-        // defaults, which let PUBLIC use it
-        const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
-        for (const QString &st : ddl::splitScript(
-                 ddl::typeCommentSQL(FType, prefix, qxNameCase()) + ddl::typeOwnerSQL(FType, prefix, qxNameCase()))) {
+    auto add = [&](const QStringList &script) {
+        for (const QString &st : ddl::splitScript(script)) {
             statements << st;
             startLines << -1;
         }
-    }
-    QStringList grants;
-    if (!IsNew()) {
-        if (type && FTextEdited && s->DBVer >= 90200)
+    };
+    auto privileges = [&] {
+        QStringList grants;
+        if (remake && s->DBVer >= 90200)
             fraGrant->GetSourceReregist(grants);
         else
             fraGrant->GetSource(grants);
-    }
-    for (const QString &g : ddl::splitScript(grants)) {
-        statements << g;
-        startLines << -1;
+        return grants;
+    };
+    QStringList grants;
+    if (!IsNew() && !remake) {
+        grants = privileges();
+        add(grants);
     }
 
     pg::Connection &conn = s->dbsMain;
     conn.startTransaction();
     int failed = -1;
     int ended = 0;   // statements the server ended well
-    try {
-        // The routines the text's OR REPLACE may take the place of: the
-        // window's own function is meant to be; any other only when the
-        // user says so (a new function's window is meant to make one).
-        const ddl::RoutineVersions named =
-            type ? ddl::RoutineVersions() : ddl::routinesNamedBy(conn, txtSource->text());
-        for (int i = 0; i < statements.size(); ++i) {
+    QString step;    // what failed when it was no statement of the list
+    bool madeFunction = true;
+    auto run = [&] {
+        for (int i = ended; i < statements.size(); ++i) {
             failed = i;
             s->ExecuteSQL(statements.at(i));
             ended = i + 1;
         }
         failed = -1;
+    };
+    try {
+        ddl::TypeDef before;
+        if (remake) {
+            before = ddl::loadTypeDef(conn, Schema(), ObjectName());
+            if (!before.found)
+                throw qxui::Error(GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
+                                  + ShownName(ObjectName()) + QString::fromUtf8(qxwords::DoesNotExist));
+            // the text was made from the type as the window read it: on a
+            // type changed since, the DROP would undo what others did
+            if (ddl::typeCreateLines(before, prefix, qxNameCase()) != ddl::typeCreateLines(FType, prefix, qxNameCase())) {
+                conn.rollback();
+                ShowMsg(QStringLiteral("画面を開いた後に型の定義が変更されています。") + QStringLiteral("\r\n")
+                            + QString::fromUtf8(qxwords::RefreshThenChange),
+                        MB_ICONWARNING);
+                return;
+            }
+            statements.prepend(ddl::typeDropSQL(before, false, qxNameCase()));
+            startLines.prepend(-1);
+            // the privileges given again below are the ones it holds now
+            if (s->DBVer >= 90200)
+                showGrants();
+        }
+        // The routines the text's OR REPLACE may take the place of: the
+        // window's own function is meant to be; any other only when the
+        // user says so (a new function's window is meant to make one).
+        const ddl::RoutineVersions named =
+            type ? ddl::RoutineVersions() : ddl::routinesNamedBy(conn, txtSource->text());
+        run();
+        if (remake) {
+            // what the DROP took and the new text does not make again; the
+            // privileges start from a fresh type's defaults, which let
+            // PUBLIC use it
+            step = GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
+                 + ShownName(ObjectName());
+            const ddl::TypeDef made = ddl::loadTypeDef(conn, Schema(), ObjectName());
+            if (!made.found)
+                throw qxui::Error(step + QString::fromUtf8(qxwords::DoesNotExist));
+            step.clear();
+            add(ddl::typeKeepSQL(before, made, prefix, qxNameCase()));
+            grants = privileges();
+            add(grants);
+            run();
+        }
         // An existing function's window compiles that function. A text that
         // made a routine instead (its argument types read as other types
         // under the session's search path, its header changed) would leave
@@ -636,6 +673,11 @@ void TfrmSource::Compile(QObject *)
             conn.rollback();
             return;
         }
+        // a new function's window stands for a function the run made (or
+        // one it replaced, the user saying so): a text that made none
+        // leaves it a new one with the text
+        if (!type && IsNew())
+            madeFunction = !replaced.isEmpty() || !ddl::routinesMade(conn, named).isEmpty();
         conn.commit();
     } catch (const std::exception &e) {
         conn.rollbackAfterFailure();
@@ -646,9 +688,10 @@ void TfrmSource::Compile(QObject *)
         const auto firstLine = &TRunRecord::firstLine;
         for (int i = 0; i < ended; ++i)
             record.Done << firstLine(statements.at(i));
-        const QString step = failed >= 0 ? firstLine(statements.at(failed))
-                             : ended > 0  ? QStringLiteral("COMMIT")
-                                          : QString();
+        if (failed < 0 && step.isEmpty() && ended > 0)
+            step = QStringLiteral("COMMIT");
+        if (failed >= 0)
+            step = firstLine(statements.at(failed));
         record.noteError(step, e);
         for (int i = failed + 1; failed >= 0 && i < statements.size(); ++i)
             record.NotRun << firstLine(statements.at(i));
@@ -671,6 +714,8 @@ void TfrmSource::Compile(QObject *)
     }
     TqxDefineForm::ShowCompiled(conn);
     if (IsNew() && ObjType() == ObjectKind::Function) {
+        if (!madeFunction)
+            return;
         TqxForm::SetModified(false);
         CloseWindow();
         return;

@@ -226,6 +226,30 @@ private slots:
         QVERIFY(!w.rdoOutputType->isEnabled());
     }
 
+    // The item list of a table definition's header, opened by Alt+Down:
+    // Home, Down, Down highlights its third item (スキーマ, コメント,
+    // テーブル名), and Return takes it.
+    void itemListHomeThenDowns()
+    {
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        show(w);
+        click(w, w.actAdd);
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("テーブル定義")));
+        TqxStringGrid *h = w.grdHeaderCol;
+        QVERIFY(qxtest::clickCell(h, h->model()->index(0, 2)));
+        QTRY_VERIFY(h->EditorMode() && h->InplaceEditor()->hasFocus());
+        QTest::keyClick(h->InplaceEditor(), Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = h->InplaceEditor()->PickListWidget();
+        QTRY_VERIFY(list->isVisible());
+        for (const Qt::Key k : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+            QTest::keyClick(list, k);
+        QTRY_VERIFY(!list->isVisible());
+        QTest::keyClick(h->InplaceEditor(), Qt::Key_Return);
+        QCOMPARE(h->Cells(2, 1), QStringLiteral("テーブル名"));
+    }
+
     // A new definition's name proposal skips the names of the files there
     // are, in any letter case, and not the new tab's own caption.
     void proposedNameIsFree()

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -532,6 +533,39 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "PGDMP");
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.dmp"});
+    }
+
+    // The rows' OIDs asked of a dump that cannot keep them (this machine's
+    // tool is newer than 11, whose successor dropped the switch) are refused
+    // with a word on the option page, the box focused: nothing runs, no file
+    // is made, no backup is told complete without them.
+    void oidsRefusedWhereTheDumpCannotKeepThem()
+    {
+        const auto untick = qScopeGuard([] { ExpOption.Oid = false; });
+        TfrmMain main;
+        main.show();
+        const QString file = tmp.filePath(QStringLiteral("oids.dmp"));
+        TfrmExp *w = schemaBackup(main, QStringLiteral("a"), 1, file);
+        QVERIFY(w);
+        QVERIFY(!w->chkOid->isChecked());
+        click(w->chkOid);
+        QVERIFY(w->chkOid->isChecked());
+        Answers answers;
+        click(w->btnExec);
+        QCOMPARE(answers.texts.size(), 2);
+        QCOMPARE(answers.texts.first(), QStringLiteral("バックアップを開始します。よろしいですか？"));
+        if (qxtest::pgDumpUnfit().isEmpty()) {
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("「OIDを含める」は、PostgreSQL 11以前のサーバを")),
+                     qPrintable(answers.texts.last()));
+            QCOMPARE(QApplication::focusWidget(), w->chkOid);
+        } else {
+            // a server newer than the tool is refused first, as always
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("使用ツールのバージョン (")), qPrintable(answers.texts.last()));
+        }
+        QCOMPARE(w->pagMain->currentWidget(), w->tabOption);
+        QVERIFY(w->txtLog->text().isEmpty());
+        QVERIFY(!QFileInfo::exists(file));
+        w->close();
     }
 
     // A password in the program's environment is not the session's: the

@@ -234,7 +234,8 @@ private slots:
             // message came up and was answered inside it)
             clickAction(w, w->actExec);
             QCOMPARE(keys.texts.size(), 1);
-            QVERIFY2(keys.texts.at(0).startsWith(QStringLiteral("処理を中断しました。 比較は途中までです。")),
+            QVERIFY2(keys.texts.at(0).startsWith(QStringLiteral("処理を中断しました。\n比較を終えたオブジェクト: "))
+                         && keys.texts.at(0).endsWith(QStringLiteral("\n比較は途中までです。")),
                      qPrintable(keys.texts.at(0)));
         }
         QCOMPARE(ScriptOption.Owner, set.Owner);

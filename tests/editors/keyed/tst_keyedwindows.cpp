@@ -25,6 +25,7 @@
 
 #include <QBuffer>
 #include <QGroupBox>
+#include <QHash>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
@@ -123,6 +124,22 @@ class TestKeyedWindows : public QObject
 
     // An index's INCLUDE, new in PostgreSQL 11: left out before.
     static QString includeBigC() { return qxtest::since(110000, QStringLiteral(" INCLUDE (\"Big C\")")); }
+
+    // Table s.cm with an index, a check, a trigger and a rule, each with the
+    // comment "it's" + line break + "multi" (made anew when they are there).
+    void commentedObjects()
+    {
+        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS s.cm(a int, b int);"
+            "DROP INDEX IF EXISTS s.cmi; CREATE INDEX cmi ON s.cm (a);"
+            "ALTER TABLE s.cm DROP CONSTRAINT IF EXISTS cmk; ALTER TABLE s.cm ADD CONSTRAINT cmk CHECK (a > 0);"
+            "DROP TRIGGER IF EXISTS cmt ON s.cm; CREATE TRIGGER cmt BEFORE INSERT ON s.cm FOR EACH ROW EXECUTE FUNCTION s.f();"
+            "CREATE OR REPLACE RULE cmr AS ON INSERT TO s.cm DO ALSO NOTHING;"
+            "COMMENT ON INDEX s.cmi IS E'it''s\\nmulti';"
+            "COMMENT ON CONSTRAINT cmk ON s.cm IS E'it''s\\nmulti';"
+            "COMMENT ON TRIGGER cmt ON s.cm IS E'it''s\\nmulti';"
+            "COMMENT ON RULE cmr ON s.cm IS E'it''s\\nmulti';")));
+    }
 
 private slots:
     void initTestCase()
@@ -474,9 +491,10 @@ private slots:
         main->hide();
     }
 
-    // A new exclusion constraint made by keys: the element column's
-    // type-ahead proposes the longer column "ab" for a typed "a", and the
-    // typed "a" is the element; Tab moves along the row inside the grid,
+    // A new exclusion constraint made by keys: on a table whose columns are
+    // "ab" then "a", the element column's type-ahead keeps a typed "a" (the
+    // column of that name wins over the longer one listed first), and "a"
+    // is the element; Tab moves along the row inside the grid,
     // past the cells a GiST key does not take; the access methods are
     // listed as the catalog names them.
     void constraintExcludeTypedByKeys()
@@ -495,11 +513,10 @@ private slots:
         QVERIFY(qxtest::clickCell(g, g->model()->index(0, 0)));
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QTest::keyClicks(g->InplaceEditor(), QStringLiteral("a"));
-        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("ab"));   // proposed, the rest selected
-        // Delete drops the proposed rest; Tab steps along the row to the
-        // operator, over the order, NULL order and operator class a GiST
-        // key has not
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCOMPARE(g->InplaceEditor()->text(), QStringLiteral("a"));
+        QCOMPARE(g->InplaceEditor()->selectedText(), QString());
+        // Tab steps along the row to the operator, over the order, NULL
+        // order and operator class a GiST key has not
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(g->InplaceEditor()->hasFocus());
         QCOMPARE(g->Row(), 1);
@@ -949,16 +966,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, readBack);
         QFETCH(QString, changed);
-        qxtest::execOn(db, qxtest::forServer(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS s.cm(a int, b int);"
-            "CREATE INDEX IF NOT EXISTS cmi ON s.cm (a);"
-            "ALTER TABLE s.cm DROP CONSTRAINT IF EXISTS cmk; ALTER TABLE s.cm ADD CONSTRAINT cmk CHECK (a > 0);"
-            "DROP TRIGGER IF EXISTS cmt ON s.cm; CREATE TRIGGER cmt BEFORE INSERT ON s.cm FOR EACH ROW EXECUTE FUNCTION s.f();"
-            "CREATE OR REPLACE RULE cmr AS ON INSERT TO s.cm DO ALSO NOTHING;"
-            "COMMENT ON INDEX s.cmi IS E'it''s\\nmulti';"
-            "COMMENT ON CONSTRAINT cmk ON s.cm IS E'it''s\\nmulti';"
-            "COMMENT ON TRIGGER cmt ON s.cm IS E'it''s\\nmulti';"
-            "COMMENT ON RULE cmr ON s.cm IS E'it''s\\nmulti';")));
+        commentedObjects();
         const QString comment = QStringLiteral("it's\nmulti");
         QCOMPARE(serverText(readBack), comment);
         const QString before = serverText(changed);
@@ -981,6 +989,55 @@ private slots:
         QVERIFY2(serverText(changed) != before, qPrintable(messages().join('|')));
         QVERIFY2(serverText(changed).contains(QStringLiteral("> 1")), qPrintable(serverText(changed)));
         QCOMPARE(serverText(readBack), comment);
+        qxtest::discardWindow(w);
+    }
+
+    // The same DROP + CREATE after another session gave the object another
+    // comment while the window was open: the window made its definition
+    // from what it read, and would put the old comment back, so the compile
+    // (its button clicked) is refused with a message answered by a key, and
+    // nothing runs: the other session's comment and the old definition stay.
+    void changedSinceReadRefused_data() { commentKept_data(); }
+    void changedSinceReadRefused()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, readBack);
+        QFETCH(QString, changed);
+        commentedObjects();
+        const QString before = serverText(changed);
+        const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(code);
+        QVERIFY(kind);
+        auto *w = openFromList<TqxDefineForm>(*kind, name, QStringLiteral("cm"));
+        QVERIFY(w);
+        main->show();
+        w->show();
+        QWidget *box = w->findChild<QWidget *>(control);
+        QVERIFY(box);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        const QHash<int, QString> object = {{46, QStringLiteral("INDEX s.cmi")},
+                                            {66, QStringLiteral("CONSTRAINT cmk ON s.cm")},
+                                            {57, QStringLiteral("TRIGGER cmt ON s.cm")},
+                                            {127, QStringLiteral("RULE cmr ON s.cm")}};
+        qxtest::execOn(db, QStringLiteral("COMMENT ON %1 IS 'later'").arg(object.value(code)));
+        qxui::Dialogs::setResponder(nullptr);
+        qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+        QWidget *button = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(keys.texts.size(), 1);
+        QVERIFY2(keys.texts.first().startsWith(QStringLiteral("画面を開いた後に"))
+                     && keys.texts.first().contains(QStringLiteral("の定義が変更されています。")),
+                 qPrintable(keys.texts.first()));
+        QCOMPARE(serverText(changed), before);
+        QCOMPARE(serverText(readBack), QStringLiteral("later"));
+        QVERIFY(w->Modified());   // the change is still the user's to make
         qxtest::discardWindow(w);
     }
 

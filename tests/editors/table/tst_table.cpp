@@ -917,6 +917,86 @@ private slots:
     // down; of two whose names differ only in blanks at their edges, the
     // one chosen is where the table goes, by ALTER (the table keeps its
     // identity and rows), and switching to the other moves it again.
+    // A table holding what its server keeps beyond plain columns, rebuilt
+    // the user's way (its last column moved up with the window's button,
+    // the question answered by a key): a generated column's default cell
+    // takes nothing typed, and after the rebuild the generation (STORED,
+    // 18's VIRTUAL), the NOT NULL constraints' names, NO INHERIT and NOT
+    // VALID (18), WITH OIDS (before 12) and the rows are as they were.
+    // Where the rows carry OIDs the question says first that they change,
+    // and No sends nothing.
+    void rebuildKeepsWhatTheServerKeeps()
+    {
+        const int version = session->dbsMain.serverVersion();
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE TABLE app.kept (id int PRIMARY KEY, a int%1%2, e int)%3;"
+            "INSERT INTO app.kept (id, a, %4e) VALUES (1, 1, %5NULL), (2, 2, %6 5);%7")
+                               .arg(qxtest::since(120000, QStringLiteral(", s int GENERATED ALWAYS AS (a + 1) STORED"),
+                                                  QStringLiteral(", s int")),
+                                    qxtest::since(180000, QStringLiteral(", v int GENERATED ALWAYS AS (a * 2) VIRTUAL,"
+                                                                         " c int CONSTRAINT \"my nn\" NOT NULL,"
+                                                                         " d int NOT NULL NO INHERIT")),
+                                    qxtest::since(120000, QString(), QStringLiteral(" WITH OIDS")),
+                                    qxtest::since(180000, QStringLiteral("c, d, ")),
+                                    qxtest::since(180000, QStringLiteral("1, 1, ")),
+                                    qxtest::since(180000, QStringLiteral("2, 2,")),
+                                    qxtest::since(180000, QStringLiteral(
+                                        "ALTER TABLE app.kept ADD CONSTRAINT nn_e NOT NULL e NOT VALID;"))));
+        // the columns by name (the rebuild moves one), constraints, OIDs, rows
+        const QString shape = QStringLiteral(
+            "SELECT concat_ws(' | ',"
+            " (SELECT string_agg(concat_ws(' ', x.attname, x.attnotnull, %1, pg_get_expr(d.adbin, d.adrelid)), ', '"
+            "    ORDER BY x.attname) FROM pg_attribute x LEFT JOIN pg_attrdef d ON d.adrelid = x.attrelid AND d.adnum = x.attnum"
+            "  WHERE x.attrelid = 'app.kept'::regclass AND x.attnum > 0 AND NOT x.attisdropped),"
+            " (SELECT string_agg(concat_ws(' ', conname, pg_get_constraintdef(oid), convalidated), ', ' ORDER BY conname)"
+            "  FROM pg_constraint WHERE conrelid = 'app.kept'::regclass),"
+            " (SELECT %2 FROM pg_class WHERE oid = 'app.kept'::regclass),"
+            " (SELECT string_agg((SELECT string_agg(key || '=' || coalesce(value, '-'), ',' ORDER BY key)"
+            "    FROM json_each_text(row_to_json(k))), ' ' ORDER BY k.id) FROM app.kept k))")
+                                  .arg(qxtest::since(120000, QStringLiteral("x.attgenerated::text"), QStringLiteral("''")),
+                                       qxtest::since(120000, QStringLiteral("''"), QStringLiteral("relhasoids::text")));
+        const QString before = outside(shape);
+        if (version >= 180000)
+            for (const char *part : {"v f v (a * 2)", "my nn NOT NULL c t", "nn_e NOT NULL e NOT VALID f",
+                                     "kept_d_not_null NOT NULL d NO INHERIT t"})
+                QVERIFY2(before.contains(QLatin1String(part)), qPrintable(before));
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("kept"));
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        TqxStringGrid *g = w->grdColumn;
+        QCOMPARE(g->Cells(1, 3), QStringLiteral("s"));
+        if (version >= 120000) {
+            QVERIFY(qxtest::clickCell(g, g->model()->index(3 - g->FixedRows(), 5 - g->FixedCols())));
+            QTest::keyClicks(g->EditorMode() ? static_cast<QWidget *>(g->InplaceEditor()) : g, QStringLiteral("7"));
+            if (g->EditorMode())
+                QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+            QCOMPARE(g->Cells(5, 3), QString());
+        }
+        const int last = g->RowCount() - 2;
+        QCOMPARE(g->Cells(1, last), QStringLiteral("e"));
+        moveColumnUp(w, last);
+        QStringList boxes;
+        if (version < 120000) {
+            compileAnswering(w, Qt::Key_N, &boxes);
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(QStringLiteral("新しいOID")), qPrintable(boxes.first()));
+            QCOMPARE(outside(shape), before);
+            QVERIFY(w->Modified());
+            boxes.clear();
+        }
+        compileAnswering(w, Qt::Key_Y, &boxes);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("テーブルを再作成します。")), qPrintable(boxes.first()));
+        QCOMPARE(outside(QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = 'app.kept'::regclass "
+                                        "AND attnum = (SELECT max(attnum) FROM pg_attribute WHERE attrelid = 'app.kept'::regclass)")),
+                 g->Cells(1, last));
+        QVERIFY(g->Cells(1, last) != QLatin1String("e"));
+        QCOMPARE(outside(shape), before);
+        w->close();
+        main->hide();
+    }
+
     void tablespaceChosenWhole()
     {
         const QString pid = QString::number(QCoreApplication::applicationPid());
@@ -1021,6 +1101,87 @@ private slots:
         session->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
         QCOMPARE(sessionValue(QStringLiteral("SELECT count(*) FROM %1").arg(table)), rowsAfterCommit);
         session->ExecuteSQL(QStringLiteral("DROP TABLE %1").arg(table));
+        main->hide();
+    }
+
+    // A new temporary table whose CREATE fails (a default its column's type
+    // cannot take), the user going on past the failure (継続, Alt+U): no
+    // table was made, so nothing says where to find one and the window
+    // stays a new one with everything typed; no session has the table.
+    void newTemporaryTableThatFails()
+    {
+        const QString name = QStringLiteral("tmp bad");
+        qxui::Dialogs::setResponder(nullptr);
+        showMain();
+        QPointer<TfrmTable> w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, name);
+        clickTab(w, w->tabStorage);
+        chooseFromList(w->fraStorage->cmbStorageType, QStringLiteral("一時表"));
+        {
+            qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_N)});
+            clickTab(w, w->tabDefine);
+        }
+        qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("id"));
+        qxtest::typeIntoCell(w->grdColumn, 2, 1, QStringLiteral("integer"));
+        qxtest::typeIntoCell(w->grdColumn, 5, 1, QStringLiteral("'x'"));
+        const QStringList typed = w->grdColumn->Rows(1);
+        QCOMPARE(typed, (QStringList{"", "id", "integer", "", "", "'x'", ""}));
+
+        // at the failure the user goes on by key; once the run has ended
+        // its log is read and 終了 closes the script window
+        bool atFailure = false;
+        QString log;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (!x)
+                return;
+            if (x->Waiting() && !atFailure) {
+                atFailure = true;
+                QApplication::setActiveWindow(x);
+                QTest::keyClick(x, Qt::Key_U, Qt::AltModifier);
+            } else if (x->EndProc() && x->isVisible()) {
+                if (log.isNull())
+                    log = x->txtLog->text();
+                // pressed again at the next look while the window is still
+                // up: a press made while the run's last wait ends is swallowed
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        QStringList told;
+        {
+            qxtest::DialogKeys keys({}, qxtest::DialogKeys::key(Qt::Key_Return));
+            QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+            QVERIFY(compileButton && compileButton->isEnabled());
+            QTest::mouseClick(compileButton, Qt::LeftButton);
+            told = keys.texts;
+        }
+        user.stop();
+        QVERIFY(atFailure);
+        QTRY_VERIFY(!TfrmDDLExec::Current());
+        QVERIFY2(log.contains(QStringLiteral("エラーになった文: CREATE TEMPORARY TABLE")), qPrintable(log));
+        QVERIFY2(told.isEmpty(), qPrintable(told.join('|')));
+        QVERIFY(w);   // not closed
+        QVERIFY(w->IsNew());
+        QVERIFY(w->Modified());
+        QCOMPARE(w->txtName->text(), name);
+        QCOMPARE(w->grdColumn->Rows(1), typed);
+        QCOMPARE(w->fraStorage->cmbStorageType->currentText(), QStringLiteral("一時表"));
+        QVERIFY(w->actCompile->isEnabled());
+        QVERIFY2(main->stsMain->PanelText(2).contains(QStringLiteral("エラー: 1 件")), qPrintable(main->stsMain->PanelText(2)));
+        // neither the window's session nor another has such a table
+        const QString tables = QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = '%1'").arg(name);
+        QCOMPARE(sessionValue(tables), QStringLiteral("0"));
+        QCOMPARE(outside(tables), QStringLiteral("0"));
+        // closing asks about what was typed; No lets it go
+        qxtest::DialogKeys no({qxtest::DialogKeys::key(Qt::Key_N)});
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
+        QCOMPARE(no.texts.size(), 1);
         main->hide();
     }
 

@@ -53,6 +53,9 @@ QString expectedData()
     for (int i = 6; i <= kRows; ++i)
         // from four digits on, "'1000',NULL,NULL," reaches 71 characters
         s += h + QStringLiteral("'%1',NULL,NULL,%2%3)\r\n;\r\n").arg(i).arg(i >= 1000 ? QStringLiteral("\r\n") : QString(), g);
+    // then the identity's sequence where the rows left it
+    s += QStringLiteral("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence('\"dt\".\"awk\"', 'id'), %1, true)\r\n;\r\n")
+             .arg(kRows);
     return s;
 }
 

@@ -19,8 +19,10 @@
 
 // The type cell of the table window's column grid: the type-ahead offers
 // the first listed type that starts with the typed text ("int" offers
-// int2vector, "int4" int4multirange), but what the user typed and left
-// with Enter or Tab is the column's type on the server.
+// int2vector, "int4" int4multirange, "timestamp" timestamp(6) with time
+// zone), but where what the user typed and left with Enter or Tab is a type
+// the server reads, that is the column's type on the server; only a text
+// that is no type ("tex", "character v") takes the proposal.
 class TestTableType : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ class TestTableType : public QObject
     TfrmObject *session = nullptr;
     int tables = 0;
 
-    enum { colName = 1, colType = 2 };
+    enum { colName = 1, colType = 2, colLength = 3 };
 
     QString outside(const QString &sql) { return qxtest::peerValue(db, sql); }
 
@@ -42,6 +44,9 @@ private slots:
         TfrmTable::Register();
         db = qxtest::createDatabase(QStringLiteral("tbltype"));
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA app"));
+        // a type of the user's own, found through the search path, that
+        // the listed integer starts with (domains are not listed)
+        qxtest::execOn(db, QStringLiteral("CREATE DOMAIN public.inte AS integer"));
         main = std::make_unique<TfrmMain>();
         const qxtest::ServerParams p = qxtest::server();
         session = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
@@ -89,6 +94,19 @@ private slots:
         QTest::newRow("numeric(10,2) tab") << "numeric(10,2)" << tab << "numeric(10,2)" << "numeric(10,2)";
         QTest::newRow("timestamptz enter") << "timestamptz" << enter << "timestamptz" << "timestamp with time zone";
         QTest::newRow("timestamptz tab") << "timestamptz" << tab << "timestamptz" << "timestamp with time zone";
+        QTest::newRow("int2 enter") << "int2" << enter << "int2" << "smallint";
+        QTest::newRow("timestamp enter") << "timestamp" << enter << "timestamp" << "timestamp without time zone";
+        QTest::newRow("timestamp tab") << "timestamp" << tab << "timestamp" << "timestamp without time zone";
+        QTest::newRow("time enter") << "time" << enter << "time" << "time without time zone";
+        QTest::newRow("bool enter") << "bool" << enter << "bool" << "boolean";
+        // the one-byte "char" is listed as char; typed bare it is character(1)
+        QTest::newRow("own type enter") << "inte" << enter << "inte" << "inte";
+        QTest::newRow("own type tab") << "inte" << tab << "inte" << "inte";
+        // no type on its own: the proposal is the type
+        QTest::newRow("tex enter") << "tex" << enter << "text" << "text";
+        QTest::newRow("character v tab") << "character v" << tab << "character varying" << "character varying";
+        QTest::newRow("numer enter") << "numer" << enter << "numeric" << "numeric";
+        QTest::newRow("double tab") << "double" << tab << "double precision" << "double precision";
         // the whole name typed is listed as it is
         QTest::newRow("integer typed whole") << "integer" << enter << "integer" << "integer";
         // Right over the proposal takes it
@@ -136,6 +154,55 @@ private slots:
                                         "FROM pg_attribute WHERE attrelid = 'app.%1'::regclass AND attnum > 0")
                              .arg(table)),
                  QStringLiteral("c ") + onServer);
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A row without a column name has a read-only type cell: keys typed
+    // there, the type-ahead's proposal too, leave it empty.
+    void typeCellOfUnnamedRowTakesNoKeys()
+    {
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        TqxStringGrid *g = w->grdColumn;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), colType - g->FixedCols())));
+        TqxInplaceEditor *e = g->InplaceEditor();
+        QTRY_VERIFY(e && e->isVisible() && e->hasFocus());
+        QTest::keyClicks(e, QStringLiteral("int"));
+        QCOMPARE(e->text(), QString());
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(g->Cells(colType, 1), QString());
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A length typed for varchar goes when the type becomes one that takes
+    // none: the cell is emptied and the column is made without it.
+    void lengthGoesWithTheTypeThatTookIt()
+    {
+        const QString table = QStringLiteral("typed%1").arg(++tables);
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, table);
+        TqxStringGrid *g = w->grdColumn;
+        qxtest::typeIntoCell(g, colName, 1, QStringLiteral("c1"));
+        qxtest::typeIntoCell(g, colType, 1, QStringLiteral("varchar"));
+        qxtest::typeIntoCell(g, colLength, 1, QStringLiteral("10"));
+        qxtest::typeIntoCell(g, colType, 1, QStringLiteral("text"));
+        QCOMPARE(g->Cells(colLength, 1), QString());
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ') "
+                                        "FROM pg_attribute WHERE attrelid = 'app.%1'::regclass AND attnum > 0")
+                             .arg(table)),
+                 QStringLiteral("c1 text"));
         w->SetModified(false);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

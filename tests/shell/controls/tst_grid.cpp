@@ -452,6 +452,13 @@ private slots:
         QTest::newRow("word column, any case") << QStringList{"ABC", "abd"} << true << "ab" << "ABC" << "C" << "ABC";
         QTest::newRow("word typed whole becomes the listed word")
             << QStringList{"", "GROUP BY", "HAVING"} << true << "group by" << "GROUP BY" << "" << "GROUP BY";
+        // an entry equal to what was typed wins over a longer one before it
+        QTest::newRow("entry typed whole beside a longer one listed first")
+            << QStringList{"ab", "a"} << false << "a" << "a" << "" << "a";
+        QTest::newRow("word typed whole beside a longer one listed first")
+            << QStringList{"DESC", "DES"} << true << "des" << "DES" << "" << "DES";
+        QTest::newRow("typed on past the equal entry") << QStringList{"abc", "a", "ab"} << false << "ab" << "ab"
+                                                       << "" << "ab";
     }
     void pickListTypeAhead()
     {
@@ -497,6 +504,9 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("leave");   // 0 Enter, 1 Tab, 2 a click into another cell
         QTest::addColumn<QString>("stored");
+        // "char" is a value of its own (OnTypedValue), as a type name the
+        // server reads is in a type cell: it stays, however the cell is left,
+        // unless the proposal was taken by a key (→ stands for Right)
         QTest::newRow("access keys, Enter") << int(geAccess) << true << "tex" << 0 << "text";
         QTest::newRow("access keys, Tab") << int(geAccess) << true << "character v" << 1 << "character varying";
         QTest::newRow("access keys, click away") << int(geAccess) << true << "tex" << 2 << "text";
@@ -506,6 +516,13 @@ private slots:
         QTest::newRow("plain keys, editor always shown, click away") << int(geNormal) << true << "tex" << 2 << "text";
         QTest::newRow("typed on past the entries") << int(geAccess) << true << "texx" << 1 << "texx";
         QTest::newRow("proposal dropped by Backspace") << int(geAccess) << true << "tex\b" << 0 << "tex";
+        QTest::newRow("a value of its own, access keys, Enter") << int(geAccess) << true << "char" << 0 << "char";
+        QTest::newRow("a value of its own, access keys, Tab") << int(geAccess) << true << "char" << 1 << "char";
+        QTest::newRow("a value of its own, click away") << int(geAccess) << true << "char" << 2 << "char";
+        QTest::newRow("a value of its own, spreadsheet keys, Tab") << int(geExcel) << false << "char" << 1 << "char";
+        QTest::newRow("a value of its own, plain keys, Enter") << int(geNormal) << false << "char" << 0 << "char";
+        QTest::newRow("a value of its own, proposal taken with Right")
+            << int(geAccess) << true << QStringLiteral("char\u2192") << 0 << "character";
     }
     void pickListTakesProposal()
     {
@@ -521,6 +538,11 @@ private slots:
         f.g.OnGetPickListitems = [](int, int, QStringList &items) {
             items = {QStringLiteral("character"), QStringLiteral("character varying"), QStringLiteral("text")};
         };
+        f.g.OnTypedValue = [](TqxStringGrid *, int c, int r, const QString &typed, bool &stands) {
+            QCOMPARE(c, 1);
+            QCOMPARE(r, 1);
+            stands = typed == QLatin1String("char");
+        };
         f.showFramed();
         QVERIFY(f.clickCell(1, 1));
         if (!f.g.EditorMode())
@@ -532,6 +554,8 @@ private slots:
         for (const QChar ch : typed) {
             if (ch == QLatin1Char('\b'))
                 QTest::keyClick(e, Qt::Key_Backspace);
+            else if (ch == QChar(0x2192))
+                QTest::keyClick(e, Qt::Key_Right);
             else
                 QTest::keyClicks(e, QString(ch));
         }
@@ -597,6 +621,89 @@ private slots:
             QTest::keyClick(e, Qt::Key_Return);
         }
         QCOMPARE(f.g.Cells(1, 1), stored);
+    }
+
+    // The moving keys of an open list highlight the entry they reach, each
+    // from the one highlighted before (none on a text the list does not
+    // hold): Home, Down, Down is the third entry. Return takes the entry.
+    void pickListKeys_data()
+    {
+        QTest::addColumn<QString>("text");   // the cell's text
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("stored");
+        const int home = Qt::Key_Home, end = Qt::Key_End, down = Qt::Key_Down, up = Qt::Key_Up,
+                  pgDown = Qt::Key_PageDown, pgUp = Qt::Key_PageUp;
+        QTest::newRow("Home") << QString() << QList<int>{home} << "one";
+        QTest::newRow("Home, Down, Down") << QString() << QList<int>{home, down, down} << "three";
+        QTest::newRow("End") << QString() << QList<int>{end} << "five";
+        QTest::newRow("End, Up") << QString() << QList<int>{end, up} << "four";
+        QTest::newRow("Up on none") << QString() << QList<int>{up} << "one";
+        // a page holds the five entries: a page on reaches the list's end
+        QTest::newRow("Down, PageDown") << QString() << QList<int>{down, pgDown} << "five";
+        QTest::newRow("End, PageUp") << QString() << QList<int>{end, pgUp} << "one";
+        QTest::newRow("listed text, Home, Down") << "three" << QList<int>{home, down} << "two";
+        QTest::newRow("listed text, Down past the end") << "five" << QList<int>{down} << "five";
+        QTest::newRow("listed text, Up") << "three" << QList<int>{up} << "two";
+    }
+    void pickListKeys()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, stored);
+        Columns f;
+        f.g.setRows(1, {QStringLiteral("id"), text, QString()});
+        f.g.setGridMode(geAccess);
+        f.g.setEditStyles(1, geDropList);
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) {
+            items = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four"),
+                     QStringLiteral("five")};
+        };
+        f.showFramed();
+        QVERIFY(f.clickCell(1, 1));
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QTRY_VERIFY(e && e->isVisible() && e->hasFocus());
+        QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+        QListWidget *list = e->PickListWidget();
+        QTRY_VERIFY(list->isVisible() && list->hasFocus());
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        for (const int k : keys)
+            QTest::keyClick(list, Qt::Key(k));
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->selectedItems().first()->text(), stored);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(f.g.Cells(1, 1), stored);
+    }
+
+    // A cell the window made read-only takes nothing from its list: no
+    // type-ahead, no list, no stepping by a double click.
+    void pickListReadOnlyCell()
+    {
+        Columns f;
+        f.g.setGridMode(geAccess);
+        f.g.setEditStyles(1, gePickList);
+        f.g.setRows(1, {QString(), QString(), QString()});
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) {
+            items = {QStringLiteral("integer"), QStringLiteral("text")};
+        };
+        f.g.OnShowEditor = [](TqxStringGrid *g, int c, int r, TqxInplaceEditor *e) {
+            e->setReadOnly(c == 1 && g->Cells(0, r).isEmpty());
+        };
+        f.showFramed();
+        QVERIFY(f.clickCell(1, 1));
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        QTRY_VERIFY(e && e->isVisible() && e->hasFocus());
+        QVERIFY(e->isReadOnly());
+        QTest::keyClicks(e, QStringLiteral("int"));
+        QCOMPARE(e->text(), QString());
+        QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(!e->ListVisible());
+        QTest::mouseDClick(e, Qt::LeftButton);
+        QCOMPARE(e->text(), QString());
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(f.g.Cells(1, 1), QString());
+        QVERIFY(f.log.isEmpty());
     }
 
     void pickListSelection()

@@ -1411,6 +1411,56 @@ private slots:
         qxtest::closeSession(s);
     }
 
+    // A script output that fails part-way (a full disk at the second of two
+    // tables): the rows said not written are the rows left selected. Into
+    // one file nothing of the run stays (the file is put back), so both
+    // rows stay selected; with a file per object the first table's file is
+    // written and its row leaves the selection.
+    void scriptOutputFailingKeepsTheRowsNotWrittenSelected_data()
+    {
+        QTest::addColumn<bool>("oneScript");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("toldWritten");
+        QTest::newRow("one file") << true << QStringList{"a_small", "big"} << "出力したオブジェクト: 0 件";
+        QTest::newRow("a file per object") << false << QStringList{"big"} << "出力したオブジェクト: 1 件";
+    }
+    void scriptOutputFailingKeepsTheRowsNotWrittenSelected()
+    {
+        QFETCH(bool, oneScript);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, toldWritten);
+        QStringList cols;
+        for (int i = 0; i < 1000; ++i)
+            cols << QStringLiteral("column_with_a_long_name_%1 int").arg(i);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS spart; CREATE TABLE IF NOT EXISTS spart.a_small (id int);"
+                           "CREATE TABLE IF NOT EXISTS spart.big (" + cols.join(QStringLiteral(", ")) + ");");
+        QTemporaryDir tmp;
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"spart"});
+        qxtest::selectRows(s, {"a_small", "big"});
+        const auto r = scriptDialog([&](TfrmScriptOption *o) {
+            o->chkOneScript->setChecked(oneScript);
+            o->chkDir->setChecked(false);
+            o->chkSameName->setChecked(true);
+            o->txtDir->setText(oneScript ? tmp.filePath(QStringLiteral("all.sql")) : tmp.path());
+            o->chkGrant->setChecked(false);
+            o->btnOk->click();
+        });
+        {
+            const qxtest::FileSizeLimit full(8192);
+            trigger(s, s->actScript);
+        }
+        const QStringList told = messages();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).contains(QLatin1Char('\n') + toldWritten + QLatin1Char('\n')), qPrintable(told.at(0)));
+        QVERIFY2(told.at(1).startsWith(QStringLiteral("ファイルに書き込めません")), qPrintable(told.at(1)));
+        QStringList rows;
+        for (TqxListItem *i : s->lstObject->SelectedItems())
+            rows << i->Caption();
+        QCOMPARE(rows, selected);
+        qxtest::closeSession(s);
+    }
+
     // A row of a kind without a script writer gets no file (not an empty
     // one) and is named after the completion message.
     void scriptOutputNamesWhatItCannotWrite()

@@ -249,6 +249,58 @@ private slots:
         QCOMPARE(selectedAtTheEnd, names.mid(n));
         s->close();
     }
+
+    // Esc while the object list fills (the schema's node clicked in the
+    // tree) ends the listing where it stands: the status bar says it was
+    // stopped, with the objects listed and those not, rather than a count
+    // that reads as the whole schema.
+    void listFillStoppedByEscIsToldAsPartial()
+    {
+        // enough objects for the listing to take a while
+        const qint64 total = 40000;
+        // (made a part at a time: one transaction holds a lock per function)
+        qxtest::execOn(db, QStringLiteral("CREATE SCHEMA stopfill"));
+        for (qint64 from = 1; from <= total; from += 10000)
+            qxtest::execOn(db, QStringLiteral("DO $$ BEGIN FOR i IN %1..%2 LOOP "
+                                              "EXECUTE format('CREATE FUNCTION stopfill.f%s() RETURNS int LANGUAGE sql "
+                                              "AS ''SELECT 1''', i); END LOOP; END $$")
+                                   .arg(from)
+                                   .arg(from + 9999));
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(main.get(), p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+        s->show();
+        TqxTreeNode *node = nullptr;
+        for (int i = 0; i < s->lstTree->Node(0)->Count(); ++i)
+            if (s->lstTree->Node(0)->Child(i)->Text() == QLatin1String("stopfill"))
+                node = s->lstTree->Node(0)->Child(i);
+        QVERIFY(node);
+        bool pressed = false;
+        // looked at on every pass of the event loop: the list looks at the
+        // keys only now and then while it fills
+        qxtest::Poll watch(
+            QStringLiteral("the list to show its first objects, then Esc"),
+            [&] {
+                if (!pressed && s->lstObject->ItemCount() > 0) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s->lstTree,
+                                    Qt::Key_Escape);
+                    pressed = true;
+                }
+                return pressed;
+            },
+            std::function<void()>(), 20000, 0);
+        QVERIFY(qxtest::clickItem(s->lstTree, node));
+        // the list follows the tree a moment later, and fills in one go
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, 20000);
+        watch.stop();
+        QVERIFY2(watch.finish(), qPrintable(watch.failure()));
+        const qint64 listed = s->lstObject->ItemCount();
+        QVERIFY2(listed > 0 && listed < total, qPrintable(QString::number(listed)));
+        QCOMPARE(frmMain->stsMain->PanelText(2),
+                 QStringLiteral("処理を中断しました。 表示したオブジェクト: %1 件、表示しなかったオブジェクト: %2 件")
+                     .arg(listed)
+                     .arg(total - listed));
+        s->close();
+    }
 };
 
 QX_TEST_MAIN(TestStoppedRuns)

@@ -58,6 +58,11 @@ void TScriptRunWindow::setMainBusy(QWidget *Main)
     if (FMain && FMain != Main) {
         FMain->setEnabled(true);
         FMain->unsetCursor();
+        // Disabled, the main window forgot its focus, and would give it to
+        // its first control (the session box): the control the user left
+        // when the run started takes it again.
+        if (!Main)
+            FReturnFocus.Restore();
     }
     FMain = Main;
     if (!FMain)
@@ -86,6 +91,7 @@ void TScriptRunWindow::StartRun(QWidget *Main)
     FClosedAtFailure = false;
     FDecision = Decision::None;
     FMainWindow = Main ? Main->window() : nullptr;
+    FReturnFocus = TFocusReturn(Main, this);
     setMainBusy(Main);
 }
 

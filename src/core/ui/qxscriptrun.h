@@ -15,7 +15,11 @@
 // cursor until the run has ended there; then it is enabled again and a
 // message tells the user that the run was stopped and how far it got. A
 // close between two statements ends the run there and is told the same
-// way: the log has gone with the window.
+// way: the log has gone with the window. Once the main window is enabled
+// again, the control the user left when the run started has the focus
+// again (TFocusReturn).
+
+#include "core/ui/qxfocusreturn.h"
 
 #include "core/ui/qxrunrecord.h"
 
@@ -114,6 +118,7 @@ private:
     bool FClosedAtFailure = false;   // closed while the run waited at a failure
     QPointer<QWidget> FMain;   // the main window while it is disabled
     QPointer<QWidget> FMainWindow;   // the main window of the run, for its stop's message
+    TFocusReturn FReturnFocus;   // where the user was when the run started
     Decision FDecision = Decision::None;
     QEventLoop *FWaitLoop = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "data/frame/rdata.h"
+#include "core/ui/qxfocusreturn.h"
 #include "core/ui/qxrunrecord.h"
 
 #include "data/frame/fmemo.h"
@@ -632,14 +633,18 @@ void TfraData::btnDelClick()
         sel->Clear();
         {
             qxui::WaitCursor wait;
+            // disabled, the frame lets go of the focus: it comes back after
+            const TFocusReturn back;
             setEnabled(false);
             try {
                 DeleteRecords(*m_model, ids);
             } catch (...) {
                 setEnabled(true);
+                back.Restore();
                 throw;
             }
             setEnabled(true);
+            back.Restore();
         }
         // Read again: the grid shows what the table holds now.
         if (RerunSafe()) {
@@ -756,16 +761,20 @@ void TfraData::btnCopyClick()
         qxui::WaitCursor wait;
         qxui::BusyScope busy;
         m_model->CheckBrowseMode();
+        // disabled, the frame lets go of the focus: it comes back after
+        const TFocusReturn back;
         setEnabled(false);
         try {
             text = ResultCopyText(header, comma ? QStringLiteral(",") : QStringLiteral("\t"), &copied);
         } catch (...) {
             setEnabled(true);
+            back.Restore();
             if (frmMain)
                 frmMain->SetDefMessage();
             throw;
         }
         setEnabled(true);
+        back.Restore();
         if (frmMain)
             frmMain->SetDefMessage();
     }

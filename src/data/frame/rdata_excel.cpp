@@ -1,5 +1,6 @@
 // The result frame's Excel button (declared in rdata.h).
 #include "data/frame/rdata.h"
+#include "core/ui/qxfocusreturn.h"
 #include "core/ui/qxrunrecord.h"
 
 #include "data/excel/fxlssql.h"
@@ -94,11 +95,18 @@ void ExportResult(TfraData *frame)
 
     qxui::BusyScope busy;
     qxui::clearEscape();
+    // disabled, the frame lets go of the focus: it comes back after
+    const TFocusReturn back;
     frame->setEnabled(false);
     struct Enable {
         TfraData *f;
-        ~Enable() { f->setEnabled(true); }
-    } enable{frame};
+        const TFocusReturn &back;
+        ~Enable()
+        {
+            f->setEnabled(true);
+            back.Restore();
+        }
+    } enable{frame, back};
     const Outcome o = WriteResult(*frame->Model(), t, [frame](int f) { return frame->FieldComment(f); }, count);
     if (o == Outcome::Written) {
         qxui::Dialogs::message(QString::fromUtf8(qxwords::WroteFile), QMessageBox::Information);

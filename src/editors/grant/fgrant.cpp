@@ -15,6 +15,7 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
 #include "core/ui/qxnamebox.h"
+#include "core/ui/qxfocusreturn.h"
 #include "core/ui/qxrunrecord.h"
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -407,6 +409,10 @@ void TfrmGrant::Compile(QObject *)
     TfrmObject *s = OwnerForm();
     if (!s)
         return;
+    // An edit in progress ends here; once the run is told, the focus goes
+    // back where the user left it.
+    const TFocusReturn back;
+    const auto giveBack = qScopeGuard([&back] { back.Restore(); });
     if (QWidget *f = focusWidget())
         f->clearFocus();
     const QString grantee = selectedGrantee();

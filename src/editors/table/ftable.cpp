@@ -186,9 +186,13 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     if (!Visible)
         return;
     pnlWhere->SetObject(Schema, ObjectName);
+    // The keys go to the first column's name (a new table's name line takes
+    // them once the window knows the table is new).
+    grdColumn->setFocus();
     // the storage frame is set up by the load, once the window knows
     // whether the table is new: a new one may become a temporary table
     Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
+    grdColumn->setCurrentCell(colName, 1);
     if (OpenMode == omData && !IsNew())
         pagObject->setCurrentWidget(tabData);
     updateActions();

@@ -9,7 +9,9 @@
 #include "core/editor/qxsub_assist.h"
 #include "shell/forms/qxpendingedit.h"
 #include "core/qxsub.h"
+#include "core/ui/qxfocusreturn.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -124,9 +126,29 @@ void TqxForm::FormCreated()
         SessionHost()->ChildArea()->addSubWindow(this);
         LoadWindowSize();
         show();
+        // What the user types next, and the window's Alt+letters, go to the
+        // window: once it is set up (its constructor goes on loading it),
+        // the control it put the focus on, or else its first control, takes
+        // the focus.
+        QMetaObject::invokeMethod(this, [this] { TakeFocus(); }, Qt::QueuedConnection);
     } else {
         LoadWindowSize();
     }
+}
+
+void TqxForm::TakeFocus()
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    // the user has gone on to another window meanwhile
+    if (!frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() != frame)
+        return;
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        return;
+    QWidget *control = focusWidget();
+    if (!control || !isAncestorOf(control) || !TFocusReturn::CanTakeFocus(control))
+        control = TFocusReturn::FirstControl(this);
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
 }
 
 bool TqxForm::CloseWindow()

@@ -144,6 +144,8 @@ protected:
 
 private:
     void InitControls();
+    // A child window just opened: the focus on its control (see FormCreated).
+    void TakeFocus();
     void closeWithSession();
     void destroyWithOwner();
 

@@ -14,8 +14,14 @@
 #include "platform/ui/qxexcept.h"
 #include "platform/text/qxtextfile.h"
 #include "platform/base/objectkind.h"
+#include "core/ui/qxfocusreturn.h"
+#include "shell/objectlist/fobject_host.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
@@ -413,7 +419,16 @@ QWidget *TObjectSession::OpenObject(ObjectKind::Code ObjectType, const QString &
                                     quint32 p_intOID, const QString &p_strTblNm)
 {
     Q_UNUSED(ShowRefObject);
-    // Finish an edit pending in the active window first.
+    // Finish an edit pending in the active window first. A window that
+    // opens takes the focus; when none opens (and none came to the front)
+    // the focus goes back where it was.
+    const TFocusReturn back;
+    QMdiArea *area = SessionHost() ? SessionHost()->ChildArea() : nullptr;
+    const QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
+    auto giveBack = qScopeGuard([&] {
+        if (area && area->activeSubWindow() == active)
+            back.Restore();
+    });
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
     ObjectKind::Code code = ObjectType;
@@ -435,10 +450,13 @@ QWidget *TObjectSession::OpenObject(ObjectKind::Code ObjectType, const QString &
     if (it == openProcs().constEnd() || !*it)
         return nullptr;
     try {
-        return (*it)(SessionForm(), Schema, name, OpenMode, DefTopRecord, p_intOID, p_strTblNm);
+        if (QWidget *w = (*it)(SessionForm(), Schema, name, OpenMode, DefTopRecord, p_intOID, p_strTblNm)) {
+            giveBack.dismiss();
+            return w;
+        }
     } catch (...) {
-        return nullptr;
     }
+    return nullptr;
 }
 
 void TObjectSession::OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,

@@ -934,12 +934,11 @@ private slots:
     {
         for (int i = 1; i <= 5; ++i)
             qxtest::execOn(db, QStringLiteral("CREATE USER %1").arg(name(QStringLiteral("fill%1").arg(i))));
-        const int total = value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolcanlogin")).toInt();
         TfrmObject *s = logon();
         TfrmUserList *w = TfrmUserList::Create(s);
         QCOMPARE(w->PageKind(), ObjectKind::Users);
         TqxListView *l = w->lstObject;
-        QCOMPARE(l->ItemCount(), total);
+        QVERIFY2(l->ItemCount() > 5, qPrintable(QString::number(l->ItemCount())));
         l->setFocus();
         bool cleared = false, pressed = false;
         // looked at on every pass of the event loop, while the list is
@@ -959,11 +958,17 @@ private slots:
         watch.stop();
         QVERIFY2(watch.finish(), qPrintable(watch.failure()));
         const int listed = l->ItemCount();
-        QVERIFY2(listed > 0 && listed < total, qPrintable(QString::number(listed)));
-        QCOMPARE(main->stsMain->PanelText(2),
-                 QStringLiteral("処理を中断しました。 表示したオブジェクト: %1 件、表示しなかったオブジェクト: %2 件")
-                     .arg(listed)
-                     .arg(total - listed));
+        QVERIFY2(listed > 0, qPrintable(QString::number(listed)));
+        // Users are the cluster's: other test programs make and drop login
+        // roles while this one runs, so the number the list did not reach
+        // is the server's at the refill, not the count taken before it.
+        // The users listed are exactly those on view; some were left.
+        const QRegularExpression told(QStringLiteral(
+            "^処理を中断しました。 表示したオブジェクト: (\\d+) 件、表示しなかったオブジェクト: (\\d+) 件$"));
+        const QRegularExpressionMatch m = told.match(main->stsMain->PanelText(2));
+        QVERIFY2(m.hasMatch(), qPrintable(main->stsMain->PanelText(2)));
+        QCOMPARE(m.captured(1).toInt(), listed);
+        QVERIFY2(m.captured(2).toInt() > 0, qPrintable(main->stsMain->PanelText(2)));
         admintest::done(w, s);
     }
 

@@ -1,3 +1,4 @@
+#include "qxtest.h"
 #include "qxtestpeer.h"
 #include "qxclick.h"
 #include "core/ui/qxnamebox.h"
@@ -389,5 +390,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestTwinWindowsIx)
+QX_TEST_MAIN(TestTwinWindowsIx)
 #include "tst_twinwindows_ix.moc"

@@ -245,12 +245,14 @@ QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, con
     return out;
 }
 
-QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to, sqltext::NameCase nameCase)
+QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to, sqltext::NameCase nameCase,
+                        QStringList *positions)
 {
     const int ver = conn.serverVersion();
     pg::Query q(&conn);
     openWith(q,
-             QStringLiteral("SELECT a.attname, %1 FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+             QStringLiteral("SELECT a.attname, %1, pg_get_serial_sequence(format('%I.%I', n.nspname, c.relname), "
+                            "a.attname) IS NOT NULL FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
                             "AND c.relname = :TABLE AND a.attnum > 0 AND NOT a.attisdropped%2 ORDER BY a.attnum")
                  .arg(ver >= 100000 ? QStringLiteral("a.attidentity") : QStringLiteral("''"),
@@ -263,7 +265,8 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
         columns << qi(q.fields(0).asString(), nameCase);
         const QString identity = q.fields(1).asString();
         always = always || identity == QLatin1String("a");
-        if (!identity.isEmpty())
+        // (an identity's sequence or a serial's: one the column owns)
+        if (q.fields(2).asBoolean())
             identities << q.fields(0).asString();
     }
     q.close();
@@ -274,8 +277,9 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
                         + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
                         + list + QStringLiteral(" FROM ONLY ") + original,
                     QStringLiteral(";")};
+    QStringList &settings = positions ? *positions : out;
     for (const QString &column : identities)
-        out << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
+        settings << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
                               "pg_sequence_last_value(CAST(pg_get_serial_sequence(%2, %3) AS regclass)) AS v "
                               "WHERE v IS NOT NULL")
                    .arg(sqltext::quoteLiteral(copy), sqltext::quoteLiteral(original), sqltext::quoteLiteral(column))

@@ -74,9 +74,11 @@ QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, con
 // `from` (not its children's or partitions') into its copy `to`: the columns named, generated ones left out,
 // an identity that always makes its own value given the original's with
 // OVERRIDING SYSTEM VALUE, then each identity sequence of the copy set to
-// where the original's stands.
+// where the original's stands (and each serial's sequence, where the copy
+// has one of its own). With `positions`, those settings go there
+// instead, for a script that adds what the rows could break in between.
 QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to,
-                        sqltext::NameCase nameCase);
+                        sqltext::NameCase nameCase, QStringList *positions = nullptr);
 
 // ---- the header of a text that creates an object ------------------------------------------
 

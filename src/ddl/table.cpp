@@ -919,14 +919,15 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "SELECT c.conrelid, c.conname, c.contype::text, pg_get_constraintdef(c.oid), "
         "COALESCE((SELECT s.spcname FROM pg_class i JOIN pg_tablespace s ON s.oid = i.reltablespace "
         "          WHERE i.oid = c.conindid AND c.contype IN ('p', 'u', 'x')), ''), "
-        "%3, c.convalidated "
+        "%3, c.convalidated, c.contype = 'f' AND c.confrelid = c.conrelid "
         "FROM pg_constraint c WHERE c.conrelid = ANY (%2) AND c.conislocal AND c.contype NOT IN ('t', 'n') %1"
         "ORDER BY c.conrelid, c.contype <> 'p', c.conname")
                  .arg(conn.serverVersion() >= 110000 ? QStringLiteral("AND c.conparentid = 0 ") : QString(), asked,
                       commentOf(QStringLiteral("c.oid"), "pg_constraint")));
     forEachTable(cons, [&q = cons](TableDef *def) {
         def->constraints.push_back({q.fields(1).asString(), q.fields(2).asString().front(), q.fields(3).asString(),
-                                    q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean()});
+                                    q.fields(4).asString(), q.fields(5).asString(), q.fields(6).asBoolean(),
+                                    q.fields(7).asBoolean()});
     });
 
     // indexes that no constraint stands behind, by table; what they are is
@@ -1048,6 +1049,40 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
     return out;
 }
 
+namespace {
+
+// The end of the name (quoted, or bare up to a blank, a dot or a
+// parenthesis) that starts at `at` of a text the server wrote.
+int serverIdentEnd(const QString &s, int at)
+{
+    if (at < s.size() && s.at(at) == QLatin1Char('"')) {
+        for (int i = at + 1; i < s.size(); ++i) {
+            if (s.at(i) != QLatin1Char('"'))
+                continue;
+            if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"'))
+                ++i;
+            else
+                return i + 1;
+        }
+        return int(s.size());
+    }
+    int i = at;
+    while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('.') && s.at(i) != QLatin1Char('('))
+        ++i;
+    return i;
+}
+
+// The end of the (possibly qualified) name that starts at `at`.
+int serverQualifiedEnd(const QString &s, int at)
+{
+    int end = serverIdentEnd(s, at);
+    if (end < s.size() && s.at(end) == QLatin1Char('.'))
+        end = serverIdentEnd(s, end + 1);
+    return end;
+}
+
+} // namespace
+
 QString indexCopyDefinition(
     const QString &definition, const QString &newSchema, const QString &newName, sqltext::NameCase nameCase)
 {
@@ -1055,65 +1090,76 @@ QString indexCopyDefinition(
     // same index on the copy, without a name of its own (the server names
     // it). The names are read as the server wrote them, quoted only where
     // it must, so the table is found whatever our own quoting would be.
-    auto identEnd = [](const QString &s, int at) {
-        if (at < s.size() && s.at(at) == QLatin1Char('"')) {
-            for (int i = at + 1; i < s.size(); ++i) {
-                if (s.at(i) != QLatin1Char('"'))
-                    continue;
-                if (i + 1 < s.size() && s.at(i + 1) == QLatin1Char('"'))
-                    ++i;
-                else
-                    return i + 1;
-            }
-            return int(s.size());
-        }
-        int i = at;
-        while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('.'))
-            ++i;
-        return i;
-    };
     const QString &s = definition;
     const int name = s.indexOf(QLatin1String("INDEX "));
     if (name < 0)
         return s;
-    const int nameEnd = identEnd(s, name + 6);
+    const int nameEnd = serverIdentEnd(s, name + 6);
     if (s.mid(nameEnd, 4) != QLatin1String(" ON "))
         return s;
     int table = nameEnd + 4;
     const bool only = s.mid(table, 5) == QLatin1String("ONLY ");
     if (only)
         table += 5;
-    int tableEnd = identEnd(s, table);
-    if (tableEnd < s.size() && s.at(tableEnd) == QLatin1Char('.'))
-        tableEnd = identEnd(s, tableEnd + 1);
+    const int tableEnd = serverQualifiedEnd(s, table);
     return s.left(name + 6) + QStringLiteral("ON ") + (only ? QStringLiteral("ONLY ") : QString())
         + qualified(newSchema, newName, nameCase) + s.mid(tableEnd);
 }
 
-TableDef tableCopyDef(
-    const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes, sqltext::NameCase nameCase)
+TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes,
+    sqltext::NameCase nameCase, const QVector<QPair<QString, QString>> &indexNames)
 {
     TableDef d = def;
     d.schema = newSchema;
     d.name = newName;
     d.aclDefault = true;
     d.acl.clear();
-    int n = 0;
-    QVector<TableConstraint> kept;
-    for (TableConstraint k : d.constraints) {
+    // the name confirmed for an index of the original (by its exact name);
+    // empty: none
+    const auto confirmed = [&indexNames](const QString &old) {
+        for (const auto &pair : indexNames)
+            if (pair.first == old)
+                return pair.second;
+        return QString();
+    };
+    int unique = 0, exclusion = 0;
+    for (TableConstraint &k : d.constraints) {
+        // an index stands behind these, and its name is one of the schema's
+        // relation names: the copy's must be its own
+        const QString named = withIndexes ? confirmed(k.name) : QString();
         if (k.type == QLatin1Char('p')) {
-            if (!withIndexes)
-                k.name = QStringLiteral("PK_") + newName;
+            k.name = !named.isEmpty() ? named : withIndexes ? k.name : QStringLiteral("PK_") + newName;
         } else if (k.type == QLatin1Char('u')) {
-            if (!withIndexes)
-                k.name = QStringLiteral("UK_") + newName + QString::number(++n);
-        } else {
-            continue;
+            ++unique;
+            k.name = !named.isEmpty() ? named
+                : withIndexes     ? k.name
+                                  : QStringLiteral("UK_") + newName + QString::number(unique);
+        } else if (k.type == QLatin1Char('x')) {
+            ++exclusion;
+            k.name = !named.isEmpty() ? named
+                : withIndexes     ? k.name
+                                  : QStringLiteral("EX_") + newName + QString::number(exclusion);
+        } else if (k.type == QLatin1Char('f') && k.selfReference) {
+            // the copy's rows refer to the copy's own rows
+            const int at = pg::sqlCodeMask(k.definition).indexOf(QLatin1String(" REFERENCES "));
+            if (at >= 0) {
+                const int from = at + 12;
+                k.definition.replace(from, serverQualifiedEnd(k.definition, from) - from,
+                                     qualified(newSchema, newName, nameCase));
+            }
         }
-        kept << k;
     }
-    d.constraints = kept;
     for (TableColumn &c : d.columns) {
+        // a serial column of the original is one of the copy, with a
+        // sequence of the copy's own (the original's is the original's)
+        static const QStringList serials{QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("bigint")};
+        const int serial = serials.indexOf(c.typeText);
+        if (!c.ownedSequence.isEmpty() && serial >= 0 && c.identity.isNull() && d.ofType.isEmpty()
+            && c.defaultExpr.startsWith(QLatin1String("nextval("))) {
+            c.typeText = QStringList{QStringLiteral("smallserial"), QStringLiteral("serial"), QStringLiteral("bigserial")}
+                             .at(serial);
+            c.defaultExpr.clear();
+        }
         c.ownedSequence.clear();
         c.acl.clear();
         // a NOT NULL named by the server takes the name it gives the copy's
@@ -1144,11 +1190,14 @@ TableDef tableCopyDef(
         return d;
     }
     for (TableIndex &ix : d.indexes) {
+        const QString named = confirmed(ix.name);
         ix.name.clear();
         ix.comment.clear();
         ix.definition = indexCopyDefinition(ix.definition, newSchema, newName, nameCase);
-        // the copy's indexes keep the server's one-line text, by which the
-        // names confirmed for them are found again
+        const int at = ix.definition.indexOf(QLatin1String("INDEX ON "));
+        if (!named.isEmpty() && at >= 0)
+            ix.definition.insert(at + 6, qi(named, nameCase) + QLatin1Char(' '));
+        // the copy's indexes keep the server's one-line text
         ix.def = IndexDef();
     }
     return d;

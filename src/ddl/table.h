@@ -73,6 +73,7 @@ struct TableConstraint {
     QString indexTablespace;  // p u x: the tablespace of the index behind it
     QString comment;
     bool validated = true;    // false: NOT VALID (added after the table, so it stays unchecked)
+    bool selfReference = false; // f: a foreign key that references its own table
 };
 
 struct TableIndex {
@@ -222,11 +223,15 @@ TableConstraint primaryKeyFor(
     const TableDef &loaded, const QStringList &columns, const QString &table, sqltext::NameCase nameCase);
 
 // The table as a copy under newSchema.newName: no privileges, no owned
-// sequences, only the key and unique constraints (named PK_<name> and
-// UK_<name><n> unless the indexes go with the copy); the indexes, made on
-// the copy and named by the server, only with `withIndexes`.
+// sequences; its checks and foreign keys as they are (one that references
+// the table itself references the copy); the constraints an index stands
+// behind named PK_<name>, UK_<name><n> and EX_<name><n> unless the indexes
+// go with the copy; the indexes, made on the copy, only with `withIndexes`.
+// With the indexes, each index and index-backed constraint takes the name
+// `indexNames` pairs with its own (old, new); one not named there is named
+// by the server.
 TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes,
-    sqltext::NameCase nameCase);
+    sqltext::NameCase nameCase, const QVector<QPair<QString, QString>> &indexNames = {});
 // An index definition as the server writes it ("CREATE [UNIQUE] INDEX name
 // ON [ONLY] schema.table ...") made on newSchema.newName, without a name
 // ("CREATE INDEX ON ..."); the text as given when it is not of that form.

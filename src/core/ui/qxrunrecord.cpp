@@ -70,9 +70,13 @@ QStringList TRunRecord::lines() const
     else
         out << QString::fromUtf8(words->Complete);
     if (Undone) {
-        out << (!Stopped && !Failed.isEmpty()
-                    ? QStringLiteral("エラーがあった為、スクリプト全体を取り消しました。何も適用されていません。")
-                    : QStringLiteral("実行した文はすべて取り消しました。何も適用されていません。"));
+        // (what the command did before this run stays: said as it is)
+        const QString nothing = Kept.isEmpty() ? QStringLiteral("何も適用されていません。") : QString();
+        out << (!Stopped && !Failed.isEmpty() ? QStringLiteral("エラーがあった為、スクリプト全体を取り消しました。")
+                                              : QStringLiteral("実行した文はすべて取り消しました。"))
+                + nothing;
+        if (!Kept.isEmpty())
+            out << Kept;
         out << labelled(words->Undone, steps(Done, DoneCount));
     } else {
         out << labelled(words->Done, steps(Done, DoneCount));

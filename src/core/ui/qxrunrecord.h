@@ -69,6 +69,11 @@ struct TRunRecord {
     bool Stopped = false;
     // The caller rolled the whole run back: whatever ended is undone.
     bool Undone = false;
+    // What stays of the work the same command did before this run, when
+    // this run is undone (the objects a paste made before the one that
+    // failed): told in place of "nothing of it was applied". Empty: the
+    // run was all there was.
+    QString Kept;
     // What the message tells after the record's lines: what became of the
     // run's output ("the file is as it was"), what the run left aside.
     // Not in the status bar.

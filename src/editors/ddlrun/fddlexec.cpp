@@ -91,7 +91,7 @@ void TfrmDDLExec::ShowWindowToFirstFailure(TfrmObject *AOwner, QStringList &ASQL
 }
 
 void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
-                                   const std::function<void()> &BeforeCommit)
+                                   const std::function<void()> &BeforeCommit, const QString &Kept)
 {
     pg::Connection &conn = AOwner->dbsMain;
     conn.startTransaction();
@@ -111,6 +111,7 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
         conn.rollbackAfterFailure();
         if (s_record.Ran()) {
             s_record.Undone = true;
+            s_record.Kept = Kept;
             s_record.tellStatus();
             // (each line lets the window be painted, and closed)
             const QStringList lines = QStringList{QString()} + s_record.lines();

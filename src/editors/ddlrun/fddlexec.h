@@ -50,10 +50,11 @@ public:
     // with `BeforeCommit` run last inside it. Otherwise it is rolled back,
     // and the silent abort raised: a run the user stopped is rolled back
     // before the user is told how it ended, and the message says that
-    // nothing of it was applied. With no statement to run, BeforeCommit
-    // alone runs in the transaction.
+    // nothing of it was applied, or, with `Kept`, what stays of what the
+    // same command did before (TRunRecord::Kept). With no statement to run,
+    // BeforeCommit alone runs in the transaction.
     static void RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
-                                 const std::function<void()> &BeforeCommit = {});
+                                 const std::function<void()> &BeforeCommit = {}, const QString &Kept = QString());
     // Returns once no script window is open any more (waits in an event
     // loop until the user closes it).
     static void WaitProc();

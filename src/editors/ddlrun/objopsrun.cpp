@@ -8,7 +8,7 @@
 void InstallObjectOpsRunner()
 {
     objops::SetRunScriptProc([](TfrmObject *Owner, QStringList &Lines, const QString &Schema,
-                                const QString &ObjectName, bool AllOrNothing) {
+                                const QString &ObjectName, bool AllOrNothing, const QString &Kept) {
         if (!TfrmDDLPreview::ShowWindow(Lines, Schema, ObjectName))
             return objops::TRunEnd::NotStarted;
         // A run that did not get to its end (stopped by the user, or at a
@@ -18,7 +18,7 @@ void InstallObjectOpsRunner()
         bool ended = true;
         try {
             if (AllOrNothing)
-                TfrmDDLExec::RunInTransaction(Owner, Lines, true);
+                TfrmDDLExec::RunInTransaction(Owner, Lines, true, {}, Kept);
             else
                 TfrmDDLExec::ShowWindow(Owner, Lines);
         } catch (...) {

@@ -17,6 +17,7 @@
 #include "core/sql/qxshownname.h"
 #include "ddl/objectlist.h"
 #include "ddl/objectops.h"
+#include "ddl/objscript.h"
 #include "ddl/table.h"
 #include "shell/objectlist/fobject_rows.h"
 #include "platform/base/objectkind.h"
@@ -387,6 +388,71 @@ bool sameDatabase(TfrmObject *a, TfrmObject *b)
     return true;
 }
 
+// The script another kind's writer wrote for the copied object, moved to
+// the target schema under the new name.
+QStringList objectCopyLines(const TCopyObjectList &e, const QString &text, const QString &target,
+                            const QString &newName)
+{
+    // The script's own line ends become the lines; a line break inside
+    // a literal, a comment or a body stays what it was (a CR LF there is
+    // a CR at the end of one line, the LF the lines are run with).
+    QStringList lines = SqlTextLines(text);
+    lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
+    const QString oldSchemaQ = sqltext::quoteCatalogIdent(e.Schema, qxNameCase());
+    const QString oldTableQ = oldSchemaQ + QLatin1Char('.') + sqltext::quoteCatalogIdent(e.ObjectName, qxNameCase());
+    // The names follow the copy in code only: a literal or a comment
+    // that holds them (a comment's text, a string in a routine's body)
+    // goes to the server as it was read.
+    QStringList code = codeLines(lines);
+    for (int i = 1; i < lines.size(); ++i) {
+        if (e.ObjectType == ObjectKind::Function || e.ObjectType == ObjectKind::Type || e.ObjectType == ObjectKind::Trigger) {
+            renameInLine(lines, code, i, oldSchemaQ + QLatin1Char('.'),
+                         sqltext::quoteCatalogIdent(target, qxNameCase()) + QLatin1Char('.'));
+        } else if (e.ObjectType != ObjectKind::Rule) {
+            // Comments and other statements on the object follow it.
+            renameInLine(lines, code, i, oldTableQ, qualifiedNew(target, newName));
+        }
+    }
+    return lines;
+}
+
+// A table's copy as one script in the order its rows need: first the table
+// and what its rows cannot break (columns, keys, checked checks), its
+// indexes under the names confirmed for them; then its rows; then what the
+// rows could break or what must follow them: every foreign key (one that
+// references the table references the copy), the constraints never
+// checked against the rows (NOT VALID), and the identity sequences set to
+// where the original's stand.
+QStringList tableCopyScript(TfrmObject *src, const ddl::TableDef &loaded, const QString &target, const QString &newName,
+                            bool withIndex, bool withData, const QVector<QPair<QString, QString>> &indexNames)
+{
+    const sqltext::NameCase nameCase = qxNameCase();
+    const ddl::TableDef copy = ddl::tableCopyDef(ddl::uneditedTableDef(loaded, nameCase), target, newName, withIndex,
+                                                 nameCase, indexNames);
+    ddl::TableScriptOptions o;
+    o.schemaPrefix = true;
+    o.storage = ScriptOption.Storage;
+    o.indexes = withIndex;
+    o.triggers = false;
+    o.privileges = false;
+    o.notValid = false;
+    // The foreign keys go after the rows, whatever they reference: a row
+    // may refer to one written after it.
+    ddl::TableDef first = copy, last = copy;
+    for (int i = int(first.constraints.size()) - 1; i >= 0; --i)
+        if (first.constraints.at(i).type == QLatin1Char('f'))
+            first.constraints.removeAt(i);
+    for (ddl::TableConstraint &k : last.constraints)
+        if (k.type == QLatin1Char('f'))
+            k.validated = false;   // (added after the rows; its text says whether NOT VALID)
+    QStringList lines = ddl::createSQL(first, nameCase, o);
+    QStringList positions;
+    if (withData)
+        lines << ddl::copyRowsSQL(src->dbsMain, {loaded.schema, loaded.name}, {target, newName}, nameCase, &positions);
+    lines << ddl::notValidSQL(last, nameCase, o) << positions;
+    return lines;
+}
+
 } // namespace
 
 void actPasteExecute(TObjectListPart *part)
@@ -439,12 +505,28 @@ void actPasteExecute(TObjectListPart *part)
         }
         bool withIndex = false, withData = false;
         TqxCheckItems items;
+        QString prompt = QStringLiteral("新規オブジェクト名");
+        // A table's copy is written from its definition as read now.
+        ddl::TableDef table;
         if (e.ObjectType == ObjectKind::Table) {
+            try {
+                table = ddl::loadTableDefs(src->dbsMain, {ddl::ObjectRef{e.Schema, e.ObjectName}}, qxNameCase()).value(0);
+            } catch (const std::exception &x) {
+                refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
+                                   + QStringLiteral("）から定義を読めませんでした。\r\n") + QString::fromUtf8(x.what()));
+                record.Failed << e.Shown;
+                ++refused;
+                continue;
+            }
             withIndex = true;
             items << TqxCheckItem{QStringLiteral("インデックスも含める"), &withIndex};
             // The rows are copied by one statement of the pasting session,
-            // which reaches only tables of its own database.
-            if (sameDatabase(src, w)) {
+            // which reaches only tables of its own database. A partitioned
+            // table holds no rows itself: they stand in its partitions,
+            // which the copy does not get, so there are none to copy.
+            if (table.relkind == QLatin1Char('p')) {
+                prompt += QStringLiteral("\r\n（パーティションテーブルのため、パーティションとデータは貼り付けません）");
+            } else if (sameDatabase(src, w)) {
                 withData = true;
                 items << TqxCheckItem{QStringLiteral("テーブルデータも含める"), &withData};
             }
@@ -453,7 +535,7 @@ void actPasteExecute(TObjectListPart *part)
         // makes new objects and never replaces one.
         QString newName = e.ObjectName;
         bool named = false;
-        while (AskName(qxui::Dialogs::title(), QStringLiteral("新規オブジェクト名"), newName, items)) {
+        while (AskName(qxui::Dialogs::title(), prompt, newName, items)) {
             if (!nameTaken(w, e, target, newName)) {
                 named = true;
                 break;
@@ -467,13 +549,10 @@ void actPasteExecute(TObjectListPart *part)
         ScriptOption.Index = withIndex;
 
         QList<QPair<QString, QString>> indexNames;
-        QStringList indexDefs;   // the server's definition of each index asked for
         if (e.ObjectType == ObjectKind::Table && withIndex) {
             QStringList old;
-            for (const auto &index : ddl::tableIndexDefinitions(src->dbsMain, {e.Schema, e.ObjectName})) {
+            for (const auto &index : ddl::tableIndexDefinitions(src->dbsMain, {e.Schema, e.ObjectName}))
                 old << index.first;
-                indexDefs << index.second;
-            }
             bool cancelled = false;
             for (const QString &o : old) {
                 QString n = o;
@@ -487,16 +566,25 @@ void actPasteExecute(TObjectListPart *part)
                 break;
         }
 
-        QBuffer stream;
-        stream.open(QIODevice::ReadWrite);
-        src->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
-                          e.ObjectType == ObjectKind::Function ? e.ObjectOID : 0,
-                          (e.ObjectType == ObjectKind::Trigger || e.ObjectType == ObjectKind::Rule) ? e.ObjectTable : QString());
-        QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
-        const int nul = text.indexOf(QChar(0));
-        if (nul >= 0)
-            text.truncate(nul);
-        if (text.trimmed().isEmpty()) {
+        QStringList lines;
+        if (e.ObjectType == ObjectKind::Table) {
+            if (table.found)
+                lines = tableCopyScript(src, table, target, newName, withIndex, withData, indexNames);
+        } else {
+            QBuffer stream;
+            stream.open(QIODevice::ReadWrite);
+            src->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
+                              e.ObjectType == ObjectKind::Function ? e.ObjectOID : 0,
+                              (e.ObjectType == ObjectKind::Trigger || e.ObjectType == ObjectKind::Rule) ? e.ObjectTable
+                                                                                                          : QString());
+            QString text = qxtext::decode(stream.data(), qxtext::Encoding::UTF16LE);
+            const int nul = text.indexOf(QChar(0));
+            if (nul >= 0)
+                text.truncate(nul);
+            if (!text.trimmed().isEmpty())
+                lines = objectCopyLines(e, text, target, newName);
+        }
+        if (lines.isEmpty()) {
             // gone while the names were asked
             refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
                                + QStringLiteral("）から定義を読めませんでした。"));
@@ -504,37 +592,15 @@ void actPasteExecute(TObjectListPart *part)
             ++refused;
             continue;
         }
-        // The script's own line ends become the lines; a line break inside
-        // a literal, a comment or a body stays what it was (a CR LF there is
-        // a CR at the end of one line, the LF the lines are run with).
-        QStringList lines = SqlTextLines(text);
-
-        lines[0] = RewriteFirstLine(e.ObjectType, lines[0], e.Schema, e.ObjectName, target, newName);
-        if (e.ObjectType == ObjectKind::Table)
-            RenameIndexes(lines, indexNames, e.Schema, e.ObjectName, target, newName, indexDefs);
-        const QString oldSchemaQ = sqltext::quoteCatalogIdent(e.Schema, qxNameCase());
-        const QString oldTableQ =
-            oldSchemaQ + QLatin1Char('.') + sqltext::quoteCatalogIdent(e.ObjectName, qxNameCase());
-        // The names follow the copy in code only: a literal or a comment
-        // that holds them (a comment's text, a string in a routine's body)
-        // goes to the server as it was read.
-        QStringList code = codeLines(lines);
-        for (int i = 1; i < lines.size(); ++i) {
-            if (e.ObjectType == ObjectKind::Function || e.ObjectType == ObjectKind::Type || e.ObjectType == ObjectKind::Trigger) {
-                renameInLine(lines, code, i, oldSchemaQ + QLatin1Char('.'),
-                             sqltext::quoteCatalogIdent(target, qxNameCase()) + QLatin1Char('.'));
-            } else if (e.ObjectType != ObjectKind::Rule) {
-                // Comments and other statements on the object follow it.
-                renameInLine(lines, code, i, oldTableQ, qualifiedNew(target, newName));
-            }
-        }
-        if (e.ObjectType == ObjectKind::Table && withData)
-            lines << ddl::copyRowsSQL(src->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
         // Each object's script is all or nothing: an object whose script
-        // fails is not left half made. The paste ends there.
+        // fails is not left half made. The paste ends there; the objects
+        // pasted before it stay, and its undoing says so.
+        const QString kept = record.Done.isEmpty()
+            ? QString()
+            : QStringLiteral("先に貼り付けたオブジェクトはそのまま残っています: ") + record.Done.join(QStringLiteral(", "));
         TRunEnd end = TRunEnd::Failed;
         try {
-            end = RunScript(w, lines, target, newName, true);
+            end = RunScript(w, lines, target, newName, true, kept);
         } catch (...) {
             // the script window or its message has told what failed
         }

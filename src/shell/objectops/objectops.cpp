@@ -22,11 +22,11 @@ void SetRunScriptProc(TRunScriptProc Proc)
 }
 
 TRunEnd RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName,
-                  bool AllOrNothing)
+                  bool AllOrNothing, const QString &Kept)
 {
     if (!runScriptProc())
         return TRunEnd::NotStarted;
-    return runScriptProc()(Owner, Lines, Schema, ObjectName, AllOrNothing);
+    return runScriptProc()(Owner, Lines, Schema, ObjectName, AllOrNothing, Kept);
 }
 
 void RegisterObjectOperations()

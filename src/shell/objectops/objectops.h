@@ -31,10 +31,12 @@ void RegisterObjectOperations();
 // message has told the user what the server kept). With `AllOrNothing` the
 // script runs in a transaction of its own, rolled back as a whole when a
 // statement fails or the run is stopped, and the user is told that it was
-// undone. The editors' library provides it; without one, paste runs nothing.
+// undone; `Kept` then says what stays of what the same command did before
+// (TRunRecord::Kept). The editors' library provides it; without one, paste
+// runs nothing.
 enum class TRunEnd { NotStarted, Done, Failed };
 using TRunScriptProc = std::function<TRunEnd(TfrmObject *Owner, QStringList &Lines, const QString &Schema,
-                                             const QString &ObjectName, bool AllOrNothing)>;
+                                             const QString &ObjectName, bool AllOrNothing, const QString &Kept)>;
 void SetRunScriptProc(TRunScriptProc Proc);
 
 // The print pipeline (the data library's print dialog): the dialog with a

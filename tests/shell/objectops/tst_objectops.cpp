@@ -107,6 +107,8 @@ void registerTestWriters()
     });
     RegisterOutputScript(ObjectKind::View, [](TfrmObject *o, const QString &schema, const QString &name, QIODevice *stream,
                                 const QString &, const QString &, quint32, const QString &) {
+        if (name == QLatin1String("unreadable"))
+            throw qxui::Error(QStringLiteral("定義を読めません"));
         pg::Query *q = o->OpenSQL(QStringLiteral("SELECT pg_get_viewdef(c.oid) FROM pg_class c JOIN pg_namespace n "
                                                  "ON n.oid = c.relnamespace WHERE n.nspname = :S AND c.relname = :N"),
                                   {schema, name});
@@ -340,13 +342,14 @@ private slots:
     }
 
     // A paste stopped by an object whose script cannot be read still lists
-    // the copies it made before it.
+    // the copies it made before it. (A table's copy is written from its
+    // definition: the view's writer is the one that fails here.)
     void pasteStoppedHalfWayListsWhatItMade()
     {
         qxtest::execOn(db, "CREATE SCHEMA hw1; CREATE SCHEMA hw2; CREATE TABLE hw2.other (n int);"
-                           "CREATE TABLE hw1.a (id int); CREATE TABLE hw1.unreadable (id int);");
+                           "CREATE TABLE hw1.a (id int); CREATE VIEW hw1.unreadable AS SELECT 1 AS id;");
         TfrmObject *s = logon();
-        qxtest::showNode(s, {"hw1", "TABLE"});
+        qxtest::showNode(s, {"hw1"});
         qxtest::selectRows(s, {"a", "unreadable"});
         trigger(s, s->actCopy);
         qxtest::showNode(s, {"hw2"});
@@ -364,7 +367,7 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM pg_tables WHERE schemaname = 'hw2' AND tablename = 'a2'"), 1);
         QVERIFY(qxtest::listRow(s, "a2"));
         qxtest::closeSession(s);
-        qxtest::execOn(db, "DROP TABLE hw1.unreadable");   // later searches read every table
+        qxtest::execOn(db, "DROP VIEW hw1.unreadable");   // later searches read every view
     }
 
     // A paste whose index cannot be made (its new name is taken) after the

@@ -274,11 +274,26 @@ private slots:
                 QVERIFY2(boxes.size() == 2 && boxes.at(0)->isChecked() && boxes.at(1)->isChecked(), qPrintable(text));
                 QTest::keyClick(d->findChild<QLineEdit *>(), Qt::Key_Return);
             } else {
-                QTest::keyClick(d, Qt::Key_Return);
+                auto *box = qobject_cast<QMessageBox *>(d);
+                QTest::keyClick(d, box && box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
             }
         });
+        // a statement that fails stops the script window: the user ends the
+        // run there (and the texts of the boxes tell what failed)
+        bool stopped = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting() && !stopped) {
+                stopped = true;
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
         pasteByKeys(s);
+        user.stop();
         qxtest::closeSession(s);
+        QVERIFY2(!stopped, qPrintable(keys.texts.join(QLatin1Char('|'))));
         const int tables = qxtest::serverVersion() >= 180000 ? 4 : 3;
         QVERIFY2(keys.texts.size() == tables + 5, qPrintable(keys.texts.join(QLatin1Char('|'))));
         QCOMPARE(state(QStringLiteral("pc")), original);

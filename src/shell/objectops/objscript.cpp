@@ -743,7 +743,9 @@ void actScriptExecute(TObjectListPart *part)
         afterFile->finish();
         afterFile.reset();
     }
-    if (ScriptOption.Insert && !ScriptOption.OneScript) {
+    // (a run stopped part-way has no order to keep: it is run again)
+    const bool orderWritten = ScriptOption.Insert && !ScriptOption.OneScript && !record.Stopped;
+    if (orderWritten) {
         runOrder << grantOrder << dataOrder;
         if (after)
             runOrder << afterPath;
@@ -768,7 +770,7 @@ void actScriptExecute(TObjectListPart *part)
         if (unwritable.size() > shown)
             record.Note += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
-    if (after)
+    if (after && orderWritten)
         record.Note += QStringLiteral("\n外部キーと検証されていない制約は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"
                                       "\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
     record.tell();

@@ -25,6 +25,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 namespace pg { class Connection; }
 
 namespace ddl {
@@ -50,6 +52,13 @@ struct ScriptPlan {
     // Per table: the names of its foreign keys that reference a table
     // written after it; they are added after that table.
     QHash<QString, QSet<QString>> keysAfter;
+    // With the rows in files of their own: per table, the file its rows go
+    // to (named as the table's own script is, so no two tables share one
+    // unless the rows of all go to one file), and where what must follow
+    // the rows of every table goes (its foreign keys, the constraints not
+    // validated), handed each table's statements.
+    QHash<QString, QString> dataPaths;
+    std::function<void(const QStringList &)> afterRows;
 };
 
 class ScriptCache

@@ -241,18 +241,20 @@ QStringList createClauses(const StorageDef &def, sqltext::NameCase nameCase, con
     QStringList out;
     if (parts.inherits && !def.parents.isEmpty())
         out << inheritsClause(def.parents);
+    // OIDS is what the table's rows are, written with or without the
+    // storage options
+    QStringList items;
+    if (def.withOids)
+        items << QStringLiteral("    OIDS = TRUE,");
     if (parts.with) {
-        QStringList items;
-        if (def.withOids)
-            items << QStringLiteral("    OIDS = TRUE,");
         collectOthers(items, def.options, QString(), nameCase);
         collectOthers(items, def.toastOptions, QStringLiteral("TOAST."), nameCase);
         collect(items, def.vacuumOptions(), QString(), false);
         collect(items, def.toastVacuumOptions(), QStringLiteral("TOAST."), false);
-        dropLastComma(items);
-        if (!items.isEmpty())
-            out << QStringLiteral("WITH (") << items << QStringLiteral(")");
     }
+    dropLastComma(items);
+    if (!items.isEmpty())
+        out << QStringLiteral("WITH (") << items << QStringLiteral(")");
     if (def.persistence == QLatin1Char('t') && def.onCommit != OnCommit::None)
         out << onCommitClause(def.onCommit);
     if (parts.tablespace && !def.tablespace.isEmpty())

@@ -83,7 +83,7 @@ QString plainNumberText(const QString &value);
 
 struct CreateClauseParts {
     bool inherits = true;     // INHERITS (...) from def.parents
-    bool with = true;         // WITH (...) of the storage options
+    bool with = true;         // WITH (...) of the storage options (OIDS always)
     bool tablespace = true;   // TABLESPACE ...
 };
 // The clauses after the column list of CREATE TABLE, one clause per line

@@ -64,6 +64,10 @@ struct TableColumn {
     bool notNullValidated = true;
     bool notNullNoInherit = false;
     QString notNullComment;
+    // The column's NOT NULL constraint comes from a parent only (from 18):
+    // the table's script leaves it to the parent, so it stays the parent's
+    // constraint under its name rather than becoming one of the table's own.
+    bool notNullInherited = false;
 };
 
 struct TableConstraint {
@@ -210,8 +214,9 @@ struct TableScriptOptions {
     bool privileges = true;     // owner and GRANT statements
     bool ownedSequences = true; // CREATE SEQUENCE for serial columns, OWNED BY after
     QStringList sequencesMadeAhead; // owned sequences (quoted as read) another script makes first
-    // Constraints not validated (NOT VALID), added after the table; false:
-    // left out, for notValidSQL once the rows are in.
+    // What rows could break: every foreign key (whatever it references)
+    // and the constraints not validated (NOT VALID, added after the table).
+    // false: all of them left out, for notValidSQL once the rows are in.
     bool notValid = true;
 };
 
@@ -241,13 +246,22 @@ QString indexCopyDefinition(
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
 
+// A table with its rows is written in three steps: createSQL with
+// options.notValid false (what the rows cannot break: the table, its columns
+// and the checked constraints but foreign keys), then the rows (dataScript,
+// which sets the sequences after them), then notValidSQL (every foreign key
+// and every constraint not validated). Every writer of a table with its
+// rows (each script output mode, paste, re-creation) uses these three.
+//
 // CREATE TABLE with its constraints and storage clauses, then the comments,
 // then (as the options say) indexes, triggers, rules, policies, owner and
 // privileges. Every statement ends with a ";" line.
 QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
-// The constraints of `def` that were not validated (NOT VALID; NOT NULL ones
-// too, from 18), added to the table with their comments: after the rows,
-// which they were never checked against.
+// What follows a table's rows: its foreign keys (the rows may reference
+// one another, or rows of a table whose rows come later) and the
+// constraints of `def` that were not validated (NOT VALID; NOT NULL ones
+// too, from 18), which were never checked against the rows; each added to
+// the table with its comment.
 QStringList notValidSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
 // ALTER statements turning `before` into `after`, matched by attnum; empty
 // when nothing changed. Only valid when needsRecreate is false.

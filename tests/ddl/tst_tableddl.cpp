@@ -448,6 +448,110 @@ private slots:
         QCOMPARE(s.at(insert + 1), QStringLiteral("  (\"c\", \"a\")"));
         QCOMPARE(s.at(insert + 2), QStringLiteral("  SELECT \"c\", \"a\" FROM \"s\".\"t_0101000000\""));
     }
+
+    // A table with its rows: every foreign key, whatever it references (its
+    // own table, deferred or not), follows the rows with its comment, as
+    // do the constraints never validated; the checked CHECK and the key
+    // stay with the table. Without rows the table's text keeps its keys in
+    // CREATE TABLE. A re-creation adds each key once, after the rows.
+    void foreignKeysAfterTheRows()
+    {
+        ddl::TableDef d = base();
+        d.constraints.push_back({QStringLiteral("a_pos"), QLatin1Char('c'), QStringLiteral("CHECK ((a > 0))"), QString(), QString()});
+        d.constraints.push_back({QStringLiteral("t_self"), QLatin1Char('f'),
+                                 QStringLiteral("FOREIGN KEY (a) REFERENCES s.t(c) DEFERRABLE INITIALLY DEFERRED"), QString(),
+                                 QStringLiteral("to itself")});
+        d.constraints.push_back({QStringLiteral("t_o"), QLatin1Char('f'), QStringLiteral("FOREIGN KEY (a) REFERENCES s.o(id)"),
+                                 QString(), QString()});
+        d.constraints.push_back({QStringLiteral("t_nv"), QLatin1Char('f'), QStringLiteral("FOREIGN KEY (a) REFERENCES s.o(id) NOT VALID"),
+                                 QString(), QString(), false});
+        ddl::TableScriptOptions o;
+        o.privileges = false;
+        o.notValid = false;
+        const QString created = ddl::createSQL(d, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
+        QVERIFY2(!created.contains(QLatin1String("FOREIGN KEY")) && !created.contains(QLatin1String("to itself")), qPrintable(created));
+        QVERIFY2(created.contains(QLatin1String("CONSTRAINT \"a_pos\" CHECK ((a > 0))"))
+                     && created.contains(QLatin1String("CONSTRAINT \"t_pk\" PRIMARY KEY (c)")),
+                 qPrintable(created));
+        QCOMPARE(ddl::notValidSQL(d, sqltext::NameCase::Quoted, o),
+                 (QStringList{"ALTER TABLE \"s\".\"t\"",
+                              "    ADD CONSTRAINT \"t_self\" FOREIGN KEY (a) REFERENCES s.t(c) DEFERRABLE INITIALLY DEFERRED", ";",
+                              "COMMENT ON CONSTRAINT \"t_self\" ON \"s\".\"t\" IS 'to itself'", ";",
+                              "ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"t_o\" FOREIGN KEY (a) REFERENCES s.o(id)", ";",
+                              "ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"t_nv\" FOREIGN KEY (a) REFERENCES s.o(id) NOT VALID", ";"}));
+
+        o.notValid = true;
+        const QString text = ddl::createSQL(d, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
+        QVERIFY2(text.contains(QLatin1String("    CONSTRAINT \"t_self\" FOREIGN KEY (a) REFERENCES s.t(c) DEFERRABLE INITIALLY DEFERRED")),
+                 qPrintable(text));
+
+        ddl::TableDef after = d;
+        after.columns.move(2, 0);
+        ddl::RecreateOptions r;
+        r.backupName = QStringLiteral("t_0101000000");
+        const QStringList s = ddl::recreateSQL(d, after, r, sqltext::NameCase::Quoted);
+        const int insert = s.indexOf(QStringLiteral("INSERT INTO \"s\".\"t\""));
+        for (const char *key : {"t_self", "t_o", "t_nv"}) {
+            const QString add = QStringLiteral("    ADD CONSTRAINT \"%1\" ").arg(QLatin1String(key));
+            int at = -1, n = 0;
+            for (int i = 0; i < s.size(); ++i)
+                if (s.at(i).startsWith(add) || s.at(i).contains(QStringLiteral("CONSTRAINT \"%1\" FOREIGN").arg(QLatin1String(key)))) {
+                    at = i;
+                    ++n;
+                }
+            QVERIFY2(n == 1 && insert > 0 && at > insert, qPrintable(key + QLatin1Char('\n') + s.join(QLatin1Char('\n'))));
+        }
+        QCOMPARE(s.count(QStringLiteral("COMMENT ON CONSTRAINT \"t_self\" ON \"s\".\"t\" IS 'to itself'")), 1);
+    }
+
+    // What the table is, whatever else the script leaves out: its rows'
+    // OIDs without the storage options; a partition's NOT NULL its parent
+    // gives it left to PARTITION OF (it stays the parent's), its own one
+    // written.
+    void whatTheTableIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("WITH OIDS without storage options")
+            << "oids"
+            << QStringList{"CREATE TABLE \"s\".\"t\"", "(", "    \"a\"                             integer,",
+                           "    \"c\"                             integer", ")", "WITH (", "    OIDS = TRUE", ")", ";"};
+        QTest::newRow("partition NOT NULL inherited and own")
+            << "partition"
+            << QStringList{"CREATE TABLE \"s\".\"t\" PARTITION OF \"s\".\"p\"", "(", "    \"c\" WITH OPTIONS NOT NULL", ")",
+                           "FOR VALUES IN (1)", ";"};
+    }
+    void whatTheTableIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, expected);
+        ddl::TableDef d;
+        d.found = true;
+        d.schema = QStringLiteral("s");
+        d.name = QStringLiteral("t");
+        for (const char *n : {"a", "c"}) {
+            ddl::TableColumn c;
+            c.attnum = int(d.columns.size()) + 1;
+            c.name = QLatin1String(n);
+            c.typeName = c.typeText = QStringLiteral("integer");
+            d.columns << c;
+        }
+        if (kind == QLatin1String("oids")) {
+            d.storage.withOids = true;
+            d.storage.options.insert(QStringLiteral("fillfactor"), QStringLiteral("70"));
+        } else {
+            d.partitionOf = QStringLiteral("\"s\".\"p\"");
+            d.partitionBound = QStringLiteral("FOR VALUES IN (1)");
+            d.columns[0].notNull = true;
+            d.columns[0].notNullInherited = true;
+            d.columns[1].notNull = true;
+            d.columns[1].notNullName = QStringLiteral("t_c_not_null");
+        }
+        ddl::TableScriptOptions o;
+        o.privileges = false;
+        o.storage = false;
+        QCOMPARE(ddl::createSQL(d, sqltext::NameCase::Quoted, o), expected);
+    }
 };
 
 QX_TEST_MAIN(TestTableDdl)

@@ -1105,20 +1105,23 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     // In a script of many objects: the sequences its columns own that are
     // written ahead of it, and the foreign keys added after the table they
     // reference.
-    if (const ddl::ScriptPlan *plan = session->ScriptCache && !copy ? session->ScriptCache->plan() : nullptr) {
-        const QString key = Schema + QLatin1Char('\x01') + ObjectName;
+    const ddl::ScriptPlan *plan = session->ScriptCache && !copy ? session->ScriptCache->plan() : nullptr;
+    const QString key = Schema + QLatin1Char('\x01') + ObjectName;
+    if (plan) {
         options.sequencesMadeAhead = plan->sequencesMadeAhead.value(key);
         const QSet<QString> after = plan->keysAfter.value(key);
         for (int i = int(d.constraints.size()) - 1; i >= 0; --i)
             if (after.contains(d.constraints.at(i).name))
                 d.constraints.removeAt(i);
     }
-    // With the rows in the same script, what was never checked against the
-    // table's rows (a constraint or, from 18, a NOT NULL added NOT VALID) is
-    // added after them, as it was added over them: before them it would
-    // refuse the ones it lets stand.
-    const bool rowsHere = ScriptOption.Insert && (ScriptOption.InsertMode == 0 || ScriptOption.OneScript);
-    options.notValid = !rowsHere;
+    // With its rows the table is written in three steps: what the rows
+    // cannot break, the rows (and the sequences' positions), and then what
+    // they could break or must come before: every foreign key (a row may
+    // reference one written after it) and what was never checked against
+    // the rows (a constraint or, from 18, a NOT NULL added NOT VALID), as it
+    // was added over them: before them it would refuse the ones it lets
+    // stand.
+    options.notValid = !ScriptOption.Insert;
     // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
@@ -1128,8 +1131,10 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         return;
     const QString target =
         copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
+    const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
+    const bool rowsHere = ScriptOption.InsertMode == 0 || ScriptOption.OneScript;
     if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
@@ -1139,18 +1144,24 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
                 throw writeFailure(*file, errno);
         };
         ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
-        const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
         if (!afterRows.isEmpty())
             write(afterRows);
         return;
     }
-    bool schemaFirst = true;
-    if (auto *tree = session->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
-        schemaFirst = tree->isChecked();
-    QString folder = ScriptOption.Path;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('/');
-    const QString path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema, ObjectName);
+    // The rows in files of their own: a script output says where, and
+    // takes what follows the rows to where it runs after the rows of every
+    // table; on its own the table's rows are followed by it in their file.
+    QString path = plan ? plan->dataPaths.value(key) : QString();
+    if (path.isEmpty()) {
+        bool schemaFirst = true;
+        if (auto *tree = session->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
+            schemaFirst = tree->isChecked();
+        QString folder = ScriptOption.Path;
+        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+            folder += QLatin1Char('/');
+        path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema, ObjectName);
+    }
+    const bool afterElsewhere = plan && plan->afterRows;
     // The file is opened with the first rows: a table without rows leaves
     // none (nor adds to one). A file of the table's own is written beside
     // the old one and takes its place only once complete and flushed; one
@@ -1158,14 +1169,19 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     // failure (a write refused, the reading failing part-way) leaves what
     // was there byte for byte, and nothing cut short.
     std::unique_ptr<qxtext::CheckedFile> file;
-    ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), [&](const QStringList &rows) {
+    const auto write = [&](const QStringList &rows) {
         if (!file) {
             file = std::make_unique<qxtext::CheckedFile>(path, ScriptOption.InsertMode == 1);
             BeginScriptFile(file->device(), GetFileEncoding());
         }
         WriteScriptFileText(rows, file->device(), GetFileEncoding());
         file->check();
-    });
+    };
+    ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+    if (afterElsewhere)
+        plan->afterRows(afterRows);
+    else if (!afterRows.isEmpty())
+        write(afterRows);
     if (file)
         file->finish();
 }

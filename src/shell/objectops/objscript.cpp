@@ -431,11 +431,17 @@ void actScriptExecute(TObjectListPart *part)
             plan.sequencesAhead.insert(it.key());
             plan.sequencesMadeAhead[it.value()] << quotedSequence.value(it.key());
         }
+    // The rows in files of their own (a file per table, or one for all):
+    // the tables' scripts make the tables without what the rows could
+    // break, and that (every foreign key, the constraints not validated)
+    // goes to one file run after the rows of every table.
+    const bool rowsApart = ScriptOption.Insert && !ScriptOption.OneScript && ScriptOption.InsertMode != 0;
     // A foreign key that closes a cycle (its table is written before the
-    // table it references) is added after the referenced table's script.
+    // table it references) is added after the referenced table's script
+    // (and its rows, where they follow it).
     QHash<int, QVector<QPair<int, QString>>> keysAfterRow;   // referenced row -> (table row, key)
     for (const ddl::DependencyEdge &e : edges)
-        if (!e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after)
+        if (!rowsApart && !e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after)
             && GetObjectTypeCode(rows.at(e.before)->SubItem(1)) == ObjectKind::Table) {
             QSet<QString> &names = plan.keysAfter[tableKey(e.after)];
             if (!names.contains(e.foreignKey)) {
@@ -499,6 +505,33 @@ void actScriptExecute(TObjectListPart *part)
     // end of the output: one written anew replaces the old one only then.
     std::map<QString, std::unique_ptr<ScriptFile>> grantFiles;
     QSet<QString> usedPaths;   // the files this output has written, case folded
+    // With the rows written, the files in the order they are to be run:
+    // the objects' scripts in the order written (each with its privileges
+    // where they have a file of their own), the privileges' common files,
+    // the rows' files, and last what follows the rows. The list goes to a
+    // file of its own beside them.
+    QStringList runOrder, grantOrder, dataOrder;
+    const QString orderPath = base + QStringLiteral("_RUN_ORDER.TXT");
+    const QString afterPath = base + QStringLiteral("_DATA_AFTER.SQL");
+    std::unique_ptr<ScriptFile> afterFile;
+    if (ScriptOption.Insert && !ScriptOption.OneScript)
+        usedPaths.insert(orderPath.toCaseFolded());
+    if (rowsApart) {
+        usedPaths.insert(afterPath.toCaseFolded());
+        // (the rows' common files are no object's script either)
+        if (ScriptOption.InsertMode == 2)
+            for (const QString &schema : schemaList)
+                usedPaths.insert(
+                    ddl::dataScriptPath(base, 2, ScriptOption.Dir, !kindFirst, schema, QString()).toCaseFolded());
+        plan.afterRows = [&](const QStringList &lines) {
+            if (lines.isEmpty())
+                return;
+            if (!afterFile)
+                afterFile = openScript(afterPath, fileCreateMode(afterPath));
+            WriteScriptFileText(lines, afterFile->device(), GetFileEncoding());
+            afterFile->check();
+        };
+    }
     // The definitions are read ahead one slice of rows at a time, in the
     // order they are written, and each slice is let go before the next is
     // read: every object's text goes to its file as it is made, so the
@@ -561,6 +594,7 @@ void actScriptExecute(TObjectListPart *part)
                 const QString safeSchema = SafeFileName(schema);
                 const QString safeType = SafeFileName(kind.isEmpty() ? typeName : kind);
                 QString fileName = SafeFileName(name + QStringLiteral(".SQL"));
+                QString ownPath;
                 std::unique_ptr<ScriptFile> own;
                 ScriptFile *file = oneFile.get();
                 if (!ScriptOption.OneScript) {
@@ -574,10 +608,26 @@ void actScriptExecute(TObjectListPart *part)
                     // the privileges' common file is no object's script
                     if (ScriptOption.Grant && ScriptOption.GrantMode == 2)
                         usedPaths.insert(grantFilePath(base, kindFirst, safeType, safeSchema).toCaseFolded());
-                    const QString path = UnusedPath(usedPaths, folder + fileName);
-                    fileName = path.mid(folder.size());
-                    own = openScript(path, fileCreateMode(path));
+                    ownPath = UnusedPath(usedPaths, folder + fileName);
+                    fileName = ownPath.mid(folder.size());
+                    own = openScript(ownPath, fileCreateMode(ownPath));
                     file = own.get();
+                }
+                // The rows of a table in files of their own: a file per
+                // table named as the table's script is (so two tables whose
+                // names differ only in what a file name cannot hold, or in
+                // case, get files of their own), or the common file.
+                QString dataPath;
+                if (rowsApart && code == ObjectKind::Table && !member) {
+                    if (ScriptOption.InsertMode == 1)
+                        dataPath = UnusedPath(usedPaths,
+                                              base
+                                                  + (kindFirst ? QStringLiteral("DATA/") + safeSchema
+                                                               : safeSchema + QStringLiteral("/DATA"))
+                                                  + QLatin1Char('/') + fileName);
+                    else
+                        dataPath = ddl::dataScriptPath(base, ScriptOption.InsertMode, ScriptOption.Dir, !kindFirst, schema, name);
+                    plan.dataPaths.insert(schema + QLatin1Char('\x01') + name, dataPath);
                 }
                 QIODevice *script = file->device();
 
@@ -595,6 +645,11 @@ void actScriptExecute(TObjectListPart *part)
                                      || kind == QLatin1String("CONSTRAINT"))
                                         ? item->SubItem(11)
                                         : QString());
+                // (a table without rows has no file of them)
+                if (!dataPath.isEmpty() && !dataOrder.contains(dataPath) && QFileInfo::exists(dataPath))
+                    dataOrder << dataPath;
+                if (!ownPath.isEmpty())
+                    runOrder << ownPath;
                 // the foreign keys of tables written before this one that
                 // reference it; those of this table that wait for another
                 if (keyTexts.contains(row))
@@ -615,12 +670,15 @@ void actScriptExecute(TObjectListPart *part)
                             usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
                                                  : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
                         own = openScript(path, fileCreateMode(path));
+                        runOrder << path;
                     } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
                         const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
                         std::unique_ptr<ScriptFile> &file = grantFiles[path];
                         if (!file)
                             file = openScript(path, fileCreateMode(path));
                         common = file.get();
+                        if (!grantOrder.contains(path))
+                            grantOrder << path;
                     }
                     if (own)
                         grant = own->device();
@@ -662,6 +720,7 @@ void actScriptExecute(TObjectListPart *part)
         }
         ahead.reset();
         grantFiles.clear();
+        afterFile.reset();
         oneFile.reset();
         if (record.Stopped || ordered.size() > 1)
             record.tell();
@@ -679,6 +738,24 @@ void actScriptExecute(TObjectListPart *part)
         common.second->finish();
     if (oneFile)
         oneFile->finish();
+    const bool after = afterFile != nullptr;
+    if (afterFile) {
+        afterFile->finish();
+        afterFile.reset();
+    }
+    // (a run stopped part-way has no order to keep: it is run again)
+    const bool orderWritten = ScriptOption.Insert && !ScriptOption.OneScript && !record.Stopped;
+    if (orderWritten) {
+        runOrder << grantOrder << dataOrder;
+        if (after)
+            runOrder << afterPath;
+        QString list;
+        for (const QString &path : std::as_const(runOrder))
+            list += QDir::toNativeSeparators(path.mid(base.size())) + QStringLiteral("\r\n");
+        ScriptFile order(orderPath, true, outputStopped());
+        qxtext::writeAll(order.device(), qxtext::encode(list, GetFileEncoding()), QDir::toNativeSeparators(orderPath));
+        order.finish();
+    }
 #if defined(__GLIBC__)
     // What the output let go lies in the heap's free lists: the free pages
     // go back to the system, so a large output does not leave the program
@@ -693,6 +770,9 @@ void actScriptExecute(TObjectListPart *part)
         if (unwritable.size() > shown)
             record.Note += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
+    if (after && orderWritten)
+        record.Note += QStringLiteral("\n外部キーと検証されていない制約は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"
+                                      "\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
     record.tell();
 }
 

@@ -1,7 +1,9 @@
 // Tables carried whole by the program's own paths, on the server the suite
 // runs against: the script output of a schema with its data (every row of
-// the schema node chosen, the data asked for in the output dialog), run
-// into an empty database with stop-on-error, and then each table re-created
+// the schema node chosen, the data asked for in the output dialog) in each
+// of its layouts (one file; a file per object with the rows in the table's
+// own script, in a folder of their own or in one file), run into an empty
+// database with stop-on-error in the order the output names, and then each table re-created
 // from its window (a column moved up and back, the question answered with
 // the Y key), leave the catalog as the original has it: columns, defaults,
 // generation, constraints with their names, validation and deferral,
@@ -28,6 +30,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -35,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -97,6 +102,36 @@ const FixtureStep fixture[] = {
     // a stored generated column
     {120000, R"(CREATE TABLE rt.gen (a int, b int GENERATED ALWAYS AS (a * 2) STORED, c text);
                 INSERT INTO rt.gen (a, c) VALUES (1, 'one'), (2, NULL);)"},
+    // a foreign key to its own table over child rows that stand before
+    // their parents (checked at the end of each INSERT all the same); two
+    // tables referencing each other; a key never validated over a row it
+    // would refuse
+    {100000, R"(CREATE TABLE rt.tree (id int PRIMARY KEY, parent int,
+                    CONSTRAINT tree_parent_fk FOREIGN KEY (parent) REFERENCES rt.tree DEFERRABLE INITIALLY DEFERRED);
+                INSERT INTO rt.tree VALUES (1, NULL), (2, 1), (3, 2);
+                UPDATE rt.tree SET parent = NULL WHERE id = 1;
+                COMMENT ON CONSTRAINT tree_parent_fk ON rt.tree IS 'to itself';
+                CREATE TABLE rt.ma (id int PRIMARY KEY, b int);
+                CREATE TABLE rt.mb (id int PRIMARY KEY, a int CONSTRAINT mb_a_fk REFERENCES rt.ma);
+                ALTER TABLE rt.ma ADD CONSTRAINT ma_b_fk FOREIGN KEY (b) REFERENCES rt.mb;
+                INSERT INTO rt.ma VALUES (1, NULL);
+                INSERT INTO rt.mb VALUES (1, 1), (2, 1);
+                UPDATE rt.ma SET b = 2;
+                CREATE TABLE rt.fkc (id int, twin int);
+                INSERT INTO rt.fkc VALUES (1, 1), (2, 999);
+                ALTER TABLE rt.fkc ADD CONSTRAINT fkc_nv FOREIGN KEY (twin) REFERENCES rt."Twin" NOT VALID;)"},
+    // tables whose names make the same file name but for a quote, or but
+    // for case
+    {100000, R"(CREATE TABLE rt."tab""q" (id int, v text);
+                CREATE TABLE rt.tabq (id int, v text);
+                CREATE TABLE rt."Ab" (id int, v text);
+                CREATE TABLE rt.ab (id int, v text);
+                INSERT INTO rt."tab""q" VALUES (1, 'quoted');
+                INSERT INTO rt.tabq VALUES (1, 'plain'), (2, 'plain');
+                INSERT INTO rt."Ab" VALUES (1, 'upper');
+                INSERT INTO rt.ab VALUES (1, 'lower'), (2, 'lower');)"},
+    // a partition's NOT NULL of its own beside the one its parent gives it
+    {100000, "ALTER TABLE rt.meas_hi ALTER COLUMN v SET NOT NULL;"},
     // rows with OIDs (before 12)
     {100000, R"(CREATE TABLE rt.oids (a int, b text) WITH (OIDS = TRUE, fillfactor = 80);
                 INSERT INTO rt.oids VALUES (1, 'x'), (2, NULL);)", 120000},
@@ -156,11 +191,6 @@ SELECT string_agg(line, E'\n' ORDER BY line) FROM (
       || ' local=' || k.conislocal || ' inherited=' || k.coninhcount
       || ' comment=' || coalesce(obj_description(k.oid, 'pg_constraint'), '')
   FROM rel r JOIN pg_constraint k ON k.conrelid = r.oid
-  -- (18's NOT NULL constraints of partitions are compared through the
-  -- columns' notnull: a partition's script does not yet keep its parent's
-  -- as inherited)
-  JOIN pg_class c ON c.oid = r.oid
-  WHERE k.contype <> 'n' OR NOT c.relispartition
   UNION ALL
   SELECT 'index ' || pg_get_indexdef(i.indexrelid) FROM rel r JOIN pg_index i ON i.indrelid = r.oid
   UNION ALL
@@ -281,17 +311,33 @@ private slots:
     }
     void cleanup() { qxui::Dialogs::setResponder(nullptr); }
 
-    // The whole schema chosen in the object list and written with its data
-    // into one file; psql runs it into the empty copy, stopping at the first
-    // error, and the copy's catalog reads as the original's.
+    // The whole schema chosen in the object list and written with its data,
+    // in each layout of the output; psql runs the files into the empty copy
+    // in the order the output names (the one file, or the list it writes
+    // beside a file per object), stopping at the first error, and the
+    // copy's catalog reads as the original's.
+    void scriptWithDataRunsIntoAnEmptyDatabase_data()
+    {
+        QTest::addColumn<bool>("oneScript");
+        QTest::addColumn<int>("insertMode");   // 0: in the table's script, 1: a file per table, 2: one file for all
+        QTest::addColumn<bool>("dir");          // folders by schema and kind
+        QTest::newRow("one file") << true << 0 << false;
+        QTest::newRow("file per object, rows in the table's script") << false << 0 << false;
+        QTest::newRow("file per object, rows in a folder of their own") << false << 1 << true;
+        QTest::newRow("file per object, rows in one file") << false << 2 << false;
+    }
     void scriptWithDataRunsIntoAnEmptyDatabase()
     {
+        QFETCH(bool, oneScript);
+        QFETCH(int, insertMode);
+        QFETCH(bool, dir);
+        copied = false;
         QElapsedTimer took;
         took.start();
         const QStringList original = state(db);
         QVERIFY2(original.size() > 20, qPrintable(original.join(QLatin1Char('\n'))));
         QTemporaryDir tmp;
-        const QString file = tmp.filePath(QStringLiteral("rt.sql"));
+        const QString out = oneScript ? tmp.filePath(QStringLiteral("rt.sql")) : tmp.path();
         showMain();
         TfrmObject *s = qxtest::logon(main.get(), db);
         s->show();
@@ -305,13 +351,14 @@ private slots:
             qxui::DialogAnswer a;
             if (q.kind == qxui::DialogKind::Custom) {
                 auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
-                o->chkOneScript->setChecked(true);
+                o->chkOneScript->setChecked(oneScript);
                 o->chkSameName->setChecked(true);
-                o->txtDir->setText(file);
+                o->chkDir->setChecked(dir);
+                o->txtDir->setText(out);
                 o->findChild<QRadioButton *>(QStringLiteral("rdoOwner0"))->setChecked(true);
                 o->chkIndex->setChecked(true);
                 o->chkInsert->setChecked(true);
-                o->findChild<QRadioButton *>(QStringLiteral("rdoInsert0"))->setChecked(true);
+                o->findChild<QRadioButton *>(QStringLiteral("rdoInsert%1").arg(insertMode))->setChecked(true);
                 o->chkStorage->setChecked(true);
                 o->chkGrant->setChecked(true);
                 o->btnOk->click();
@@ -330,7 +377,8 @@ private slots:
         s->mnuObjectClick();
         s->actScript->trigger();
         qxtest::closeSession(s);
-        QCOMPARE(messages, QStringList{QStringLiteral("スクリプトが出力されました。")});
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
         // rows that carry OIDs get new ones where the INSERTs run: asked first
         QCOMPARE(questions.size(), qxtest::serverVersion() < 120000 ? 1 : 0);
         if (!questions.isEmpty())
@@ -338,7 +386,43 @@ private slots:
                          && questions.first().contains(QStringLiteral("新しいOID")),
                      qPrintable(questions.first()));
 
-        qxtest::execOn(copy, QStringLiteral("CREATE SCHEMA rt"));
+        // The files in the order to run them: the one file, or the list
+        // written beside them, each file once (case aside: a file system
+        // that ignores case holds them all too).
+        QStringList files;
+        if (oneScript) {
+            files << out;
+        } else {
+            QFile list(tmp.filePath(QStringLiteral("_RUN_ORDER.TXT")));
+            QVERIFY(list.open(QIODevice::ReadOnly));
+            for (const QString &line : QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                files << tmp.filePath(QDir::fromNativeSeparators(line));
+            QSet<QString> folded;
+            for (const QString &f : std::as_const(files)) {
+                QVERIFY2(QFile::exists(f), qPrintable(f));
+                folded.insert(f.toCaseFolded());
+            }
+            QCOMPARE(folded.size(), files.size());
+            QDirIterator all(tmp.path(), QDir::Files, QDirIterator::Subdirectories);
+            QStringList unlisted;
+            while (all.hasNext()) {
+                const QString f = all.next();
+                if (!files.contains(f) && !f.endsWith(QStringLiteral("/_RUN_ORDER.TXT")))
+                    unlisted << f;
+            }
+            QVERIFY2(unlisted.isEmpty(), qPrintable(unlisted.join(QLatin1Char('\n'))));
+        }
+        QString text;
+        for (const QString &f : std::as_const(files)) {
+            QFile script(f);
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            text += QString::fromUtf8(script.readAll());
+        }
+        // each row once: the parents' own rows go in with their own tables
+        QCOMPARE(text.count(QStringLiteral("INSERT INTO \"rt\".\"parent\" ")), 1);
+        QVERIFY2(!text.contains(QStringLiteral("INSERT INTO \"rt\".\"meas\" ")), qPrintable(text));
+
+        qxtest::execOn(copy, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; CREATE SCHEMA rt"));
         const qxtest::ServerParams p = qxtest::server();
         QProcess psql;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -347,19 +431,16 @@ private slots:
         // every name in the script carries its schema
         env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=pg_catalog"));
         psql.setProcessEnvironment(env);
-        psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                            QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-f"), file,
-                                            QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port,
-                                            QStringLiteral("-U"), p.user, QStringLiteral("-d"), copy});
+        QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                         QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port, QStringLiteral("-U"), p.user,
+                         QStringLiteral("-d"), copy};
+        for (const QString &f : std::as_const(files))
+            args << QStringLiteral("-f") << f;
+        psql.start(QStringLiteral("psql"), args);
         QVERIFY(psql.waitForFinished(120000));
-        QFile script(file);
-        QVERIFY(script.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(script.readAll());
         QVERIFY2(psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0,
-                 qPrintable(QString::fromUtf8(psql.readAllStandardError()) + QLatin1Char('\n') + text));
-        // each row once: the parents' own rows go in with their own tables
-        QCOMPARE(text.count(QStringLiteral("INSERT INTO \"rt\".\"parent\" ")), 1);
-        QVERIFY2(!text.contains(QStringLiteral("INSERT INTO \"rt\".\"meas\" ")), qPrintable(text));
+                 qPrintable(QString::fromUtf8(psql.readAllStandardError()) + QLatin1Char('\n') + files.join(QLatin1Char('\n'))
+                            + QLatin1Char('\n') + text.left(20000)));
         QCOMPARE(state(copy), original);
         copied = true;
         qInfo("script output and its run: %lld ms", took.elapsed());

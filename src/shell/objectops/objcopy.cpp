@@ -436,20 +436,14 @@ QStringList tableCopyScript(TfrmObject *src, const ddl::TableDef &loaded, const 
     o.triggers = false;
     o.privileges = false;
     o.notValid = false;
-    // The foreign keys go after the rows, whatever they reference: a row
-    // may refer to one written after it.
-    ddl::TableDef first = copy, last = copy;
-    for (int i = int(first.constraints.size()) - 1; i >= 0; --i)
-        if (first.constraints.at(i).type == QLatin1Char('f'))
-            first.constraints.removeAt(i);
-    for (ddl::TableConstraint &k : last.constraints)
-        if (k.type == QLatin1Char('f'))
-            k.validated = false;   // (added after the rows; its text says whether NOT VALID)
-    QStringList lines = ddl::createSQL(first, nameCase, o);
+    // The table's three steps: what its rows cannot break, the rows, then
+    // every foreign key (a row may refer to one written after it), the
+    // constraints never validated and the sequences' positions.
+    QStringList lines = ddl::createSQL(copy, nameCase, o);
     QStringList positions;
     if (withData)
         lines << ddl::copyRowsSQL(src->dbsMain, {loaded.schema, loaded.name}, {target, newName}, nameCase, &positions);
-    lines << ddl::notValidSQL(last, nameCase, o) << positions;
+    lines << ddl::notValidSQL(copy, nameCase, o) << positions;
     return lines;
 }
 

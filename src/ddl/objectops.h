@@ -74,7 +74,10 @@ QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, con
 // `from` (not its children's or partitions') into its copy `to`: the columns named, generated ones left out,
 // an identity that always makes its own value given the original's with
 // OVERRIDING SYSTEM VALUE, then each identity sequence of the copy set to
-// where the original's stands.
+// where the original's stands. The rows are read with row security off, for
+// the script's transaction only (`conn` is the session that runs the
+// statements: its setting is set back after the rows), so a table whose
+// policies hide rows from the role is refused rather than copied in part.
 QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to,
                         sqltext::NameCase nameCase);
 

@@ -1130,6 +1130,9 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
+    // (the sequences whose positions this role cannot read are told by the
+    // output that runs this script)
+    QStringList *unread = session->ScriptCache ? &session->ScriptCache->unreadSequences : nullptr;
     if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
@@ -1138,7 +1141,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             if (file && file->error() != QFileDevice::NoError)
                 throw writeFailure(*file, errno);
         };
-        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write, unread);
         const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
         if (!afterRows.isEmpty())
             write(afterRows);
@@ -1165,7 +1168,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         }
         WriteScriptFileText(rows, file->device(), GetFileEncoding());
         file->check();
-    });
+    }, unread);
     if (file)
         file->finish();
 }

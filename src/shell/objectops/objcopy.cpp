@@ -529,7 +529,7 @@ void actPasteExecute(TObjectListPart *part)
             }
         }
         if (e.ObjectType == ObjectKind::Table && withData)
-            lines << ddl::copyRowsSQL(src->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
+            lines << ddl::copyRowsSQL(w->dbsMain, {e.Schema, e.ObjectName}, {target, newName}, qxNameCase());
         // Each object's script is all or nothing: an object whose script
         // fails is not left half made. The paste ends there.
         TRunEnd end = TRunEnd::Failed;

@@ -888,16 +888,16 @@ private slots:
     }
 
     // Without a key the row written back is found by its values as read:
-    // two rows whose floats differ only in their last digits (a server
-    // before 12 rounds both to "0.3" and "1" unless the session asks for
-    // every digit) stay two rows. Editing the second row by keys changes it
-    // alone, and deleting it by keys leaves the first as it was.
+    // two rows alike but for floats that differ only in their last digits
+    // (a server before 12 rounds both to "0.3" and "1" unless the session
+    // asks for every digit) stay two rows. Editing the second row by keys
+    // changes it alone, and deleting it by keys leaves the first as it was.
     void keylessRowsApartByEveryDigit()
     {
         qxtest::execOn(m_db, "TRUNCATE near_t; INSERT INTO near_t VALUES "
-                             "(0.3, 1, 'a'), (0.30000000000000004, 1.0000001, 'b')");
+                             "(0.3, 1, 't'), (0.30000000000000004, 1.0000001, 't')");
         makeFrame(QStringLiteral("frmSQL1"));
-        openFrame("SELECT f, r, tag FROM near_t ORDER BY tag");
+        openFrame("SELECT f, r, tag FROM near_t ORDER BY f");
         TqxDBGridV *g = m_frame->grdData1;
         TqxGridModel *m = m_frame->Model();
         QApplication::setActiveWindow(m_owner.get());
@@ -911,7 +911,7 @@ private slots:
         });
         const QString rows = QStringLiteral(
             "SELECT string_agg(tag || ':' || (f = 0.3::float8) || (f = 0.30000000000000004::float8)"
-            " || (r = 1::real) || (r = 1.0000001::real), ' ' ORDER BY tag) FROM near_t");
+            " || (r = 1::real) || (r = 1.0000001::real), ' ' ORDER BY f) FROM near_t");
 
         QVERIFY(qxtest::clickCell(g, m->index(1, 2)));
         QTest::keyClicks(g, "c");
@@ -924,11 +924,11 @@ private slots:
         QTest::keyClick(g, Qt::Key_Up);
         QCOMPARE(m->State(), TDataSetState::dsBrowse);
         QCOMPARE(told, QStringList());
-        QCOMPARE(scalar(rows), QString("a:truefalsetruefalse c:falsetruefalsetrue"));
+        QCOMPARE(scalar(rows), QString("t:truefalsetruefalse c:falsetruefalsetrue"));
 
         QVERIFY(qxtest::clickCell(g, m->index(1, 2)));
         QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(scalar(rows), QString("a:truefalsetruefalse"));
+        QCOMPARE(scalar(rows), QString("t:truefalsetruefalse"));
         QCOMPARE(m->rowCount(), 1);
     }
 

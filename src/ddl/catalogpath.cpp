@@ -1,5 +1,6 @@
 #include "ddl/catalogpath.h"
 
+#include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
 
 namespace ddl {
@@ -44,6 +45,26 @@ SystemSearchPath::~SystemSearchPath()
         // only a lost connection (reported by the reading itself) keeps the
         // path just read from being set again
     }
+}
+
+WholeRowsRead::WholeRowsRead(pg::Connection &conn) : m_conn(conn)
+{
+    m_conn.startTransaction();
+    try {
+        pg::Query q(&conn);
+        q.setParamCreation(false);
+        q.setSQL(QStringLiteral("SET LOCAL row_security = off"));
+        q.execSQL();
+    } catch (...) {
+        m_conn.rollbackAfterFailure();
+        throw;
+    }
+}
+
+WholeRowsRead::~WholeRowsRead()
+{
+    // (a failure here is the link gone, which the reading reports)
+    m_conn.rollbackAfterFailure();
 }
 
 } // namespace ddl

@@ -38,4 +38,24 @@ private:
     QString m_path;
 };
 
+// Rows read whole, as the server holds them, whoever is logged on: while a
+// WholeRowsRead lives the session reads with row security off, so a table
+// whose policies would hide rows from this role is refused ("query would be
+// affected by row-level security policy") instead of read in part. The
+// setting lives in a transaction of its own (a savepoint inside the user's
+// block), which is rolled back when the reading ends, however it ends: the
+// session's own settings and block are as they were. Only reading is meant
+// to happen inside it.
+class WholeRowsRead
+{
+public:
+    explicit WholeRowsRead(pg::Connection &conn);
+    ~WholeRowsRead();
+    WholeRowsRead(const WholeRowsRead &) = delete;
+    WholeRowsRead &operator=(const WholeRowsRead &) = delete;
+
+private:
+    pg::Connection &m_conn;
+};
+
 } // namespace ddl

@@ -273,9 +273,23 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
     const QString copy = qn(to.schema, to.name, nameCase);
     const QString original = qn(from.schema, from.name, nameCase);
     const QString list = columns.join(QStringLiteral(", "));
-    QStringList out{QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
+    // Every row or none: with row security off the server refuses a table
+    // whose policies would hide rows from the role logged on, instead of
+    // copying the part it shows. The setting is the script's transaction's
+    // alone and is set back to what the session has now once the rows are
+    // in, so that the rest of the user's own block reads as before.
+    pg::Query rs(&conn);
+    rs.setParamCreation(false);
+    rs.setSQL(QStringLiteral("SELECT pg_catalog.current_setting('row_security')"));
+    rs.open();
+    const QString security = rs.eof() ? QStringLiteral("on") : rs.fields(0).asString();
+    rs.close();
+    QStringList out{QStringLiteral("SET LOCAL row_security = off"), QStringLiteral(";"),
+                    QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
                         + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
                         + list + QStringLiteral(" FROM ONLY ") + original,
+                    QStringLiteral(";"),
+                    QStringLiteral("SELECT pg_catalog.set_config('row_security', %1, true)").arg(sqltext::quoteLiteral(security)),
                     QStringLiteral(";")};
     QStringList &settings = positions ? *positions : out;
     for (const QString &column : identities)

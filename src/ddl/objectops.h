@@ -77,6 +77,10 @@ QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, con
 // where the original's stands (and each serial's sequence, where the copy
 // has one of its own). With `positions`, those settings go there
 // instead, for a script that adds what the rows could break in between.
+// The rows are read with row security off, for the script's transaction
+// only (`conn` is the session that runs the statements: its setting is set
+// back after the rows), so a table whose policies hide rows from the role
+// is refused rather than copied in part.
 QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to,
                         sqltext::NameCase nameCase, QStringList *positions = nullptr);
 

@@ -95,6 +95,11 @@ public:
     // objType as loadObjectAcl takes it (45/47 tables and views, 58 sequences).
     const ObjectAcl *acl(ObjectKind::Code objType, const QString &schema, const QString &name) const;
 
+    // What the writers could not read while the output ran: the sequences
+    // whose positions a table's rows went without (the role logged on may
+    // neither read nor use them). The output takes them into its record.
+    QStringList unreadSequences;
+
 private:
     static QString key(const QString &schema, const QString &name);
     static QString key(const QString &schema, const QString &table, const QString &name);

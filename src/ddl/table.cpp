@@ -1,5 +1,6 @@
 #include "ddl/table.h"
 
+#include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/ddlscript.h"
 #include "ddl/sequence.h"
@@ -1739,8 +1740,15 @@ QStringList recreateSQL(
     const QString oldTable = tableText(before, nameCase);
     const QString newTable = tableText(after, nameCase);
     const QString backup = qualified(before.schema, o.backupName, nameCase);
-    if (o.keepData)
+    if (o.keepData) {
+        // Every row is copied, also those the table's own policies would
+        // hide from its owner (FORCE): the old table goes, and what its
+        // copy lacked would be lost with it. The owner reads past the
+        // policies once they are no longer forced on it.
+        if (before.forceRowSecurity)
+            addStatement(s, QStringLiteral("ALTER TABLE ") + oldTable + QStringLiteral(" NO FORCE ROW LEVEL SECURITY"));
         addStatement(s, QStringList{QStringLiteral("CREATE TABLE ") + backup, QStringLiteral("  AS SELECT * FROM ONLY ") + oldTable});
+    }
     // identity sequences go with the table: their state is kept beside the copy
     QStringList identityCols;
     for (const TableColumn &c : before.columns)
@@ -1928,10 +1936,13 @@ QStringList recreateSQL(
 }
 
 void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
-    const std::function<void(const QStringList &)> &write)
+    const std::function<void(const QStringList &)> &write, QStringList *unreadSequences)
 {
     // A batch's statements are a few hundred KB of text at most.
     constexpr qint64 batchRows = 1000;
+    // Every row or none: a role that row security shows only some rows is
+    // refused, not handed a part of the table.
+    const WholeRowsRead whole(conn);
     pg::Query q(&conn);
     q.setParamCreation(false);
     // the table's own rows: those of its children and partitions are
@@ -1982,15 +1993,51 @@ void dataScript(pg::Connection &conn, const TableDef &def, const QString &target
     // found through the target's column, so a copy's identity gets it and a
     // copy that has no sequence of the column (pg_get_serial_sequence gives
     // NULL) is left alone. One never used and at its start needs nothing.
-    QStringList parts;
+    // A role that may read the sequence (SELECT) reads it whole; one that
+    // may only use it (USAGE) reads where it stands as pg_sequences shows
+    // it (nothing while it was never used); one with neither reads nothing,
+    // and its sequence is named to the caller.
+    struct Seq {
+        QString column, name;
+    };
+    QVector<Seq> seqs;
     for (const TableColumn &c : def.columns) {
         const QString seq = c.identitySequence.isEmpty() ? c.ownedSequence : c.identitySequence;
         if (!seq.isEmpty())
+            seqs.push_back({c.name, seq});
+    }
+    if (seqs.isEmpty())
+        return;
+    // what this role may do with each, in one row
+    QStringList rights;
+    for (const Seq &sq : std::as_const(seqs))
+        rights << QStringLiteral("pg_catalog.has_sequence_privilege(CAST(%1 AS regclass), 'SELECT'), "
+                                 "pg_catalog.has_sequence_privilege(CAST(%1 AS regclass), 'USAGE')")
+                      .arg(QuoteLiteral(sq.name));
+    QStringList parts;
+    pg::Query r(&conn);
+    r.setParamCreation(false);
+    r.setSQL(QStringLiteral("SELECT ") + rights.join(QStringLiteral(", ")));
+    r.open();
+    for (int i = 0; i < seqs.size(); ++i) {
+        const Seq &sq = seqs.at(i);
+        const bool select = r.fields(2 * i).asBoolean();
+        const bool usage = r.fields(2 * i + 1).asBoolean();
+        if (select)
             parts << QStringLiteral("SELECT %1::text, s.last_value, s.is_called FROM %2 s "
                                     "WHERE s.is_called OR s.last_value <> (SELECT p.seqstart FROM pg_catalog.pg_sequence p "
                                     "WHERE p.seqrelid = CAST(%3 AS regclass))")
-                         .arg(QuoteLiteral(c.name), seq, QuoteLiteral(seq));
+                         .arg(QuoteLiteral(sq.column), sq.name, QuoteLiteral(sq.name));
+        else if (usage)
+            parts << QStringLiteral("SELECT %1::text, s.last_value, true FROM pg_catalog.pg_sequences s "
+                                    "JOIN pg_catalog.pg_class c ON c.relname = s.sequencename "
+                                    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace AND n.nspname = s.schemaname "
+                                    "WHERE c.oid = CAST(%2 AS regclass) AND s.last_value IS NOT NULL")
+                         .arg(QuoteLiteral(sq.column), QuoteLiteral(sq.name));
+        else if (unreadSequences)
+            *unreadSequences << sq.name;
     }
+    r.close();
     if (parts.isEmpty())
         return;
     pg::Query p(&conn);

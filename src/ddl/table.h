@@ -326,8 +326,14 @@ QString backupTableName(const QString &table, const QDateTime &now);
 // the reading part-way comes after some batches have been written. After
 // the rows, the last batch sets the sequences of the target's serial and
 // identity columns to where the table's stand.
+// The rows are read with row security off: a table whose policies hide rows
+// from the role logged on is refused (the server's error is thrown), never
+// written in part. A sequence position is read as any role that may use the
+// sequence can; the sequences this role may not read (nor use) are added to
+// `unreadSequences` (as the table's definition names them) and get no
+// statement.
 void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
-    const std::function<void(const QStringList &)> &write);
+    const std::function<void(const QStringList &)> &write, QStringList *unreadSequences = nullptr);
 
 // Where the data script of a table goes (the folder ends with a separator):
 // mode 1: one file per table, "<schema>/DATA/<table>.SQL" or, with the

@@ -628,6 +628,40 @@ private slots:
                  QStringLiteral("CREATE INDEX \"line item_qty\" ON app.\"line item\" USING btree (qty)"));
     }
 
+    // A table whose policies are forced on its owner keeps every row through
+    // its re-creation by that owner, those the policies hide from it too, and
+    // comes back with its policies forced as before.
+    void recreationKeepsRowsHiddenFromTheOwner()
+    {
+        const QString owner = QStringLiteral("tc_forced_") + QString::number(QCoreApplication::applicationPid());
+        exec(QStringLiteral(
+            "CREATE ROLE %1; GRANT CREATE, USAGE ON SCHEMA app TO %1;"
+            "CREATE TABLE app.forced (id int, who text, v int);"
+            "INSERT INTO app.forced VALUES (1, 'seen', 10), (2, 'hidden', 20);"
+            "ALTER TABLE app.forced OWNER TO %1;"
+            "ALTER TABLE app.forced ENABLE ROW LEVEL SECURITY; ALTER TABLE app.forced FORCE ROW LEVEL SECURITY;"
+            "CREATE POLICY seen_only ON app.forced USING (who = 'seen');").arg(owner));
+        exec(QStringLiteral("SET ROLE ") + owner);
+        const ddl::TableDef before =
+            ddl::loadTableDef(conn, QStringLiteral("app"), QStringLiteral("forced"), sqltext::NameCase::Quoted);
+        ddl::TableDef after = before;
+        after.columns.move(2, 0);   // v first
+        ddl::RecreateOptions o;
+        o.backupName = QStringLiteral("forced_0101000000");
+        const QStringList script = ddl::recreateSQL(before, after, o, sqltext::NameCase::Quoted);
+        const bool ran = run(script);
+        exec(QStringLiteral("RESET ROLE"));
+        QVERIFY2(ran, qPrintable(script.join(QLatin1Char('\n'))));
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(id || who || v, ',' ORDER BY id) FROM app.forced")),
+                 QStringLiteral("1seen10,2hidden20"));
+        QCOMPARE(outside(QStringLiteral("SELECT relrowsecurity::text || relforcerowsecurity::text || "
+                                        "(SELECT count(*) FROM pg_policy WHERE polrelid = c.oid) "
+                                        "FROM pg_class c WHERE oid = 'app.forced'::regclass")),
+                 QStringLiteral("truetrue1"));
+        exec(QStringLiteral("DROP TABLE app.forced; DROP TABLE IF EXISTS app.forced_0101000000;"
+                            "REVOKE ALL ON SCHEMA app FROM %1; DROP ROLE %1").arg(owner));
+    }
+
     // The rows a copy takes are the table's own: a parent's children keep
     // theirs, and a partitioned table gives none (it holds none itself, and
     // its copy has no partition to take them).

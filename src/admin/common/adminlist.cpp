@@ -290,7 +290,13 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
             }
             qxtext::CheckedFile out(path, !one);
             BeginScriptFile(out.device(), GetFileEncoding());
-            session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), 0, QString());
+            if (!session->OutputScript(type, QString(), item->Caption(), out.device(), QString(), QString(), 0, QString())) {
+                // gone since the list was read: its file is put back as it
+                // was found, the row stays selected and is told not written
+                record.Failed << TRunRecord::failureLine(ShownName(item->Caption()),
+                                                         QStringLiteral("オブジェクトが存在しません。"));
+                continue;
+            }
             if (grants && ScriptOption.Grant) {
                 if (ScriptOption.GrantMode == 0 || one) {
                     objops::OutputGrant(session, item->Caption(), QStringLiteral("%"), out.device(), 2, QString(), QString());

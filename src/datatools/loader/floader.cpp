@@ -2,6 +2,7 @@
 
 #include "core/ui/qxnamebox.h"
 
+#include "ddl/catalogpath.h"
 #include "ddl/datatools.h"
 #include "datatools/common/ftoolbase.h"
 #include "datatools/common/listpair.h"
@@ -680,10 +681,10 @@ QVector<TfrmLoader::TCopyJob> TfrmLoader::UnloadScript()
             if (partitioned.value(i))
                 script.push_back({ddl::copySelectToStatement(t, columns, queryOptions), file,
                     sqltext::quoteCatalogIdent(t.schema, sqltext::NameCase::Quoted) + QLatin1Char('.')
-                        + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted)});
+                        + sqltext::quoteCatalogIdent(t.name, sqltext::NameCase::Quoted), true});
             else
                 script.push_back({ddl::copyTableToStatement(t, columns, withOids.value(i) ? options : optionsWithoutOids),
-                                  file, QString()});
+                                  file, QString(), true});
         }
     } else {
         const bool scs = s ? s->dbsMain.standardConformingStrings() : true;
@@ -835,6 +836,9 @@ bool TfrmLoader::RunScript(const QVector<TCopyJob> &Jobs, bool Unload)
             qint64 rows = 0;
             {
                 Copying shown(target, Unload);
+                std::optional<ddl::WholeRowsRead> whole;
+                if (Unload && job.WholeTable)
+                    whole.emplace(s->dbsMain);
                 rows = Unload ? unloadInto(&s->dbsMain, sql, job.File) : loadFrom(&s->dbsMain, sql, job.File);
             }
             FLog->Done(rows);

@@ -111,6 +111,10 @@ public:
         QStringList Statement;
         QString File;
         QString Target;
+        // A table unloaded whole (not the user's own query): read with row
+        // security off, so a role whose policies hide rows is refused
+        // rather than given part of the table.
+        bool WholeTable = false;
     };
     // The copies a run of the page would make (after the checks).
     QVector<TCopyJob> UnloadScript();

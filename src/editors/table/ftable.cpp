@@ -1135,6 +1135,9 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
     const bool rowsHere = ScriptOption.InsertMode == 0 || ScriptOption.OneScript;
+    // (the sequences whose positions this role cannot read are told by the
+    // output that runs this script)
+    QStringList *unread = session->ScriptCache ? &session->ScriptCache->unreadSequences : nullptr;
     if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
@@ -1143,7 +1146,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             if (file && file->error() != QFileDevice::NoError)
                 throw writeFailure(*file, errno);
         };
-        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write, unread);
         if (!afterRows.isEmpty())
             write(afterRows);
         return;
@@ -1177,7 +1180,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         WriteScriptFileText(rows, file->device(), GetFileEncoding());
         file->check();
     };
-    ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write);
+    ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write, unread);
     if (afterElsewhere)
         plan->afterRows(afterRows);
     else if (!afterRows.isEmpty())

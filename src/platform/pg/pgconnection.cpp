@@ -192,6 +192,24 @@ void Connection::connect()
     m_cancel.reset(PQgetCancel(conn.get()), PQfreeCancel);
     m_conn = std::move(conn);
     m_lost = false;
+    // Servers before 12 send a float with 15 digits (real with 6) unless
+    // asked for more: rounded, a value no longer reads back as itself, and a
+    // row found by its values (a grid's write-back on a table without a key)
+    // may be another row. Every session gets every digit, as later servers
+    // send by default; every reader (grid, copy, script, workbook, unload)
+    // works on a session made here.
+    if (PQserverVersion(m_conn.get()) < 120000) {
+        try {
+            execute(QStringLiteral("SET extra_float_digits = 3"));
+        } catch (const Error &e) {
+            // Esc or a link gone during the log-on ends it; a server that
+            // does not know the setting keeps its own digits
+            if (e.isCancel() || e.isConnectionLost() || !connected()) {
+                disconnect();
+                throw;
+            }
+        }
+    }
 }
 
 void Connection::disconnect()

@@ -459,21 +459,23 @@ QWidget *TObjectSession::OpenObject(ObjectKind::Code ObjectType, const QString &
     return nullptr;
 }
 
-void TObjectSession::OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
+bool TObjectSession::OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                                   QIODevice *Stream, const QString &NewSchema,
                                   const QString &NewObjectName, quint32 p_intOID, const QString &p_strTblNm)
 {
     const ObjectKind::Code code = ObjectType == ObjectKind::Users ? ObjectKind::User : ObjectType;
     const auto it = scriptProcs().constFind(code);
     if (it == scriptProcs().constEnd() || !*it)
-        return;
+        return false;
     try {
         (*it)(SessionForm(), Schema, ObjectName, Stream, NewSchema, NewObjectName, p_intOID, p_strTblNm);
     } catch (const qxui::EAbort &) {
-        // A writer stops silently where there is nothing (more) to write;
-        // any other failure reaches the caller, so a script that could not be
-        // read is never reported as written.
+        // A writer stops silently, before writing anything, where the object
+        // is not there (any more); any other failure reaches the caller, so a
+        // script that could not be read is never reported as written.
+        return false;
     }
+    return true;
 }
 
 // ---- DDL history files ----------------------------------------------------------------

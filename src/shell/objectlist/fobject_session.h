@@ -106,7 +106,10 @@ public:
     QWidget *OpenObject(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                         TOpenMode OpenMode, bool ShowRefObject, int DefTopRecord, quint32 p_intOID,
                         const QString &p_strTblNm);
-    void OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
+    // Writes the object's script to Stream. False when its writer wrote
+    // nothing and stopped silently (the object is no longer there); any other
+    // failure is thrown.
+    bool OutputScript(ObjectKind::Code ObjectType, const QString &Schema, const QString &ObjectName,
                       QIODevice *Stream, const QString &NewSchema, const QString &NewObjectName,
                       quint32 p_intOID, const QString &p_strTblNm);
 

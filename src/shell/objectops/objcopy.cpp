@@ -423,7 +423,7 @@ QStringList objectCopyLines(const TCopyObjectList &e, const QString &text, const
 // references the table references the copy), the constraints never
 // checked against the rows (NOT VALID), and the identity sequences set to
 // where the original's stand.
-QStringList tableCopyScript(TfrmObject *src, const ddl::TableDef &loaded, const QString &target, const QString &newName,
+QStringList tableCopyScript(TfrmObject *w, const ddl::TableDef &loaded, const QString &target, const QString &newName,
                             bool withIndex, bool withData, const QVector<QPair<QString, QString>> &indexNames)
 {
     const sqltext::NameCase nameCase = qxNameCase();
@@ -442,7 +442,9 @@ QStringList tableCopyScript(TfrmObject *src, const ddl::TableDef &loaded, const 
     QStringList lines = ddl::createSQL(copy, nameCase, o);
     QStringList positions;
     if (withData)
-        lines << ddl::copyRowsSQL(src->dbsMain, {loaded.schema, loaded.name}, {target, newName}, nameCase, &positions);
+        // (read by the session that runs the script: its row security is
+        // what the copy's transaction turns off)
+        lines << ddl::copyRowsSQL(w->dbsMain, {loaded.schema, loaded.name}, {target, newName}, nameCase, &positions);
     lines << ddl::notValidSQL(copy, nameCase, o) << positions;
     return lines;
 }
@@ -563,7 +565,7 @@ void actPasteExecute(TObjectListPart *part)
         QStringList lines;
         if (e.ObjectType == ObjectKind::Table) {
             if (table.found)
-                lines = tableCopyScript(src, table, target, newName, withIndex, withData, indexNames);
+                lines = tableCopyScript(w, table, target, newName, withIndex, withData, indexNames);
         } else {
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);

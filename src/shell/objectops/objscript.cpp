@@ -547,6 +547,16 @@ void actScriptExecute(TObjectListPart *part)
     // written stay selected.
     TRunRecord record(TRunRecord::Scripts);
     const auto nameOf = [](const TqxListItem *item) { return item->SubItem(0) + QLatin1Char('.') + item->Caption(); };
+    QList<TqxListItem *> missing;   // rows whose objects are gone: left selected
+    // Sequences of the tables written whose positions the role logged on
+    // may not read: the rows went out without them, and the record says so.
+    QStringList unreadSequences;
+    const auto noteUnreadSequences = [&] {
+        if (unreadSequences.isEmpty())
+            return;
+        record.Note += QStringLiteral("\n次のシーケンスは値を読む権限がないため、位置を出力していません。\n")
+            + unreadSequences.join(QLatin1Char('\n'));
+    };
     int handled = 0;
     try {
         handled = part->ForEachRow(
@@ -638,13 +648,24 @@ void actScriptExecute(TObjectListPart *part)
                 const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
                 if (aheadOfRow.contains(row))
                     WriteScriptFileText(aheadOfRow.value(row), script, encoding);
-                if (!member)
-                    w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
-                                    kind == QLatin1String("FUNCTION") ? item->SubItem(8).toUInt() : 0,
-                                    (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
-                                     || kind == QLatin1String("CONSTRAINT"))
-                                        ? item->SubItem(11)
-                                        : QString());
+                if (!member
+                    && !w->OutputScript(GetObjectTypeCode(kind), schema, name, script, QString(), QString(),
+                                        kind == QLatin1String("FUNCTION") ? item->SubItem(8).toUInt() : 0,
+                                        (kind == QLatin1String("TRIGGER") || kind == QLatin1String("RULE")
+                                         || kind == QLatin1String("CONSTRAINT"))
+                                            ? item->SubItem(11)
+                                            : QString())) {
+                    // Gone since the list was read: its writer wrote nothing
+                    // and its own file is put back as it was found. It is
+                    // told as not written and its row stays selected.
+                    record.Failed << TRunRecord::failureLine(nameOf(item), QStringLiteral("オブジェクトが存在しません。"));
+                    missing << item;
+                    return;
+                }
+                if (w->ScriptCache && !w->ScriptCache->unreadSequences.isEmpty()) {
+                    unreadSequences << w->ScriptCache->unreadSequences;
+                    w->ScriptCache->unreadSequences.clear();
+                }
                 // (a table without rows has no file of them)
                 if (!dataPath.isEmpty() && !dataOrder.contains(dataPath) && QFileInfo::exists(dataPath))
                     dataOrder << dataPath;
@@ -709,7 +730,10 @@ void actScriptExecute(TObjectListPart *part)
         record.noteError(nameOf(ordered.at(std::max(position, 1) - 1)), e);
         for (qsizetype i = position; i < ordered.size(); ++i)
             record.NotRun << nameOf(ordered.at(i));
+        part->lstObject->SelectItems(missing);
         const bool putBack = oneFile != nullptr;
+        if (!putBack)
+            noteUnreadSequences();
         if (putBack) {
             // nothing of the run is in the file: every row it went over
             // is not written, and back in the selection
@@ -730,14 +754,17 @@ void actScriptExecute(TObjectListPart *part)
             return;
         throw;
     }
+    part->lstObject->SelectItems(missing);
     for (qsizetype i = handled; i < ordered.size(); ++i)
         record.NotRun << nameOf(ordered.at(i));
     record.Stopped = !record.NotRun.isEmpty();
     ahead.reset();
     for (auto &common : grantFiles)
         common.second->finish();
-    if (oneFile)
+    // (an output that wrote no object leaves its one file as it was found)
+    if (oneFile && !record.Done.isEmpty())
         oneFile->finish();
+    oneFile.reset();
     const bool after = afterFile != nullptr;
     if (afterFile) {
         afterFile->finish();
@@ -773,6 +800,7 @@ void actScriptExecute(TObjectListPart *part)
     if (after && orderWritten)
         record.Note += QStringLiteral("\n外部キーと検証されていない制約は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"
                                       "\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
+    noteUnreadSequences();
     record.tell();
 }
 

@@ -244,10 +244,6 @@ private slots:
             const char *type;    // the Python type openpyxl reads
             const char *value;   // its repr (dates: isoformat)
             bool textFormat;     // formatted "@"
-            // the value where the server is older than 12, when it differs:
-            // those write a float with 15 significant digits (their
-            // extra_float_digits 0), and the cell keeps what was written
-            const char *valueBefore12 = nullptr;
         };
         const Case cases[] = {
             {"'0012'::citext", "str", "'0012'", true},
@@ -262,8 +258,10 @@ private slots:
             {"'13:45:30'::time", "time", "13:45:30", false},
             {"'1899-12-31'::date", "str", "'1899-12-31'", false},
             {"'infinity'::date", "str", "'infinity'", false},
-            {"0.1::float8 + 0.2::float8", "float", "0.30000000000000004", false, "0.3"},
-            {"123456789.12345679::float8", "float", "123456789.12345679", false, "123456789.123457"},
+            // every digit on every server (those before 12 round unless
+            // the session asks for them)
+            {"0.1::float8 + 0.2::float8", "float", "0.30000000000000004", false},
+            {"123456789.12345679::float8", "float", "123456789.12345679", false},
             {"'NaN'::float8", "str", "'NaN'", false},
             {"42", "int", "42", false},
             {"12.5::numeric", "float", "12.5", false},
@@ -305,8 +303,7 @@ for c in cells:
             QVERIFY2(got.size() == 4, qPrintable(lines[i]));
             const QString what = QString::fromLatin1(c.expr) + QStringLiteral(": ") + lines[i];
             QVERIFY2(got[0] == QLatin1String(c.type), qPrintable(what));
-            const char *value = c.valueBefore12 && qxtest::serverVersion() < 120000 ? c.valueBefore12 : c.value;
-            QVERIFY2(got[1] == QLatin1String(value), qPrintable(what));
+            QVERIFY2(got[1] == QLatin1String(c.value), qPrintable(what));
             QVERIFY2((got[2] == QLatin1String("@")) == c.textFormat, qPrintable(what));
             const bool date = QByteArray(c.type) == "datetime" || QByteArray(c.type) == "time";
             QVERIFY2((got[3] == QLatin1String("True")) == date, qPrintable(what));

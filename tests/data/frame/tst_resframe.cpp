@@ -96,7 +96,8 @@ private slots:
                        "CREATE TABLE child(id int PRIMARY KEY, parent int REFERENCES par DEFERRABLE INITIALLY DEFERRED,"
                        "  n int NOT NULL DEFAULT 0, u int UNIQUE DEFERRABLE INITIALLY DEFERRED);"
                        "CREATE TABLE mine(id int PRIMARY KEY, name text, note text);"
-                       "CREATE TABLE ins_t(id int PRIMARY KEY, name text);");
+                       "CREATE TABLE ins_t(id int PRIMARY KEY, name text);"
+                       "CREATE TABLE near_t(f float8, r real, tag text);");
         m_conn = connect();
     }
 
@@ -884,6 +885,51 @@ private slots:
         QCOMPARE(m->State(), TDataSetState::dsBrowse);
         QCOMPARE(scalar("SELECT name || '/' || note FROM mine WHERE id = 1"), QString("mine/their note"));
         QCOMPARE(scalar("SELECT name || '/' || note FROM mine WHERE id = 2"), QString("n2/x2"));
+    }
+
+    // Without a key the row written back is found by its values as read:
+    // two rows alike but for floats that differ only in their last digits
+    // (a server before 12 rounds both to "0.3" and "1" unless the session
+    // asks for every digit) stay two rows. Editing the second row by keys
+    // changes it alone, and deleting it by keys leaves the first as it was.
+    void keylessRowsApartByEveryDigit()
+    {
+        qxtest::execOn(m_db, "TRUNCATE near_t; INSERT INTO near_t VALUES "
+                             "(0.3, 1, 't'), (0.30000000000000004, 1.0000001, 't')");
+        makeFrame(QStringLiteral("frmSQL1"));
+        openFrame("SELECT f, r, tag FROM near_t ORDER BY f");
+        TqxDBGridV *g = m_frame->grdData1;
+        TqxGridModel *m = m_frame->Model();
+        QApplication::setActiveWindow(m_owner.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        QStringList told;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            told << r.text;
+            qxui::DialogAnswer a;
+            a.button = r.buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok;
+            return a;
+        });
+        const QString rows = QStringLiteral(
+            "SELECT string_agg(tag || ':' || (f = 0.3::float8) || (f = 0.30000000000000004::float8)"
+            " || (r = 1::real) || (r = 1.0000001::real), ' ' ORDER BY f) FROM near_t");
+
+        QVERIFY(qxtest::clickCell(g, m->index(1, 2)));
+        QTest::keyClicks(g, "c");
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : g->findChildren<QLineEdit *>("InplaceEditor"))
+            if (e->isVisible())
+                editor = e;
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(g, Qt::Key_Up);
+        QCOMPARE(m->State(), TDataSetState::dsBrowse);
+        QCOMPARE(told, QStringList());
+        QCOMPARE(scalar(rows), QString("t:truefalsetruefalse c:falsetruefalsetrue"));
+
+        QVERIFY(qxtest::clickCell(g, m->index(1, 2)));
+        QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(scalar(rows), QString("t:truefalsetruefalse"));
+        QCOMPARE(m->rowCount(), 1);
     }
 
     // Past the last record of a result that can be written, Right, Tab from

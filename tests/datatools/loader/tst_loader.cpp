@@ -13,6 +13,7 @@
 #include "shell/options/qxradiogroup.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
+#include "platform/pg/pgquery.h"
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/editor/qxmemo.h"
@@ -788,6 +789,56 @@ private slots:
                      qPrintable(outcomes.value(QStringLiteral("(end)"))));
             QCOMPARE(outcomes.size(), 2);
         }
+    }
+
+    // A table unloaded whole is read as the server holds it, whoever is
+    // logged on: one whose policies show the role only one row of two is
+    // refused (never written in part) and the run says so, naming it; a
+    // table the role may read whole is unloaded beside it, and the
+    // session's row security setting is as it was.
+    void rowSecurityRefusesPartOfATable()
+    {
+        const QString role = QStringLiteral("ld_rls_") + QString::number(QCoreApplication::applicationPid());
+        qxtest::execOn(db, QStringLiteral(
+            "CREATE ROLE %1 LOGIN PASSWORD 'pw';"
+            "CREATE TABLE ld.rls_t(id int, who text); INSERT INTO ld.rls_t VALUES (1, '%1'), (2, 'other');"
+            "ALTER TABLE ld.rls_t ENABLE ROW LEVEL SECURITY;"
+            "CREATE POLICY mine ON ld.rls_t USING (who = current_user);"
+            "CREATE TABLE ld.open_t(a int); INSERT INTO ld.open_t SELECT generate_series(1, 3);"
+            "GRANT USAGE ON SCHEMA ld TO %1; GRANT SELECT ON ld.rls_t, ld.open_t TO %1;").arg(role));
+        const auto dropAll = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP TABLE ld.rls_t, ld.open_t; DROP OWNED BY %1; DROP ROLE %1").arg(role));
+        });
+        QTemporaryDir out;
+        QVERIFY(out.isValid());
+        TfrmMain main;
+        main.show();
+        const qxtest::ServerParams p = qxtest::server();
+        auto *session = new TfrmObject(&main, p.host, p.port, db, QStringLiteral("public"), role, QStringLiteral("pw"));
+        TfrmLoader *w = TfrmLoader::ShowWindow(session, {"ld", "ld"}, {"open_t", "rls_t"});
+        QVERIFY(w);
+        QCOMPARE(w->lstSelectTo->ItemCount(), 2);
+        typeInto(w->txtSaveDir, out.path());
+        click(w->rdoFormatTo->Button(0));
+        {
+            Answers answers;
+            LogUser user(&answers);
+            click(w->btnExec);
+            QVERIFY(!user.unexpectedStop);
+            QCOMPARE(answers.texts.size(), 2);
+            QVERIFY2(answers.texts.last().startsWith(QStringLiteral("COPY に失敗しました。\r\n\"ld\".\"rls_t\": "))
+                         && answers.texts.last().contains(QStringLiteral("row-level security")),
+                     qPrintable(answers.texts.last()));
+        }
+        QCOMPARE(linesIn(out.filePath(QStringLiteral("ld.open_t.dat"))), QStringLiteral("3"));
+        QCOMPARE(linesIn(out.filePath(QStringLiteral("ld.rls_t.dat"))), QStringLiteral("no file"));
+        pg::Query q(&session->dbsMain);
+        q.setSQL(QStringLiteral("SELECT current_setting('row_security')"));
+        q.open();
+        QCOMPARE(q.fields(0).asString(), QStringLiteral("on"));
+        q.close();
+        qxtest::discardWindow(w);
+        qxtest::closeSession(session);
     }
 
     // The log window of a run without errors: while the run goes on the

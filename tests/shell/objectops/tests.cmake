@@ -5,3 +5,4 @@ qx_add_test(tst_functionoid LABEL db gui SOURCES tst_functionoid.cpp LIBS qx_sql
 qx_add_test(tst_stoppedruns LABEL db gui SOURCES tst_stoppedruns.cpp LIBS qx_editors)
 qx_add_test(tst_tableroundtrip LABEL db gui SOURCES tst_tableroundtrip.cpp LIBS qx_editors)
 qx_add_test(tst_pasteroundtrip LABEL db gui SOURCES tst_pasteroundtrip.cpp LIBS qx_editors)
+qx_add_test(tst_scriptasrole LABEL db gui SOURCES tst_scriptasrole.cpp LIBS qx_sqltools qx_editors)

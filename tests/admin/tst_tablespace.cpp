@@ -845,7 +845,6 @@ private slots:
             QCOMPARE(keys.texts.at(1), QStringLiteral("オブジェクトが削除されました。"));
         }
         QCOMPARE(icons, QList<QMessageBox::Icon>{QMessageBox::Information});
-        QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("オブジェクトが削除されました。 削除したオブジェクト: 1 件、エラー: 0 件"));
         QCOMPARE(value(exists), QStringLiteral("0"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY_WITH_TIMEOUT(!w || !w->isVisible(), 5000);

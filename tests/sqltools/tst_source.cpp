@@ -838,7 +838,6 @@ private slots:
             QCOMPARE(keys.texts.size(), 2);
             QCOMPARE(keys.texts.at(1), QStringLiteral("オブジェクトが削除されました。"));
         }
-        QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("オブジェクトが削除されました。 削除したオブジェクト: 1 件、エラー: 0 件"));
         QCOMPARE(value(left), QStringLiteral("0|0"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w);

@@ -609,7 +609,7 @@ void TfrmSource::Compile(QObject *)
     };
     try {
         ddl::TypeDef before;
-        if (remake) {
+        if (remake && type) {
             before = ddl::loadTypeDef(conn, Schema(), ObjectName());
             if (!before.found)
                 throw qxui::Error(GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')

@@ -499,4 +499,27 @@ QString functionDropSQL(const FunctionDef &def, bool cascade, sqltext::NameCase 
         + (cascade ? QStringLiteral(" CASCADE") : QString());
 }
 
+QStringList routineKeepSQL(
+    const QString &comment, const ObjectAcl &acl, const RoutineIdentity &made, sqltext::NameCase nameCase)
+{
+    QStringList s;
+    const FunctionDef def = identityDef(made);
+    if (!comment.isEmpty())
+        addStatement(s, QStringLiteral("COMMENT ON ") + routineKeyword(def) + QLatin1Char(' ')
+                            + routineSignature(def, sqltext::quoteCatalogIdent(made.schema, nameCase) + QLatin1Char('.'), nameCase)
+                            + QStringLiteral(" IS ") + QuoteLiteral(comment));
+    // GRANT and ALTER ... OWNER TO address an aggregate as a FUNCTION
+    const QString object = grantObjectText(ObjectKind::Function, made.schema, made.name, nameCase, made.arguments, made.kind);
+    ObjectAcl keep = acl;
+    if (keep.isDefault) {
+        // the defaults the new one has already: only the owner to give back
+        keep.entries.clear();
+    } else {
+        // the list is given whole, from nothing PUBLIC was given by default
+        addStatement(s, QStringLiteral("REVOKE ALL ON ") + object + QStringLiteral(" FROM PUBLIC"));
+    }
+    s << aclScript(ObjectKind::Function, object, keep, nameCase);
+    return s;
+}
+
 } // namespace ddl

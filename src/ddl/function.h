@@ -7,6 +7,7 @@
 //
 // Names are quoted in the `nameCase` each function is given.
 
+#include "ddl/acl.h"
 #include "ddl/objectref.h"
 #include "sqltext/sqlquote.h"
 
@@ -185,5 +186,14 @@ QStringList functionCreateLines(
     const FunctionDef &def, const QString &prefix, sqltext::NameCase nameCase, bool orReplace = false);
 // DROP FUNCTION / PROCEDURE / AGGREGATE with the identity arguments.
 QString functionDropSQL(const FunctionDef &def, bool cascade, sqltext::NameCase nameCase);
+
+// What a routine dropped and made again from a text (an aggregate on a
+// server without CREATE OR REPLACE AGGREGATE) would lose, given back to the
+// one made (`made`, named by its identity): the comment it had (`comment`,
+// when the text gave the new one none), its owner and its access list as
+// `acl` read them before the DROP; a new routine belongs to whoever ran the
+// text and lets PUBLIC execute it. Each statement is followed by a ";" line.
+QStringList routineKeepSQL(
+    const QString &comment, const ObjectAcl &acl, const RoutineIdentity &made, sqltext::NameCase nameCase);
 
 } // namespace ddl

@@ -1,5 +1,5 @@
 # What each module of the SQL tools may include (the check: cmake/modulecheck.cmake).
-qx_module(sqltools/adviser USES core ddl editors/ddlrun platform shell/controls shell/edit
+qx_module(sqltools/adviser USES core ddl editors/ddlrun editors/define platform shell/controls shell/edit
   shell/forms shell/main shell/objectlist sqltext sqltools/common sqltools/sqllog)
 qx_module(sqltools/builder USES core ddl platform shell/controls shell/help shell/objectlist sqltext)
 qx_module(sqltools/comment USES core data/excel ddl platform shell/controls shell/forms shell/main

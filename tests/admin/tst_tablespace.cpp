@@ -11,6 +11,7 @@
 #include "shell/controls/qxchklst.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
@@ -791,6 +792,62 @@ private slots:
                                       "WHERE t.spcname = '%1' AND a.privilege_type = 'CREATE' AND a.grantee <> t.spcowner")
                            .arg(tbs)),
                  QStringLiteral("\"%1\"").arg(roles.at(ticked)));
+        admintest::done(w, s);
+    }
+
+    // The window's 削除 is told as every window's drop: a tablespace that
+    // still holds a table is refused by the server, shown as an error, and
+    // the status bar says nothing was dropped (not what an earlier run left
+    // there); the window stays. Emptied, the tablespace goes.
+    void windowDeleteToldAsTheServerKeptIt()
+    {
+        const QString folder = serverFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString tbs = name("ts_w");
+        qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("CREATE TABLESPACE %1 LOCATION '%2'").arg(tbs, folder));
+        const auto dropMine = qScopeGuard([&] {
+            qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS held_in_ts_w"));
+            qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP TABLESPACE IF EXISTS %1").arg(tbs));
+        });
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE held_in_ts_w (id int) TABLESPACE %1").arg(tbs));
+        const QString exists = QStringLiteral("SELECT count(*) FROM pg_tablespace WHERE spcname = '%1'").arg(tbs);
+        TfrmObject *s = logon();
+        QPointer<TfrmTBS> w = TfrmTBS::Create(s, tbs, omDefine);
+        QVERIFY(qxtest::makeActive(w));
+        // what an earlier run left there
+        qxui::setStatusText(QStringLiteral("スクリプト実行が完了しました。 正常終了した文: 1 件、エラー: 0 件"));
+        QList<QMessageBox::Icon> icons;
+        const qxtest::DialogKeys::Step told = [&](QDialog *d) {
+            if (auto *m = qobject_cast<QMessageBox *>(d))
+                icons << m->icon();
+            QTest::keyClick(d, Qt::Key_Return);
+        };
+        {
+            qxtest::DialogKeys keys({qxtest::yesByKeys, told});
+            admintest::clickButton(w->tolMain, w->actDelete);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts.size(), 2, 20000);
+            QCOMPARE(keys.texts.at(0), QStringLiteral("オブジェクトを削除しますか？"));
+            QVERIFY2(keys.texts.at(1).contains(tbs), qPrintable(keys.texts.at(1)));
+        }
+        QCOMPARE(icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。 "
+                                "削除したオブジェクト: 0 件、エラー: 1 件"));
+        QCOMPARE(value(exists), QStringLiteral("1"));
+        QVERIFY(w && w->isVisible());
+
+        qxtest::execOn(db, QStringLiteral("DROP TABLE held_in_ts_w"));
+        icons.clear();
+        {
+            qxtest::DialogKeys keys({qxtest::yesByKeys, told});
+            admintest::clickButton(w->tolMain, w->actDelete);
+            QTRY_COMPARE_WITH_TIMEOUT(keys.texts.size(), 2, 20000);
+            QCOMPARE(keys.texts.at(1), QStringLiteral("オブジェクトが削除されました。"));
+        }
+        QCOMPARE(icons, QList<QMessageBox::Icon>{QMessageBox::Information});
+        QCOMPARE(value(exists), QStringLiteral("0"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(!w || !w->isVisible(), 5000);
         admintest::done(w, s);
     }
 

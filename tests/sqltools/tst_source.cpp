@@ -10,6 +10,7 @@
 #include "shell/objectlist/fobject.h"
 #include "sqltools/procexec/fexecproc.h"
 #include "shell/controls/qxcomctrls.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/help/qxhhelp.h"
 #include "core/editor/qxmemo.h"
@@ -745,6 +746,101 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT string_agg(n::text, ',') FROM public.calls")), QStringLiteral("7"));
         exec->close();
         discard(p);
+    }
+
+    // An aggregate changed from its window on every server: where the
+    // server cannot replace one (before 12) it is dropped and made again in
+    // one transaction, keeping its comment, owner and privileges; compiled
+    // twice, the second compile works from what the first made. One that
+    // another session made again since the window read it is not dropped:
+    // the compile is refused and the other session's aggregate stays.
+    void aggregateCompileKeepsTheRest()
+    {
+        qxtest::execOn(db, QStringLiteral(R"SQL(
+            CREATE AGGREGATE public."Sub total"(int) (SFUNC = int4pl, STYPE = int, INITCOND = '0');
+            COMMENT ON AGGREGATE public."Sub total"(int) IS '小計';
+            REVOKE EXECUTE ON FUNCTION public."Sub total"(int) FROM PUBLIC;
+            GRANT EXECUTE ON FUNCTION public."Sub total"(int) TO %1 WITH GRANT OPTION;
+            ALTER AGGREGATE public."Sub total"(int) OWNER TO %1;
+        )SQL").arg(role));
+        const QString signature = QStringLiteral("public.\"Sub total\"(int)");
+        // the comment, the owner, and who holds which privilege
+        const QString kept = QStringLiteral(
+            "SELECT concat_ws('|', obj_description(p.oid, 'pg_proc'), pg_get_userbyid(p.proowner), "
+            "(SELECT string_agg(g, ',' ORDER BY g) FROM (SELECT CASE WHEN a.grantee = 0 THEN 'public' "
+            "ELSE pg_get_userbyid(a.grantee) END || ':' || a.privilege_type || ':' || a.is_grantable AS g "
+            "FROM aclexplode(coalesce(p.proacl, acldefault('f', p.proowner))) a) x)) "
+            "FROM pg_proc p WHERE p.oid = '%1'::regprocedure").arg(signature);
+        const QString initial = QStringLiteral("SELECT agginitval FROM pg_aggregate WHERE aggfnoid = '%1'::regprocedure").arg(signature);
+        const QString before = value(kept);
+        QCOMPARE(before, QStringLiteral("小計|%1|%1:EXECUTE:true").arg(role));
+
+        QPointer<TfrmSource> w = openFunction(signature);
+        QVERIFY(w);
+        for (const QString &typed : {QStringLiteral("1"), QStringLiteral("2")}) {
+            caretToEndOf(w->txtSource, QStringLiteral("INITCOND"));
+            QTest::keyClick(w->txtSource, Qt::Key_Left);
+            QTest::keyClicks(w->txtSource, typed);
+            QCOMPARE(click(w->tolMain, w->actCompile), QStringList{QStringLiteral("コンパイルは正常に終了しました。")});
+            QCOMPARE(value(initial), typed == QLatin1String("1") ? QStringLiteral("01") : QStringLiteral("012"));
+            QCOMPARE(value(kept), before);
+            QVERIFY(!w->Modified());
+        }
+
+        // made again by another session: the window's aggregate is gone.
+        // Where it would be dropped the compile stops there; where the text
+        // replaces, the other aggregate is replaced only when the user says
+        // so (not here)
+        qxtest::execOn(db, QStringLiteral("DROP AGGREGATE public.\"Sub total\"(int);"
+                                          "CREATE AGGREGATE public.\"Sub total\"(int) (SFUNC = int4pl, STYPE = int, INITCOND = '7')"));
+        caretToEndOf(w->txtSource, QStringLiteral("INITCOND"));
+        QTest::keyClick(w->txtSource, Qt::Key_Left);
+        QTest::keyClicks(w->txtSource, QStringLiteral("3"));
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(qxtest::serverVersion() >= 120000
+                     ? messages.first().startsWith(QStringLiteral("次の関数は既に存在します。置き換えますか？"))
+                     : messages.first().contains(QStringLiteral("Sub total")) && messages.first().contains(QStringLiteral("が存在しません。")),
+                 qPrintable(messages.first()));
+        QCOMPARE(value(initial), QStringLiteral("7"));
+        QVERIFY(w->Modified());
+        discard(w);
+        qxtest::execOn(db, QStringLiteral("DROP AGGREGATE public.\"Sub total\"(int)"));
+    }
+
+    // The window's 削除 is told from the record of the drop, as every
+    // window's drop is: a function a view uses is refused, its error shown
+    // and the status bar says nothing was dropped (not what an earlier run
+    // left there); the window stays. With CASCADE ticked both go.
+    void deleteToldAsTheServerKeptIt()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.used_by_view() RETURNS int LANGUAGE sql AS 'SELECT 1';"
+                                          "CREATE VIEW public.over_function AS SELECT public.used_by_view() AS v"));
+        const QString left = QStringLiteral("SELECT (SELECT count(*) FROM pg_proc WHERE proname = 'used_by_view') || '|' || "
+                                            "(SELECT count(*) FROM pg_class WHERE relname = 'over_function')");
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.used_by_view()"));
+        QVERIFY(w);
+        qxui::setStatusText(QStringLiteral("スクリプト実行が完了しました。 正常終了した文: 1 件、エラー: 0 件"));
+        {
+            stattest::Answers keys({{stattest::Answer::Yes}, {}});
+            QTest::mouseClick(w->tolMain->widgetForAction(w->actDelete), Qt::LeftButton);
+            QCOMPARE(keys.texts.size(), 2);
+            QVERIFY2(keys.texts.at(1).contains(QStringLiteral("depend")), qPrintable(keys.texts.at(1)));
+        }
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。 "
+                                "削除したオブジェクト: 0 件、エラー: 1 件"));
+        QCOMPARE(value(left), QStringLiteral("1|1"));
+        QVERIFY(w && w->isVisible());
+        {
+            stattest::Answers keys({{stattest::Answer::Yes, true}, {}});
+            QTest::mouseClick(w->tolMain->widgetForAction(w->actDelete), Qt::LeftButton);
+            QCOMPARE(keys.texts.size(), 2);
+            QCOMPARE(keys.texts.at(1), QStringLiteral("オブジェクトが削除されました。"));
+        }
+        QCOMPARE(value(left), QStringLiteral("0|0"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w);
     }
 
     // Types named alike: " s8".ty8 beside s8.ty8, and s8." ty8" and

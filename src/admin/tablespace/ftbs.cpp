@@ -26,6 +26,7 @@
 #include "core/ui/qxsub_msg.h"
 #include "core/options/qxsub_option.h"
 #include "core/sql/qxsub_sqllines.h"
+#include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "platform/base/objectkind.h"
 
@@ -582,17 +583,13 @@ void TfrmTBS::DeleteTablespace()
         return;
     if (!qxdef::confirmDelete())
         return;
-    try {
+    {
+        // told as every window's drop: a refusal by the server is an error
+        // (the status bar says nothing was dropped), and the window stays
         adminlist::OutsideBlock outside(session);
-        qxui::WaitCursor wait;
-        outside.exec(ddl::tablespaceDropSQL(ObjectName(), qxNameCase()).constFirst());
-    } catch (const qxui::EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        ShowMsg(QString::fromUtf8(e.what()), MB_ICONINFORMATION);
-        return;
+        qxdef::dropObject(session, ShownName(ObjectName()), ddl::tablespaceDropSQL(ObjectName(), qxNameCase()).constFirst(),
+                          [&outside](const QString &statement) { outside.exec(statement); });
     }
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     SetModified(false);
     actClose->trigger();
 }

@@ -282,7 +282,10 @@ QStringList OfferedRules(const TColParams &c, const TDataGenContext &ctx)
     if (c.ServerValue || !DataGenTypes.contains(c.DataType))
         return {none};
     QStringList l;
-    if (!c.NotNull)
+    // an update leaves every column it is given no rule for as it is: a
+    // NOT NULL column too (an insert would leave it to the server, which
+    // refuses it without a default)
+    if (!c.NotNull || ctx.Mode == TDataGenMode::Update)
         l << none;
     l << SetTypeNames.at(seqKindOf(c.DataType)) << SetTypeNames.at(stVar);
     if (!isKey(c, ctx)) {

@@ -651,7 +651,10 @@ void TfrmDataGenerate::ModeChanged()
                        static_cast<QWidget *>(txtCountFrom), static_cast<QWidget *>(txtCountTo)})
         w->setEnabled(m == TDataGenMode::Parent);
     txtWhere->setEnabled(m == TDataGenMode::Update);
-    if (m == TDataGenMode::Normal) {
+    // a parent value has no parent row to come from outside the parent
+    // mode: the column is left unspecified rather than given NULL (an update
+    // would write NULL over it)
+    if (m != TDataGenMode::Parent) {
         for (int i = 0; i < FCols.size(); ++i) {
             if (FCols[i].SetType != stMaster)
                 continue;

@@ -44,12 +44,19 @@ bool confirmDelete(bool *cascade)
     return ShowMsgCheck(text, flags, items) == IDYES;
 }
 
-void dropObject(TfrmObject *session, const QString &name, const QString &statement)
+void dropObject(TfrmObject *session, const QString &name, const QString &statement,
+                const std::function<void(const QString &)> &exec, const char *done)
 {
-    TRunRecord record(TRunRecord::Drops);
+    TRunRecord::Words words = TRunRecord::Drops;
+    if (done)
+        words.Complete = done;
+    TRunRecord record(words);
     try {
         qxui::WaitCursor wait;
-        session->ExecuteSQL(statement);
+        if (exec)
+            exec(statement);
+        else
+            session->ExecuteSQL(statement);
     } catch (const std::exception &e) {
         record.noteError(name, e);
         if (record.Stopped) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QGridLayout;
 class QListWidget;
 class QWidget;
@@ -28,7 +30,11 @@ bool confirmDelete(bool *cascade = nullptr);
 // dropped it. When the server refused, the status bar says nothing was
 // dropped and the server's error is thrown on; Esc while it waited is told
 // as a stop and ends silently (EAbort). Either way the window stays.
-void dropObject(TfrmObject *session, const QString &name, const QString &statement);
+// `exec` sends the statement where the session's ExecuteSQL cannot (a
+// statement the server refuses inside a transaction block); `done`, when
+// given, is the word a drop that went through is told with.
+void dropObject(TfrmObject *session, const QString &name, const QString &statement,
+                const std::function<void(const QString &)> &exec = {}, const char *done = nullptr);
 // The window's Width and Height under GUI\<key>, read when the key exists
 // and written only while the window is in its normal state.
 void loadSize(QWidget *window, const QString &key);

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -272,6 +273,24 @@ void TfrmScriptOption::btnOkClick()
                 MB_ICONWARNING);
         txtDir->setFocus();
         return;
+    }
+    // The one file is opened, the scripts of a folder are written into it:
+    // a folder given for the file (or a file for the folder) is said here,
+    // before anything runs, not by the run failing to open it.
+    if (FOwner && chkOneScript->isChecked()) {
+        const QString file = txtDir->text();
+        if (file.endsWith(QLatin1Char('/')) || file.endsWith(QLatin1Char('\\')) || QFileInfo(file).isDir()) {
+            ShowMsg(QStringLiteral("出力ファイルにフォルダが指定されています。ファイル名を入力して下さい。"), MB_ICONWARNING);
+            txtDir->setFocus();
+            return;
+        }
+    } else if (FOwner) {
+        const QFileInfo folder(txtDir->text().trimmed());
+        if (folder.exists() && !folder.isDir()) {
+            ShowMsg(QStringLiteral("出力先にファイルが指定されています。フォルダを入力して下さい。"), MB_ICONWARNING);
+            txtDir->setFocus();
+            return;
+        }
     }
     const QString table = NameTableText();
     if (FOwner && cmbNameTable->isEnabled() && !table.isEmpty()) {

@@ -7,6 +7,7 @@
 
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
+#include "editors/define/qxdefhelp.h"
 
 #include "ddl/admin.h"
 #include "ddl/ddlscript.h"
@@ -693,9 +694,10 @@ void TfrmIndexAdviser::actDropIndexExecute()
     def.name = n->data(0, kIndexRole).toString();
     // quoted as the proposal that made it wrote it
     const QString drop = ddl::splitScript(ddl::dropIndexSQL(def, sqltext::NameCase::Quoted)).value(0);
-    OwnerForm()->ExecuteSQL(drop);
+    // told from the record of the drop, as every window's drop is: a
+    // refusal leaves the analysis as it stands
+    qxdef::dropObject(OwnerForm(), ShownName(def.name), drop, {}, qxwords::IndexDeleted);
     actExecExecute();
-    ShowMsg(QString::fromUtf8(qxwords::IndexDeleted), MB_ICONINFORMATION | MB_OK);
 }
 
 // ---------------------------------------------------------------------------

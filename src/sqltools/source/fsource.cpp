@@ -538,12 +538,16 @@ void TfrmSource::Compile(QObject *)
         s->SaveBeforeSource(Schema(), ObjectName(), ObjType(), L_intOID, QString());
 
     const bool type = ObjType() == ObjectKind::Type;
-    const bool runText = !type || IsNew() || FTextEdited;
-    // An existing type whose text was changed is dropped and made again
-    // from the text: what hangs on it (its comments, owner and privileges)
-    // is read inside the run's transaction, just before the DROP, never
-    // taken from what the window read earlier.
-    const bool remake = type && !IsNew() && FTextEdited;
+    // An aggregate cannot be replaced before server 12 (no CREATE OR
+    // REPLACE AGGREGATE): there it is made again as a type is.
+    const bool aggregateRemade =
+        !type && !IsNew() && FFunction.kind == QLatin1Char('a') && s->dbsMain.serverVersion() < 120000;
+    const bool runText = (!type && !aggregateRemade) || IsNew() || FTextEdited;
+    // An existing type (or such an aggregate) whose text was changed is
+    // dropped and made again from the text: what hangs on it (its comments,
+    // owner and privileges) is read inside the run's transaction, just
+    // before the DROP, never taken from what the window read earlier.
+    const bool remake = (type || aggregateRemade) && !IsNew() && FTextEdited;
     const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
     // The statements with the editor line each begins on (-1: not the editor's).
     QStringList statements;
@@ -572,7 +576,7 @@ void TfrmSource::Compile(QObject *)
     };
     auto privileges = [&] {
         QStringList grants;
-        if (remake && s->DBVer >= 90200)
+        if (remake && type && s->DBVer >= 90200)
             fraGrant->GetSourceReregist(grants);
         else
             fraGrant->GetSource(grants);
@@ -582,7 +586,12 @@ void TfrmSource::Compile(QObject *)
     if (!IsNew() && !remake) {
         grants = privileges();
         add(grants);
+    } else if (remake && !type) {
+        // the changes made on the privileges page, given after what the
+        // aggregate had
+        grants = privileges();
     }
+    quint32 remadeOid = 0;   // the aggregate made in the place of the window's
 
     pg::Connection &conn = s->dbsMain;
     conn.startTransaction();
@@ -600,7 +609,7 @@ void TfrmSource::Compile(QObject *)
     };
     try {
         ddl::TypeDef before;
-        if (remake) {
+        if (remake && type) {
             before = ddl::loadTypeDef(conn, Schema(), ObjectName());
             if (!before.found)
                 throw qxui::Error(GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
@@ -620,13 +629,55 @@ void TfrmSource::Compile(QObject *)
             if (s->DBVer >= 90200)
                 showGrants();
         }
+        ddl::FunctionDef routineBefore;
+        ddl::ObjectAcl aclBefore;
+        if (remake && !type) {
+            routineBefore = ddl::loadFunctionDef(conn, L_intOID);
+            if (!routineBefore.found)
+                throw qxui::Error(GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
+                                  + ShownName(ObjectName()) + QString::fromUtf8(qxwords::DoesNotExist));
+            // the text was made from the aggregate as the window read it
+            if (ddl::functionCreateLines(routineBefore, prefix, qxNameCase())
+                != ddl::functionCreateLines(FFunction, prefix, qxNameCase())) {
+                conn.rollback();
+                ShowMsg(QStringLiteral("画面を開いた後に集約関数の定義が変更されています。") + QStringLiteral("\r\n")
+                            + QString::fromUtf8(qxwords::RefreshThenChange),
+                        MB_ICONWARNING);
+                return;
+            }
+            aclBefore = ddl::loadObjectAcl(conn, ObjectKind::Function, Schema(), ObjectName(), L_intOID);
+            statements.prepend(ddl::functionDropSQL(ddl::identityDef(routineNow()), false, qxNameCase()));
+            startLines.prepend(-1);
+        }
         // The routines the text's OR REPLACE may take the place of: the
         // window's own function is meant to be; any other only when the
         // user says so (a new function's window is meant to make one).
-        const ddl::RoutineVersions named =
+        ddl::RoutineVersions named =
             type ? ddl::RoutineVersions() : ddl::routinesNamedBy(conn, txtSource->text());
         run();
-        if (remake) {
+        if (remake && !type) {
+            // the aggregate of the same name and arguments the text made
+            // takes what the dropped one had; a text that made another one
+            // instead is told below, as for a function
+            for (const ddl::FunctionDef &d : ddl::loadFunctionDefsByName(conn, {{Schema(), ObjectName()}}))
+                if (d.kind == QLatin1Char('a') && d.identityArguments == routineBefore.identityArguments
+                    && !named.oids.contains(d.oid))
+                    remadeOid = d.oid;
+            if (remadeOid) {
+                named.oids << remadeOid;
+                step = GetObjectTypeName(ObjType()) + QLatin1Char(' ') + ShownName(Schema()) + QLatin1Char('.')
+                     + ShownName(ObjectName());
+                const ddl::FunctionDef made = ddl::loadFunctionDef(conn, remadeOid);
+                const ddl::RoutineIdentity identity = ddl::routineIdentity(conn, remadeOid, qxNameCase());
+                if (!made.found || !identity.found)
+                    throw qxui::Error(step + QString::fromUtf8(qxwords::DoesNotExist));
+                step.clear();
+                add(ddl::routineKeepSQL(made.comment.isEmpty() ? routineBefore.comment : QString(), aclBefore, identity,
+                                        qxNameCase()));
+                add(grants);
+                run();
+            }
+        } else if (remake) {
             // what the DROP took and the new text does not make again; the
             // privileges start from a fresh type's defaults, which let
             // PUBLIC use it
@@ -663,7 +714,8 @@ void TfrmSource::Compile(QObject *)
                 return;
             }
         }
-        const QStringList replaced = ddl::routinesRewritten(conn, named, IsNew() ? 0 : L_intOID);
+        const QStringList replaced =
+            ddl::routinesRewritten(conn, named, IsNew() ? 0 : remadeOid ? remadeOid : L_intOID);
         if (!replaced.isEmpty()
             && ShowMsg(QStringLiteral("次の関数は既に存在します。置き換えますか？") + QStringLiteral("\r\n")
                            + replaced.join(QStringLiteral("\r\n")),
@@ -712,6 +764,11 @@ void TfrmSource::Compile(QObject *)
         ShowMsg(text, MB_ICONERROR);
         return;
     }
+    if (remadeOid) {
+        // the window stands for the aggregate made in the old one's place
+        L_intOID = remadeOid;
+        FWindowKey = routineKey(s, L_intOID);
+    }
     TqxDefineForm::ShowCompiled(conn);
     if (IsNew() && ObjType() == ObjectKind::Function) {
         if (!madeFunction)
@@ -741,8 +798,12 @@ void TfrmSource::Compile(QObject *)
             FType = now;
         if (s->DBVer >= 90200)
             showGrants();
-    } else if (!grants.isEmpty()) {
-        showGrants();
+    } else {
+        // what the next compile compares with: the routine as it is now
+        if (const ddl::FunctionDef now = ddl::loadFunctionDef(s->dbsMain, L_intOID); now.found)
+            FFunction = now;
+        if (!grants.isEmpty() || remadeOid)
+            showGrants();
     }
     updateActions();
 }
@@ -755,14 +816,12 @@ void TfrmSource::actDeleteExecute()
     TfrmObject *s = OwnerForm();
     if (!s)
         return;
-    {
-        qxui::WaitCursor wait;
-        // a function is the one of the window's oid, named as it is now
-        s->ExecuteSQL(ObjType() == ObjectKind::Function
+    // a function is the one of the window's oid, named as it is now; told
+    // from the record of the drop, as every window's drop is
+    qxdef::dropObject(s, ShownName(ObjectName()),
+                      ObjType() == ObjectKind::Function
                           ? ddl::functionDropSQL(ddl::identityDef(routineNow()), cascade, qxNameCase())
                           : ddl::typeDropSQL(FType, cascade, qxNameCase()));
-    }
-    ShowMsg(QString::fromUtf8(qxwords::ObjectDeleted), MB_ICONINFORMATION);
     TqxForm::SetModified(false);
     CloseWindow();
 }

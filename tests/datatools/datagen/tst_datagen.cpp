@@ -553,35 +553,40 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("notNull");
         QTest::addColumn<bool>("primary");
-        QTest::addColumn<bool>("parent");
+        QTest::addColumn<int>("mode");   // TDataGenMode
         QTest::addColumn<QStringList>("rules");
-        QTest::newRow("nullable integer") << "integer" << false << false << false
+        QTest::newRow("nullable integer") << "integer" << false << false << int(TDataGenMode::Normal)
             << QStringList{"未指定", "連番", "固定値", "乱数値(数値)", "選択値", "テンプレート", "リンクテーブル値"};
-        QTest::newRow("not null text") << "text" << true << false << false
+        QTest::newRow("not null text") << "text" << true << false << int(TDataGenMode::Normal)
             << QStringList{"連番", "固定値", "乱数値(文字)", "選択値", "テンプレート", "リンクテーブル値"};
-        QTest::newRow("primary key") << "integer" << true << true << false
+        QTest::newRow("primary key") << "integer" << true << true << int(TDataGenMode::Normal)
             << QStringList{"連番", "固定値", "リンクテーブル値"};
-        QTest::newRow("primary key, parent mode") << "integer" << true << true << true
+        QTest::newRow("primary key, parent mode") << "integer" << true << true << int(TDataGenMode::Parent)
             << QStringList{"連番", "固定値", "リンクテーブル値", "親テーブル値"};
-        QTest::newRow("timestamp") << "timestamp without time zone" << false << false << false
+        QTest::newRow("timestamp") << "timestamp without time zone" << false << false << int(TDataGenMode::Normal)
             << QStringList{"未指定", "連番(日時)", "固定値", "乱数値(日時)", "選択値", "テンプレート", "リンクテーブル値"};
-        QTest::newRow("date") << "date" << true << false << false
+        QTest::newRow("date") << "date" << true << false << int(TDataGenMode::Normal)
             << QStringList{"連番(日付)", "固定値", "乱数値(日付)", "選択値", "テンプレート", "リンクテーブル値"};
-        QTest::newRow("time") << "time without time zone" << false << false << false
+        QTest::newRow("time") << "time without time zone" << false << false << int(TDataGenMode::Normal)
             << QStringList{"未指定", "連番(時間)", "固定値", "乱数値(時間)", "選択値", "テンプレート", "リンクテーブル値"};
-        QTest::newRow("other type") << "boolean" << true << false << true << QStringList{"未指定"};
+        // an update leaves any column unspecified, a NOT NULL one too
+        QTest::newRow("not null text, update") << "text" << true << false << int(TDataGenMode::Update)
+            << QStringList{"未指定", "連番", "固定値", "乱数値(文字)", "選択値", "テンプレート", "リンクテーブル値"};
+        QTest::newRow("not null date, update") << "date" << true << false << int(TDataGenMode::Update)
+            << QStringList{"未指定", "連番(日付)", "固定値", "乱数値(日付)", "選択値", "テンプレート", "リンクテーブル値"};
+        QTest::newRow("other type") << "boolean" << true << false << int(TDataGenMode::Parent) << QStringList{"未指定"};
     }
     void offered()
     {
         QFETCH(QString, type);
         QFETCH(bool, notNull);
         QFETCH(bool, primary);
-        QFETCH(bool, parent);
+        QFETCH(int, mode);
         QFETCH(QStringList, rules);
         TColParams c = col(type);
         c.NotNull = notNull;
         TDataGenContext ctx;
-        ctx.Mode = parent ? TDataGenMode::Parent : TDataGenMode::Normal;
+        ctx.Mode = TDataGenMode(mode);
         if (primary)
             ctx.Keys.Primary = {c.ColumnName};
         QCOMPARE(OfferedRules(c, ctx), rules);

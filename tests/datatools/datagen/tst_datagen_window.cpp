@@ -153,6 +153,8 @@ private slots:
             "CREATE TABLE app.small (id int PRIMARY KEY, s smallint NOT NULL, t text);"
             "CREATE TABLE app.pair2 (a int, b int, PRIMARY KEY (a, b));"
             "CREATE TABLE app.tpl (id int PRIMARY KEY, v text);"
+            "CREATE TABLE app.stock (id int PRIMARY KEY, pid int NOT NULL REFERENCES app.parent, qty int NOT NULL, note text);"
+            "INSERT INTO app.stock VALUES (1, 10, 5, 'n1'), (2, 20, 6, 'n2'), (3, 30, 7, 'n3');"
             "CREATE TABLE app.child2 (id int PRIMARY KEY, a int NOT NULL, b int NOT NULL CHECK (b <> -1), "
             " FOREIGN KEY (a, b) REFERENCES app.pair2);"
             "CREATE SCHEMA \" \"; CREATE TABLE \" \".t9 (pid int); CREATE TABLE \" \".\" \" (pid int);"));
@@ -376,6 +378,58 @@ private slots:
         QCOMPARE(asked.last().text, QStringLiteral("エラーが発生しました。WHERE句の指定に誤りがないかご確認ください。"));
         QCOMPARE(other(QStringLiteral("SELECT string_agg(id || name || note, ',' ORDER BY id) FROM app.emp")),
                  QStringLiteral("1*****n1,2*****n2,3cn3"));
+    }
+
+    // Masking one column of a table whose other columns are NOT NULL, one of
+    // them a foreign key that opened the window in the parent mode: in the
+    // update mode every column can be left unspecified, the parent value
+    // goes with the parent mode, and only the masked column changes.
+    void updateLeavesUnmaskedColumns()
+    {
+        QFile::remove(DataGenSettingsPath(QStringLiteral("app"), QStringLiteral("stock")));
+        auto w = open(QStringLiteral("stock"));
+        QVERIFY(w);
+        QVERIFY(w->rdoParent->isChecked());
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("pid"), 3), QStringLiteral("親テーブル値"));
+        QTest::mouseClick(w->rdoUpdate, Qt::LeftButton, Qt::NoModifier, QPoint(8, w->rdoUpdate->height() / 2));
+        QVERIFY(w->rdoUpdate->isChecked());
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("pid"), 3), QString());
+        QTest::keyClicks(w->txtWhere, QStringLiteral("id <= 2"));
+        pickColumn(w.get(), QStringLiteral("qty"));
+        chooseRule(w.get(), QStringLiteral("未指定"));
+        pickColumn(w.get(), QStringLiteral("note"));
+        chooseRule(w.get(), QStringLiteral("固定値"));
+        QTest::keyClicks(w->txtVar, QStringLiteral("'*****'"));
+        QCOMPARE(ruleOf(w.get(), QStringLiteral("qty"), 3), QStringLiteral("未指定"));
+        qxui::ScopedResponder yes(yesToAll());
+        click(w->tolMain, w->btnExec);
+        QCOMPARE(asked.last().text, QStringLiteral("データを更新します。よろしいですか？"));
+        const QStringList log = w->txtLog->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY2(log.contains(QStringLiteral("2 件のデータを確定")), qPrintable(log.join(QLatin1Char('|'))));
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(concat_ws('|', id, pid, qty, note), ',' ORDER BY id) FROM app.stock")),
+                 QStringLiteral("1|10|5|*****,2|20|6|*****,3|30|7|n3"));
+
+        // the same rules tried on a copy: the copy's rows show the other
+        // columns as the table has them
+        asked.clear();
+        w->pagMain->setCurrentWidget(w->tabOption);
+        pickColumn(w.get(), QStringLiteral("note"));
+        w->txtVar->setFocus();
+        QTest::keyClick(w->txtVar, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtVar, QStringLiteral("'#'"));
+        click(w->tolMain, w->btnTest);
+        QCOMPARE(asked.size(), 1);
+        pg::Query *shown = w->fraData->qryData();
+        QCOMPARE(shown->recordCount(), 3);
+        QStringList rows;
+        for (shown->first(); !shown->eof(); shown->next())
+            rows << QStringList{shown->fieldByName(QStringLiteral("id")).asString(), shown->fieldByName(QStringLiteral("pid")).asString(),
+                                shown->fieldByName(QStringLiteral("qty")).asString(), shown->fieldByName(QStringLiteral("note")).asString()}
+                        .join(QLatin1Char('|'));
+        rows.sort();
+        QCOMPARE(rows, (QStringList{"1|10|5|#", "2|20|6|#", "3|30|7|n3"}));
+        QCOMPARE(other(QStringLiteral("SELECT string_agg(concat_ws('|', id, pid, qty, note), ',' ORDER BY id) FROM app.stock")),
+                 QStringLiteral("1|10|5|*****,2|20|6|*****,3|30|7|n3"));
     }
 
     // Rows that fail (keys the table already has): the question comes once,

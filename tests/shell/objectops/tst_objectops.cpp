@@ -1624,6 +1624,58 @@ private slots:
         qxtest::closeSession(s);
     }
 
+    // The one file is a file and the scripts of a file each go into a
+    // folder: a box naming the other kind is refused in the dialog, before
+    // anything runs, and nothing is written.
+    void scriptOutputTargetKind_data()
+    {
+        QTest::addColumn<bool>("oneScript");
+        QTest::addColumn<QString>("target");   // "%1": a folder that exists
+        QTest::addColumn<QString>("message");
+        const QString folderGiven = "出力ファイルにフォルダが指定されています。ファイル名を入力して下さい。";
+        QTest::newRow("one file, a folder that exists") << true << "%1" << folderGiven;
+        QTest::newRow("one file, a folder that exists, with its separator") << true << "%1/" << folderGiven;
+        QTest::newRow("one file, a new folder's path") << true << "%1/new/" << folderGiven;
+        QTest::newRow("a file per object, a file that exists") << false << "%1/file.txt"
+                                                                << "出力先にファイルが指定されています。フォルダを入力して下さい。";
+    }
+    void scriptOutputTargetKind()
+    {
+        QFETCH(bool, oneScript);
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        qxtest::execOn(db, "CREATE SCHEMA IF NOT EXISTS sd; CREATE TABLE IF NOT EXISTS sd.t (id int);");
+        QTemporaryDir tmp;
+        {
+            QFile f(tmp.path() + "/file.txt");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        TfrmObject *s = logon();
+        qxtest::showNode(s, {"sd"});
+        qxtest::selectRows(s, {"t"});
+        int accepted = -1;
+        const auto r = scriptDialog([&](TfrmScriptOption *o) {
+            o->chkOneScript->setFocus();
+            if (o->chkOneScript->isChecked() != oneScript)
+                QTest::keyClick(o->chkOneScript, Qt::Key_Space);
+            QCOMPARE(o->chkOneScript->isChecked(), oneScript);
+            o->txtDir->setFocus();
+            QTest::keyClick(o->txtDir, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(o->txtDir, Qt::Key_Delete);
+            QTest::keyClicks(o->txtDir, target.arg(tmp.path()));
+            QTest::mouseClick(o->btnOk, Qt::LeftButton);
+            accepted = o->result();
+        });
+        trigger(s, s->actScript);
+        QCOMPARE(messages(), QStringList{message});
+        QVERIFY(accepted != QDialog::Accepted);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"file.txt"});
+        QFile f(tmp.path() + "/file.txt");
+        QCOMPARE(f.size(), qint64(0));
+        qxtest::closeSession(s);
+    }
+
     // The dialog's boxes depend on each other; a folder gets its separator;
     // each database keeps its own name table.
     void scriptOptionDialog()

@@ -21,7 +21,9 @@
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/qxsub.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
+#include "shell/controls/qxstsbar.h"
 #include "core/options/qxsub_option.h"
 #include "platform/text/qxtextfile.h"
 
@@ -124,6 +126,7 @@ private slots:
     void dataChangeAskedAndUndone();
     void typedOverSelection();
     void createThroughTheScriptWindowThenDrop();
+    void refusedDropIsTold();
     void trialKeepsTheUsersBlock();
 };
 
@@ -284,6 +287,29 @@ void TestIndexAdviser::createThroughTheScriptWindowThenDrop()
     }
     QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'IDX_v2'")), QStringList{"0"});
     QCOMPARE(dump(m_w->lstNewIndex), QStringList{"v>IDX_v2|NONUNIQUE INDEX|b|未作成"});
+}
+
+// An index the server will not drop (a primary key's): its error is shown,
+// the status bar says nothing was dropped (not what an earlier run left
+// there), and the index stays listed and on the server.
+void TestIndexAdviser::refusedDropIsTold()
+{
+    qxtest::execOn(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS k (a int PRIMARY KEY, b int)"));
+    QCOMPARE(analyse(m_w, QStringLiteral("SELECT * FROM k WHERE a = 1"), 2), QStringList());
+    QVERIFY2(dump(m_w->lstIndex).value(0).startsWith(QStringLiteral("k>k_pkey|")), qPrintable(dump(m_w->lstIndex).join('\n')));
+    clickNode(m_w->lstIndex, QStringLiteral("k_pkey"));
+    qxui::setStatusText(QStringLiteral("スクリプト実行が完了しました。 正常終了した文: 1 件、エラー: 0 件"));
+    {
+        stattest::Answers keys({{stattest::Answer::Yes}, {}});
+        QTest::keyClick(m_w->lstIndex, Qt::Key_Delete);
+        QCOMPARE(keys.texts.size(), 2);
+        QVERIFY2(keys.texts.at(1).contains(QStringLiteral("k_pkey")), qPrintable(keys.texts.at(1)));
+    }
+    QCOMPARE(m_main->stsMain->PanelText(2),
+             QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。 "
+                            "削除したオブジェクト: 0 件、エラー: 1 件"));
+    QCOMPARE(readBack(m_db, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'k_pkey'")), QStringList{"1"});
+    QVERIFY(dump(m_w->lstIndex).value(0).startsWith(QStringLiteral("k>k_pkey|")));
 }
 
 // The trial inside the user's open block: the index is made, measured and

@@ -6,6 +6,7 @@
 #include "editors/define/datagenhook.h"
 #include "editors/ddlrun/fddlpreview.h"
 #include "editors/define/qxwherepanel.h"
+#include "editors/define/qxdefhelp.h"
 #include "shell/forms/qxwinpos.h"
 #include "ddl/ddlscript.h"
 #include "ddl/lookup.h"
@@ -624,28 +625,30 @@ void TfrmTable::mnuConstDeleteClick()
     if (IsNew() || !n || !n->Parent() || ReadOnlyDefinition || !OwnerForm())
         return;
     const int image = n->data(0, Qt::UserRole).toInt();
-    QString question, sql, done;
+    QString question, sql;
+    const char *done = nullptr;
     const QString nodeSchema = n->SubItems().value(2, Schema());
     if (image == ObjectKind::Index) {
         question = QString::fromUtf8(qxwords::DeleteIndex);
         sql = ddl::objectDropSQL(ObjectKind::Index, {nodeSchema, ObjectName(), n->Text()}, {}, false,
                                  qxNameCase());
-        done = QString::fromUtf8(qxwords::IndexDeleted);
+        done = qxwords::IndexDeleted;
     } else if (image == ObjectKind::Trigger) {
         question = QStringLiteral("トリガーを削除しますか？");
         sql = ddl::objectDropSQL(ObjectKind::Trigger, {nodeSchema, ObjectName(), n->Text()}, {}, false,
                                  qxNameCase());
-        done = QStringLiteral("トリガーが削除されました。");
+        done = "トリガーが削除されました。";
     } else {
         question = QStringLiteral("制約を削除しますか？");
         sql = ddl::objectDropSQL(ObjectKind::Constraint, {Schema(), ObjectName(), n->Text()}, {}, false,
                                  qxNameCase());
-        done = QStringLiteral("制約が削除されました。");
+        done = "制約が削除されました。";
     }
     if (ShowMsg(question, MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
-    OwnerForm()->ExecuteSQL(sql);
-    ShowMsg(done, MB_ICONINFORMATION);
+    // told from the run's record, as every window's drop: a refusal leaves
+    // the status bar saying nothing was dropped
+    qxdef::dropObject(OwnerForm(), ShownName(n->Text()), sql, {}, done);
     FLoaded = ddl::loadTableDef(OwnerForm()->dbsMain, Schema(), ObjectName(), qxNameCase());
     ShowConstraint();
 }

@@ -52,6 +52,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QMessageBox>
+#include <QMenu>
 #include <QInputMethodEvent>
 
 #include <csignal>
@@ -298,6 +299,59 @@ private slots:
     // column marks the second row, which is also NOT NULL; the tree lists
     // the constraints with the key first and only the index no constraint
     // stands behind.
+    // A constraint dropped from the window's tree (right click, 削除 by
+    // keys, Yes) is told from the run as the server kept it: refused (a
+    // foreign key elsewhere stands on it) the status bar says nothing was
+    // dropped and the constraint stays; dropped, the word says so.
+    void constraintDropToldAsTheServerKeptIt()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.kd (k int, CONSTRAINT kd_k_key UNIQUE (k));"
+                                          "CREATE TABLE app.kd_ref (k int CONSTRAINT kd_ref_k_fkey REFERENCES app.kd (k));"));
+        const auto dropMine = qScopeGuard([&] { qxtest::execOn(db, QStringLiteral("DROP TABLE IF EXISTS app.kd_ref, app.kd")); });
+        const QString stands = QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conname = 'kd_k_key'");
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("kd"));
+        QVERIFY(w);
+        const auto dropByMenu = [&] {
+            const QList<QTreeWidgetItem *> found =
+                w->lstConst->findItems(QStringLiteral("kd_k_key"), Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            QVERIFY(qxtest::clickItem(w->lstConst, found.first()));
+            bool chosen = false;
+            QTimer::singleShot(0, this, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                menu->setActiveAction(w->mnuConstDelete);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+            });
+            QVERIFY(qxtest::clickItem(w->lstConst, found.first(), {}, Qt::RightButton));
+            QTRY_VERIFY_WITH_TIMEOUT(chosen, 5000);
+        };
+        // what an earlier run left there
+        qxui::setStatusText(QStringLiteral("スクリプト実行が完了しました。 正常終了した文: 1 件、エラー: 0 件"));
+        asked.clear();
+        dropByMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 2, 5000);
+        QCOMPARE(asked.at(0), QStringLiteral("制約を削除しますか？"));
+        QVERIFY2(asked.at(1).contains(QStringLiteral("kd_ref_k_fkey")), qPrintable(asked.join(QLatin1Char('|'))));
+        QCOMPARE(main->stsMain->PanelText(2),
+                 QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。 "
+                                "削除したオブジェクト: 0 件、エラー: 1 件"));
+        QCOMPARE(outside(stands), QStringLiteral("1"));
+
+        qxtest::execOn(db, QStringLiteral("ALTER TABLE app.kd_ref DROP CONSTRAINT kd_ref_k_fkey"));
+        asked.clear();
+        dropByMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(asked.size() >= 2, 5000);
+        QCOMPARE(asked.at(1), QStringLiteral("制約が削除されました。"));
+        QCOMPARE(outside(stands), QStringLiteral("0"));
+        QVERIFY(w->lstConst->findItems(QStringLiteral("kd_k_key"), Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void loaded()
     {
         TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("t"));

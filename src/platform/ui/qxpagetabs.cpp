@@ -79,7 +79,7 @@ private:
 class ShownPagesOnly : public QObject
 {
 public:
-    explicit ShownPagesOnly(QTabWidget *pages) : QObject(pages), FPages(pages)
+    explicit ShownPagesOnly(QTabWidget *pages) : QObject(pages)
     {
         pages->installEventFilter(this);
         pages->tabBar()->installEventFilter(this);
@@ -88,9 +88,13 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (!FPages)
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
             return false;
-        QTabBar *bar = FPages->tabBar();
+        // none while the page control is being taken down
+        auto *pages = qobject_cast<QTabWidget *>(parent());
+        if (!pages)
+            return false;
+        QTabBar *bar = pages->tabBar();
         int step = 0;
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
@@ -98,14 +102,14 @@ protected:
             if (o == bar && mods == Qt::NoModifier && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
                 const bool back = (k->key() == Qt::Key_Left) != bar->isRightToLeft();
                 step = back ? -1 : 1;
-            } else if (o == FPages && (mods & Qt::ControlModifier) && FPages->count() > 1
+            } else if (o == pages && (mods & Qt::ControlModifier) && pages->count() > 1
                        && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
                 // the page control's own Ctrl+Tab, where nothing else took it
                 step = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
-                const int to = ShownPageBeside(FPages, FPages->currentIndex(), step);
-                const int round = to >= 0 ? to : ShownPageBeside(FPages, step > 0 ? -1 : FPages->count(), step);
-                if (round >= 0 && round != FPages->currentIndex())
-                    FPages->setCurrentIndex(round);
+                const int to = ShownPageBeside(pages, pages->currentIndex(), step);
+                const int round = to >= 0 ? to : ShownPageBeside(pages, step > 0 ? -1 : pages->count(), step);
+                if (round >= 0 && round != pages->currentIndex())
+                    pages->setCurrentIndex(round);
                 return true;
             }
         } else if (e->type() == QEvent::Wheel && o == bar) {
@@ -117,15 +121,12 @@ protected:
         }
         if (step == 0)
             return false;
-        const int to = ShownPageBeside(FPages, FPages->currentIndex(), step);
+        const int to = ShownPageBeside(pages, pages->currentIndex(), step);
         if (to >= 0)
-            FPages->setCurrentIndex(to);
+            pages->setCurrentIndex(to);
         e->accept();
         return true;
     }
-
-private:
-    QPointer<QTabWidget> FPages;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -1465,6 +1466,13 @@ void TqxStringGrid::keyPressEvent(QKeyEvent *e)
         // editor took the focus) goes on into the editor after the keys
         // typed before it.
         if (ch >= 32 && ch != 127 && (FOptions & goEditing)) {
+            // a key the editor passed back up (a read-only cell takes none)
+            // ends here
+            static bool forwarding = false;
+            if (forwarding) {
+                e->accept();
+                return;
+            }
             const bool opened = !EditorMode();
             if (opened)
                 ShowEditor();
@@ -1473,7 +1481,10 @@ void TqxStringGrid::keyPressEvent(QKeyEvent *e)
                 if (opened)
                     FInplaceEdit->selectAll();
                 QKeyEvent copyEvent(e->type(), e->key(), e->modifiers(), e->text());
-                QApplication::sendEvent(FInplaceEdit, &copyEvent);
+                {
+                    const QScopedValueRollback<bool> passing(forwarding, true);
+                    QApplication::sendEvent(FInplaceEdit, &copyEvent);
+                }
                 e->accept();
                 return;
             }

@@ -1909,7 +1909,11 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.first().contains(QStringLiteral("親テーブル")), qPrintable(boxes.first()));
         QCOMPARE((QStringList{g->Cells(1, 1), g->Cells(1, 2), g->Cells(1, 3)}), names);
-        // the window's compile key finds nothing to do
+        // the window's compile key, in the grid the box gave the focus back
+        // to, finds nothing to do (the window made active again, as the
+        // window manager does when the box goes)
+        QVERIFY(qxtest::makeActive(g));
+        QTRY_VERIFY(g->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         answering->stop();

@@ -427,7 +427,7 @@ private slots:
         qxtest::closeSession(session);
         const QStringList children = qxtest::Peer(copy).column(QStringLiteral(
             "SELECT DISTINCT c.relname FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid "
-            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'rt' ORDER BY 1"));
+            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'rt' AND c.relkind IN ('r', 'p') ORDER BY 1"));
         QVERIFY(!children.isEmpty());
         QCOMPARE(ordered, children);
         QStringList topParents = parents;

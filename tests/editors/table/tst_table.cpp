@@ -1813,8 +1813,11 @@ private slots:
             const QString before = g->Cells(col, 1);
             QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), col - g->FixedCols())));
             QCOMPARE(g->Col(), col);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a 1"));
             QCOMPARE(g->Cells(col, 1), before);
+            for (const QString &keys : {QStringLiteral(" "), QStringLiteral("a")}) {
+                QTest::keyClicks(QApplication::focusWidget(), keys);
+                QCOMPARE(g->Cells(col, 1), before);
+            }
         }
         QVERIFY(!w->Modified());
         QVERIFY(w->close());

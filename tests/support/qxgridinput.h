@@ -7,7 +7,12 @@
 
 #include "shell/controls/qxgrid.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace qxtest {
 
@@ -30,6 +35,34 @@ inline void typeIntoCell(TqxStringGrid *g, int col, int row, const QString &text
         return;
     QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
     QCOMPARE(g->Cells(col, row), text);
+}
+
+// Types `text` as the window system hands keys to the program: each key
+// is queued for the window of `w` and goes to whatever has the focus when
+// it comes up, not to a widget chosen beforehand. With `gapMs` 0 every key
+// waits before the first is handled (a typist ahead of the program);
+// otherwise one arrives every `gapMs` milliseconds from now, also while the
+// program waits on something. A line feed in `text` is Return.
+inline void typeQueued(QWidget *w, const QString &text, int gapMs = 0)
+{
+    QPointer<QWindow> window = w->window()->windowHandle();
+    QVERIFY(window);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool enter = c == QLatin1Char('\n');
+        const int key = enter ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        const QString typed = enter ? QStringLiteral("\r") : QString(c);
+        auto post = [window, key, typed] {
+            if (!window)
+                return;
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, typed));
+            QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, typed));
+        };
+        if (gapMs <= 0)
+            post();
+        else
+            QTimer::singleShot(gapMs * (i + 1), window, post);
+    }
 }
 
 } // namespace qxtest

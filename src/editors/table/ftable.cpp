@@ -459,6 +459,10 @@ bool TfrmTable::LoadDefine()
     if (!FLoaded.found)
         return false;
     ReadOnlyDefinition = FLoaded.relkind == QLatin1Char('t');
+    // the key and NOT NULL boxes of a definition that cannot be changed
+    // are shown, not toggled
+    for (const int c : {int(colKey), int(colNotNull)})
+        grdColumn->setEditStyles(c, ReadOnlyDefinition ? geViewCheckBox : geCheckBox);
     txtComment->setText(FLoaded.comment);
     if (!fraStorage->IsInit)
         fraStorage->Init(Schema(), ObjectName());
@@ -697,10 +701,27 @@ void TfrmTable::btnColDeleteClick()
     updateActions();
 }
 
+bool TfrmTable::orderFromParent() const
+{
+    return !IsNew() && FLoaded.found && (!FLoaded.partitionOf.isEmpty() || !FLoaded.storage.parents.isEmpty());
+}
+
+bool TfrmTable::refuseColumnMove()
+{
+    if (!orderFromParent())
+        return false;
+    ShowMsg(QStringLiteral("このテーブルの列の順序は親テーブルの列の順序に従うため、列を移動できません。"),
+            MB_ICONWARNING);
+    grdColumn->setFocus();
+    return true;
+}
+
 void TfrmTable::actColUpExecute()
 {
     const int r = grdColumn->Row();
     if (r < 2 || r > grdColumn->RowCount() - 2)
+        return;
+    if (refuseColumnMove())
         return;
     grdColumn->MoveRow(r, r - 1);
     grdColumn->setRow(r - 1);
@@ -712,6 +733,8 @@ void TfrmTable::actColDownExecute()
 {
     const int r = grdColumn->Row();
     if (r < 1 || r >= grdColumn->RowCount() - 2)
+        return;
+    if (refuseColumnMove())
         return;
     grdColumn->MoveRow(r, r + 1);
     grdColumn->setRow(r + 1);
@@ -822,6 +845,20 @@ void TfrmTable::CheckEntries()
     // source
     if (pagObject->currentWidget() != tabSource && !fraStorage->Check())
         RefusedOnPage(tabStorage, fraStorage->cmbTBS);
+    // Columns that stand in another order than loaded would make a
+    // re-creation, which puts a partition's or a child's columns back in
+    // its parent's order: nothing of the move would happen but a new table.
+    if (pagObject->currentWidget() != tabSource && orderFromParent()) {
+        int last = 0;
+        for (int r = 1; r < grdColumn->RowCount(); ++r) {
+            const int pos = grdColumn->Objects(colName, r).toInt();
+            if (pos < 1 || pos > FLoaded.columns.size())
+                continue;
+            if (pos < last && refuseColumnMove())
+                qxui::Abort();
+            last = pos;
+        }
+    }
     if (pagObject->currentWidget() != tabDefine)
         return;
     bool any = false;

@@ -126,6 +126,13 @@ private:
     // Whether grid row `r` names a column.
     bool columnNamed(int r) const;
     bool computedColumn(int r) const;
+    // A partition or an inheritance child on the server: its columns stand
+    // in its parent's order, which a move cannot change (a re-creation
+    // makes it again in that order).
+    bool orderFromParent() const;
+    // Refuses, with the reason said, a column move such a table cannot
+    // take; false when the move may go ahead.
+    bool refuseColumnMove();
     void updateActions();
     void updateConstMenu();
     ddl::TableScriptOptions scriptOptions() const;

@@ -1,9 +1,14 @@
 #include "platform/ui/qxpagetabs.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QPointer>
+#include <QVariant>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <cstdlib>
 
 namespace qxui {
 
@@ -70,7 +75,80 @@ private:
     QPointer<QWidget> FWindow;
 };
 
+// Steps the page control's current page over the pages not on view.
+class ShownPagesOnly : public QObject
+{
+public:
+    explicit ShownPagesOnly(QTabWidget *pages) : QObject(pages)
+    {
+        pages->installEventFilter(this);
+        pages->tabBar()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
+            return false;
+        // none while the page control is being taken down
+        auto *pages = qobject_cast<QTabWidget *>(parent());
+        if (!pages)
+            return false;
+        QTabBar *bar = pages->tabBar();
+        int step = 0;
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+            if (o == bar && mods == Qt::NoModifier && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+                const bool back = (k->key() == Qt::Key_Left) != bar->isRightToLeft();
+                step = back ? -1 : 1;
+            } else if (o == pages && (mods & Qt::ControlModifier) && pages->count() > 1
+                       && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+                // the page control's own Ctrl+Tab, where nothing else took it
+                step = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
+                const int to = ShownPageBeside(pages, pages->currentIndex(), step);
+                const int round = to >= 0 ? to : ShownPageBeside(pages, step > 0 ? -1 : pages->count(), step);
+                if (round >= 0 && round != pages->currentIndex())
+                    pages->setCurrentIndex(round);
+                return true;
+            }
+        } else if (e->type() == QEvent::Wheel && o == bar) {
+            const QPoint d = static_cast<QWheelEvent *>(e)->angleDelta();
+            const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
+            if (delta == 0)
+                return false;
+            step = delta > 0 ? -1 : 1;
+        }
+        if (step == 0)
+            return false;
+        const int to = ShownPageBeside(pages, pages->currentIndex(), step);
+        if (to >= 0)
+            pages->setCurrentIndex(to);
+        e->accept();
+        return true;
+    }
+};
+
 } // namespace
+
+int ShownPageBeside(const QTabWidget *pages, int from, int step)
+{
+    if (!pages || step == 0)
+        return -1;
+    for (int i = from + step; i >= 0 && i < pages->count(); i += step)
+        if (pages->isTabVisible(i) && pages->isTabEnabled(i))
+            return i;
+    return -1;
+}
+
+void KeysToShownPages(QTabWidget *pages)
+{
+    static const char mark[] = "qxShownPagesOnly";
+    if (!pages || pages->property(mark).toBool())
+        return;
+    pages->setProperty(mark, true);
+    new ShownPagesOnly(pages);
+}
 
 void TabStopsBefore(QWidget *part, QWidget *before)
 {

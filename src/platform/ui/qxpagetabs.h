@@ -27,6 +27,16 @@ void PageTabsLast(QTabWidget *pages, QWidget *window);
 // made.
 void TabStopsBefore(QWidget *part, QWidget *before);
 
+// The page `step` pages (+1 next, -1 prior) from `from` among those on
+// view: a page hidden (one a new object does not have yet) or disabled is
+// passed over; -1 when there is none that way.
+int ShownPageBeside(const QTabWidget *pages, int from, int step);
+
+// Keeps the keys that step between the pages of `pages` (the arrow keys
+// and the wheel on its tabs, Ctrl+Tab inside it) to the pages on view:
+// left to themselves they would also enter a hidden page.
+void KeysToShownPages(QTabWidget *pages);
+
 // Makes Tab go through `controls` one after the other, in the order given
 // (the place the user reads them in, where they were made in another).
 void TabOrder(const QList<QWidget *> &controls);

@@ -3,6 +3,7 @@
 #include "core/ui/qxstdctl.h"
 #include "core/editor/qxsub_keys.h"
 #include "core/sql/qxshownname.h"
+#include "platform/ui/qxbusy.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -348,6 +350,7 @@ void TqxInplaceEditor::CloseUp(bool accept)
 bool TqxInplaceEditor::eventFilter(QObject *o, QEvent *e)
 {
     if (o == FPickList && e->type() == QEvent::KeyPress) {
+        qxui::KeyQueue typedMeanwhile;   // as in the editor
         auto *k = static_cast<QKeyEvent *>(e);
         if (isReturn(k)) {
             CloseUp(true);
@@ -406,6 +409,7 @@ void TqxInplaceEditor::pickRow(int row)
 
 void TqxInplaceEditor::buttonClicked()
 {
+    qxui::KeyQueue typedMeanwhile;   // as in the editor: the list may be read now
     if (FEditStyle == esEllipsis) {
         if (FGrid->OnEditButtonClick)
             FGrid->OnEditButtonClick(FGrid);
@@ -507,6 +511,11 @@ bool TqxInplaceEditor::forwardToGrid(QKeyEvent *e)
 
 void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
 {
+    // A key can wait on the server (the type-ahead reads its list when
+    // first asked): the keys typed meanwhile are kept and follow this one
+    // in the order they were typed, instead of being lost or typed into a
+    // text the waiting key then replaces.
+    qxui::KeyQueue typedMeanwhile;
     const TqxGridEditorMode mode = FGrid->GridMode();
     const int key = e->key();
     const bool wholeSelected = text().isEmpty() ? cursorPosition() == 0
@@ -1251,7 +1260,13 @@ void TqxStringGrid::ShowEditor()
     if (!(FOptions & goEditing) || (FOptions & goRowSelect) || !currentIndex().isValid()
         || isCheckStyle(EditStyles(Col())))
         return;
-    const bool focus = hasFocus() || (FInplaceEdit && FInplaceEdit->hasFocus());
+    // The editor takes the focus the grid holds in its window, also while
+    // the window is not active yet (a click that activates it): the keys
+    // that follow go to the editor once they reach the window, without
+    // waiting for the activation to pass the focus on.
+    const QWidget *inWindow = window()->focusWidget();
+    const bool focus = hasFocus() || (FInplaceEdit && FInplaceEdit->hasFocus()) || inWindow == this
+        || (FInplaceEdit && inWindow == FInplaceEdit);
     if (!FInplaceEdit)
         FInplaceEdit = CreateEditor();
     loadEditor();
@@ -1410,6 +1425,8 @@ void TqxStringGrid::toggleCheck()
 
 void TqxStringGrid::keyPressEvent(QKeyEvent *e)
 {
+    // keys typed while this one waits on the server follow it in order
+    qxui::KeyQueue typedMeanwhile;
     if (e->matches(QKeySequence::Copy)) {
         copy();
         e->accept();
@@ -1435,25 +1452,42 @@ void TqxStringGrid::keyPressEvent(QKeyEvent *e)
     const QString t = e->text();
     if (!t.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const ushort ch = t.at(0).unicode();
-        bool handled = false;
-        if (ch >= 32 && ch <= 126 && EditStyles(Col()) == geCheckBox) {
-            toggleCheck();
-            handled = true;
-        }
-        // Typing into a cell opens the editor with the typed text.
-        if (ch >= 32 && ch != 127 && (FOptions & goEditing) && !EditorMode()) {
-            ShowEditor();
-            if (EditorMode()) {
-                FInplaceEdit->setFocus();
-                FInplaceEdit->selectAll();
-                QKeyEvent copyEvent(e->type(), e->key(), e->modifiers(), e->text());
-                QApplication::sendEvent(FInplaceEdit, &copyEvent);
-                handled = true;
-            }
-        }
-        if (handled) {
+        if (ch >= 32 && ch != 127 && isCheckStyle(EditStyles(Col()))) {
+            // A check box is toggled by Space alone: a letter meant for the
+            // next cell leaves it as it is (and does not jump to a cell the
+            // letter begins either).
+            if (ch == ' ' && EditStyles(Col()) == geCheckBox)
+                toggleCheck();
             e->accept();
             return;
+        }
+        // Typing into a cell opens the editor with the typed text; a key
+        // that reaches the grid while its editor is open (typed before the
+        // editor took the focus) goes on into the editor after the keys
+        // typed before it.
+        if (ch >= 32 && ch != 127 && (FOptions & goEditing)) {
+            // a key the editor passed back up (a read-only cell takes none)
+            // ends here
+            static bool forwarding = false;
+            if (forwarding) {
+                e->accept();
+                return;
+            }
+            const bool opened = !EditorMode();
+            if (opened)
+                ShowEditor();
+            if (EditorMode()) {
+                FInplaceEdit->setFocus();
+                if (opened)
+                    FInplaceEdit->selectAll();
+                QKeyEvent copyEvent(e->type(), e->key(), e->modifiers(), e->text());
+                {
+                    const QScopedValueRollback<bool> passing(forwarding, true);
+                    QApplication::sendEvent(FInplaceEdit, &copyEvent);
+                }
+                e->accept();
+                return;
+            }
         }
     }
     if (e->key() == Qt::Key_F2 && (FOptions & goEditing)) {
@@ -1524,11 +1558,25 @@ bool TqxStringGrid::focusNextPrevChild(bool next)
 
 void TqxStringGrid::mousePressEvent(QMouseEvent *e)
 {
+    qxui::KeyQueue typedMeanwhile;   // keys typed while the press waits
     QTableView::mousePressEvent(e);
+    const QModelIndex at = indexAt(e->position().toPoint());
+    if (!at.isValid() || at != currentIndex())
+        return;
     // A press on a cell of a check-box column toggles it.
-    if (indexAt(e->position().toPoint()).isValid() && EditStyles(Col()) == geCheckBox
-        && indexAt(e->position().toPoint()) == currentIndex())
+    if (EditStyles(Col()) == geCheckBox) {
         toggleCheck();
+        return;
+    }
+    // The press that makes a cell current opens its editor at once where
+    // the editor is always shown, with the focus, whatever became of the
+    // focus meanwhile: the keys typed right after the click are the cell's.
+    if ((FOptions & goAlwaysShowEditor) && e->button() == Qt::LeftButton) {
+        if (!EditorMode())
+            ShowEditor();
+        if (EditorMode() && !FInplaceEdit->hasFocus() && (hasFocus() || window()->focusWidget() == this))
+            FInplaceEdit->setFocus(Qt::MouseFocusReason);
+    }
 }
 
 void TqxStringGrid::mouseDoubleClickEvent(QMouseEvent *e)

@@ -5,6 +5,7 @@
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
 #include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxpagetabs.h"
 #include "core/editor/qxmemo.h"
 #include "core/editor/qxsub_assist.h"
 #include "shell/forms/qxpendingedit.h"
@@ -173,9 +174,12 @@ void TqxForm::InitControls()
                 return session;
             });
         }
-        if (!FPageControl)
-            if (auto *tabs = qobject_cast<QTabWidget *>(w))
+        if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+            // the keys that step between pages reach only those on view
+            qxui::KeysToShownPages(tabs);
+            if (!FPageControl)
                 FPageControl = tabs;
+        }
     }
 }
 
@@ -373,8 +377,9 @@ void TqxForm::switchPage(int delta)
     if (!FPageControl || FPageControl->count() <= 1)
         return;
     FPageControl->setFocus();
-    const int to = FPageControl->currentIndex() + delta;
-    if (to >= 0 && to < FPageControl->count())
+    // a page the window hides (a new object's source and data) is passed over
+    const int to = qxui::ShownPageBeside(FPageControl, FPageControl->currentIndex(), delta);
+    if (to >= 0)
         FPageControl->setCurrentIndex(to);
 }
 

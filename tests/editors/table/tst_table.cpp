@@ -1802,6 +1802,188 @@ private slots:
         w->close();
     }
 
+    // On the 必須 box only Space toggles: letters typed there (meant for the
+    // next cell) leave the column as it was. The box is reached with Tab
+    // from the column's name, the keys typed, then Tab on to the comment,
+    // which is typed and compiled; the server holds the column's NOT NULL
+    // as Space alone made it.
+    void notNullBoxTakesSpaceOnly_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("notNull");
+        QTest::newRow("letters") << "now" << false;
+        QTest::newRow("a digit") << "1" << false;
+        QTest::newRow("space") << " " << true;
+        QTest::newRow("space among letters") << "n n" << true;
+    }
+    void notNullBoxTakesSpaceOnly()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, notNull);
+        static int n = 0;
+        const QString table = QStringLiteral("ck%1").arg(++n);
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.%1 (id int, c_float8 float8)").arg(table));
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), table);
+        QVERIFY(w);
+        TqxStringGrid *g = w->grdColumn;
+        QVERIFY(qxtest::clickCell(g, g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols())));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(g->Col(), 4);
+        QCOMPARE(g->Cells(4, 2), QString());
+        QTest::keyClicks(QApplication::focusWidget(), keys);
+        QCOMPARE(g->Cells(4, 2), notNull ? QStringLiteral("1") : QString());
+        QCOMPARE(g->Col(), 4);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(g->Col(), 6);
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("note"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QStringList boxes;
+        compileAnswering(w, Qt::Key_Return, &boxes);
+        QCOMPARE(outside(QStringLiteral("SELECT attnotnull::text || ' ' || coalesce(col_description(attrelid, attnum), '-') "
+                                        "FROM pg_attribute WHERE attrelid = 'app.%1'::regclass AND attname = 'c_float8'")
+                             .arg(table)),
+                 QStringLiteral("%1 note").arg(notNull ? QStringLiteral("true") : QStringLiteral("false")));
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A window that cannot change its table (a TOAST table's) shows its
+    // key and 必須 boxes and toggles them by no key and no click.
+    void readOnlyBoxesTakeNothing()
+    {
+        const QString toast = outside(QStringLiteral("SELECT t.relname FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid "
+                                                     "WHERE c.oid = 'app.bin'::regclass"));
+        showMain();
+        TfrmTable *w = open(QStringLiteral("pg_toast"), toast);
+        QVERIFY(w);
+        TqxStringGrid *g = w->grdColumn;
+        for (const int col : {0, 4}) {
+            const QString before = g->Cells(col, 1);
+            QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), col - g->FixedCols())));
+            QCOMPARE(g->Col(), col);
+            QCOMPARE(g->Cells(col, 1), before);
+            for (const QString &keys : {QStringLiteral(" "), QStringLiteral("a")}) {
+                QTest::keyClicks(QApplication::focusWidget(), keys);
+                QCOMPARE(g->Cells(col, 1), before);
+            }
+        }
+        QVERIFY(!w->Modified());
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A new table has no source, data, privilege or reference page yet:
+    // Ctrl+PageDown/PageUp and the arrow keys on the tabs step between the
+    // pages on view only, and no hidden page is ever entered.
+    void newTablePagesByKeys()
+    {
+        showMain();
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTabWidget *pages = w->pagObject;
+        for (QWidget *hidden : {w->tabSource, w->tabData})
+            QVERIFY(!pages->isTabVisible(pages->indexOf(hidden)));
+        QVERIFY(!w->Modified());   // a page change asks nothing of an untouched window
+        QList<QWidget *> entered;
+        connect(pages, &QTabWidget::currentChanged, w, [&] { entered << pages->currentWidget(); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(pages->currentWidget(), w->tabStorage);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(pages->currentWidget(), w->tabStorage);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(pages->currentWidget(), w->tabDefine);
+        // the tabs, reached with Tab from the page's last control
+        QVERIFY(qxtest::makeActive(w->lstConst));
+        QTest::mouseClick(w->lstConst->viewport(), Qt::LeftButton, {}, QPoint(5, w->lstConst->viewport()->height() - 3));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->lstConst));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(pages->tabBar()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(pages->currentWidget(), w->tabStorage);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(pages->currentWidget(), w->tabStorage);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(pages->currentWidget(), w->tabDefine);
+        QCOMPARE(entered, (QList<QWidget *>{w->tabStorage, w->tabDefine, w->tabStorage, w->tabDefine}));
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A partition and an inheritance child take their column order from
+    // the parent: a move is refused with the reason before anything is
+    // sent (a re-creation would put the columns back in the parent's order
+    // under a new table), and the table stays the one it was.
+    void childColumnMoveRefused_data()
+    {
+        QTest::addColumn<QString>("setup");   // %1: the parent, %2: the child
+        QTest::addColumn<bool>("up");
+        const QString partition = QStringLiteral("CREATE TABLE app.%1 (a int, b text, c int) PARTITION BY LIST (a);"
+                                                 "CREATE TABLE app.%2 PARTITION OF app.%1 FOR VALUES IN (1)");
+        const QString child = QStringLiteral("CREATE TABLE app.%1 (a int, b text, c int);"
+                                             "CREATE TABLE app.%2 (d int) INHERITS (app.%1)");
+        QTest::newRow("partition, up") << partition << true;
+        QTest::newRow("partition, down") << partition << false;
+        QTest::newRow("inheritance child, up") << child << true;
+        QTest::newRow("inheritance child, down") << child << false;
+    }
+    void childColumnMoveRefused()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, up);
+        static int n = 0;
+        const QString parent = QStringLiteral("mp%1").arg(++n), table = parent + QStringLiteral("_c");
+        qxtest::execOn(db, setup.arg(parent, table) + QStringLiteral("; INSERT INTO app.%1 (a, b, c) VALUES (1, 'x', 3)").arg(table));
+        const QString oid = outside(QStringLiteral("SELECT 'app.%1'::regclass::oid").arg(table));
+        const QString columns = QStringLiteral("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute "
+                                               "WHERE attrelid = 'app.%1'::regclass AND attnum > 0 AND NOT attisdropped")
+                                    .arg(table);
+        const QString order = outside(columns);
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), table);
+        QVERIFY(w);
+        TqxStringGrid *g = w->grdColumn;
+        const QStringList names{g->Cells(1, 1), g->Cells(1, 2), g->Cells(1, 3)};
+        QCOMPARE(names, (QStringList{"a", "b", "c"}));
+        QStringList boxes;
+        qxui::Dialogs::setResponder(nullptr);
+        QTimer *answering = answerBoxes(w, Qt::Key_Return, &boxes);
+        QVERIFY(qxtest::clickCell(g, g->model()->index(2 - g->FixedRows(), 1 - g->FixedCols())));
+        QToolButton *button = nullptr;
+        for (QToolButton *b : w->findChildren<QToolButton *>())
+            if (b->defaultAction() == (up ? w->actColUp : w->actColDown))
+                button = b;
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("親テーブル")), qPrintable(boxes.first()));
+        QCOMPARE((QStringList{g->Cells(1, 1), g->Cells(1, 2), g->Cells(1, 3)}), names);
+        // the window's compile key, in the grid the box gave the focus back
+        // to, finds nothing to do (the window made active again, as the
+        // window manager does when the box goes)
+        QVERIFY(qxtest::makeActive(g));
+        QTRY_VERIFY(g->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        answering->stop();
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(outside(QStringLiteral("SELECT 'app.%1'::regclass::oid").arg(table)), oid);
+        QCOMPARE(outside(columns), order);
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM app.%1").arg(table)), QStringLiteral("1"));
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A TOAST table opens read-only: no compile, no delete, no question
     // on closing.
     void toastReadOnly()

@@ -159,6 +159,57 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // int4 typed at a fast typist's pace into a new table's type cell,
+    // while the window reads its type list for the first key: every key
+    // reaches the cell in order, Enter takes what was typed, and the
+    // server makes the column integer. Keys go to the grid the click made
+    // current, or are queued for the window as the window system hands
+    // them on (to whatever has the focus when each comes up).
+    void typedAtTypistsPace_data()
+    {
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<int>("gap");   // milliseconds between keys
+        QTest::newRow("to the grid, no delay") << false << 0;
+        QTest::newRow("to the grid, 4 ms") << false << 4;
+        QTest::newRow("queued, all ahead") << true << 0;
+        QTest::newRow("queued, 4 ms") << true << 4;
+        QTest::newRow("queued, 15 ms") << true << 15;
+    }
+    void typedAtTypistsPace()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, gap);
+        const QString table = QStringLiteral("typed%1").arg(++tables);
+        TfrmTable *w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, table);
+        TqxStringGrid *g = w->grdColumn;
+        qxtest::typeIntoCell(g, colName, 1, QStringLiteral("c"));
+        QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), colType - g->FixedCols())));
+        QTRY_VERIFY(g->EditorMode() && g->InplaceEditor()->hasFocus());
+        if (queued) {
+            qxtest::typeQueued(g, QStringLiteral("int4\n"), gap);
+        } else {
+            QTest::keyClicks(g, QStringLiteral("int4"), Qt::NoModifier, gap);
+            QTest::keyClick(g->InplaceEditor(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(g->Col() != colType);   // Enter left the cell
+        QCOMPARE(g->Cells(colType, 1), QStringLiteral("int4"));
+        QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
+        QVERIFY(compileButton && compileButton->isEnabled());
+        QTest::mouseClick(compileButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(QStringLiteral("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ') "
+                                        "FROM pg_attribute WHERE attrelid = 'app.%1'::regclass AND attnum > 0")
+                             .arg(table)),
+                 QStringLiteral("c integer"));
+        w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A row without a column name has a read-only type cell: keys typed
     // there, the type-ahead's proposal too, leave it empty.
     void typeCellOfUnnamedRowTakesNoKeys()

@@ -3,11 +3,14 @@
 
 #include "shell/controls/qxgrid.h"
 #include "core/qxsub.h"
+#include "platform/ui/qxbusy.h"
+#include "qxgridinput.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QToolButton>
@@ -408,7 +411,7 @@ private slots:
         QTest::keyClick(&f.g, Qt::Key_Space);
         QCOMPARE(f.g.Cells(2, 2), QStringLiteral("1"));
         QTest::keyClicks(&f.g, QStringLiteral("x"));
-        QCOMPARE(f.g.Cells(2, 2), QString());
+        QCOMPARE(f.g.Cells(2, 2), QStringLiteral("1"));  // a letter leaves the box
         QVERIFY(!f.g.EditorMode());  // check cells are not edited as text
         // A click toggles the clicked box.
         QVERIFY(f.clickCell(2, 3));
@@ -422,6 +425,123 @@ private slots:
         QTest::keyClick(&f.g, Qt::Key_Space);
         QVERIFY(f.clickCell(2, 3));
         QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
+    }
+
+    // On a check box only Space toggles: a letter, a digit or a character
+    // typed for the next cell leaves the box and the current cell as they
+    // are, and a view-only box takes no key at all.
+    void checkBoxKeys_data()
+    {
+        QTest::addColumn<TqxGridEditStyle>("style");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");   // the box of row 2, unchecked before
+        QTest::newRow("space") << geCheckBox << int(Qt::Key_Space) << " " << "1";
+        QTest::newRow("letter") << geCheckBox << int(Qt::Key_C) << "c" << "";
+        QTest::newRow("capital") << geCheckBox << int(Qt::Key_N) << "N" << "";
+        QTest::newRow("digit one") << geCheckBox << int(Qt::Key_1) << "1" << "";
+        QTest::newRow("punctuation") << geCheckBox << int(Qt::Key_Period) << "." << "";
+        QTest::newRow("kana") << geCheckBox << int(Qt::Key_unknown) << "あ" << "";
+        QTest::newRow("space on a view-only box") << geViewCheckBox << int(Qt::Key_Space) << " " << "";
+        QTest::newRow("letter on a view-only box") << geViewCheckBox << int(Qt::Key_X) << "x" << "";
+    }
+    void checkBoxKeys()
+    {
+        QFETCH(TqxGridEditStyle, style);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        for (const TqxGridEditorMode mode : {geNormal, geAccess}) {
+            Columns f;
+            f.g.setEditStyles(2, style);
+            f.g.setGridMode(mode);
+            f.show();
+            QVERIFY(f.clickCell(2, 2));
+            QCOMPARE(f.g.Cells(2, 2), style == geCheckBox ? QStringLiteral("1") : QString());
+            QVERIFY(f.clickCell(2, 2));   // a second click toggles it back
+            QCOMPARE(f.g.Cells(2, 2), QString());
+            f.log.clear();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QCOMPARE(f.g.Cells(2, 2), after);
+            QCOMPARE(f.log.isEmpty(), after.isEmpty());
+            QCOMPARE(f.g.Col(), 2);
+            QCOMPARE(f.g.Row(), 2);
+            QVERIFY(!f.g.EditorMode());
+        }
+    }
+
+    // Keys reach the cell in the order typed, however fast: where the
+    // editor is open, a key that reached the grid (typed before the editor
+    // took the focus) goes into it after the keys before it; keys typed
+    // while a key waits for the cell's list go in after that key, also
+    // where the wait lets the window system deliver them meanwhile.
+    void keysKeepTheirOrder_data()
+    {
+        QTest::addColumn<bool>("queued");  // delivered by the window system, else sent to the grid
+        QTest::addColumn<int>("gap");      // milliseconds between keys
+        QTest::addColumn<int>("waitMs");   // the first list read's wait
+        QTest::newRow("to the grid, no delay") << false << 0 << 0;
+        QTest::newRow("to the grid, 3 ms") << false << 3 << 0;
+        QTest::newRow("to the grid while the list is read") << false << 0 << 150;
+        QTest::newRow("queued ahead of a list read") << true << 0 << 150;
+        QTest::newRow("queued every 3 ms into a list read") << true << 3 << 150;
+        QTest::newRow("queued every 20 ms into a list read") << true << 20 << 150;
+    }
+    void keysKeepTheirOrder()
+    {
+        QFETCH(bool, queued);
+        QFETCH(int, gap);
+        QFETCH(int, waitMs);
+        Columns f;
+        f.g.setEditStyles(1, gePickList);
+        f.g.setGridMode(geAccess);
+        bool read = false;
+        f.g.OnGetPickListitems = [&](int, int, QStringList &items) {
+            if (!read && waitMs > 0) {
+                // as a catalog read waits on the server
+                qxui::BusyScope busy;
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < waitMs)
+                    qxui::pump();
+            }
+            read = true;
+            items = QStringList{"index_am_handler", "inet", "int4", "int4multirange", "integer"};
+        };
+        f.show();
+        QVERIFY(f.clickCell(1, 2));
+        QTRY_VERIFY(f.g.EditorMode() && f.g.InplaceEditor()->hasFocus());
+        if (queued) {
+            qxtest::typeQueued(&f.g, QStringLiteral("int4\n"), gap);
+        } else {
+            QTest::keyClicks(&f.g, QStringLiteral("int4"), Qt::NoModifier, gap);
+            QTest::keyClick(f.g.InplaceEditor(), Qt::Key_Return);
+        }
+        QTRY_COMPARE(f.g.Col(), 2);
+        QCOMPARE(f.g.Cells(1, 2), QStringLiteral("int4"));
+        QVERIFY(read);
+    }
+
+    // A click on a cell of a grid whose editor is always shown opens the
+    // editor with the click and makes it the window's focus at once, also
+    // where the window is not active yet: the keys typed after the click
+    // reach it as soon as they reach the window.
+    void clickOpensEditorAtOnce()
+    {
+        Columns f;
+        f.g.setGridMode(geAccess);
+        f.showFramed();
+        QLineEdit other;
+        other.show();
+        QVERIFY(qxtest::makeActive(&other));
+        const QRect cell = f.g.visualRect(f.g.model()->index(2 - f.g.FixedRows(), 1 - f.g.FixedCols()));
+        QTest::mouseClick(f.g.viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(f.g.EditorMode());
+        QCOMPARE(f.g.Row(), 2);
+        QCOMPARE(f.frame.focusWidget(), static_cast<QWidget *>(f.g.InplaceEditor()));
+        QVERIFY(qxtest::makeActive(&f.frame));
+        QVERIFY(f.g.InplaceEditor()->hasFocus());
     }
 
     // The type-ahead proposes an entry only where it continues what was

@@ -258,7 +258,6 @@ class TestTableRoundTrip : public QObject
     {
         TqxStringGrid *g = w->grdColumn;
         QVERIFY(qxtest::clickCell(g, g->model()->index(row - g->FixedRows(), 1 - g->FixedCols())));
-        clickButtonOf(w, up ? w->actColUp : w->actColDown);
         QTimer answering;
         connect(&answering, &QTimer::timeout, [texts] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -267,9 +266,11 @@ class TestTableRoundTrip : public QObject
             *texts << box->text();
             QTest::keyClick(box, box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
         });
-        answering.start(10);
+        answering.start(10);   // the move itself may be refused with a box
+        clickButtonOf(w, up ? w->actColUp : w->actColDown);
         QWidget *compileButton = w->tolMain->widgetForAction(w->actCompile);
-        QVERIFY(compileButton && compileButton->isEnabled());
+        // a refused move leaves nothing to compile
+        QVERIFY(compileButton && (compileButton->isEnabled() || !texts->isEmpty()));
         QTest::mouseClick(compileButton, Qt::LeftButton);
         answering.stop();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -448,8 +449,10 @@ private slots:
 
     // Every table of the copy re-created from its window: a column moved
     // up, compiled, moved back and compiled again. A table with children or
-    // partitions is refused and left as it is; the catalog reads as the
-    // original's at the end, rows and sequence positions with it.
+    // partitions is refused and left as it is, and so is the move in a
+    // partition or a child, whose columns stand in its parent's order; the
+    // catalog reads as the original's at the end, rows and sequence
+    // positions with it.
     void recreatedTablesKeepRowsAndPositions()
     {
         if (!copied)
@@ -463,7 +466,7 @@ private slots:
         const QStringList tables = qxtest::Peer(copy).column(QStringLiteral(
             "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
             "WHERE n.nspname = 'rt' AND c.relkind IN ('r', 'p') ORDER BY c.relname"));
-        QStringList refused;
+        QStringList refused, ordered;
         for (const QString &table : tables) {
             auto *w = static_cast<TfrmTable *>(
                 session->OpenObject(ObjectKind::Table, QStringLiteral("rt"), table, omDefine, false, 0, 0, QString()));
@@ -476,6 +479,12 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(!first.isEmpty(), qPrintable(table));
+            if (first.first().contains(QStringLiteral("親テーブルの列の順序に従うため"))) {
+                ordered << table;
+                QCOMPARE(columnNames(w), columns);
+                qxtest::discardWindow(w);
+                continue;
+            }
             if (first.first().startsWith(QStringLiteral("テーブルを再作成できません。"))) {
                 refused << table;
                 qxtest::discardWindow(w);
@@ -497,7 +506,14 @@ private slots:
             qxtest::discardWindow(w);
         }
         qxtest::closeSession(session);
-        QCOMPARE(refused, parents);
+        const QStringList children = qxtest::Peer(copy).column(QStringLiteral(
+            "SELECT DISTINCT c.relname FROM pg_inherits i JOIN pg_class c ON c.oid = i.inhrelid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'rt' AND c.relkind IN ('r', 'p') ORDER BY 1"));
+        QVERIFY(!children.isEmpty());
+        QCOMPARE(ordered, children);
+        QStringList topParents = parents;
+        topParents.removeIf([&](const QString &t) { return children.contains(t); });
+        QCOMPARE(refused, topParents);
         QCOMPARE(state(copy), original);
         qInfo("%lld tables re-created: %lld ms", qlonglong(tables.size() - refused.size()), took.elapsed());
     }

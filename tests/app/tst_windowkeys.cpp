@@ -9,8 +9,8 @@
 //
 // A new constraint, role and table made by keys (作成 first without a name,
 // the name typed after the window asks for it, 作成 again, the script window
-// closed by its key): the run disables the name box, and the keys stay in
-// the window: Down leaves the session alone, and the window's Alt+D drops
+// closing by itself or closed by its key): the run disables the name box,
+// and the keys stay in the window: Down leaves the session alone, and the window's Alt+D drops
 // what was made, read back from the server.
 #include "qxtestpeer.h"
 #include "qxclick.h"
@@ -167,6 +167,13 @@ private slots:
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(db));
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(role));
     }
+    void cleanup()
+    {
+        // what a failed case left on the server
+        qxtest::execOn(db, QStringLiteral("ALTER TABLE public.t DROP CONSTRAINT IF EXISTS t_check;"
+                                          "DROP TABLE IF EXISTS public.made; DROP ROLE IF EXISTS \"%1\"")
+                               .arg(role));
+    }
     void init()
     {
         // the script window shown, and closed by its key
@@ -257,20 +264,28 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("exists");
-        QTest::newRow("constraint") << "constraint" << "t_check"
-                                    << "SELECT count(*) FROM pg_constraint WHERE conname = 't_check' "
-                                       "AND conrelid = 'public.t'::regclass";
-        QTest::newRow("role") << "role" << QString()
-                              << "SELECT count(*) FROM pg_roles WHERE rolname = '%1'";
-        QTest::newRow("table") << "table" << "made"
-                               << "SELECT count(*) FROM pg_class WHERE relname = 'made' "
-                                  "AND relnamespace = 'public'::regnamespace";
+        // the script window closes by itself after a run without errors
+        // (the option), or is closed by its key
+        QTest::addColumn<bool>("closesItself");
+        const QString constraint = QStringLiteral("SELECT count(*) FROM pg_constraint WHERE conname = 't_check' "
+                                                  "AND conrelid = 'public.t'::regclass");
+        const QString role = QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = '%1'");
+        const QString table = QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'made' "
+                                             "AND relnamespace = 'public'::regnamespace");
+        for (bool itself : {true, false}) {
+            const char *how = itself ? ", script window closes itself" : ", script window closed by Alt+X";
+            QTest::addRow("constraint%s", how) << "constraint" << "t_check" << constraint << itself;
+            QTest::addRow("role%s", how) << "role" << QString() << role << itself;
+            QTest::addRow("table%s", how) << "table" << "made" << table << itself;
+        }
     }
     void keysStayAfterTheNameBoxIsDisabled()
     {
         QFETCH(QString, kind);
         QFETCH(QString, name);
         QFETCH(QString, exists);
+        QFETCH(bool, closesItself);
+        qxOption.CloseDDL = closesItself;
         if (kind == QLatin1String("role")) {
             name = role;
             exists = exists.arg(role);
@@ -318,8 +333,8 @@ private slots:
 
         RunWindowKeys runKeys;
         QTest::keyClick(focused(), Qt::Key_C, Qt::AltModifier);
-        QTRY_COMPARE(runKeys.closed, 1);
         QTRY_VERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(runKeys.closed, closesItself ? 0 : 1);
         QCOMPARE(value(exists), QStringLiteral("1"));
         QVERIFY(!def->IsNew());
         QVERIFY(!def->txtName->isEnabled());

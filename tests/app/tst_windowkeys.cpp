@@ -10,8 +10,8 @@
 // A new constraint, role and table made by keys (作成 first without a name,
 // the name typed after the window asks for it, 作成 again, the script window
 // closing by itself or closed by its key): the run disables the name box,
-// and the keys stay in the window: Down leaves the session alone, and the window's Alt+D drops
-// what was made, read back from the server.
+// and the keys stay in the window: Down leaves the session alone, and the
+// window's Alt+D drops what was made, read back from the server.
 #include "qxtestpeer.h"
 #include "qxclick.h"
 #include "qxgridinput.h"

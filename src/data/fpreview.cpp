@@ -1,6 +1,7 @@
 #include "data/fpreview.h"
 #include "platform/base/qxwords.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxtoolkeys.h"
 
 #include "core/options/qxsub_optrec.h"
 
@@ -79,6 +80,9 @@ TfrmPreview::TfrmPreview(QWidget *parent) : QDialog(parent)
         if (QWidget *b = tlbPreview->widgetForAction(a))
             b->setMinimumWidth(78);
     layout->addWidget(tlbPreview);
+    // Alt with a button's letter runs it wherever the focus is in the
+    // window, and types nothing
+    qxui::ToolBarKeys(this, {tlbPreview});
     scrPreview = new QScrollArea(this);
     scrPreview->setObjectName(QStringLiteral("scrPreview"));
     imgPreview = new QLabel(scrPreview);

@@ -11,3 +11,6 @@ qx_add_test(tst_dottedwindows LABEL db gui SOURCES tst_dottedwindows.cpp LIBS qx
 qx_add_test(tst_editablecells LABEL db gui SOURCES tst_editablecells.cpp LIBS qx_editors qx_sqltools qx_admin qx_data qx_datatools)
 # Tab and Shift+Tab through every window in the order its controls are read.
 qx_add_test(tst_focuschain LABEL db gui SOURCES tst_focuschain.cpp LIBS qx_editors qx_sqltools qx_admin qx_datatools)
+# The keys between the main window's child windows (the Window menu's list,
+# Ctrl+Tab), and the keys kept in a window whose name box a run disabled.
+qx_add_test(tst_windowkeys LABEL db gui SOURCES tst_windowkeys.cpp LIBS qx_editors qx_admin)

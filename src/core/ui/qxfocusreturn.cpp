@@ -1,9 +1,13 @@
 #include "core/ui/qxfocusreturn.h"
 
+#include "platform/ui/qxbusy.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -52,7 +56,103 @@ QWidget *activeChild(QWidget *top)
     return nullptr;
 }
 
+// Keeps the keys in the window the user works in (KeepInWindow).
+class WindowKeeper : public QObject
+{
+public:
+    explicit WindowKeeper(QWidget *Main) : QObject(Main), FMain(Main)
+    {
+        setObjectName(QStringLiteral("qxWindowKeeper"));
+        Main->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { left(old, now); });
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // sent before the window hands the focus to its kept control, or,
+        // with none, to its first control
+        if (o == FMain && e->type() == QEvent::WindowActivate)
+            regain();
+        return false;
+    }
+
+private:
+    // The focus has left `old`: when that was because `old` was disabled
+    // and the focus went nowhere, or out of its window into the rest of
+    // the same top-level window, the window's first enabled control takes
+    // it once `old` is still disabled after what disabled it (a control
+    // disabled only while a command runs gets the focus back from the
+    // command).
+    void left(QWidget *old, QWidget *now)
+    {
+        if (FMoving || !old || old->isEnabled() || !old->isVisible())
+            return;
+        QWidget *window = windowOf(old);
+        if (now && (now->window() != old->window() || window == now || window->isAncestorOf(now)))
+            return;
+        settleLater(old, window, 0);
+    }
+    void settleLater(QWidget *old, QWidget *window, int ms)
+    {
+        QTimer::singleShot(ms, this, [this, old = QPointer<QWidget>(old), window = QPointer<QWidget>(window)] {
+            settle(old, window);
+        });
+    }
+    void settle(QWidget *old, QWidget *window)
+    {
+        if (!old || !window || old->isEnabled() || !window->isVisible())
+            return;
+        // a wait on the server in progress: its command is not over yet
+        if (qxui::busy()) {
+            settleLater(old, window, 50);
+            return;
+        }
+        QWidget *top = window->window();
+        if (!top->isActiveWindow())
+            return;   // its activation hands the focus on (regain)
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus->window() != top || window == focus || window->isAncestorOf(focus)))
+            return;   // the user has gone on meanwhile
+        move(TFocusReturn::FirstControl(window));
+    }
+
+    // The main window active again: with no control of its own left to
+    // give the focus to (the control it kept disabled meanwhile), or with
+    // its active child window's control gone, the child window has it.
+    void regain()
+    {
+        QWidget *child = activeChild(FMain);
+        if (!child || !child->isVisible())
+            return;
+        QWidget *kept = FMain->focusWidget();
+        QWidget *own = child->focusWidget();
+        const bool ownLeft = own && child->isAncestorOf(own) && TFocusReturn::CanTakeFocus(own);
+        if (kept && TFocusReturn::CanTakeFocus(kept) && (ownLeft || child->isAncestorOf(kept)))
+            return;
+        move(ownLeft ? own : TFocusReturn::FirstControl(child));
+    }
+
+    void move(QWidget *target)
+    {
+        if (!target)
+            return;
+        FMoving = true;
+        target->setFocus(Qt::OtherFocusReason);
+        FMoving = false;
+    }
+
+    QWidget *FMain;
+    bool FMoving = false;
+};
+
 } // namespace
+
+void TFocusReturn::KeepInWindow(QWidget *Main)
+{
+    if (Main && !Main->findChild<QObject *>(QStringLiteral("qxWindowKeeper"), Qt::FindDirectChildrenOnly))
+        new WindowKeeper(Main);
+}
 
 TFocusReturn::TFocusReturn(QWidget *Fallback, QWidget *Besides)
 {

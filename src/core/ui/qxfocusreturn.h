@@ -35,6 +35,17 @@ public:
     // Whether `w` can take the focus now: visible, enabled and taking it.
     static bool CanTakeFocus(const QWidget *w);
 
+    // Keeps the keys in the window the user works in when the control that
+    // has them is disabled (a new object's name box once a run has made
+    // the object): the first enabled control of that control's window takes
+    // the focus, never the next control of the top-level window (in the
+    // main window, the tool bar's session box, where Down switches the
+    // session). `Main`, made the active window again with its kept control
+    // gone or disabled (the run window or a message over it meanwhile),
+    // gives the focus to its active child window's kept control, or to that
+    // window's first control. Installed once, for the program's main window.
+    static void KeepInWindow(QWidget *Main);
+
 private:
     QPointer<QWidget> FControl;
     // The child window (or top-level window) the control sits in.

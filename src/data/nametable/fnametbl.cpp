@@ -9,6 +9,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxtoolkeys.h"
 #include "core/options/qxreg.h"
 #include "core/qxsub.h"
 #include "core/ui/qxnamebox.h"
@@ -74,6 +75,9 @@ TfrmNameTable::TfrmNameTable(TfrmObject *AOwner) : TqxForm(AOwner, false)
     btnExit->setObjectName(QStringLiteral("btnExit"));
     qxui::setImage(btnExit, 42);
     layout->addWidget(tolMain);
+    // Alt with a button's letter runs it wherever the focus is in the
+    // window, and types nothing
+    qxui::ToolBarKeys(this, {tolMain});
 
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8(qxwords::Database), this));

@@ -7,6 +7,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxtoolkeys.h"
 #include "shell/controls/qxgrid.h"
 #include "core/options/qxreg.h"
 #include "core/ui/qxstdctl.h"
@@ -74,6 +75,9 @@ TfrmXLSSetup::TfrmXLSSetup(QWidget *AOwner) : TqxForm(AOwner, false)
     actRefresh = act("actRefresh", QString::fromUtf8(qxwords::RevertCaption), QStringLiteral("編集前の状態に戻します。"), 16);
     actExit = act("actExit", QString::fromUtf8(qxwords::ExitCaption), QStringLiteral("編集を中断し画面を閉じます。"), 42);
     layout->addWidget(tolCmd);
+    // Alt with a button's letter runs it wherever the focus is in the
+    // window, an open cell or the name field included, and types nothing
+    qxui::ToolBarKeys(this, {tolCmd});
 
     tabReport = new QTabBar(this);
     tabReport->setObjectName(QStringLiteral("tabReport"));

@@ -15,6 +15,7 @@
 #include "platform/ui/qximages.h"
 #include "shell/controls/qxstsbar.h"
 #include "core/qxsub.h"
+#include "core/ui/qxfocusreturn.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,12 +25,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QShortcutEvent>
 #include <QToolButton>
 #include <QTimer>
@@ -126,6 +129,108 @@ protected:
 };
 
 namespace {
+
+// The child windows as the user goes through them: in the order they were
+// opened, hidden ones left out.
+QList<QMdiSubWindow *> childWindows(QMdiArea *area)
+{
+    QList<QMdiSubWindow *> list;
+    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (!sub->isHidden() && sub->widget())
+            list << sub;
+    return list;
+}
+
+// Makes `Window` the active child window with the keys: on the control it
+// keeps, or else on its first control.
+void showWindow(TfrmMain *Main, QWidget *Window)
+{
+    Main->ShowChildWindow(Window);
+    if (QWidget *focus = QApplication::focusWidget(); focus && Window->isAncestorOf(focus))
+        return;
+    QWidget *control = Window->focusWidget();
+    if (!control || !Window->isAncestorOf(control) || !TFocusReturn::CanTakeFocus(control))
+        control = TFocusReturn::FirstControl(Window);
+    if (control)
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+// The entries after the Window menu's own: one per open child window, in
+// the order they were opened, numbered (the first nine take their number
+// as their key), the active one ticked. Choosing one shows that window.
+void fillWindowList(TfrmMain *Main, QMenu *Menu)
+{
+    static const char listed[] = "qxChildWindowEntry";
+    for (QAction *a : Menu->actions())
+        if (a->property(listed).toBool()) {
+            Menu->removeAction(a);
+            a->deleteLater();
+        }
+    const QList<QMdiSubWindow *> subs = childWindows(Main->mdiMain);
+    if (subs.isEmpty())
+        return;
+    QMdiSubWindow *active = Main->mdiMain->activeSubWindow();
+    QAction *line = Menu->addSeparator();
+    line->setProperty(listed, true);
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        ++n;
+        // an ampersand of the caption is shown, not taken as a key
+        QString caption = sub->widget()->windowTitle();
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        const QString text = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(caption)
+                                    : QStringLiteral("%1 %2").arg(n).arg(caption);
+        QAction *a = Menu->addAction(text);
+        a->setProperty(listed, true);
+        a->setCheckable(true);
+        a->setChecked(sub == active);
+        QPointer<QWidget> window = sub->widget();
+        QObject::connect(a, &QAction::triggered, Main, [Main, window] {
+            if (window)
+                showWindow(Main, window);
+        });
+    }
+}
+
+// Ctrl+Tab goes to the next child window in the order they were opened,
+// Ctrl+Shift+Tab to the one before, round from the last to the first,
+// whichever control of the main window has the focus.
+class ChildWindowKeys : public QObject
+{
+public:
+    explicit ChildWindowKeys(TfrmMain *Main) : QObject(Main), FMain(Main) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !o->isWidgetType())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+        if (!tab || !(mods & Qt::ControlModifier) || (mods & (Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        if (static_cast<QWidget *>(o)->window() != FMain || QApplication::activePopupWidget())
+            return false;
+        const QList<QMdiSubWindow *> subs = childWindows(FMain->mdiMain);
+        if (subs.size() < 2)
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            e->accept();
+            return true;
+        }
+        const bool back = ke->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+        const int at = subs.indexOf(FMain->mdiMain->activeSubWindow());
+        const int n = subs.size();
+        const int to = at < 0 ? (back ? n - 1 : 0) : (at + (back ? n - 1 : 1)) % n;
+        showWindow(FMain, subs.at(to)->widget());
+        return true;
+    }
+
+private:
+    TfrmMain *FMain;
+};
 
 // The main window as the host of the sessions (fobject_host.h).
 class MainSessionHost final : public TSessionHost
@@ -270,6 +375,12 @@ void TfrmMain::FormCreate()
     // grid of a definition window takes the access mode.
     SetEditorPopupMenu(popEditor);
     RegisterGridEditorSetting();
+    // A control disabled under the user's hands (a new object's name box
+    // once a run has made it) leaves the keys in its own window.
+    TFocusReturn::KeepInWindow(this);
+    // The Window menu lists the open child windows; Ctrl+Tab goes through them.
+    connect(mnuWindow, &QMenu::aboutToShow, this, [this] { fillWindowList(this, mnuWindow); });
+    new ChildWindowKeys(this);
     // A child window that becomes active makes its session the current one.
     connect(mdiMain, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub)

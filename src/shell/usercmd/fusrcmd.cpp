@@ -13,6 +13,7 @@
 #include "shell/usercmd/qxdoc.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxtoolkeys.h"
 #include "core/editor/qxmemo.h"
 #include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_globals.h"
@@ -482,6 +483,9 @@ TfrmUserCommand::TfrmUserCommand(QWidget *parent) : QDialog(parent)
     act(actRefresh, "actRefresh", qxwords::RevertCaption, 16);
     act(actExit, "actExit", qxwords::ExitCaption, 42);
     lay->addWidget(tolMain);
+    // Alt with a button's letter runs it wherever the focus is in the
+    // window (the name, the statement) and types nothing
+    qxui::ToolBarKeys(this, {tolMain});
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     lstCommand = new QListWidget(split);

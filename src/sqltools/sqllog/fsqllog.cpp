@@ -6,6 +6,7 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 #include "platform/ui/qximages.h"
+#include "platform/ui/qxtoolkeys.h"
 #include "platform/ui/qxbusy.h"
 #include "core/editor/qxmemo.h"
 #include "platform/text/qxjpformat.h"
@@ -90,6 +91,9 @@ TfrmSQLLog::TfrmSQLLog(QWidget *AOwner) : QDialog(AOwner)
     bars->addWidget(tolCmd);
     bars->addWidget(tolEdit);
     bars->addWidget(pnlFind, 1);
+    // Alt with a button's letter runs it wherever the focus is in the
+    // window (the search box, the statement), and types nothing
+    qxui::ToolBarKeys(this, {tolCmd, tolEdit});
     v->addLayout(bars);
 
     auto *split = new QSplitter(Qt::Vertical, this);

@@ -10,6 +10,7 @@
 #include "data/reports/xlsdef.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
 #include <QDomDocument>
@@ -224,6 +225,49 @@ private slots:
         // the object list kind has no separate files or sheets
         QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("オブジェクト一覧")));
         QVERIFY(!w.rdoOutputType->isEnabled());
+    }
+
+    // The editor's Alt+letters run its buttons wherever the focus is and
+    // type nothing: Alt+A adds a definition, Alt+C in the name field and in
+    // an open cell registers the definitions; neither gets the letter.
+    void buttonsByAltLetters()
+    {
+        TfrmXLSSetup w(nullptr);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.LoadReportList();
+        show(w);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : static_cast<QWidget *>(&w), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(w.tabReport->count(), 1);
+        QVERIFY(qxtest::pickShown(w.cmbDataType, QStringLiteral("テーブル定義")));
+        retype(w.txtBodyTop, QStringLiteral("5"));
+        retype(w.txtBodyCount, QStringLiteral("2"));
+        retype(w.txtName, QStringLiteral("rep1"));
+        QTest::keyClick(w.txtName, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(w.txtName->text(), QStringLiteral("rep1"));
+        QVERIFY2(!w.Changed(), qPrintable(messages.join(QLatin1Char('|'))));
+        QVERIFY(QFile::exists(xlsdef::fileOf(QStringLiteral("rep1"))));
+
+        TqxStringGrid *h = w.grdHeaderCol;
+        typeRow(h, 1, QStringLiteral("12"), QStringLiteral("3"), QStringLiteral("スキーマ"));
+        QVERIFY(qxtest::clickCell(h, h->model()->index(0, 0)));
+        QTRY_VERIFY(h->EditorMode() && h->InplaceEditor()->hasFocus());
+        QTest::keyClick(h->InplaceEditor(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(row(h, 1), (QStringList{"12", "3", "スキーマ"}));
+        QVERIFY2(!w.Changed(), qPrintable(messages.join(QLatin1Char('|'))));
+        QFile f(xlsdef::fileOf(QStringLiteral("rep1")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&f));
+        const QDomElement header = doc.documentElement().firstChildElement("XLSDEF").firstChildElement("HEADER");
+        QCOMPARE(QStringLiteral("%1 %2 %3").arg(header.attribute("NAME"), header.attribute("ROW"), header.attribute("COL")),
+                 QStringLiteral("SCHEMA 12 3"));
+
+        // Alt+A in the open cell: a second definition, the cell as it was
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(w.tabReport->count(), 2);
+        QCOMPARE(w.tabReport->tabText(1), QStringLiteral("新規"));
+        QCOMPARE(w.tabReport->tabText(0), QStringLiteral("rep1"));
     }
 
     // The item list of a table definition's header, opened by Alt+Down:

@@ -24,6 +24,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -198,12 +199,15 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("captionStart");
-        QTest::newRow("leading blank") << "s8" << " nt8" << "s8.\" nt8\"" << "スクリプト名テーブル編集 - s8.\" nt8\" @ ";
-        QTest::newRow("trailing blank") << "s8" << "nt8 " << "s8.\"nt8 \"" << "スクリプト名テーブル編集 - s8.\"nt8 \" @ ";
+        // 登録 by Alt+C with the focus in the table box, not clicked
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("leading blank") << "s8" << " nt8" << "s8.\" nt8\"" << "スクリプト名テーブル編集 - s8.\" nt8\" @ " << false;
+        QTest::newRow("trailing blank") << "s8" << "nt8 " << "s8.\"nt8 \"" << "スクリプト名テーブル編集 - s8.\"nt8 \" @ " << false;
         QTest::newRow("schema with a blank") << " s8" << "nt8" << "\" s8\".nt8"
-                                             << "スクリプト名テーブル編集 - \" s8\".nt8 @ ";
-        QTest::newRow("plain") << "s8" << "nt8" << "s8.nt8" << "スクリプト名テーブル編集 - s8.nt8 @ ";
-        QTest::newRow("schema named by a blank") << " " << "nt8" << "\" \".nt8" << "スクリプト名テーブル編集 - \" \".nt8 @ ";
+                                             << "スクリプト名テーブル編集 - \" s8\".nt8 @ " << false;
+        QTest::newRow("plain") << "s8" << "nt8" << "s8.nt8" << "スクリプト名テーブル編集 - s8.nt8 @ " << false;
+        QTest::newRow("plain, 登録 by Alt+C") << "s8" << "nt8" << "s8.nt8" << "スクリプト名テーブル編集 - s8.nt8 @ " << true;
+        QTest::newRow("schema named by a blank") << " " << "nt8" << "\" \".nt8" << "スクリプト名テーブル編集 - \" \".nt8 @ " << false;
     }
     void nameTableWindowTakesThePickedTable()
     {
@@ -211,6 +215,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, setting);
         QFETCH(QString, captionStart);
+        QFETCH(bool, byKey);
         TfrmObject *s = logon(QStringLiteral("public"));
         QString caption;
         bool done = false;
@@ -233,9 +238,16 @@ private slots:
                 QVERIFY(qxtest::makeActive(w));
                 QVERIFY(qxtest::pickShown(w->cmbSchema, ShownName(schema)));
                 QVERIFY(qxtest::pickShown(w->cmbName, ShownName(table)));
-                // 登録: the button's own part
+                // 登録: the button's own part, or its key where the focus is
                 QToolButton *b = w->btnCommitButton;
-                QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+                if (byKey) {
+                    QWidget *focus = QApplication::focusWidget();
+                    QVERIFY(focus && w->isAncestorOf(focus));
+                    QTest::keyClick(focus, Qt::Key_C, Qt::AltModifier);
+                    QCOMPARE(qxtest::shownText(w->cmbName), ShownName(table));
+                } else {
+                    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+                }
                 QTRY_VERIFY(w->fraData->Active());
                 caption = w->windowTitle();
                 // 初期データ登録 from the button's drop-down menu, by keys

@@ -12,6 +12,7 @@
 #include "shell/usercmd/usercmd.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -772,6 +773,50 @@ private slots:
         usercmd::SetCommandList();
         QCOMPARE(menuCaptions(main->mnuCommandMenu), QStringList{QStringLiteral("COUNT ROWS")});
         QCOMPARE(main->mnuCommandMenu->actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    }
+
+    // The editor's Alt+letters run its buttons wherever the focus is and
+    // type nothing: Alt+A in the name adds the command, Alt+S in the
+    // statement saves the statement typed since, Alt+X closes the editor.
+    void editorButtonsByAltLetters()
+    {
+        qxui::ScopedResponder answer([](const qxui::DialogRequest &) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        TfrmUserCommand dlg;
+        dlg.LoadCommandList();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QVERIFY(qxtest::makeActive(&dlg));
+        QTest::mouseClick(dlg.txtName, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.txtName));
+        QTest::keyClicks(dlg.txtName, QStringLiteral("rows"));
+        QTest::mouseClick(dlg.txtSQL->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(dlg.txtSQL->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SELECT 1"));
+        QTest::mouseClick(dlg.txtName, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dlg.txtName));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(dlg.txtName->text(), QStringLiteral("ROWS"));
+        TUserCommand cmd;
+        QVERIFY(usercmd::ReadCommand(QStringLiteral("ROWS"), cmd));
+        QCOMPARE(cmd.SQL, QStringLiteral("SELECT 1"));
+
+        QTest::mouseClick(dlg.txtSQL->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(dlg.txtSQL->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" + 2"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 1 + 2"));
+        QVERIFY(usercmd::ReadCommand(QStringLiteral("ROWS"), cmd));
+        QCOMPARE(cmd.SQL, QStringLiteral("SELECT 1 + 2"));
+        QCOMPARE(usercmd::FileNames().size(), 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+        QTRY_VERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.txtSQL->text(), QStringLiteral("SELECT 1 + 2"));
     }
 
     // Files the editor cannot show: it says why and shows nothing.

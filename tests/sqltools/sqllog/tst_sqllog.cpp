@@ -369,6 +369,39 @@ private slots:
         QCOMPARE(SQLLogList, (QStringList{"SQLLOG1.SQL", "SQLLOG3.SQL"}));
     }
 
+    // 選択 by its key with the focus in the search box: the entry clicked is
+    // chosen, and the box gets no letter.
+    void historyWindowSelectByKey()
+    {
+        TqxMemo memo;
+        int pos = -1;
+        for (const char *t : {"select 'a'", "select 'b'"})
+            save(memo, pos, QString::fromLatin1(t));
+        // list: b, a
+        QString typed;
+        bool clicked = false;
+        qxui::ScopedResponder drive([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            if (r.kind != qxui::DialogKind::Custom) {
+                a.button = QMessageBox::Ok;
+                return a;
+            }
+            auto *w = qobject_cast<TfrmSQLLog *>(r.dialog);
+            w->show();
+            clicked = qxtest::makeActive(w) && qxtest::clickItem(w->lstSQL, w->lstSQL->item(1));
+            QTest::mouseClick(w->txtFind, Qt::LeftButton);
+            QTest::keyClicks(w->txtFind, QStringLiteral("x"));
+            QTest::keyClick(w->txtFind, Qt::Key_S, Qt::AltModifier);
+            typed = w->txtFind->text();
+            a.result = w->result();
+            return a;
+        });
+        QVERIFY(SQLLogChoose(nullptr, &memo, pos));
+        QVERIFY(clicked);
+        QCOMPARE(typed, QStringLiteral("x"));
+        QCOMPARE(memo.text(), QStringLiteral("select 'a'"));
+    }
+
     void historyWindowCloseBox()
     {
         TqxMemo memo;

@@ -770,8 +770,10 @@ void actScriptExecute(TObjectListPart *part)
         afterFile->finish();
         afterFile.reset();
     }
-    // (a run stopped part-way has no order to keep: it is run again)
-    const bool orderWritten = ScriptOption.Insert && !ScriptOption.OneScript && !record.Stopped;
+    // (a run stopped part-way has no order to keep: it is run again; one
+    // that wrote no object leaves the folder as it found it)
+    const bool orderWritten =
+        ScriptOption.Insert && !ScriptOption.OneScript && !record.Stopped && !record.Done.isEmpty();
     if (orderWritten) {
         runOrder << grantOrder << dataOrder;
         if (after)

@@ -17,6 +17,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxexcept.h"
 #include "shell/controls/qxgrid.h"
 #include "platform/ui/qximages.h"
@@ -53,6 +54,7 @@
 #include <QToolButton>
 #include <QMessageBox>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 
 #include <csignal>
@@ -326,7 +328,12 @@ private slots:
                 QTest::keyClick(menu, Qt::Key_Return);
                 chosen = true;
             });
-            QVERIFY(qxtest::clickItem(w->lstConst, found.first(), {}, Qt::RightButton));
+            // the right button's menu, at the row clicked
+            const QRect cell = w->lstConst->visualItemRect(found.first());
+            QVERIFY(!cell.isEmpty());
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, cell.center(),
+                                        w->lstConst->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(w->lstConst->viewport(), &menuEvent);
             QTRY_VERIFY_WITH_TIMEOUT(chosen, 5000);
         };
         // what an earlier run left there

@@ -2,12 +2,15 @@
 
 #include "platform/ui/qxbusy.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -46,6 +49,55 @@ QWidget *windowOf(QWidget *w)
     return w->window();
 }
 
+// The control a window was left in, kept with the window (a window forgets
+// its own as another child window becomes active).
+class KeptControl : public QObject
+{
+public:
+    explicit KeptControl(QWidget *Window) : QObject(Window) { setObjectName(QStringLiteral("qxKeptControl")); }
+    QPointer<QWidget> control;
+};
+
+KeptControl *keptOf(QWidget *Window)
+{
+    return Window ? Window->findChild<KeptControl *>(QStringLiteral("qxKeptControl"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+// Notes `w` (its list or grid, for an editor open on a cell) as the control
+// its window was last in.
+void keep(QWidget *w)
+{
+    QWidget *control = controlOf(w);
+    QWidget *window = windowOf(control);
+    if (!window || window == control)
+        return;
+    KeptControl *kept = keptOf(window);
+    if (!kept)
+        kept = new KeptControl(window);
+    kept->control = control;
+}
+
+bool isToolButton(const QWidget *w)
+{
+    return qobject_cast<const QToolButton *>(w) != nullptr;
+}
+
+// The control `Window` was left in, or the one it keeps itself, while it
+// can take the focus; null when neither can.
+QWidget *leftIn(QWidget *Window)
+{
+    if (!Window)
+        return nullptr;
+    if (KeptControl *kept = keptOf(Window))
+        if (QWidget *w = kept->control; TFocusReturn::CanTakeFocus(w) && Window->isAncestorOf(w))
+            return w;
+    QWidget *own = Window->focusWidget();
+    if (own && Window->isAncestorOf(own) && TFocusReturn::CanTakeFocus(own) && !isToolButton(own))
+        return own;
+    return nullptr;
+}
+
 // The child window active in `top`, if it has a child-window area.
 QWidget *activeChild(QWidget *top)
 {
@@ -63,13 +115,24 @@ public:
     explicit WindowKeeper(QWidget *Main) : QObject(Main), FMain(Main)
     {
         setObjectName(QStringLiteral("qxWindowKeeper"));
-        Main->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) { left(old, now); });
+        // the reason of every focus change, to tell the user's click from
+        // the focus passed on by a window that closed
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            note(now);
+            left(old, now);
+        });
+        for (QMdiArea *area : Main->findChildren<QMdiArea *>())
+            connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *frame) { comeBack(frame); });
     }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (e->type() == QEvent::FocusIn && o->isWidgetType()) {
+            FLastFocus = static_cast<QWidget *>(o);
+            FLastReason = static_cast<QFocusEvent *>(e)->reason();
+        }
         // sent before the window hands the focus to its kept control, or,
         // with none, to its first control
         if (o == FMain && e->type() == QEvent::WindowActivate)
@@ -78,6 +141,39 @@ protected:
     }
 
 private:
+    // The focus has come to `now`: within the active child window, that is
+    // the control the window is left in should another become active.
+    void note(QWidget *now)
+    {
+        QMdiSubWindow *frame = now ? frameOf(now) : nullptr;
+        if (!frame || now == frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() != frame)
+            return;
+        keep(now);
+    }
+
+    // A child window made active (its task button, Ctrl+Tab, the Window
+    // menu, the window over it closed): the keys go back to the control
+    // it was left in. Sent before the frame would hand them to its first
+    // control, so it does not. A control the user has clicked into (or
+    // reached by its Alt+letter) to make the window active keeps them; the
+    // focus passed on by a window that closed is no choice of the user's.
+    void comeBack(QMdiSubWindow *frame)
+    {
+        QWidget *window = frame ? frame->widget() : nullptr;
+        if (!window)
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        const bool inside = focus && focus != frame && frame->isAncestorOf(focus);
+        if (inside && focus == FLastFocus
+            && (FLastReason == Qt::MouseFocusReason || FLastReason == Qt::ShortcutFocusReason)) {
+            keep(focus);
+            return;
+        }
+        QWidget *target = TFocusReturn::ReturnControl(window);
+        if (target && target != focus)
+            move(target);
+    }
+
     // The focus has left `old`: when that was because `old` was disabled
     // and the focus went nowhere, or out of its window into the rest of
     // the same top-level window, the window's first enabled control takes
@@ -126,11 +222,10 @@ private:
         if (!child || !child->isVisible())
             return;
         QWidget *kept = FMain->focusWidget();
-        QWidget *own = child->focusWidget();
-        const bool ownLeft = own && child->isAncestorOf(own) && TFocusReturn::CanTakeFocus(own);
-        if (kept && TFocusReturn::CanTakeFocus(kept) && (ownLeft || child->isAncestorOf(kept)))
+        QWidget *own = leftIn(child);
+        if (kept && TFocusReturn::CanTakeFocus(kept) && (own || child->isAncestorOf(kept)))
             return;
-        move(ownLeft ? own : TFocusReturn::FirstControl(child));
+        move(own ? own : TFocusReturn::FirstControl(child));
     }
 
     void move(QWidget *target)
@@ -144,6 +239,8 @@ private:
 
     QWidget *FMain;
     bool FMoving = false;
+    QPointer<QWidget> FLastFocus;
+    Qt::FocusReason FLastReason = Qt::OtherFocusReason;
 };
 
 } // namespace
@@ -171,14 +268,14 @@ TFocusReturn::TFocusReturn(QWidget *Fallback, QWidget *Besides)
             window = activeChild(top);
             if (!window)
                 window = top;
-            control = window->focusWidget();
+            control = leftIn(window);
         }
     }
     // The focus on a child window's frame is no place to type: its window
     // stands for it.
     if (auto *frame = qobject_cast<QMdiSubWindow *>(control); frame && frame->widget()) {
         window = frame->widget();
-        control = window->focusWidget();
+        control = leftIn(window);
     }
     FControl = controlOf(control);
     FWindow = window;
@@ -193,15 +290,36 @@ QWidget *TFocusReturn::FirstControl(QWidget *Window)
 {
     if (!Window)
         return nullptr;
+    QWidget *button = nullptr;
     // the chain of the top-level window runs through every control once
     for (QWidget *w = Window->nextInFocusChain(); w && w != Window; w = w->nextInFocusChain()) {
         if (!Window->isAncestorOf(w) || !CanTakeFocus(w) || !(w->focusPolicy() & Qt::TabFocus))
             continue;
         if (w->focusProxy())   // its proxy has a place of its own in the chain
             continue;
+        // a key on a button presses it or does nothing: the keys are meant
+        // for a control that is typed into
+        if (qobject_cast<QAbstractButton *>(w)) {
+            if (!button && !isToolButton(w))
+                button = w;
+            continue;
+        }
         return w;
     }
-    return nullptr;
+    return button;
+}
+
+QWidget *TFocusReturn::ReturnControl(QWidget *Window)
+{
+    if (QWidget *w = leftIn(Window))
+        return w;
+    return FirstControl(Window);
+}
+
+void TFocusReturn::KeepControl(QWidget *Control)
+{
+    if (Control)
+        keep(Control);
 }
 
 void TFocusReturn::Restore() const
@@ -210,7 +328,7 @@ void TFocusReturn::Restore() const
     if (target && FWindow && !FWindow->isAncestorOf(target) && target != FWindow)
         target = nullptr;
     if (!target)
-        target = FirstControl(FWindow);
+        target = ReturnControl(FWindow);
     if (!target)
         return;
     if (QMdiSubWindow *frame = frameOf(target))

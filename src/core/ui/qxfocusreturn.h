@@ -9,8 +9,17 @@
 // window is active (a dialog that has just closed), the control the active
 // child window (or the fallback window) keeps for its next activation. It is
 // given back in its child window, made the active one again; a control that
-// has gone, or can no longer take the focus, leaves it to the first control
-// of that window.
+// has gone, or can no longer take the focus, leaves it to the control that
+// window gives the focus to (ReturnControl).
+//
+// A child window of the main window forgets its focus when another one
+// becomes active, and, made active again, would hand the keys to its first
+// control in tab order (the object list's view-mode tool buttons, where Down
+// does nothing and Space switches the tree's order). The main window's
+// keeper (KeepInWindow) therefore notes, for every child window, the control
+// the user was in when the window was left, and gives it back whenever the
+// window is made active again: by a click on its task button, Ctrl+Tab, the
+// Window menu, or another window closing over it.
 
 #include <QPointer>
 #include <QWidget>
@@ -29,9 +38,21 @@ public:
     // one the window gives the focus to once it is active again.
     void Restore() const;
 
-    // The first control of `Window` that takes the focus by Tab, visible
-    // and enabled (null when it has none).
+    // The first control of `Window` in tab order that a user types into
+    // (an edit, a box, a list, a tree, a grid), visible and enabled; with
+    // none, its first button that takes the focus by Tab, but never a tool
+    // button (null when it has none).
     static QWidget *FirstControl(QWidget *Window);
+    // The control `Window` gives the focus to when it is made active again:
+    // the one the user left it in (or the one the window chose with
+    // KeepControl before the user went anywhere in it), else the control
+    // the window itself keeps, else its first control (FirstControl). Null
+    // when none of them can take the focus now.
+    static QWidget *ReturnControl(QWidget *Window);
+    // Makes `Control` the one its window gives the focus to when it is next
+    // made active: a window's own starting place (the object list's tree),
+    // set while it is built, before it is shown.
+    static void KeepControl(QWidget *Control);
     // Whether `w` can take the focus now: visible, enabled and taking it.
     static bool CanTakeFocus(const QWidget *w);
 
@@ -43,7 +64,9 @@ public:
     // session). `Main`, made the active window again with its kept control
     // gone or disabled (the run window or a message over it meanwhile),
     // gives the focus to its active child window's kept control, or to that
-    // window's first control. Installed once, for the program's main window.
+    // window's first control. A child window of `Main` made active gives the
+    // focus back to the control it was left in (ReturnControl). Installed
+    // once, for the program's main window, before its child windows open.
     static void KeepInWindow(QWidget *Main);
 
 private:

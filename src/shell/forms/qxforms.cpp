@@ -145,10 +145,7 @@ void TqxForm::TakeFocus()
         return;
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
         return;
-    QWidget *control = focusWidget();
-    if (!control || !isAncestorOf(control) || !TFocusReturn::CanTakeFocus(control))
-        control = TFocusReturn::FirstControl(this);
-    if (control)
+    if (QWidget *control = TFocusReturn::ReturnControl(this))
         control->setFocus(Qt::OtherFocusReason);
 }
 

@@ -142,16 +142,13 @@ QList<QMdiSubWindow *> childWindows(QMdiArea *area)
 }
 
 // Makes `Window` the active child window with the keys: on the control it
-// keeps, or else on its first control.
+// was left in, or else on its first control.
 void showWindow(TfrmMain *Main, QWidget *Window)
 {
     Main->ShowChildWindow(Window);
     if (QWidget *focus = QApplication::focusWidget(); focus && Window->isAncestorOf(focus))
         return;
-    QWidget *control = Window->focusWidget();
-    if (!control || !Window->isAncestorOf(control) || !TFocusReturn::CanTakeFocus(control))
-        control = TFocusReturn::FirstControl(Window);
-    if (control)
+    if (QWidget *control = TFocusReturn::ReturnControl(Window))
         control->setFocus(Qt::OtherFocusReason);
 }
 

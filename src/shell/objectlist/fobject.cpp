@@ -6,6 +6,7 @@
 #include "core/sql/qxsub_text.h"
 
 #include "core/qxsub.h"
+#include "core/ui/qxfocusreturn.h"
 #include "shell/controls/qxstsbar.h"
 
 #include "platform/ui/qxbusy.h"
@@ -99,6 +100,9 @@ TfrmObject::TfrmObject(QWidget *AOwner, const QString &Host, const QString &Port
     // The tree, the list and the find box fill the window.
     CreateObjectListControls(this);
     FBody = qobject_cast<QVBoxLayout *>(layout());
+    // The window starts with the keys in its tree, where the user picks the
+    // schema and kind to list (not on the view-mode buttons above it).
+    TFocusReturn::KeepControl(lstTree);
 
     // Whatever happens: the cursor and the status text come back.
     struct Final {

@@ -195,6 +195,40 @@ private slots:
         QCOMPARE(m->text(), QStringLiteral("x"));
     }
 
+    // Only the left button puts a name in: a double click of the right or
+    // the middle button on an entry leaves the text and the list as they
+    // were, the left one puts the entry in and closes the list.
+    void onlyTheLeftButtonPutsANameIn()
+    {
+        MemoHost h;
+        QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+        TqxMemo *m = h.memo;
+        m->setText(QStringLiteral("select * from "));
+        m->SetSelIndex(0, 14);
+        auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
+        m->SetCodeAssist(popup);
+        popup->AddEntry(QStringLiteral("emp"), QStringLiteral("TABLE"), 45);
+        popup->AddEntry(QStringLiteral("dept"), QStringLiteral("TABLE"), 45);
+        popup->SetBuffer(QString());
+        popup->ShowItems();
+        popup->show();
+        popup->setFocus();
+        QTreeWidgetItem *dept = popup->findItems(QStringLiteral("dept"), Qt::MatchExactly).value(0);
+        QVERIFY(dept);
+        const QPoint at = popup->visualItemRect(dept).center();
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+            QTest::mouseClick(popup->viewport(), button, {}, at);
+            QTest::mouseDClick(popup->viewport(), button, {}, at);
+            if (button != Qt::LeftButton) {
+                QTest::mouseRelease(popup->viewport(), button, {}, at);
+                QCOMPARE(m->text(), QStringLiteral("select * from "));
+                QCOMPARE(m->CodeAssist(), popup);
+            }
+        }
+        QCOMPARE(m->text(), QStringLiteral("select * from dept"));
+        QVERIFY(!m->CodeAssist());
+    }
+
     // A table named like a key word is a name: taken from the list it goes
     // in quoted, where the key word's own entry goes in as it stands.
     void tableNamedLikeAKeyWordGoesInQuoted_data()

@@ -339,6 +339,37 @@ private slots:
         QCOMPARE(spy.count(), 3);
     }
 
+    // An Alt chord types nothing into the text, whatever its key or Shift,
+    // and a point with Alt asks for no completion; Ctrl+Alt, which stands
+    // for AltGr on some keyboards, still types its character.
+    void altChordsTypeNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Alt+Q") << int(Qt::Key_Q) << int(Qt::AltModifier) << "q" << "ab";
+        QTest::newRow("Alt+Shift+K") << int(Qt::Key_K) << int(Qt::AltModifier | Qt::ShiftModifier) << "K" << "ab";
+        QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier) << "1" << "ab";
+        QTest::newRow("Alt+point") << int(Qt::Key_Period) << int(Qt::AltModifier) << "." << "ab";
+        QTest::newRow("AltGr as Ctrl+Alt") << int(Qt::Key_At) << int(Qt::ControlModifier | Qt::AltModifier) << "@"
+                                           << "ab@";
+    }
+    void altChordsTypeNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        TqxMemo m;
+        QTest::keyClicks(&m, QStringLiteral("ab"));
+        QSignalSpy spy(&m, &TqxMemo::codeAssistRequested);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(mods), text);
+        QApplication::sendEvent(&m, &press);
+        QCOMPARE(m.text(), after);
+        QCOMPARE(spy.count(), 0);
+    }
+
     // A point typed inside a literal of any quoting, a dollar body, a
     // comment (nested block comments as the server nests them) or a quoted
     // name is text: no completion is asked for. Where such a token has

@@ -15,3 +15,5 @@ qx_add_test(tst_tabledata LABEL db gui SOURCES table/tst_tabledata.cpp LIBS qx_e
 qx_add_test(tst_twinwindows_rt LABEL db gui SOURCES keyed/tst_twinwindows_rt.cpp LIBS qx_editors)
 qx_add_test(tst_twinwindows_ix LABEL db gui SOURCES keyed/tst_twinwindows_ix.cpp LIBS qx_editors)
 qx_add_test(tst_runfocus LABEL db gui SOURCES tst_runfocus.cpp LIBS qx_editors)
+qx_add_test(tst_grantfailure LABEL db gui SOURCES grant/tst_grantfailure.cpp LIBS qx_editors)
+qx_add_test(tst_tableclicks LABEL db gui SOURCES table/tst_tableclicks.cpp LIBS qx_editors)

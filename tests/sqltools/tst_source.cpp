@@ -505,6 +505,31 @@ private slots:
         discard(w);
     }
 
+    // An Alt chord that no menu or button of the window takes types nothing
+    // into the source (the window has no menu of its own, so Alt+O is one
+    // of them) and opens nothing; the keys typed next go on where the caret
+    // was.
+    void altChordsTypeNothing()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.alt_f() RETURNS int LANGUAGE sql AS 'SELECT 1'"));
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.alt_f()"));
+        QVERIFY(w);
+        const QString before = w->txtSource->text();
+        caretToEndOf(w->txtSource, QStringLiteral("SELECT 1"));
+        for (const Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_K, Qt::Key_O}) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            QVERIFY(!QApplication::activePopupWidget());
+            QCOMPARE(w->txtSource->text(), before);
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" -- k"));
+        QStringList lines = before.split(QLatin1Char('\n'));
+        for (QString &line : lines)
+            if (line.contains(QLatin1String("SELECT 1")))
+                line += QStringLiteral(" -- k");
+        QCOMPARE(w->txtSource->text(), lines.join(QLatin1Char('\n')));
+        discard(w);
+    }
+
     // Ctrl+Space on an empty place of an existing function's source lists
     // that function's own arguments first (then the schema's objects).
     void completionOffersTheFunctionsArguments()

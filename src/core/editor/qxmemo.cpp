@@ -773,14 +773,27 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
                 setBackspaceUnindents(false);
         }
     }
-    QsciScintilla::keyPressEvent(e);
+    // An Alt chord is a command's key, never typing: one that no menu or
+    // button of the window takes (Alt+Q) leaves the text as it is, and goes
+    // on to the control's own bindings and the parents without its letter.
+    // (Ctrl+Alt stands for AltGr on some keyboards, which types a character.)
+    const bool altChord = (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier
+                          && !e->text().isEmpty();
+    if (altChord) {
+        QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
+                       e->nativeModifiers(), QString(), e->isAutoRepeat(), quint16(e->count()));
+        QsciScintilla::keyPressEvent(&bare);
+        e->setAccepted(bare.isAccepted());
+    } else {
+        QsciScintilla::keyPressEvent(e);
+    }
     if (restoreIndent)
         setAutoIndent(true);
     if (restoreUnindent)
         setBackspaceUnindents(true);
     // A point inside a literal, a comment or a quoted name is text, not a
     // qualifier.
-    if (e->text() == QLatin1String(".") && !isReadOnly() && CaretToken() == pg::SqlToken::Space)
+    if (!altChord && e->text() == QLatin1String(".") && !isReadOnly() && CaretToken() == pg::SqlToken::Space)
         requestCodeAssist(true);
 }
 

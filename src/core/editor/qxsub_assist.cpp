@@ -434,17 +434,20 @@ void TqxCodeAssist::inputMethodEvent(QInputMethodEvent *e)
     e->accept();
 }
 
+// Only the left button chooses and puts a name into the text; the others
+// leave the text as it is.
 void TqxCodeAssist::mousePressEvent(QMouseEvent *e)
 {
     QTreeWidget::mousePressEvent(e);
-    if (itemAt(e->position().toPoint()))
+    if (e->button() == Qt::LeftButton && itemAt(e->position().toPoint()))
         FChosen = true;
 }
 
 void TqxCodeAssist::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QTreeWidget::mouseDoubleClickEvent(e);
-    commitAndClose(nullptr);
+    if (e->button() == Qt::LeftButton)
+        commitAndClose(nullptr);
 }
 
 bool TqxCodeAssist::focusNextPrevChild(bool)

@@ -429,13 +429,14 @@ void TfrmGrant::Compile(QObject *)
             changes.push_back({i, int(chkGrant->StateL(i)), int(chkGrant->StateR(i))});
 
     // One record of the run: the message and the status bar are written
-    // from it. Esc ends it before the next object, a failure or a cancel
+    // from it, and a failure is told there alone (a box of its own after
+    // it would repeat the server's word and take the keys meant for the
+    // window). Esc ends it before the next object, a failure or a cancel
     // ends it at its object; what was granted before stays.
     static const TRunRecord::Words words{"権限を付与しました。", "権限の付与が終了しました。付与できなかったオブジェクトがあります。",
                                          "付与したオブジェクト", "取り消したオブジェクト", "付与できなかったオブジェクト",
                                          "中断したオブジェクト", "付与しなかったオブジェクト", false};
     TRunRecord record(words);
-    std::exception_ptr failure;   // the server's whole word, shown after the record
     {
         qxui::BusyScope busy;
         const int total = FItems.size();
@@ -459,8 +460,6 @@ void TfrmGrant::Compile(QObject *)
                 sendStatements(s, bulkgrant::changeStatements(item, acl, grantee, changes, s->DBVer));
             } catch (const std::exception &e) {
                 record.noteError(item.itemText(), e);
-                if (!record.Stopped)
-                    failure = std::current_exception();
                 continue;
             }
             record.Done << item.itemText();
@@ -470,8 +469,6 @@ void TfrmGrant::Compile(QObject *)
         frmMain->SetDefMessage();
     ShowGrantedList();
     record.tell();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 void TfrmGrant::RevokeSelected()
@@ -485,13 +482,13 @@ void TfrmGrant::RevokeSelected()
                      {{QString::fromUtf8(qxwords::CascadeOption), &cascade}})
         != IDYES)
         return;
-    // One record of the run, as the grant's: Esc ends it before the next
-    // row, a failure or a cancel at its row; the rows not revoked stay.
+    // One record of the run, as the grant's, which alone tells a failure:
+    // Esc ends it before the next row, a failure or a cancel at its row;
+    // the rows not revoked stay.
     static const TRunRecord::Words words{qxwords::PrivilegesRevoked,
                                          "権限の取り消しが終了しました。取り消せなかった権限があります。", "取り消した権限",
                                          "元に戻した権限", "取り消せなかった権限", "中断した権限", "取り消さなかった権限", false};
     TRunRecord record(words);
-    std::exception_ptr failure;   // the server's whole word, shown after the record
     {
         qxui::BusyScope busy;
         for (TqxListItem *row : rows) {
@@ -512,8 +509,6 @@ void TfrmGrant::RevokeSelected()
                 sendStatements(s, bulkgrant::revokeStatements(item, acl, row->Caption(), row->SubItem(0), cascade));
             } catch (const std::exception &e) {
                 record.noteError(step, e);
-                if (!record.Stopped)
-                    failure = std::current_exception();
                 continue;
             }
             record.Done << step;
@@ -525,6 +520,4 @@ void TfrmGrant::RevokeSelected()
     if (!record.Stopped && record.Errors() == 0)
         ShowGrantedList();
     record.tell();
-    if (failure)
-        std::rethrow_exception(failure);
 }

@@ -618,7 +618,8 @@ void TqxInplaceEditor::keyPressEvent(QKeyEvent *e)
 
 void TqxInplaceEditor::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    if (FEditStyle != esPickList || isReadOnly()) {
+    // Only the left button picks: the right one is the menu's.
+    if (FEditStyle != esPickList || isReadOnly() || e->button() != Qt::LeftButton) {
         QLineEdit::mouseDoubleClickEvent(e);
         return;
     }
@@ -1561,9 +1562,10 @@ void TqxStringGrid::mousePressEvent(QMouseEvent *e)
     qxui::KeyQueue typedMeanwhile;   // keys typed while the press waits
     QTableView::mousePressEvent(e);
     const QModelIndex at = indexAt(e->position().toPoint());
-    if (!at.isValid() || at != currentIndex())
+    if (!at.isValid() || at != currentIndex() || e->button() != Qt::LeftButton)
         return;
-    // A press on a cell of a check-box column toggles it.
+    // A left press on a cell of a check-box column toggles it; the right
+    // button opens a menu and changes nothing.
     if (EditStyles(Col()) == geCheckBox) {
         toggleCheck();
         return;
@@ -1571,7 +1573,7 @@ void TqxStringGrid::mousePressEvent(QMouseEvent *e)
     // The press that makes a cell current opens its editor at once where
     // the editor is always shown, with the focus, whatever became of the
     // focus meanwhile: the keys typed right after the click are the cell's.
-    if ((FOptions & goAlwaysShowEditor) && e->button() == Qt::LeftButton) {
+    if (FOptions & goAlwaysShowEditor) {
         if (!EditorMode())
             ShowEditor();
         if (EditorMode() && !FInplaceEdit->hasFocus() && (hasFocus() || window()->focusWidget() == this))
@@ -1582,7 +1584,7 @@ void TqxStringGrid::mousePressEvent(QMouseEvent *e)
 void TqxStringGrid::mouseDoubleClickEvent(QMouseEvent *e)
 {
     const QModelIndex i = indexAt(e->position().toPoint());
-    if (i.isValid() && i == currentIndex()) {
+    if (i.isValid() && i == currentIndex() && e->button() == Qt::LeftButton) {
         if (EditStyles(Col()) == geCheckBox) {
             toggleCheck();  // every press toggles, the second of a double click too
             return;

@@ -7,9 +7,11 @@
 // grid supports at most one fixed row and one fixed column, shown as the
 // view's headers). Every column has an edit style; check-box columns hold
 // "1" (checked), "2" (checked and greyed) or anything else (unchecked) and are
-// drawn and toggled by the grid: by Space and by a click, never by another
-// key (a letter typed there was meant for a cell of text). Save() takes a snapshot of all cells, which
-// IsChanged, IsChangedRow, IsChangedCol and IsChangedCell answer against.
+// drawn and toggled by the grid: by Space and by a left click, never by
+// another key (a letter typed there was meant for a cell of text) nor by
+// another button (the right one opens a menu). Save() takes a snapshot of
+// all cells, which IsChanged, IsChangedRow, IsChangedCol and IsChangedCell
+// answer against.
 //
 // The in-place editor (TqxInplaceEditor) is managed by the grid itself: one
 // editor over the current cell, loaded from the cell when shown and written

@@ -427,6 +427,58 @@ private slots:
         QCOMPARE(f.g.Cells(2, 3), QStringLiteral("1"));
     }
 
+    // Only the left button changes a cell: a click or a double click of the
+    // right or the middle button on a check box leaves it as it was, and a
+    // double click with them on a pick-list cell does not step its entry.
+    // The left button still does both.
+    void otherButtonsChangeNothing_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("right") << Qt::RightButton << false;
+        QTest::newRow("middle") << Qt::MiddleButton << false;
+        QTest::newRow("left") << Qt::LeftButton << true;
+    }
+    void otherButtonsChangeNothing()
+    {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(bool, changes);
+        Columns f;
+        f.g.setEditStyles(1, gePickList);
+        f.g.setGridMode(geAccess);
+        f.g.OnGetPickListitems = [](int, int, QStringList &items) {
+            items = QStringList{QStringLiteral("integer"), QStringLiteral("text")};
+        };
+        f.showFramed();
+        const auto at = [&f](int c, int r) {
+            return qxtest::shownCell(&f.g, f.g.model()->index(r - f.g.FixedRows(), c - f.g.FixedCols())).center();
+        };
+        // the boxes of rows 1 (checked) and 2 (not), each clicked once
+        // and then double clicked (a press, a release, the second press
+        // and its release): four presses in all
+        for (const int r : {1, 2}) {
+            const QString before = f.g.Cells(2, r);
+            const QString toggled = before.isEmpty() ? QStringLiteral("1") : QString();
+            QTest::mouseClick(f.g.viewport(), button, {}, at(2, r));
+            QCOMPARE(f.g.Row(), r);
+            QCOMPARE(f.g.Cells(2, r), changes ? toggled : before);
+            QTest::mouseClick(f.g.viewport(), button, {}, at(2, r));
+            QTest::mouseDClick(f.g.viewport(), button, {}, at(2, r));
+            QTest::mouseRelease(f.g.viewport(), button, {}, at(2, r));
+            QCOMPARE(f.g.Cells(2, r), changes ? toggled : before);
+        }
+        // the type cell of row 3 ("text"), its editor opened by a left click
+        QVERIFY(f.clickCell(1, 3));
+        QTRY_VERIFY(f.g.EditorMode() && f.g.InplaceEditor()->hasFocus());
+        TqxInplaceEditor *e = f.g.InplaceEditor();
+        const QPoint mid = e->rect().center();
+        QTest::mouseDClick(e, button, {}, mid);
+        QTest::mouseRelease(e, button, {}, mid);
+        QCOMPARE(e->text(), changes ? QStringLiteral("integer") : QStringLiteral("text"));
+        QTest::keyClick(e, Qt::Key_Return);
+        QCOMPARE(f.g.Cells(1, 3), changes ? QStringLiteral("integer") : QStringLiteral("text"));
+    }
+
     // On a check box only Space toggles: a letter, a digit or a character
     // typed for the next cell leaves the box and the current cell as they
     // are, and a view-only box takes no key at all.

@@ -315,6 +315,7 @@ private slots:
     void escCancelsAStreamingResult();
     void historyAndPlanMode();
     void captionLettersAreKeys();
+    void altChordsTypeNothing();
     void everyRunReachesTheServer();
     void keysTypedWhileTheListFillsArrive();
     void resultFrameTellsHowItsFetchEnded();
@@ -822,6 +823,33 @@ void TestSqlWindow::captionLettersAreKeys()
     QTRY_VERIFY_WITH_TIMEOUT(w->mnuTool->isVisible(), 5000);
     QTest::keyClick(w->mnuTool, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!w->mnuTool->isVisible(), 5000);
+    QVERIFY(w->CloseWindow());
+}
+
+// An Alt chord that no menu or button of the window takes types nothing
+// into the text (nor opens anything); the keys typed next go on where the
+// caret was, and the text runs as the user typed it.
+void TestSqlWindow::altChordsTypeNothing()
+{
+    QX_REQUIRE_SERVER();
+    const QString db = qxtest::createDatabase(QStringLiteral("sqlalt"));
+    TfrmMain main;
+    QVERIFY(sqltest::showMain(main));
+    TfrmObject *s = openSession(main, db);
+    auto *w = new TfrmSQL(s);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    typeLines(w->txtSQL, {QStringLiteral("select 4")});
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor == w->txtSQL || editor == w->txtSQL->viewport());
+    for (const Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_K}) {
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(w->txtSQL->text(), QStringLiteral("select 4"));
+    }
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2 as answer"));
+    QCOMPARE(w->txtSQL->text(), QStringLiteral("select 42 as answer"));
+    clickRun(w);
+    QCOMPARE(resultText(w->fraData), QStringLiteral("42"));
     QVERIFY(w->CloseWindow());
 }
 

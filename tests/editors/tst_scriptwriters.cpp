@@ -10,6 +10,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
+#include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/sequence.h"
 #include "ddl/view.h"

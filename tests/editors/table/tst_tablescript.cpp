@@ -12,6 +12,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_optrec.h"
+#include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/storage.h"
 #include "ddl/table.h"

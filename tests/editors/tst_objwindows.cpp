@@ -22,6 +22,7 @@
 #include "editors/seq/fseq.h"
 #include "editors/table/ftable.h"
 #include "editors/view/fview.h"
+#include "data/frame/rdata.h"
 
 #include <QClipboard>
 #include <QListWidget>
@@ -37,6 +38,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QAbstractItemView>
@@ -672,6 +674,61 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(value(QStringLiteral("SELECT pg_get_viewdef('public.\"New v\"'::regclass)")), QStringLiteral(" SELECT 1 AS a;"));
         QVERIFY(!w->IsNew());
+        closeAll(w, s);
+        main->hide();
+    }
+
+    // The data page of a view made in its own window reads that view: the
+    // name typed, then typed anew (the source's header follows it), the
+    // query typed, 作成; the data tab then shows the view's row without a
+    // message, and 戻す there reads it again.
+    void newViewDataPage()
+    {
+        TfrmObject *s = logon(db);
+        TfrmView *w = nullptr;
+        newViewNamed(s, QStringLiteral("public"), QStringLiteral("first"), w);
+        QVERIFY(w);
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QTRY_VERIFY(w->txtName->hasFocus());
+        QTest::keyClick(w->txtName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtName, QStringLiteral("dv"));
+        QTest::mouseClick(w->txtSource->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(!w->txtName->hasFocus());
+        QCOMPARE(w->txtSource->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("CREATE OR REPLACE VIEW \"public\".\"dv\" AS"));
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(w->txtSource, Qt::Key_Down);
+        QTest::keyClicks(w->txtSource, QStringLiteral("SELECT 5 AS x"));
+        clickCompile(w);
+        QVERIFY(!w->IsNew());
+        QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_views WHERE schemaname = 'public' AND viewname = 'dv'")),
+                 QStringLiteral("1"));
+        QStringList said;
+        qxui::Dialogs::setResponder([&said](const qxui::DialogRequest &q) {
+            said << q.text;
+            return qxui::DialogAnswer();
+        });
+        const auto restore = qScopeGuard([] {
+            qxui::Dialogs::setResponder([](const qxui::DialogRequest &q) {
+                qWarning("unexpected dialog: %s", qPrintable(q.text));
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Yes;
+                return a;
+            });
+        });
+        QTabBar *bar = w->pagObject->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(w->pagObject->indexOf(w->tabData)).center());
+        QCOMPARE(w->pagObject->currentWidget(), w->tabData);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        QVERIFY(w->fraData->Active());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 1);
+        w->fraData->qryData()->first();
+        QCOMPARE(w->fraData->qryData()->fields(0).asInteger(), 5);
+        QWidget *reload = w->tolMain->widgetForAction(w->actReload);
+        QVERIFY(reload && reload->isEnabled());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        QCOMPARE(w->fraData->qryData()->recordCount(), 1);
         closeAll(w, s);
         main->hide();
     }

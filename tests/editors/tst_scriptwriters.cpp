@@ -10,6 +10,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_option.h"
 #include "core/options/qxsub_optrec.h"
+#include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/sequence.h"
 #include "ddl/view.h"
@@ -541,7 +542,7 @@ CREATE VIEW v AS SELECT a FROM t1;
                 .arg(
                     sqltext::quoteCatalogIdent(schema, qxNameCase()), sqltext::quoteCatalogIdent(index, qxNameCase())));
         const QString own = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
-        const QString inTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
+        const QString inTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, true); });
         QVERIFY2(own.contains(QStringLiteral("IS 'the index''s'")), qPrintable(own));
         QVERIFY2(inTable.contains(own), qPrintable(inTable + QStringLiteral("\n--- not holding ---\n") + own));
         // read ahead for a script output run, the same
@@ -550,12 +551,21 @@ CREATE VIEW v AS SELECT a FROM t1;
             {{ObjectKind::Table, {schema, table}, {}}, {ObjectKind::Index, {schema, index}, {}}}, qxNameCase());
         session->ScriptCache = &cache;
         const QString heldIndex = run([&](QIODevice *b) { TfrmIndex::GetScript(session, schema, index, b); });
-        const QString heldTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QString(), QString(), true); });
+        const QString heldTable = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, true); });
         session->ScriptCache = nullptr;
         QCOMPARE(heldIndex, own);
         QCOMPARE(heldTable, inTable);
-        // on a copy the index is made without a name and without a comment
-        const QString copy = run([&](QIODevice *b) { TfrmTable::GetScript(session, schema, table, b, QStringLiteral("c s"), QStringLiteral("c t"), true); });
+        // on a copy (as the paste writes it) the index is made without a
+        // name and without a comment
+        ddl::TableScriptOptions withIndexes;
+        withIndexes.indexes = true;
+        const QString copy =
+            ddl::createSQL(ddl::tableCopyDef(ddl::uneditedTableDef(ddl::loadTableDef(session->dbsMain, schema, table,
+                                                                                     qxNameCase()),
+                                                                   qxNameCase()),
+                                             QStringLiteral("c s"), QStringLiteral("c t"), true, qxNameCase()),
+                           qxNameCase(), withIndexes)
+                .join(QLatin1Char('\n'));
         QVERIFY2(copy.contains(QStringLiteral("CREATE %1INDEX ON ").arg(index == QLatin1String("ui") ? QStringLiteral("UNIQUE ") : QString())),
                  qPrintable(copy));
         QVERIFY(!copy.contains(QStringLiteral("the index")));

@@ -38,6 +38,7 @@ public:
         FormCreated();
     }
     void ChangedIsNew() override { ++changedIsNew; }
+    bool MayChangeObject() const override { return !readOnly; }
     void Compile(QObject *) override
     {
         ++compiled;
@@ -50,6 +51,7 @@ public:
     QTabWidget *tabs = nullptr;
     int changedIsNew = 0, compiled = 0, sizeSaved = 0;
     bool compileSucceeds = true;
+    bool readOnly = false;
 };
 
 // A window with an SQL editor and a string grid, as a definition window.
@@ -190,14 +192,12 @@ void TestQxForms::closeQuery()
         return a;
     });
     qxui::Dialogs::clearRecorded();
-    ReadOnlyDefinition = readOnly;
-
     QPointer<TestForm> form = new TestForm(nullptr);
+    form->readOnly = readOnly;
     form->show();
     form->SetModified(modified);
     form->compileSucceeds = compileSucceeds;
     QCOMPARE(form->close(), closes);
-    ReadOnlyDefinition = false;
 
     const auto &recorded = qxui::Dialogs::recorded();
     QCOMPARE(!recorded.isEmpty(), asked);

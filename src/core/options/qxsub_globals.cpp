@@ -17,7 +17,6 @@ QString SharedDataDir;
 QStringList SQLLogList;
 QString SQLLogUnreadable;
 QStringList ReserveWordList;
-bool ReadOnlyDefinition = false;
 TOSVersionInfo OSVersionInfo;
 
 namespace {
@@ -95,7 +94,6 @@ void FinalizeSettingsCore()
     TrcOption = TTrcOption();
     DBTestOption = TDBTestOption();
     LastAutoSave = QDateTime();
-    ReadOnlyDefinition = false;
 }
 
 qxtext::Encoding EncodingFromOption(int encoding)

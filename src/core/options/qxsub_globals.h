@@ -37,11 +37,6 @@ extern QString SQLLogUnreadable;
 // Reserved words of the editors.
 extern QStringList ReserveWordList;
 
-// Set while the definition last loaded by a table or index window is
-// read-only: such windows disable their change commands and a modified child
-// window closes without asking to compile.
-extern bool ReadOnlyDefinition;
-
 // Major and minor version of the running platform. `windows` tells whether
 // the numbers are those of a Windows system.
 struct TOSVersionInfo {

@@ -278,7 +278,7 @@ void TqxDefineForm::SetModified(bool Value)
 {
     TqxForm::SetModified(Value);
     if (actCompile && pagObject)
-        actCompile->setEnabled(Value || pagObject->currentWidget() == tabSource);
+        actCompile->setEnabled((Value || pagObject->currentWidget() == tabSource) && MayChangeObject());
 }
 
 void TqxDefineForm::CheckEntries()

@@ -89,6 +89,11 @@ public:
     // window) is from then on identified by the schema it was made in.
     void SetIsNew(bool Value);
 
+    // Whether this window may change its object: not while it shows one the
+    // server keeps for itself (a TOAST table, an index of one). Each window
+    // learns it from its own load; no other window's load touches it.
+    bool MayChangeObject() const override { return !FReadOnlyObject; }
+
     // A window whose opening failed goes away, with its child-window frame,
     // without asking anything.
     void DiscardFailedOpen();
@@ -281,6 +286,8 @@ protected:
     // Set while the window fills its controls, so that their change
     // signals do not count as the user's changes.
     bool FFilling = false;
+    // Set by the load of an object the window may only show.
+    void SetReadOnlyObject(bool Value) { FReadOnlyObject = Value; }
 
 private:
     void pageChanged(int index);
@@ -294,6 +301,7 @@ private:
     QString FSchemaName;        // the existing object's schema
     QString FObjectName;        // and its name
     bool FIdentified = false;   // FSchemaName and FObjectName hold it
+    bool FReadOnlyObject = false;
 };
 
 // A definition window of one kind of object, with the definition it last

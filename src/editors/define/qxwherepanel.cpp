@@ -180,6 +180,15 @@ void TqxWherePanel::SetObject(const QString &Schema, const QString &ObjectName)
     cmbWhere->setCurrentText(typed);
 }
 
+void TqxWherePanel::followObject()
+{
+    if (!OnObject)
+        return;
+    const QPair<QString, QString> now = OnObject();
+    if (now.first != FSchema || now.second != FObjectName)
+        SetObject(now.first, now.second);
+}
+
 QStringList TqxWherePanel::ColumnNames() const
 {
     QStringList out;
@@ -226,6 +235,7 @@ void TqxWherePanel::SetColumns(const QStringList &Names, const QStringList &Type
 
 QString TqxWherePanel::GetDataSQL(const QStringList &ShowFields)
 {
+    followObject();
     if (!txtRecord->text().trimmed().isEmpty() && txtRecord->text().trimmed().toLongLong() <= 0) {
         ShowMsg(QStringLiteral("表示件数には1以上の整数を入力して下さい。"), MB_ICONWARNING);
         txtRecord->setFocus();
@@ -353,6 +363,7 @@ TDataPage BuildDataPage(TqxDefineForm *Form, int Index, QStringList *ShowFields,
     l->addWidget(split);
     Form->pagObject->insertTab(Index, page.Tab, QString::fromUtf8(qxwords::Data));
     page.Where->OnExec = [Form] { Form->Reload(Form); };
+    page.Where->OnObject = [Form] { return qMakePair(Form->Schema(), Form->ObjectName()); };
     page.Where->OnShowFields = [ShowFields] { return *ShowFields; };
     // the column picker chooses and orders the columns the data page shows
     page.Where->OnField = [Form, ShowFields, ShowData] {

@@ -9,6 +9,7 @@
 // go in quoted, and a sort cell may only hold its place number and ASC or
 // DESC, so nothing typed there reaches the statement.
 
+#include <QPair>
 #include <QStringList>
 #include <QWidget>
 
@@ -34,8 +35,13 @@ public:
     void ShowData(TfraData *Frame, pg::Connection *Connection, const QString &Schema, const QString &ObjectName,
                   const QStringList &FieldList);
 
-    // The object whose condition history the free condition offers; loads it.
+    // The object the panel selects from and whose condition history the
+    // free condition offers; loads the history.
     void SetObject(const QString &Schema, const QString &ObjectName);
+    // Where the panel takes its object from (schema and name as the catalog
+    // names them), asked again for every SELECT: the object a window holds
+    // changes (a new one made, one renamed), and the panel follows it.
+    std::function<QPair<QString, QString>()> OnObject;
     // Rebuilds the grid for the columns (names and type texts, in order),
     // keeping what the user typed for names still present. With the
     // WhereAutoQuote option on, the value cells of character columns become
@@ -74,6 +80,9 @@ public:
     void btnExecSQLClick();
 
 private:
+    // Takes up the object OnObject names when it is another one.
+    void followObject();
+
     QString FSchema;
     QString FObjectName;
 };

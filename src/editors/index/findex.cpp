@@ -210,7 +210,6 @@ TfrmIndex *TfrmIndex::Create(TfrmObject *AOwner, const QString &Schema, const QS
     CheckOpened(staticMetaObject, AOwner, ObjectKind::Index, Schema, ObjectName);
     return OpenCreated(new TfrmIndex(AOwner, true), [&](TfrmIndex *w) {
         w->FTableName = TableName;
-        ReadOnlyDefinition = false;
         w->Open(Schema, ObjectName, OpenMode);
     });
 }
@@ -234,7 +233,7 @@ void TfrmIndex::changed()
     if (FFilling)
         return;
     SetModified(true);
-    actCompile->setEnabled(!ReadOnlyDefinition);
+    actCompile->setEnabled(MayChangeObject());
     // output shows the index as it is on the server
     actPrint->setEnabled(false);
     actSave->setEnabled(false);
@@ -363,7 +362,7 @@ bool TfrmIndex::LoadDefine()
     FLoaded = ddl::loadIndexDef(s->dbsMain, Schema(), ObjectName());
     if (!FLoaded.found)
         return false;
-    ReadOnlyDefinition = FLoaded.readOnly();
+    SetReadOnlyObject(FLoaded.readOnly());
     SetNames(cmbMethod, ddl::indexMethods(s->dbsMain));
     cmbMethod->setCurrentIndex(NameIndex(cmbMethod, FLoaded.method));
     chkUnique->setChecked(FLoaded.unique);
@@ -396,7 +395,7 @@ bool TfrmIndex::LoadDefine()
     SetNames(fraStorage->cmbTBS, spaces);
     SetPickedName(fraStorage->cmbTBS, FLoaded.tablespace.isEmpty() ? FDefaultTBS : FLoaded.tablespace);
     cmbIndexTypeChange();
-    actDelete->setEnabled(!ReadOnlyDefinition);
+    actDelete->setEnabled(MayChangeObject());
     actPrint->setEnabled(true);
     actSave->setEnabled(true);
     return true;
@@ -417,7 +416,7 @@ void TfrmIndex::SaveControls()
 void TfrmIndex::CheckEntries()
 {
     // an index of a TOAST table is the server's own: never changed from here
-    if (ReadOnlyDefinition)
+    if (!MayChangeObject())
         qxui::Abort();
     TqxDefineForm::CheckEntries();
     // the tablespace box is read for the statement from every page but the
@@ -487,7 +486,7 @@ void TfrmIndex::ChangedIsNew()
 {
     TqxDefineForm::ChangedIsNew();
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
-    actDelete->setEnabled(!IsNew() && !ReadOnlyDefinition);
+    actDelete->setEnabled(!IsNew() && MayChangeObject());
     actPrint->setEnabled(!IsNew());
     actSave->setEnabled(!IsNew());
     if (IsNew()) {
@@ -523,7 +522,7 @@ void TfrmIndex::ChangedIsNew()
 
 bool TfrmIndex::CanDelete() const
 {
-    return !IsNew() && !ReadOnlyDefinition;
+    return !IsNew() && MayChangeObject();
 }
 
 QString TfrmIndex::DeleteSQL(bool) const

@@ -51,6 +51,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -141,7 +142,6 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
     setObjectName(QStringLiteral("frmTable"));
     SetObjType(ObjectKind::Table);
     SetSizeKey(QStringLiteral("TABLE"));
-    ReadOnlyDefinition = false;
     qxOption.flgCallFromTbl = false;
 
     actDataGenerate = tolMain->addAction(QString::fromUtf8(qxwords::GenerateCaption));
@@ -186,7 +186,6 @@ TfrmTable::TfrmTable(QWidget *AOwner, const QString &Schema, const QString &Obje
         pnlWhere->txtRecord->setText(QString::number(DefTopRecord));
     if (!Visible)
         return;
-    pnlWhere->SetObject(Schema, ObjectName);
     // The keys go to the first column's name (a new table's name line takes
     // them once the window knows the table is new).
     grdColumn->setFocus();
@@ -221,7 +220,11 @@ void TfrmTable::Register()
     });
     RegisterOutputScript(ObjectKind::Table, [](TfrmObject *Owner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
                                 const QString &NewSchema, const QString &NewObjectName, quint32, const QString &) {
-        GetScript(Owner, Schema, ObjectName, Stream, NewSchema, NewObjectName, ScriptOption.Index);
+        // a copy under another name is the paste's own script; this writer
+        // writes the table as it stands, never something else in its place
+        if (!NewSchema.isEmpty() || !NewObjectName.isEmpty())
+            qxui::Abort();
+        GetScript(Owner, Schema, ObjectName, Stream, ScriptOption.Index);
     });
 }
 
@@ -312,7 +315,17 @@ void TfrmTable::buildDefinePage()
             editable = takesLength(g->Cells(colType, r));
         else if (c == colDefault)
             editable = !computedColumn(r);
-        e->setReadOnly(!editable || ReadOnlyDefinition);
+        const bool locked = !editable || !MayChangeObject();
+        e->setReadOnly(locked);
+        // A cell that takes no keys has no caret, and an empty one would
+        // show nothing of the focus it holds: it is marked as a selection is.
+        QPalette look;
+        if (locked) {
+            look = g->palette();
+            look.setColor(QPalette::Base, look.color(QPalette::Highlight));
+            look.setColor(QPalette::Text, look.color(QPalette::HighlightedText));
+        }
+        e->setPalette(look);
     };
     grdColumn->OnGetPickListitems = [this](int, int, QStringList &items) {
         if ((FDataType.isEmpty() || !FKnownTypes.read) && OwnerForm())
@@ -433,8 +446,8 @@ void TfrmTable::updateActions()
 {
     const bool exists = !IsNew();
     const bool dataPage = pagObject->currentWidget() == tabData;
-    actCompile->setEnabled((Modified() || pagObject->currentWidget() == tabSource) && !ReadOnlyDefinition);
-    actDelete->setEnabled(exists && !dataPage && !ReadOnlyDefinition);
+    actCompile->setEnabled((Modified() || pagObject->currentWidget() == tabSource) && MayChangeObject());
+    actDelete->setEnabled(exists && !dataPage && MayChangeObject());
     actDataGenerate->setEnabled(exists && bool(DataGenerateHook()));
     for (QAction *a : {actOutput, actPrint, actSave})
         a->setEnabled(exists && !Modified());
@@ -458,11 +471,12 @@ bool TfrmTable::LoadDefine()
     FLoaded = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName(), qxNameCase());
     if (!FLoaded.found)
         return false;
-    ReadOnlyDefinition = FLoaded.relkind == QLatin1Char('t');
+    // a TOAST table is the server's own
+    SetReadOnlyObject(FLoaded.relkind == QLatin1Char('t'));
     // the key and NOT NULL boxes of a definition that cannot be changed
     // are shown, not toggled
     for (const int c : {int(colKey), int(colNotNull)})
-        grdColumn->setEditStyles(c, ReadOnlyDefinition ? geViewCheckBox : geCheckBox);
+        grdColumn->setEditStyles(c, MayChangeObject() ? geCheckBox : geViewCheckBox);
     txtComment->setText(FLoaded.comment);
     if (!fraStorage->IsInit)
         fraStorage->Init(Schema(), ObjectName());
@@ -595,8 +609,8 @@ void TfrmTable::updateConstMenu()
     const int image = n ? n->data(0, Qt::UserRole).toInt() : -1;
     const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(image);
     mnuConstOpen->setEnabled(exists && leaf && kind && HasOpenObject(*kind));
-    mnuConstDelete->setEnabled(exists && leaf && !ReadOnlyDefinition);
-    mnuConstNew->setEnabled(exists && n && !ReadOnlyDefinition && kind && HasOpenObject(*kind));
+    mnuConstDelete->setEnabled(exists && leaf && MayChangeObject());
+    mnuConstNew->setEnabled(exists && n && MayChangeObject() && kind && HasOpenObject(*kind));
     mnuConstNew->setIcon(n && mnuConstNew->isEnabled() ? qxui::imageIcon(image) : QIcon());
 }
 
@@ -617,7 +631,7 @@ void TfrmTable::mnuConstOpenClick()
 void TfrmTable::mnuConstNewClick()
 {
     TqxTreeNode *n = lstConst->Selected();
-    if (IsNew() || !n || ReadOnlyDefinition || !OwnerForm())
+    if (IsNew() || !n || !MayChangeObject() || !OwnerForm())
         return;
     if (const std::optional<ObjectKind::Code> kind = ObjectKind::fromNumber(n->data(0, Qt::UserRole).toInt()))
         OwnerForm()->OpenObject(*kind, Schema(), QString(), omDefine, false, 0, 0, ObjectName());
@@ -626,7 +640,7 @@ void TfrmTable::mnuConstNewClick()
 void TfrmTable::mnuConstDeleteClick()
 {
     TqxTreeNode *n = lstConst->Selected();
-    if (IsNew() || !n || !n->Parent() || ReadOnlyDefinition || !OwnerForm())
+    if (IsNew() || !n || !n->Parent() || !MayChangeObject() || !OwnerForm())
         return;
     const int image = n->data(0, Qt::UserRole).toInt();
     QString question, sql;
@@ -897,10 +911,7 @@ bool TfrmTable::IsRecreate()
 void TfrmTable::GetSourceCreate(QStringList &S)
 {
     qxui::WaitCursor wait;
-    ddl::TableDef d = CurrentDef();
-    if (SourceMode == smText && !CopySchema.isEmpty() && !CopyTable.isEmpty())
-        d = ddl::tableCopyDef(d, CopySchema, CopyTable, CopyIndex, qxNameCase());
-    S << ddl::createSQL(d, qxNameCase(), scriptOptions());
+    S << ddl::createSQL(CurrentDef(), qxNameCase(), scriptOptions());
 }
 
 void TfrmTable::GetSourceAlter(QStringList &S)
@@ -922,7 +933,7 @@ int TfrmTable::NoChangeFlags() const
 void TfrmTable::Compile(QObject *Sender)
 {
     Q_UNUSED(Sender);
-    if (ReadOnlyDefinition)
+    if (!MayChangeObject())
         return;
     qxOption.flgCallFromTbl = true;
     ExitActiveControl();
@@ -1109,7 +1120,7 @@ void TfrmTable::ShowData()
 
 bool TfrmTable::CanDelete() const
 {
-    return !IsNew() && !ReadOnlyDefinition;
+    return !IsNew() && MayChangeObject();
 }
 
 QString TfrmTable::DeleteSQL(bool Cascade) const
@@ -1121,7 +1132,7 @@ QString TfrmTable::DeleteSQL(bool Cascade) const
 }
 
 void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                          const QString &NewSchema, const QString &NewObjectName, bool Index)
+                          bool Index)
 {
     auto *session = qobject_cast<TfrmObject *>(AOwner);
     if (!session)
@@ -1137,15 +1148,12 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     }
     if (!loaded.found)
         qxui::Abort();
-    const bool copy = !NewSchema.isEmpty() && !NewObjectName.isEmpty();
     ddl::TableDef d = ddl::uneditedTableDef(loaded, qxNameCase());
-    if (copy)
-        d = ddl::tableCopyDef(d, NewSchema, NewObjectName, Index, qxNameCase());
     ddl::TableScriptOptions options = textScriptOptions(Schema, session, Index);
     // In a script of many objects: the sequences its columns own that are
     // written ahead of it, and the foreign keys added after the table they
     // reference.
-    const ddl::ScriptPlan *plan = session->ScriptCache && !copy ? session->ScriptCache->plan() : nullptr;
+    const ddl::ScriptPlan *plan = session->ScriptCache ? session->ScriptCache->plan() : nullptr;
     const QString key = Schema + QLatin1Char('\x01') + ObjectName;
     if (plan) {
         options.sequencesMadeAhead = plan->sequencesMadeAhead.value(key);
@@ -1169,8 +1177,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         qxOption.flgCallFromTbl = false;
     if (!ScriptOption.Insert)
         return;
-    const QString target =
-        copy ? quoted(NewSchema, NewObjectName) : ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
+    const QString target = ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
     const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.

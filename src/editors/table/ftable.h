@@ -37,12 +37,12 @@ public:
                              int DefTopRecord);
     // Writes the table's script to Stream without creating a window, the
     // same text the window's source page holds: the CREATE script, with the
-    // script options' index scripts and data script. The definition comes
-    // from the session's definitions read ahead when they hold the table.
-    // A copy under NewSchema.NewObjectName when both are given (Index: the
-    // copy keeps its constraint names and gets the index scripts).
+    // index scripts (Index) and the script options' data script. The
+    // definition comes from the session's definitions read ahead when they
+    // hold the table. (A table's copy is the paste's, written from
+    // ddl::tableCopyDef.)
     static void GetScript(QWidget *AOwner, const QString &Schema, const QString &ObjectName, QIODevice *Stream,
-                          const QString &NewSchema, const QString &NewObjectName, bool Index);
+                          bool Index);
     // Registers the window and its script writer for tables with the object list.
     static void Register();
 
@@ -83,9 +83,6 @@ public:
     QStringList FDataType;
     // the session's type names, read with the list: what a typed type is
     ddl::KnownTypes FKnownTypes;
-    QString CopySchema;
-    QString CopyTable;
-    bool CopyIndex = false;
 
     // Handlers (tests call them as the user's action would).
     void btnColInsertClick();

@@ -94,7 +94,6 @@ TfrmView::TfrmView(QWidget *AOwner, const QString &Schema, const QString &Object
         actDataGenerate->setVisible(s->DBVer >= 90300);
     if (DefTopRecord > 0)
         pnlWhere->txtRecord->setText(QString::number(DefTopRecord));
-    pnlWhere->SetObject(Schema, ObjectName);
     Open(Schema, ObjectName, OpenMode == omData ? omDefine : OpenMode);
     connect(pagObject, &QTabWidget::currentChanged, this, [this] { qxui::guarded([this] { afterPageChange(); }); });
     // the rows are read once the definition (and so the column list) is in

@@ -276,7 +276,7 @@ bool TqxForm::CloseQuery()
         if (auto *pending = dynamic_cast<TPendingEdit *>(o); pending && !pending->SettlePendingEdit())
             return false;
     bool result = true;
-    if (FModified && !ReadOnlyDefinition) {
+    if (FModified && MayChangeObject()) {
         const auto answer = qxui::Dialogs::message(
             QString::fromUtf8(qxwords::ChangedCompile), QMessageBox::Question,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::NoButton, this);

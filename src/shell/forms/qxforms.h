@@ -104,8 +104,12 @@ public:
     static TfrmObject *SessionOf(QWidget *AOwner);
 
     // Asked before the window closes (also by the main window before it
-    // closes): false keeps the window open.
+    // closes): false keeps the window open. A window that may not change
+    // its object closes without asking to compile.
     virtual bool CloseQuery();
+    // Whether the window may change the object it shows; each window knows
+    // it for its own object (a server-owned one is read only).
+    virtual bool MayChangeObject() const { return true; }
     // Closes the window as the user sees it: inside the child-window area
     // its frame (which closes this window first), else the window itself.
     // Closing only the window inside a frame would leave the frame behind,

@@ -1081,13 +1081,12 @@ private slots:
         const QString toast = serverText("SELECT i.relname FROM pg_class t JOIN pg_index x ON x.indrelid = t.reltoastrelid "
                                          "JOIN pg_class i ON i.oid = x.indexrelid WHERE t.relname = 't'");
         TfrmIndex *w = TfrmIndex::Create(session, QStringLiteral("pg_toast"), toast, omDefine, QString());
-        QVERIFY(ReadOnlyDefinition);
+        QVERIFY(!w->MayChangeObject());
         QVERIFY(!w->actDelete->isEnabled());
         w->SetModified(true);
         QVERIFY(compileAborts(w));
         QCOMPARE(indexdef(toast).left(13), QStringLiteral("CREATE UNIQUE"));
         qxtest::discardWindow(w);
-        ReadOnlyDefinition = false;
     }
 
     // Delete asks first and, with "CASCADE オプション" ticked, drops with CASCADE.

@@ -1999,12 +1999,134 @@ private slots:
                                                      "WHERE c.oid = 'app.bin'::regclass"));
         TfrmTable *w = open(QStringLiteral("pg_toast"), toast);
         QVERIFY(w);
-        QVERIFY(ReadOnlyDefinition);
+        QVERIFY(!w->MayChangeObject());
         w->SetModified(true);
         QVERIFY(!w->actDelete->isEnabled());
         w->Compile(w);
         QVERIFY(w->close());
         QVERIFY(asked.isEmpty());
+    }
+
+    // Whether a window may change its table is the window's own: a TOAST
+    // table's window stays read-only after another table's window has read
+    // its table again (戻す). Its 作成 and 削除 stay off, its type cell takes
+    // no keys, Alt+C runs nothing, and the server's column keeps its type.
+    void readOnlyStaysTheWindowsOwn()
+    {
+        const QString toast = outside(QStringLiteral("SELECT t.relname FROM pg_class c JOIN pg_class t ON t.oid = c.reltoastrelid "
+                                                     "WHERE c.oid = 'app.bin'::regclass"));
+        const QString typeOnServer = QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                                    "WHERE attrelid = 'pg_toast.%1'::regclass AND attname = 'chunk_id'").arg(toast);
+        const QString typeBefore = outside(typeOnServer);
+        showMain();
+        TfrmTable *ro = open(QStringLiteral("pg_toast"), toast);
+        QVERIFY(ro);
+        QVERIFY(!ro->actCompile->isEnabled());
+        QVERIFY(!ro->actDelete->isEnabled());
+        TfrmTable *other = open(QStringLiteral("app"), QStringLiteral("bin"));
+        QVERIFY(other && other != ro);
+        QVERIFY(qxtest::makeActive(other->grdColumn));
+        QWidget *reload = other->tolMain->widgetForAction(other->actReload);
+        QVERIFY(reload && reload->isEnabled());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY(other->MayChangeObject());
+
+        TqxStringGrid *g = ro->grdColumn;
+        QVERIFY(qxtest::makeActive(g));
+        QVERIFY(!ro->actCompile->isEnabled());
+        QVERIFY(!ro->actDelete->isEnabled());
+        const QString type = g->Cells(2, 1);
+        QVERIFY(!type.isEmpty());
+        QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), 2 - g->FixedCols())));
+        QCOMPARE(g->Col(), 2);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(g->Cells(2, 1), type);
+        QVERIFY(!ro->actCompile->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!TfrmDDLExec::Current());
+        QCOMPARE(outside(typeOnServer), typeBefore);
+        QVERIFY(ro->close());
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
+        other->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The data page of a table made in its own window reads that table:
+    // the name typed, typed anew, the columns typed, 作成; the data tab then
+    // shows the table's rows without a message, and 戻す there reads them
+    // again.
+    void newTableDataPage()
+    {
+        showMain();
+        QPointer<TfrmTable> w = TfrmTable::Create(session, QStringLiteral("app"), QString(), omDefine, 0);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 2000);
+        QTest::keyClicks(w->txtName, QStringLiteral("first"));
+        QTest::keyClick(w->txtName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w->txtName, QStringLiteral("made here"));
+        qxtest::typeIntoCell(w->grdColumn, 1, 1, QStringLiteral("x"));
+        qxtest::typeIntoCell(w->grdColumn, 2, 1, QStringLiteral("integer"));
+        QStringList boxes;
+        compileAnswering(w, Qt::Key_Return, &boxes);
+        init();   // compileAnswering left the dialogs to the real boxes
+        QVERIFY(w && !w->IsNew());
+        QCOMPARE(outside(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'app' AND tablename = 'made here'")),
+                 QStringLiteral("1"));
+        qxtest::execOn(db, QStringLiteral("INSERT INTO app.\"made here\" VALUES (7)"));
+        clickTab(w, w->tabData);
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
+        QVERIFY(w->fraData->Active());
+        QCOMPARE(w->fraData->qryData()->recordCount(), 1);
+        w->fraData->qryData()->first();
+        QCOMPARE(w->fraData->qryData()->fields(0).asInteger(), 7);
+
+        qxtest::execOn(db, QStringLiteral("INSERT INTO app.\"made here\" VALUES (8)"));
+        QWidget *reload = w->tolMain->widgetForAction(w->actReload);
+        QVERIFY(reload && reload->isEnabled());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.join(QLatin1Char('\n'))));
+        QCOMPARE(w->fraData->qryData()->recordCount(), 2);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Every Tab stop of the column grid shows where the focus is: walked
+    // with Tab along a column whose type takes no length, each cell the
+    // focus stops at looks otherwise than once the focus has gone on (a
+    // steady caret, so the look does not hang on the moment).
+    void columnGridTabStopsShowTheFocus()
+    {
+        qxtest::execOn(db, QStringLiteral("CREATE TABLE app.walk (n int, s varchar(5))"));
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flash] { QApplication::setCursorFlashTime(flash); });
+        showMain();
+        TfrmTable *w = open(QStringLiteral("app"), QStringLiteral("walk"));
+        QVERIFY(w);
+        TqxStringGrid *g = w->grdColumn;
+        QCOMPARE(g->Cells(1, 1), QStringLiteral("n"));
+        QVERIFY(qxtest::clickCell(g, g->model()->index(1 - g->FixedRows(), 1 - g->FixedCols())));
+        const auto look = [g](const QModelIndex &at) {
+            const QRect r = g->visualRect(at);
+            return g->viewport()->grab(r).toImage();
+        };
+        QList<int> stops;
+        while (g->Row() == 1 && stops.size() < 10) {
+            const QModelIndex at = g->currentIndex();
+            stops << g->Col();
+            QCoreApplication::processEvents();
+            const QImage focused = look(at);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(g->currentIndex() != at);
+            QCoreApplication::processEvents();
+            QVERIFY2(look(at) != focused, qPrintable(QStringLiteral("column %1 shows no focus").arg(stops.last())));
+        }
+        QVERIFY2(stops.contains(2) && stops.last() == 6, qPrintable(QString::number(stops.size())));
+        QVERIFY(!w->Modified());
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The script the object list writes: the CREATE script in UTF-16 and,

@@ -12,6 +12,7 @@
 #include "core/sql/qxsub_text.h"
 #include "core/options/qxsub_globals.h"
 #include "core/options/qxsub_optrec.h"
+#include "ddl/objscript.h"
 #include "ddl/scriptcache.h"
 #include "ddl/storage.h"
 #include "ddl/table.h"
@@ -98,24 +99,31 @@ class TestTableScript : public QObject
     {
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(b.constData()), b.size() / 2);
     }
-    QString script(const QString &name, const QString &newSchema = QString(), const QString &newName = QString(),
-                   bool index = false)
+    QString script(const QString &name, bool index = false)
     {
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
-        TfrmTable::GetScript(session, sc, name, &buf, newSchema, newName, index);
+        TfrmTable::GetScript(session, sc, name, &buf, index);
         return utf16(buf.data());
     }
+    // A table's copy as the paste writes it: the table read from the
+    // server, made under the new name with its indexes.
+    QString copyScript(const QString &name, const QString &newSchema, const QString &newName)
+    {
+        const ddl::TableDef loaded = ddl::loadTableDef(session->dbsMain, sc, name, qxNameCase());
+        ddl::TableScriptOptions o;
+        o.indexes = true;
+        return ddl::createSQL(ddl::tableCopyDef(ddl::uneditedTableDef(loaded, qxNameCase()), newSchema, newName, true,
+                                                qxNameCase()),
+                              qxNameCase(), o)
+            .join(QLatin1Char('\n'));
+    }
     // What the window itself writes for the table as loaded.
-    QString windowScript(const QString &name, const QString &newSchema = QString(), const QString &newName = QString(),
-                         bool index = false)
+    QString windowScript(const QString &name, bool index = false)
     {
         TfrmTable w(session, sc, name, omDefine, 0, false);
         w.cmbSchema->setCurrentText(sc);
         w.txtName->setText(name);
-        w.CopySchema = newSchema;
-        w.CopyTable = newName;
-        w.CopyIndex = index;
         const bool keep = ScriptOption.Index;
         ScriptOption.Index = index;
         w.SourceMode = smText;
@@ -260,24 +268,21 @@ private slots:
     void scriptAsWindow_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::addColumn<QString>("newName");
         QTest::addColumn<bool>("index");
         QTest::addColumn<int>("owner");
         QTest::addColumn<bool>("storage");
         QTest::addColumn<bool>("nullLine");
         for (const char *t : {"Mixed \"Q\" 表", "part", "part1", "unl", "kid", "fk"}) {
             const QString name = QString::fromUtf8(t);
-            QTest::addRow("%s", t) << name << QString() << true << 0 << true << false;
-            QTest::addRow("%s copy", t) << name << QStringLiteral("copy \"of\"") << false << 0 << true << false;
+            QTest::addRow("%s", t) << name << true << 0 << true << false;
+            QTest::addRow("%s without indexes", t) << name << false << 0 << true << false;
         }
-        QTest::newRow("copy with indexes") << mixed << QStringLiteral("copy 2") << true << 0 << true << false;
-        QTest::newRow("no schema, no storage, no index") << mixed << QString() << false << 2 << false << false;
-        QTest::newRow("log-on schema rule, no blank lines") << mixed << QString() << true << 1 << true << true;
+        QTest::newRow("no schema, no storage, no index") << mixed << false << 2 << false << false;
+        QTest::newRow("log-on schema rule, no blank lines") << mixed << true << 1 << true << true;
     }
     void scriptAsWindow()
     {
         QFETCH(QString, table);
-        QFETCH(QString, newName);
         QFETCH(bool, index);
         QFETCH(int, owner);
         QFETCH(bool, storage);
@@ -285,16 +290,15 @@ private slots:
         ScriptOption.Owner = owner;
         ScriptOption.Storage = storage;
         ScriptOption.NullLine = nullLine;
-        const QString newSchema = newName.isEmpty() ? QString() : QStringLiteral("other");
-        const QString expected = windowScript(table, newSchema, newName, index);
+        const QString expected = windowScript(table, index);
         QVERIFY(expected.contains(QLatin1String("CREATE ")));
-        QCOMPARE(script(table, newSchema, newName, index), expected);
+        QCOMPARE(script(table, index), expected);
 
         ddl::ScriptCache cache;
         cache.load(session->dbsMain, {{ObjectKind::Table, ddl::ObjectRef{sc, table}, {}}}, qxNameCase());
         session->ScriptCache = &cache;
         QString cached;
-        const int sent = statementsSent([&] { cached = script(table, newSchema, newName, index); });
+        const int sent = statementsSent([&] { cached = script(table, index); });
         session->ScriptCache = nullptr;
         QCOMPARE(cached, expected);
         QCOMPARE(sent, 0);
@@ -311,8 +315,8 @@ private slots:
                                  : QLatin1String("CONSTRAINT \"keyed\" PRIMARY KEY (\"k\") DEFERRABLE INITIALLY DEFERRED")),
                  qPrintable(fk));
         QCOMPARE(windowScript(QStringLiteral("fk")), fk);
-        const QString copy = script(QStringLiteral("unl"), QStringLiteral("other"), QStringLiteral("copy"), true);
-        QVERIFY2(copy.contains(QLatin1String("\r\nCREATE INDEX ON \"other\".\"copy\" USING btree (b)\r\n")), qPrintable(copy));
+        const QString copy = copyScript(QStringLiteral("unl"), QStringLiteral("other"), QStringLiteral("copy"));
+        QVERIFY2(copy.contains(QLatin1String("\nCREATE INDEX ON \"other\".\"copy\" USING btree (b)\n")), qPrintable(copy));
         const QString sf = script(QStringLiteral("sf"));
         QVERIFY2(sf.contains(QLatin1String("AUTOVACUUM_VACUUM_SCALE_FACTOR = 1e-3")), qPrintable(sf));
         {

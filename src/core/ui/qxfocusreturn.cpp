@@ -90,7 +90,7 @@ QWidget *leftIn(QWidget *Window)
     if (!Window)
         return nullptr;
     if (KeptControl *kept = keptOf(Window))
-        if (QWidget *w = kept->control; TFocusReturn::CanTakeFocus(w) && Window->isAncestorOf(w))
+        if (QWidget *w = kept->control; TFocusReturn::CanTakeFocus(w) && Window->isAncestorOf(w) && !isToolButton(w))
             return w;
     QWidget *own = Window->focusWidget();
     if (own && Window->isAncestorOf(own) && TFocusReturn::CanTakeFocus(own) && !isToolButton(own))
@@ -142,11 +142,15 @@ protected:
 
 private:
     // The focus has come to `now`: within the active child window, that is
-    // the control the window is left in should another become active.
+    // the control the window is left in should another become active. A
+    // tool button is no place to come back to: the focus lands on one when
+    // the control that had it goes away for a moment (the next stop in tab
+    // order), and there Down does nothing and Space presses the button.
     void note(QWidget *now)
     {
         QMdiSubWindow *frame = now ? frameOf(now) : nullptr;
-        if (!frame || now == frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() != frame)
+        if (!frame || now == frame || !frame->mdiArea() || frame->mdiArea()->activeSubWindow() != frame
+            || isToolButton(now))
             return;
         keep(now);
     }

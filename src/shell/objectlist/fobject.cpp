@@ -7,6 +7,7 @@
 
 #include "core/qxsub.h"
 #include "core/ui/qxfocusreturn.h"
+#include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
 
 #include "platform/ui/qxbusy.h"

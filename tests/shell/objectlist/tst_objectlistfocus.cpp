@@ -18,6 +18,7 @@
 #include "editors/table/ftable.h"
 #include "platform/ui/qxdialogs.h"
 #include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fproject.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -70,6 +72,14 @@ class TestObjectListFocus : public QObject
     {
         const int row = session->lstObject->currentIndex().row();
         return row < 0 ? QString() : session->lstObject->Item(row)->Caption();
+    }
+    // A refill of the list for a tree node the user moved to, still to come.
+    bool listFollowsLater() const
+    {
+        for (QTimer *t : session->lstTree->findChildren<QTimer *>())
+            if (t->isActive())
+                return true;
+        return false;
     }
     // Space where the keys are: the tree's order stays as the user set it.
     void spaceKeepsTheTreeOrder()
@@ -131,6 +141,9 @@ private slots:
         QVERIFY(session->lstTree->currentItem() != before);
         QCOMPARE(focused(), static_cast<QWidget *>(session->lstTree));
         spaceKeepsTheTreeOrder();
+        // the list follows the tree a moment later: the rows the next case
+        // opens are those it shows then
+        QTRY_VERIFY(!listFollowsLater());
     }
 
     // A table opened from the list by Enter; the list made active again

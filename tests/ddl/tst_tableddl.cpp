@@ -279,18 +279,18 @@ private slots:
         ix.name = QStringLiteral("t_v");
         ix.definition = QStringLiteral("CREATE INDEX t_v ON s.t USING btree (a)");
         d.indexes << ix;
-        const ddl::TableDef copy = ddl::tableCopyDef(d, QStringLiteral(R"("d")"), QStringLiteral("n"), true,
+        const ddl::TableDef copy = ddl::tableCopyDef(d, QStringLiteral("\"d\""), QStringLiteral("n"), true,
                                                      sqltext::NameCase::Quoted,
                                                      {{QStringLiteral("t_pkey"), QStringLiteral("n_pkey")},
-                                                      {QStringLiteral("t_v"), QStringLiteral(R"("i")")}});
+                                                      {QStringLiteral("t_v"), QStringLiteral("\"i\"")}});
         ddl::TableScriptOptions o;
         o.privileges = false;
         const QStringList script = ddl::createSQL(copy, sqltext::NameCase::Quoted, o);
         const QString text = script.join(QLatin1Char('\n'));
-        QVERIFY2(script.contains(QStringLiteral(R"(CREATE TABLE """d"""."n")"))
-                     && text.contains(QLatin1String(R"(    CONSTRAINT "n_pkey" PRIMARY KEY (c),)"))
-                     && text.contains(QLatin1String(R"(    CONSTRAINT "t_pkey2" UNIQUE (a))"))
-                     && script.contains(QStringLiteral(R"(CREATE INDEX """i""" ON """d"""."n" USING btree (a))")),
+        QVERIFY2(script.contains(QStringLiteral("CREATE TABLE \"\"\"d\"\"\".\"n\""))
+                     && text.contains(QLatin1String("    CONSTRAINT \"n_pkey\" PRIMARY KEY (c),"))
+                     && text.contains(QLatin1String("    CONSTRAINT \"t_pkey2\" UNIQUE (a)"))
+                     && script.contains(QStringLiteral("CREATE INDEX \"\"\"i\"\"\" ON \"\"\"d\"\"\".\"n\" USING btree (a)")),
                  qPrintable(text));
     }
 
@@ -309,7 +309,7 @@ private slots:
         ddl::TableScriptOptions o;
         o.privileges = false;
         for (const QString &named : {QString(), QStringLiteral("n_a_seq1")}) {
-            const QString seq = QStringLiteral(R"("o".")") + (named.isEmpty() ? QStringLiteral("n_a_seq") : named)
+            const QString seq = QStringLiteral("\"o\".\"") + (named.isEmpty() ? QStringLiteral("n_a_seq") : named)
                 + QLatin1Char('"');
             QVector<QPair<QString, QString>> names;
             if (!named.isEmpty())
@@ -321,10 +321,10 @@ private slots:
             QVERIFY2(script.value(0)
                              == QStringLiteral("CREATE SEQUENCE ") + seq
                                  + QStringLiteral(" AS integer START WITH 5 INCREMENT BY 10 MAXVALUE 900 CACHE 3 CYCLE")
-                         && text.contains(QStringLiteral(R"(    "a"                             integer DEFAULT nextval(')")
+                         && text.contains(QStringLiteral("    \"a\"                             integer DEFAULT nextval('")
                                           + QString(seq).replace(QLatin1Char('\''), QStringLiteral("''"))
                                           + QStringLiteral("'::regclass),\n"))
-                         && script.contains(QStringLiteral(R"(ALTER SEQUENCE %1 OWNED BY "o"."n"."a")").arg(seq))
+                         && script.contains(QStringLiteral("ALTER SEQUENCE %1 OWNED BY \"o\".\"n\".\"a\"").arg(seq))
                          && !text.contains(QLatin1String("serial")) && !text.contains(QLatin1String("t_a_seq")),
                      qPrintable(text));
         }

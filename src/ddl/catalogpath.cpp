@@ -5,6 +5,14 @@
 
 namespace ddl {
 
+namespace {
+
+// Row security off for the rest of the transaction: a table whose policies
+// would hide rows from the role is refused rather than read in part.
+const char *const kRowSecurityOff = "SET LOCAL row_security = off";
+
+} // namespace
+
 QString searchPath(pg::Connection &conn)
 {
     pg::Query q(&conn);
@@ -53,7 +61,7 @@ WholeRowsRead::WholeRowsRead(pg::Connection &conn) : m_conn(conn)
     try {
         pg::Query q(&conn);
         q.setParamCreation(false);
-        q.setSQL(QStringLiteral("SET LOCAL row_security = off"));
+        q.setSQL(QLatin1String(kRowSecurityOff));
         q.execSQL();
     } catch (...) {
         m_conn.rollbackAfterFailure();
@@ -65,6 +73,20 @@ WholeRowsRead::~WholeRowsRead()
 {
     // (a failure here is the link gone, which the reading reports)
     m_conn.rollbackAfterFailure();
+}
+
+QStringList wholeRowsStatements(pg::Connection &conn, const QStringList &statements)
+{
+    pg::Query q(&conn);
+    q.setParamCreation(false);
+    q.setSQL(QStringLiteral("SELECT pg_catalog.current_setting('row_security')"));
+    q.open();
+    const QString security = q.eof() ? QStringLiteral("on") : q.fields(0).asString();
+    q.close();
+    return QStringList{QLatin1String(kRowSecurityOff), QStringLiteral(";")} + statements
+        + QStringList{QStringLiteral("SELECT pg_catalog.set_config('row_security', %1, true)")
+                          .arg(sqltext::quoteLiteral(security)),
+                      QStringLiteral(";")};
 }
 
 } // namespace ddl

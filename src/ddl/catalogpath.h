@@ -12,6 +12,7 @@
 #include "sqltext/sqlquote.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pg { class Connection; }
 
@@ -57,5 +58,12 @@ public:
 private:
     pg::Connection &m_conn;
 };
+
+// The same whole reading for rows a script copies on the server (INSERT …
+// SELECT): `statements` (each ended by its ";" line) with row security off
+// before them, in the script's own transaction, and set back after them to
+// what the session has now (read here), so the rest of the user's block
+// reads as before.
+QStringList wholeRowsStatements(pg::Connection &conn, const QStringList &statements);
 
 } // namespace ddl

@@ -1,6 +1,7 @@
 #include "ddl/objectops.h"
 
 #include "ddl/acl.h"
+#include "ddl/catalogpath.h"
 #include "ddl/constraint.h"
 #include "ddl/function.h"
 #include "ddl/index.h"
@@ -13,6 +14,8 @@
 #include "ddl/view.h"
 #include "platform/pg/pgquery.h"
 #include "sqltext/sqlrename.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -252,52 +255,93 @@ QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const Objec
     pg::Query q(&conn);
     openWith(q,
              QStringLiteral("SELECT a.attname, %1, pg_get_serial_sequence(format('%I.%I', n.nspname, c.relname), "
-                            "a.attname) IS NOT NULL FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                            "a.attname) FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
                             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = :SCHEMA "
                             "AND c.relname = :TABLE AND a.attnum > 0 AND NOT a.attisdropped%2 ORDER BY a.attnum")
                  .arg(ver >= 100000 ? QStringLiteral("a.attidentity") : QStringLiteral("''"),
                       ver >= 120000 ? QStringLiteral(" AND a.attgenerated = ''") : QString()),
              {{"SCHEMA", from.schema}, {"TABLE", from.name}});
     QStringList columns;
-    QStringList identities;
+    // the columns that own a sequence (an identity's or a serial's) and it
+    QStringList sequenceColumns, sequences;
     bool always = false;
     for (; !q.eof(); q.next()) {
         columns << qi(q.fields(0).asString(), nameCase);
         const QString identity = q.fields(1).asString();
         always = always || identity == QLatin1String("a");
-        // (an identity's sequence or a serial's: one the column owns)
-        if (q.fields(2).asBoolean())
-            identities << q.fields(0).asString();
+        if (!q.fields(2).isNull()) {
+            sequenceColumns << q.fields(0).asString();
+            sequences << q.fields(2).asString();
+        }
     }
     q.close();
     const QString copy = qn(to.schema, to.name, nameCase);
     const QString original = qn(from.schema, from.name, nameCase);
     const QString list = columns.join(QStringLiteral(", "));
-    // Every row or none: with row security off the server refuses a table
-    // whose policies would hide rows from the role logged on, instead of
-    // copying the part it shows. The setting is the script's transaction's
-    // alone and is set back to what the session has now once the rows are
-    // in, so that the rest of the user's own block reads as before.
-    pg::Query rs(&conn);
-    rs.setParamCreation(false);
-    rs.setSQL(QStringLiteral("SELECT pg_catalog.current_setting('row_security')"));
-    rs.open();
-    const QString security = rs.eof() ? QStringLiteral("on") : rs.fields(0).asString();
-    rs.close();
-    QStringList out{QStringLiteral("SET LOCAL row_security = off"), QStringLiteral(";"),
-                    QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
-                        + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
-                        + list + QStringLiteral(" FROM ONLY ") + original,
-                    QStringLiteral(";"),
-                    QStringLiteral("SELECT pg_catalog.set_config('row_security', %1, true)").arg(sqltext::quoteLiteral(security)),
-                    QStringLiteral(";")};
+    // Every row or none: the server refuses a table whose policies would
+    // hide rows from the role logged on, instead of copying the part it
+    // shows.
+    QStringList out = wholeRowsStatements(
+        conn, {QStringLiteral("INSERT INTO ") + copy + QStringLiteral(" (") + list + QStringLiteral(")")
+                   + (always ? QStringLiteral(" OVERRIDING SYSTEM VALUE") : QString()) + QStringLiteral(" SELECT ")
+                   + list + QStringLiteral(" FROM ONLY ") + original,
+               QStringLiteral(";")});
+    if (sequences.isEmpty())
+        return out;
+    // The copy's sequences go on where the original's stand when the rows
+    // are copied. A sequence this role may not read is read all the same,
+    // so the server refuses the paste rather than leave the copy's at its
+    // start.
+    QStringList reads;
+    const QVector<SequenceRead> rights = sequenceReads(conn, sequences);
+    for (int i = 0; i < sequences.size(); ++i)
+        reads << sequencePositionSQL(sequenceColumns.at(i), sequences.at(i),
+                                     rights.at(i) == SequenceRead::None ? SequenceRead::Whole : rights.at(i));
     QStringList &settings = positions ? *positions : out;
-    for (const QString &column : identities)
-        settings << QStringLiteral("SELECT setval(pg_get_serial_sequence(%1, %3), v) FROM "
-                              "pg_sequence_last_value(CAST(pg_get_serial_sequence(%2, %3) AS regclass)) AS v "
-                              "WHERE v IS NOT NULL")
-                   .arg(sqltext::quoteLiteral(copy), sqltext::quoteLiteral(original), sqltext::quoteLiteral(column))
-            << QStringLiteral(";");
+    settings << QStringLiteral("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(%1, p.col), p.last_value, "
+                               "p.is_called) FROM (%2) AS p")
+                    .arg(sqltext::quoteLiteral(copy), reads.join(QStringLiteral(" UNION ALL ")))
+             << QStringLiteral(";");
+    return out;
+}
+
+QVector<QPair<QString, QString>> copySequenceNames(pg::Connection &conn, const TableDef &table, const ObjectRef &copy)
+{
+    QVector<QPair<QString, QString>> out;
+    QStringList columns;
+    for (const TableColumn &c : table.columns)
+        if (!c.ownedSequence.isEmpty() && c.identity.isNull() && c.defaultExpr.startsWith(QLatin1String("nextval(")))
+            columns << c.name;
+    // (the copy's own name is taken by the copy)
+    QSet<QString> taken{copy.name};
+    constexpr int passes = 10;
+    for (int first = 0; !columns.isEmpty(); first += passes) {
+        QStringList asked;
+        for (const QString &column : std::as_const(columns))
+            for (int pass = first; pass < first + passes; ++pass)
+                asked << serialSequenceName(copy.name, column, pass);
+        pg::Query q(&conn);
+        openWith(q,
+                 QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = :SCHEMA AND c.relname = ANY (CAST(:NAMES AS text[]))"),
+                 {{"SCHEMA", copy.schema}, {"NAMES", textArrayLiteral(asked)}});
+        for (; !q.eof(); q.next())
+            taken.insert(q.fields(0).asString());
+        QStringList left;
+        for (const QString &column : std::as_const(columns)) {
+            QString name;
+            for (int pass = first; pass < first + passes && name.isEmpty(); ++pass)
+                if (!taken.contains(serialSequenceName(copy.name, column, pass)))
+                    name = serialSequenceName(copy.name, column, pass);
+            if (name.isEmpty()) {
+                left << column;
+                continue;
+            }
+            taken.insert(name);
+            out << qMakePair(column, name);
+        }
+        columns = left;
+    }
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include "ddl/function.h"
 #include "ddl/objectref.h"
+#include "ddl/table.h"
 #include "platform/base/objectkind.h"
 #include "sqltext/sqlquote.h"
 
@@ -74,15 +75,20 @@ QVector<QPair<QString, QString>> tableIndexDefinitions(pg::Connection &conn, con
 // `from` (not its children's or partitions') into its copy `to`: the columns named, generated ones left out,
 // an identity that always makes its own value given the original's with
 // OVERRIDING SYSTEM VALUE, then each identity sequence of the copy set to
-// where the original's stands (and each serial's sequence, where the copy
-// has one of its own). With `positions`, those settings go there
-// instead, for a script that adds what the rows could break in between.
-// The rows are read with row security off, for the script's transaction
-// only (`conn` is the session that runs the statements: its setting is set
-// back after the rows), so a table whose policies hide rows from the role
-// is refused rather than copied in part.
+// where the original's stands when the script runs (and each serial's
+// sequence, where the copy has one of its own). With `positions`, those
+// settings go there instead, for a script that adds what the rows could
+// break in between. The rows are read whole (wholeRowsStatements: `conn`
+// is the session that runs the statements), so a table whose policies
+// hide rows from the role is refused rather than copied in part.
 QStringList copyRowsSQL(pg::Connection &conn, const ObjectRef &from, const ObjectRef &to,
                         sqltext::NameCase nameCase, QStringList *positions = nullptr);
+// The names of the sequences a copy of `table` made as `copy` makes of its
+// own for the columns whose default draws on the sequence they own (a
+// serial's): each named as the server names a serial's sequence, with the
+// number it adds where a relation of copy.schema has the name already
+// (pairs of the column's name and the sequence's, for tableCopyDef).
+QVector<QPair<QString, QString>> copySequenceNames(pg::Connection &conn, const TableDef &table, const ObjectRef &copy);
 
 // ---- the header of a text that creates an object ------------------------------------------
 

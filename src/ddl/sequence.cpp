@@ -205,6 +205,48 @@ QString sequenceDropStatement(const QString &sequence, bool cascade, bool ifExis
     return dropStatement("SEQUENCE", sequence, cascade, ifExists);
 }
 
+QVector<SequenceRead> sequenceReads(pg::Connection &conn, const QStringList &sequences)
+{
+    QVector<SequenceRead> out;
+    if (sequences.isEmpty())
+        return out;
+    QStringList rights;
+    for (const QString &seq : sequences)
+        rights << QStringLiteral("pg_catalog.has_sequence_privilege(CAST(%1 AS regclass), 'SELECT'), "
+                                 "pg_catalog.has_sequence_privilege(CAST(%1 AS regclass), 'USAGE')")
+                      .arg(QuoteLiteral(seq));
+    pg::Query q(&conn);
+    q.setParamCreation(false);
+    q.setSQL(QStringLiteral("SELECT ") + rights.join(QStringLiteral(", ")));
+    q.open();
+    for (int i = 0; i < sequences.size(); ++i)
+        out << (q.fields(2 * i).asBoolean()       ? SequenceRead::Whole
+                : q.fields(2 * i + 1).asBoolean() ? SequenceRead::Shown
+                                                  : SequenceRead::None);
+    return out;
+}
+
+QString sequencePositionSQL(const QString &label, const QString &sequence, SequenceRead read)
+{
+    switch (read) {
+    case SequenceRead::Whole:
+        return QStringLiteral("SELECT CAST(%1 AS text) AS col, s.last_value, s.is_called FROM %2 s "
+                              "WHERE s.is_called OR s.last_value <> (SELECT p.seqstart FROM pg_catalog.pg_sequence p "
+                              "WHERE p.seqrelid = CAST(%3 AS regclass))")
+            .arg(QuoteLiteral(label), sequence, QuoteLiteral(sequence));
+    case SequenceRead::Shown:
+        return QStringLiteral("SELECT CAST(%1 AS text) AS col, s.last_value, true AS is_called "
+                              "FROM pg_catalog.pg_sequences s "
+                              "JOIN pg_catalog.pg_class c ON c.relname = s.sequencename "
+                              "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace AND n.nspname = s.schemaname "
+                              "WHERE c.oid = CAST(%2 AS regclass) AND s.last_value IS NOT NULL")
+            .arg(QuoteLiteral(label), QuoteLiteral(sequence));
+    case SequenceRead::None:
+        break;
+    }
+    return QString();
+}
+
 void setSequenceValue(
     pg::Connection &conn, const QString &schema, const QString &name, const QString &value, sqltext::NameCase nameCase)
 {

@@ -89,6 +89,20 @@ QStringList sequenceDropSQL(const SequenceDef &def, sqltext::NameCase nameCase);
 // names it.
 QString sequenceDropStatement(const QString &sequence, bool cascade = false, bool ifExists = false);
 
+// Where a sequence stands, read one way for every writer that carries it
+// (a table's rows, a paste, a re-creation). How far the role logged on may
+// read it: its own row (SELECT), only what pg_sequences shows (USAGE: where
+// it stands once used), or not at all.
+enum class SequenceRead { Whole, Shown, None };
+// The read of each sequence (named as a statement writes it, quoted and
+// qualified) for the role logged on, in one statement.
+QVector<SequenceRead> sequenceReads(pg::Connection &conn, const QStringList &sequences);
+// A SELECT of at most one row (col, last_value, is_called), `label` in col,
+// telling where `sequence` stands as `read` may see it: no row while it
+// stands at its start unused (Whole) or was never used (Shown). Empty for
+// None. Run now, or inside a script to read it when the script runs.
+QString sequencePositionSQL(const QString &label, const QString &sequence, SequenceRead read);
+
 // Sets the last value (the next nextval gives value + increment), the
 // sequence named by a bound parameter.
 void setSequenceValue(

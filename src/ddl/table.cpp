@@ -787,7 +787,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "CASE WHEN ds.seq IS NOT NULL THEN ds.seq || '|' || ds.deptype::text || '|' || format_type(ds.seqtypid, NULL) END, "
         "a.attacl IS NOT NULL, a.attislocal, a.attstattarget, "
         "CASE WHEN a.attstorage <> t.typstorage THEN a.attstorage::text END, %1, "
-        "CASE WHEN a.attidentity <> '' AND ds.deptype = 'i' THEN concat_ws(' ', "
+        "CASE WHEN ds.seq IS NOT NULL THEN concat_ws(' ', "
         "   CASE WHEN ds.seqstart <> CASE WHEN ds.seqincrement > 0 THEN ds.seqmin ELSE ds.seqmax END "
         "     THEN 'START WITH ' || ds.seqstart END, "
         "   CASE WHEN ds.seqincrement <> 1 THEN 'INCREMENT BY ' || ds.seqincrement END, "
@@ -873,7 +873,11 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         c.compression = compression == QLatin1String("p") ? QStringLiteral("pglz")
                       : compression == QLatin1String("l") ? QStringLiteral("lz4")
                                                           : QString();
-        c.identityOptions = q.fields(17).asString();
+        // (the options of an identity's sequence, or of the serial's it owns)
+        if (!c.identity.isNull())
+            c.identityOptions = q.fields(17).asString();
+        else if (!c.ownedSequence.isEmpty())
+            c.sequenceOptions = q.fields(17).asString();
         def->columns << c;
     });
 
@@ -1119,8 +1123,32 @@ QString indexCopyDefinition(
         + qualified(newSchema, newName, nameCase) + s.mid(tableEnd);
 }
 
+QString serialSequenceName(const QString &table, const QString &column, int pass)
+{
+    const QByteArray label = pass > 0 ? "seq" + QByteArray::number(pass) : QByteArrayLiteral("seq");
+    const QByteArray a = table.toUtf8(), b = column.toUtf8();
+    // As the server fits the name into 63 bytes: the longer part (the
+    // column's where both are as long) gives up one byte at a time, and
+    // each is then cut back to a whole character.
+    const int room = 63 - int(label.size()) - 2;
+    int an = int(a.size()), bn = int(b.size());
+    while (an + bn > room) {
+        if (an > bn)
+            --an;
+        else
+            --bn;
+    }
+    const auto whole = [](const QByteArray &text, int n) {
+        while (n > 0 && n < text.size() && (uchar(text.at(n)) & 0xC0) == 0x80)
+            --n;
+        return QString::fromUtf8(text.left(n));
+    };
+    return whole(a, an) + QLatin1Char('_') + whole(b, bn) + QLatin1Char('_') + QString::fromLatin1(label);
+}
+
 TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes,
-    sqltext::NameCase nameCase, const QVector<QPair<QString, QString>> &indexNames)
+    sqltext::NameCase nameCase, const QVector<QPair<QString, QString>> &indexNames,
+    const QVector<QPair<QString, QString>> &sequenceNames)
 {
     TableDef d = def;
     d.schema = newSchema;
@@ -1163,17 +1191,23 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
         }
     }
     for (TableColumn &c : d.columns) {
-        // a serial column of the original is one of the copy, with a
-        // sequence of the copy's own (the original's is the original's)
-        static const QStringList serials{QStringLiteral("smallint"), QStringLiteral("integer"), QStringLiteral("bigint")};
-        const int serial = serials.indexOf(c.typeText);
-        if (!c.ownedSequence.isEmpty() && serial >= 0 && c.identity.isNull() && d.ofType.isEmpty()
-            && c.defaultExpr.startsWith(QLatin1String("nextval("))) {
-            c.typeText = QStringList{QStringLiteral("smallserial"), QStringLiteral("serial"), QStringLiteral("bigserial")}
-                             .at(serial);
-            c.defaultExpr.clear();
+        // A serial column of the original draws on a sequence of the copy's
+        // own (the original's is the original's), made with the original's
+        // steps; the column keeps its type and its NOT NULL (a serial
+        // dropped, which would be NOT NULL again).
+        if (!c.ownedSequence.isEmpty() && c.identity.isNull() && c.defaultExpr.startsWith(QLatin1String("nextval("))) {
+            QString name;
+            for (const auto &pair : sequenceNames)
+                if (pair.first == c.name)
+                    name = pair.second;
+            if (name.isEmpty())
+                name = serialSequenceName(newName, c.name);
+            c.ownedSequence = qualified(newSchema, name, nameCase);
+            c.defaultExpr = QStringLiteral("nextval(") + QuoteLiteral(c.ownedSequence) + QStringLiteral("::regclass)");
+            c.sequenceNew = true;
+        } else {
+            c.ownedSequence.clear();
         }
-        c.ownedSequence.clear();
         c.acl.clear();
         // a NOT NULL named by the server takes the name it gives the copy's
         if (!c.notNullName.isEmpty() && c.notNullName == defaultNotNullName(def.name, c.name))
@@ -1227,8 +1261,10 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
     if (o.ownedSequences) {
         for (const TableColumn &c : def.columns)
             if (!c.ownedSequence.isEmpty() && !o.sequencesMadeAhead.contains(c.ownedSequence))
-                addStatement(s, QStringLiteral("CREATE SEQUENCE IF NOT EXISTS ") + c.ownedSequence
-                                    + (c.sequenceType.isEmpty() ? QString() : QStringLiteral(" AS ") + c.sequenceType));
+                addStatement(s, QStringLiteral("CREATE SEQUENCE ")
+                                    + (c.sequenceNew ? QString() : QStringLiteral("IF NOT EXISTS ")) + c.ownedSequence
+                                    + (c.sequenceType.isEmpty() ? QString() : QStringLiteral(" AS ") + c.sequenceType)
+                                    + (c.sequenceOptions.isEmpty() ? QString() : QLatin1Char(' ') + c.sequenceOptions));
     }
     QString head = temp ? QStringLiteral("CREATE TEMPORARY TABLE ")
                  : def.storage.persistence == QLatin1Char('u') ? QStringLiteral("CREATE UNLOGGED TABLE ")
@@ -1262,7 +1298,7 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
         }
     }
     for (const TableConstraint &k : def.constraints) {
-        if (!k.validated || (!o.notValid && followsRows(k)))
+        if (!k.validated || (!o.afterRows && followsRows(k)))
             continue;
         QString line = QStringLiteral("    CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition;
         if (o.storage && !k.indexTablespace.isEmpty() && k.type != QLatin1Char('f') && k.type != QLatin1Char('c'))
@@ -1288,7 +1324,7 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
     // TABLE the server would take it as checked
     // (or, with rows to go in first, after those)
     for (const TableConstraint &k : def.constraints + notValidNotNulls(def, nameCase))
-        if (!k.validated && o.notValid)
+        if (!k.validated && o.afterRows)
             addStatement(s,
                 QStringList{QStringLiteral("ALTER TABLE ") + table,
                     QStringLiteral("    ADD CONSTRAINT ") + qi(k.name, nameCase) + QLatin1Char(' ') + k.definition});
@@ -1301,7 +1337,7 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
                     + QStringLiteral(" IS "),
                 c.comment);
     for (const TableConstraint &k : def.constraints + notValidNotNulls(def, nameCase))
-        if (!k.comment.isEmpty() && (!followsRows(k) || o.notValid))
+        if (!k.comment.isEmpty() && (!followsRows(k) || o.afterRows))
             addLiteralStatement(s,
                 QStringLiteral("COMMENT ON CONSTRAINT ") + qi(k.name, nameCase) + QStringLiteral(" ON ") + table
                     + QStringLiteral(" IS "),
@@ -1453,7 +1489,7 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
     return s;
 }
 
-QStringList notValidSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &o)
+QStringList afterRowsSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &o)
 {
     QStringList s;
     const QString table = tableText(def, nameCase, o.schemaPrefix);
@@ -1762,7 +1798,8 @@ QStringList recreateSQL(
         QStringList parts;
         for (const TableColumn &c : before.columns)
             if (!c.identitySequence.isEmpty())
-                parts << QStringLiteral("SELECT %1::text AS col, last_value, is_called FROM %2").arg(QuoteLiteral(c.name), c.identitySequence);
+                // (the table's owner, who re-creates it, reads its sequences whole)
+                parts << sequencePositionSQL(c.name, c.identitySequence, SequenceRead::Whole);
         if (!parts.isEmpty())
             addStatement(s, QStringList{QStringLiteral("CREATE TABLE ") + seqBackup, QStringLiteral("  AS ") + parts.join(QStringLiteral(" UNION ALL "))});
         else
@@ -1808,7 +1845,7 @@ QStringList recreateSQL(
     // transaction would leave the copy's checks pending, and no index could
     // be made on the table then; a constraint that was never checked
     // against the old rows must not be checked against them now.
-    co.notValid = false;
+    co.afterRows = false;
     if (fromSource) {
         s << o.sourceText;
         // the text's last statement may lack its ";" line
@@ -1858,12 +1895,12 @@ QStringList recreateSQL(
         }
     }
     if (!fromSource)
-        s << notValidSQL(after, nameCase, co);
+        s << afterRowsSQL(after, nameCase, co);
     // what hung on the table, its owner first (the constraints after the
     // rows are written above)
     TableScriptOptions rest;
     rest.ownedSequences = false;
-    rest.notValid = false;
+    rest.afterRows = false;
     TableDef tail = after;
     tail.indexes = before.indexes;
     tail.triggers = before.triggers;
@@ -2008,36 +2045,17 @@ void dataScript(pg::Connection &conn, const TableDef &def, const QString &target
     }
     if (seqs.isEmpty())
         return;
-    // what this role may do with each, in one row
-    QStringList rights;
+    QStringList names;
     for (const Seq &sq : std::as_const(seqs))
-        rights << QStringLiteral("pg_catalog.has_sequence_privilege(CAST(%1 AS regclass), 'SELECT'), "
-                                 "pg_catalog.has_sequence_privilege(CAST(%1 AS regclass), 'USAGE')")
-                      .arg(QuoteLiteral(sq.name));
+        names << sq.name;
+    const QVector<SequenceRead> reads = sequenceReads(conn, names);
     QStringList parts;
-    pg::Query r(&conn);
-    r.setParamCreation(false);
-    r.setSQL(QStringLiteral("SELECT ") + rights.join(QStringLiteral(", ")));
-    r.open();
     for (int i = 0; i < seqs.size(); ++i) {
-        const Seq &sq = seqs.at(i);
-        const bool select = r.fields(2 * i).asBoolean();
-        const bool usage = r.fields(2 * i + 1).asBoolean();
-        if (select)
-            parts << QStringLiteral("SELECT %1::text, s.last_value, s.is_called FROM %2 s "
-                                    "WHERE s.is_called OR s.last_value <> (SELECT p.seqstart FROM pg_catalog.pg_sequence p "
-                                    "WHERE p.seqrelid = CAST(%3 AS regclass))")
-                         .arg(QuoteLiteral(sq.column), sq.name, QuoteLiteral(sq.name));
-        else if (usage)
-            parts << QStringLiteral("SELECT %1::text, s.last_value, true FROM pg_catalog.pg_sequences s "
-                                    "JOIN pg_catalog.pg_class c ON c.relname = s.sequencename "
-                                    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace AND n.nspname = s.schemaname "
-                                    "WHERE c.oid = CAST(%2 AS regclass) AND s.last_value IS NOT NULL")
-                         .arg(QuoteLiteral(sq.column), QuoteLiteral(sq.name));
+        if (reads.at(i) != SequenceRead::None)
+            parts << sequencePositionSQL(seqs.at(i).column, seqs.at(i).name, reads.at(i));
         else if (unreadSequences)
-            *unreadSequences << sq.name;
+            *unreadSequences << seqs.at(i).name;
     }
-    r.close();
     if (parts.isEmpty())
         return;
     pg::Query p(&conn);

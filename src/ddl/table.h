@@ -48,6 +48,10 @@ struct TableColumn {
     QString comment;
     QString ownedSequence;    // quoted schema.name of a sequence owned by the column (serial)
     QString sequenceType;     // its type ("integer" for serial)
+    QString sequenceOptions;  // its options that differ from the defaults ("INCREMENT BY 10")
+    // the sequence is the table's own new one (a copy's): made plainly, so
+    // that one of its name standing already fails the script, never serves
+    bool sequenceNew = false;
     QString identitySequence; // quoted schema.name of an identity column's sequence
     QStringList acl;          // column privileges, aclitem texts
     QString identityOptions;  // sequence options of an identity column that differ from the defaults
@@ -216,8 +220,8 @@ struct TableScriptOptions {
     QStringList sequencesMadeAhead; // owned sequences (quoted as read) another script makes first
     // What rows could break: every foreign key (whatever it references)
     // and the constraints not validated (NOT VALID, added after the table).
-    // false: all of them left out, for notValidSQL once the rows are in.
-    bool notValid = true;
+    // false: all of them left out, for afterRowsSQL once the rows are in.
+    bool afterRows = true;
 };
 
 // The primary key of `loaded` written from `columns` (names as they are,
@@ -227,16 +231,27 @@ struct TableScriptOptions {
 TableConstraint primaryKeyFor(
     const TableDef &loaded, const QStringList &columns, const QString &table, sqltext::NameCase nameCase);
 
-// The table as a copy under newSchema.newName: no privileges, no owned
-// sequences; its checks and foreign keys as they are (one that references
-// the table itself references the copy); the constraints an index stands
-// behind named PK_<name>, UK_<name><n> and EX_<name><n> unless the indexes
-// go with the copy; the indexes, made on the copy, only with `withIndexes`.
-// With the indexes, each index and index-backed constraint takes the name
+// The table as a copy under newSchema.newName: no privileges; its checks
+// and foreign keys as they are (one that references the table itself
+// references the copy); the constraints an index stands behind named
+// PK_<name>, UK_<name><n> and EX_<name><n> unless the indexes go with the
+// copy; the indexes, made on the copy, only with `withIndexes`. With the
+// indexes, each index and index-backed constraint takes the name
 // `indexNames` pairs with its own (old, new); one not named there is named
-// by the server.
+// by the server. A column whose default draws on the sequence it owns (a
+// serial) gets a new sequence of the copy's own, stepping as the
+// original's, named as `sequenceNames` pairs it with the column's name
+// (column, sequence), else as serialSequenceName names it; its NOT NULL
+// stays as it is. What `def` names outside itself it names as read: read
+// it with only the system schema on the search path, so those names carry
+// their schemas.
 TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QString &newName, bool withIndexes,
-    sqltext::NameCase nameCase, const QVector<QPair<QString, QString>> &indexNames = {});
+    sqltext::NameCase nameCase, const QVector<QPair<QString, QString>> &indexNames = {},
+    const QVector<QPair<QString, QString>> &sequenceNames = {});
+// The name the server gives the sequence of a serial column of `table`:
+// "<table>_<column>_seq" within 63 bytes (the longer name shortened first),
+// with `pass` after "seq" from the first pass on, as where the name was taken.
+QString serialSequenceName(const QString &table, const QString &column, int pass = 0);
 // An index definition as the server writes it ("CREATE [UNIQUE] INDEX name
 // ON [ONLY] schema.table ...") made on newSchema.newName, without a name
 // ("CREATE INDEX ON ..."); the text as given when it is not of that form.
@@ -247,9 +262,9 @@ QString indexCopyDefinition(
 QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
 
 // A table with its rows is written in three steps: createSQL with
-// options.notValid false (what the rows cannot break: the table, its columns
+// options.afterRows false (what the rows cannot break: the table, its columns
 // and the checked constraints but foreign keys), then the rows (dataScript,
-// which sets the sequences after them), then notValidSQL (every foreign key
+// which sets the sequences after them), then afterRowsSQL (every foreign key
 // and every constraint not validated). Every writer of a table with its
 // rows (each script output mode, paste, re-creation) uses these three.
 //
@@ -262,7 +277,7 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
 // constraints of `def` that were not validated (NOT VALID; NOT NULL ones
 // too, from 18), which were never checked against the rows; each added to
 // the table with its comment.
-QStringList notValidSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
+QStringList afterRowsSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &options = {});
 // ALTER statements turning `before` into `after`, matched by attnum; empty
 // when nothing changed. Only valid when needsRecreate is false.
 QStringList alterSQL(const TableDef &before, const TableDef &after, sqltext::NameCase nameCase);

@@ -235,11 +235,11 @@ private slots:
         const ddl::TableDef def = items(QStringLiteral("kept"));
         QVERIFY(def.found);
         ddl::TableScriptOptions o;
-        o.notValid = false;
+        o.afterRows = false;
         QStringList script = ddl::createSQL(def, sqltext::NameCase::Quoted, o);
         ddl::dataScript(conn, def, QStringLiteral("\"app\".\"kept\""), sqltext::NameCase::Quoted,
                         [&](const QStringList &rows) { script << rows; });
-        script << ddl::notValidSQL(def, sqltext::NameCase::Quoted, o);
+        script << ddl::afterRowsSQL(def, sqltext::NameCase::Quoted, o);
         const QString empty = qxtest::createDatabase(QStringLiteral("catverrt"));
         qxtest::execOn(empty, QStringLiteral("CREATE SCHEMA app"));
         for (const QString &st : ddl::splitScript(script))

@@ -265,6 +265,100 @@ private slots:
         QCOMPARE(without.constraints.at(0).name, QStringLiteral("PK_n x"));
     }
 
+    // The copy's index and the constraints an index stands behind take the
+    // names confirmed for them, found by the exact name (a name that only
+    // begins like another keeps its own); a confirmed name, or a schema,
+    // that reads as if quoted is a name of its own and quoted again.
+    void copyTakesTheConfirmedIndexNames()
+    {
+        ddl::TableDef d = base();
+        d.constraints[0].name = QStringLiteral("t_pkey");
+        d.constraints.push_back({QStringLiteral("t_pkey2"), QLatin1Char('u'), QStringLiteral("UNIQUE (a)"), QString(), QString()});
+        ddl::TableIndex ix;
+        ix.schema = QStringLiteral("s");
+        ix.name = QStringLiteral("t_v");
+        ix.definition = QStringLiteral("CREATE INDEX t_v ON s.t USING btree (a)");
+        d.indexes << ix;
+        const ddl::TableDef copy = ddl::tableCopyDef(d, QStringLiteral("\"d\""), QStringLiteral("n"), true,
+                                                     sqltext::NameCase::Quoted,
+                                                     {{QStringLiteral("t_pkey"), QStringLiteral("n_pkey")},
+                                                      {QStringLiteral("t_v"), QStringLiteral("\"i\"")}});
+        ddl::TableScriptOptions o;
+        o.privileges = false;
+        const QStringList script = ddl::createSQL(copy, sqltext::NameCase::Quoted, o);
+        const QString text = script.join(QLatin1Char('\n'));
+        QVERIFY2(script.contains(QStringLiteral("CREATE TABLE \"\"\"d\"\"\".\"n\""))
+                     && text.contains(QLatin1String("    CONSTRAINT \"n_pkey\" PRIMARY KEY (c),"))
+                     && text.contains(QLatin1String("    CONSTRAINT \"t_pkey2\" UNIQUE (a)"))
+                     && script.contains(QStringLiteral("CREATE INDEX \"\"\"i\"\"\" ON \"\"\"d\"\"\".\"n\" USING btree (a)")),
+                 qPrintable(text));
+    }
+
+    // A serial column's copy draws on a sequence of the copy's own, made
+    // anew (a sequence of that name standing already fails the script, it
+    // is never shared) with the original's steps; the column keeps its type
+    // and its nullability, which the serial type would make NOT NULL.
+    void serialCopyMakesItsOwnSequence()
+    {
+        ddl::TableDef d = base();
+        ddl::TableColumn &a = d.columns[0];
+        a.ownedSequence = QStringLiteral("s.t_a_seq");
+        a.sequenceType = QStringLiteral("integer");
+        a.sequenceOptions = QStringLiteral("START WITH 5 INCREMENT BY 10 MAXVALUE 900 CACHE 3 CYCLE");
+        a.defaultExpr = QStringLiteral("nextval('s.t_a_seq'::regclass)");
+        ddl::TableScriptOptions o;
+        o.privileges = false;
+        for (const QString &named : {QString(), QStringLiteral("n_a_seq1")}) {
+            const QString seq = QStringLiteral("\"o\".\"") + (named.isEmpty() ? QStringLiteral("n_a_seq") : named)
+                + QLatin1Char('"');
+            QVector<QPair<QString, QString>> names;
+            if (!named.isEmpty())
+                names << qMakePair(QStringLiteral("a"), named);
+            const QStringList script = ddl::createSQL(
+                ddl::tableCopyDef(d, QStringLiteral("o"), QStringLiteral("n"), false, sqltext::NameCase::Quoted, {}, names),
+                sqltext::NameCase::Quoted, o);
+            const QString text = script.join(QLatin1Char('\n'));
+            QVERIFY2(script.value(0)
+                             == QStringLiteral("CREATE SEQUENCE ") + seq
+                                 + QStringLiteral(" AS integer START WITH 5 INCREMENT BY 10 MAXVALUE 900 CACHE 3 CYCLE")
+                         && text.contains(QStringLiteral("    \"a\"                             integer DEFAULT nextval('")
+                                          + QString(seq).replace(QLatin1Char('\''), QStringLiteral("''"))
+                                          + QStringLiteral("'::regclass),\n"))
+                         && script.contains(QStringLiteral("ALTER SEQUENCE %1 OWNED BY \"o\".\"n\".\"a\"").arg(seq))
+                         && !text.contains(QLatin1String("serial")) && !text.contains(QLatin1String("t_a_seq")),
+                     qPrintable(text));
+        }
+    }
+
+    // The name of a serial's sequence as the server gives it: within 63
+    // bytes, the longer part shortened first (the column's when both are
+    // as long), never in the middle of a character.
+    void serialSequenceNames_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("pass");
+        QTest::addColumn<QString>("name");
+        const QString x60(60, QLatin1Char('x'));
+        QTest::newRow("short") << "t" << "id" << 0 << "t_id_seq";
+        QTest::newRow("taken once") << "t" << "id" << 1 << "t_id_seq1";
+        QTest::newRow("long table") << x60 << "id" << 0 << QString(56, QLatin1Char('x')) + "_id_seq";
+        QTest::newRow("long table, second pass") << x60 << "id" << 2 << QString(55, QLatin1Char('x')) + "_id_seq2";
+        QTest::newRow("both as long") << QString(40, QLatin1Char('a')) << QString(40, QLatin1Char('b')) << 0
+                                      << QString(29, QLatin1Char('a')) + "_" + QString(29, QLatin1Char('b')) + "_seq";
+        QTest::newRow("three-byte characters") << QString(30, QChar(0x3042)) << "id" << 0
+                                               << QString(18, QChar(0x3042)) + "_id_seq";
+    }
+    void serialSequenceNames()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(int, pass);
+        QFETCH(QString, name);
+        QCOMPARE(ddl::serialSequenceName(table, column, pass), name);
+        QVERIFY(name.toUtf8().size() <= 63);
+    }
+
     // A partitioned table's index is made on its partitions too: the
     // header's ON ONLY goes; the same words in its predicate's literal stay.
     void partitionedIndexKeepsItsLiteral()
@@ -394,12 +488,12 @@ private slots:
         a.notNullValidated = false;
         ddl::TableScriptOptions o;
         o.privileges = false;
-        o.notValid = false;
+        o.afterRows = false;
         const QString created = ddl::createSQL(d, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
         QVERIFY2(!created.contains(QLatin1String("NOT VALID")) && !created.contains(QLatin1String("later"))
                      && !created.contains(QLatin1String("nn_a")),
                  qPrintable(created));
-        QCOMPARE(ddl::notValidSQL(d, sqltext::NameCase::Quoted, o),
+        QCOMPARE(ddl::afterRowsSQL(d, sqltext::NameCase::Quoted, o),
                  (QStringList{"ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"a_pos\" CHECK ((a > 0)) NOT VALID", ";",
                               "COMMENT ON CONSTRAINT \"a_pos\" ON \"s\".\"t\" IS 'later'", ";",
                               "ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"nn_a\" NOT NULL \"a\" NOT VALID", ";"}));
@@ -467,20 +561,20 @@ private slots:
                                  QString(), QString(), false});
         ddl::TableScriptOptions o;
         o.privileges = false;
-        o.notValid = false;
+        o.afterRows = false;
         const QString created = ddl::createSQL(d, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
         QVERIFY2(!created.contains(QLatin1String("FOREIGN KEY")) && !created.contains(QLatin1String("to itself")), qPrintable(created));
         QVERIFY2(created.contains(QLatin1String("CONSTRAINT \"a_pos\" CHECK ((a > 0))"))
                      && created.contains(QLatin1String("CONSTRAINT \"t_pk\" PRIMARY KEY (c)")),
                  qPrintable(created));
-        QCOMPARE(ddl::notValidSQL(d, sqltext::NameCase::Quoted, o),
+        QCOMPARE(ddl::afterRowsSQL(d, sqltext::NameCase::Quoted, o),
                  (QStringList{"ALTER TABLE \"s\".\"t\"",
                               "    ADD CONSTRAINT \"t_self\" FOREIGN KEY (a) REFERENCES s.t(c) DEFERRABLE INITIALLY DEFERRED", ";",
                               "COMMENT ON CONSTRAINT \"t_self\" ON \"s\".\"t\" IS 'to itself'", ";",
                               "ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"t_o\" FOREIGN KEY (a) REFERENCES s.o(id)", ";",
                               "ALTER TABLE \"s\".\"t\"", "    ADD CONSTRAINT \"t_nv\" FOREIGN KEY (a) REFERENCES s.o(id) NOT VALID", ";"}));
 
-        o.notValid = true;
+        o.afterRows = true;
         const QString text = ddl::createSQL(d, sqltext::NameCase::Quoted, o).join(QLatin1Char('\n'));
         QVERIFY2(text.contains(QLatin1String("    CONSTRAINT \"t_self\" FOREIGN KEY (a) REFERENCES s.t(c) DEFERRABLE INITIALLY DEFERRED")),
                  qPrintable(text));

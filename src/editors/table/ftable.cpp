@@ -1169,7 +1169,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     // the rows (a constraint or, from 18, a NOT NULL added NOT VALID), as it
     // was added over them: before them it would refuse the ones it lets
     // stand.
-    options.notValid = !ScriptOption.Insert;
+    options.afterRows = !ScriptOption.Insert;
     // the text as the source page holds it
     WriteScriptLines(ddl::createSQL(d, qxNameCase(), options), Stream);
     const bool memory = qobject_cast<QBuffer *>(Stream) != nullptr;
@@ -1178,7 +1178,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     if (!ScriptOption.Insert)
         return;
     const QString target = ddl::tableText(loaded, qxNameCase(), options.schemaPrefix);
-    const QStringList afterRows = ddl::notValidSQL(d, qxNameCase(), options);
+    const QStringList afterRows = ddl::afterRowsSQL(d, qxNameCase(), options);
     // The rows go to the file a batch at a time as they are read; a write
     // that fails stops the reading at once.
     const bool rowsHere = ScriptOption.InsertMode == 0 || ScriptOption.OneScript;

@@ -15,6 +15,7 @@
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxrunrecord.h"
 #include "core/sql/qxshownname.h"
+#include "ddl/catalogpath.h"
 #include "ddl/objectlist.h"
 #include "ddl/objectops.h"
 #include "ddl/objscript.h"
@@ -30,7 +31,6 @@
 #include <QPointer>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <vector>
 
@@ -174,51 +174,6 @@ QString RewriteFirstLine(ObjectKind::Code code, const QString &line, const QStri
     QString out = plain;
     out.replace(pos, len, name);
     return out;
-}
-
-void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &names, const QString &oldSchema,
-                   const QString &oldName, const QString &newSchema, const QString &newName,
-                   const QStringList &definitions)
-{
-    // Nameless indexes on the copy: each definition names one line (two
-    // alike indexes take one line each).
-    QStringList code = codeLines(lines);
-    QSet<int> named;
-    for (int n = 0; n < names.size() && n < definitions.size(); ++n) {
-        const QString copy = ddl::indexCopyDefinition(definitions[n], newSchema, newName, qxNameCase());
-        const int at = copy.indexOf(QLatin1String("INDEX ON "));
-        if (at < 0)
-            continue;
-        for (int i = 0; i < lines.size(); ++i) {
-            const QString &line = lines[i];
-            // (a line of code: one inside a literal or a comment is the user's text)
-            if (named.contains(i) || !line.startsWith(copy) || code.at(i).startsWith(sqltext::kNotCode)
-                || (line.size() > copy.size() && !line.mid(copy.size()).startsWith(QLatin1String(" TABLESPACE "))))
-                continue;
-            const QString name = sqltext::quoteCatalogIdent(names[n].second, qxNameCase()) + QLatin1Char(' ');
-            lines[i].insert(at + 6, name);
-            code[i].insert(at + 6, name);
-            named.insert(i);
-            break;
-        }
-    }
-    const QString oldTable = sqltext::quoteCatalogIdent(oldSchema, qxNameCase()) + QLatin1Char('.')
-        + sqltext::quoteCatalogIdent(oldName, qxNameCase());
-    for (int i = 0; i < lines.size(); ++i) {
-        for (const auto &pair : names) {
-            const QString oldQ = sqltext::quoteCatalogIdent(pair.first, qxNameCase());
-            const QString newQ = sqltext::quoteCatalogIdent(pair.second, qxNameCase());
-            const QString line = code.at(i);   // (a copy: the renames change it)
-            if (line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" PRIMARY KEY"))
-                || line.contains(QStringLiteral("CONSTRAINT ") + oldQ + QStringLiteral(" UNIQUE"))) {
-                renameInLine(lines, code, i, QStringLiteral("CONSTRAINT ") + oldQ, QStringLiteral("CONSTRAINT ") + newQ);
-            } else if (line.contains(QStringLiteral("INDEX ") + oldQ)) {
-                renameInLine(lines, code, i, QStringLiteral("INDEX ") + oldQ, QStringLiteral("INDEX ") + newQ);
-                if (i + 1 < lines.size() && code.at(i + 1).contains(QStringLiteral("ON ") + oldTable))
-                    renameInLine(lines, code, i + 1, oldTable, qualifiedNew(newSchema, newName));
-            }
-        }
-    }
 }
 
 // ---- copy ---------------------------------------------------------------------------------
@@ -418,24 +373,25 @@ QStringList objectCopyLines(const TCopyObjectList &e, const QString &text, const
 
 // A table's copy as one script in the order its rows need: first the table
 // and what its rows cannot break (columns, keys, checked checks), its
-// indexes under the names confirmed for them; then its rows; then what the
-// rows could break or what must follow them: every foreign key (one that
-// references the table references the copy), the constraints never
-// checked against the rows (NOT VALID), and the identity sequences set to
-// where the original's stand.
+// indexes under the names confirmed for them, its serials' sequences of its
+// own; then its rows; then what the rows could break or what must follow
+// them: every foreign key (one that references the table references the
+// copy), the constraints never checked against the rows (NOT VALID), and
+// the identity and serial sequences set to where the original's stand.
 QStringList tableCopyScript(TfrmObject *w, const ddl::TableDef &loaded, const QString &target, const QString &newName,
                             bool withIndex, bool withData, const QVector<QPair<QString, QString>> &indexNames)
 {
     const sqltext::NameCase nameCase = qxNameCase();
-    const ddl::TableDef copy = ddl::tableCopyDef(ddl::uneditedTableDef(loaded, nameCase), target, newName, withIndex,
-                                                 nameCase, indexNames);
+    const ddl::TableDef copy =
+        ddl::tableCopyDef(ddl::uneditedTableDef(loaded, nameCase), target, newName, withIndex, nameCase, indexNames,
+                          ddl::copySequenceNames(w->dbsMain, loaded, {target, newName}));
     ddl::TableScriptOptions o;
     o.schemaPrefix = true;
     o.storage = ScriptOption.Storage;
     o.indexes = withIndex;
     o.triggers = false;
     o.privileges = false;
-    o.notValid = false;
+    o.afterRows = false;
     // The table's three steps: what its rows cannot break, the rows, then
     // every foreign key (a row may refer to one written after it), the
     // constraints never validated and the sequences' positions.
@@ -445,7 +401,7 @@ QStringList tableCopyScript(TfrmObject *w, const ddl::TableDef &loaded, const QS
         // (read by the session that runs the script: its row security is
         // what the copy's transaction turns off)
         lines << ddl::copyRowsSQL(w->dbsMain, {loaded.schema, loaded.name}, {target, newName}, nameCase, &positions);
-    lines << ddl::notValidSQL(copy, nameCase, o) << positions;
+    lines << ddl::afterRowsSQL(copy, nameCase, o) << positions;
     return lines;
 }
 
@@ -502,10 +458,15 @@ void actPasteExecute(TObjectListPart *part)
         bool withIndex = false, withData = false;
         TqxCheckItems items;
         QString prompt = QStringLiteral("新規オブジェクト名");
-        // A table's copy is written from its definition as read now.
+        // A table's copy is written from its definition as read now. The
+        // copy runs in another session, whose search path may find other
+        // objects by the same names: the source is read with only the
+        // system schema on its path, so every name the definition
+        // references outside itself carries its schema.
         ddl::TableDef table;
         if (e.ObjectType == ObjectKind::Table) {
             try {
+                const ddl::SystemSearchPath reading(src->dbsMain);
                 table = ddl::loadTableDefs(src->dbsMain, {ddl::ObjectRef{e.Schema, e.ObjectName}}, qxNameCase()).value(0);
             } catch (const std::exception &x) {
                 refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
@@ -569,6 +530,8 @@ void actPasteExecute(TObjectListPart *part)
         } else {
             QBuffer stream;
             stream.open(QIODevice::ReadWrite);
+            // (read as a table is, above)
+            const ddl::SystemSearchPath reading(src->dbsMain);
             src->OutputScript(e.ObjectType, e.Schema, e.ObjectName, &stream, target, newName,
                               e.ObjectType == ObjectKind::Function ? e.ObjectOID : 0,
                               (e.ObjectType == ObjectKind::Trigger || e.ObjectType == ObjectKind::Rule) ? e.ObjectTable

@@ -64,15 +64,6 @@ void ClearCopyBuffer();
 // OF clause, a view's AS).
 QString RewriteFirstLine(ObjectKind::Code code, const QString &line, const QString &oldSchema, const QString &oldName,
                          const QString &newSchema, const QString &newName);
-// Index and key-constraint names of a pasted table's script renamed, the
-// indexes' ON lines moved to the new table. An index the script makes
-// without a name ("CREATE INDEX ON" the new table) is found by its
-// definition as the server gives it (definitions[i] for names[i]) and gets
-// the new name.
-void RenameIndexes(QStringList &lines, const QList<QPair<QString, QString>> &names, const QString &oldSchema,
-                   const QString &oldName, const QString &newSchema, const QString &newName,
-                   const QStringList &definitions = {});
-
 // ---- script output ------------------------------------------------------------------------
 
 // A file name made from an object name or a name-table entry: the characters

@@ -242,19 +242,6 @@ private slots:
         QCOMPARE(objops::RewriteFirstLine(*kind, line, "src", "t", "dst", "n"), expected);
     }
 
-    void indexNamesFollowTheTable()
-    {
-        QStringList lines = {R"(CREATE TABLE "s"."t" ()", R"(  CONSTRAINT "t_pkey" PRIMARY KEY (id),)",
-                             R"(  CONSTRAINT "t_pkey2" UNIQUE (v))", ")", ";", R"(CREATE INDEX "t_v")",
-                             R"(ON "s"."t" USING btree (v))", ";"};
-        objops::RenameIndexes(lines, {{"t_pkey", "n_pkey"}, {"t_v", "n_v"}}, "s", "t", "d", "n");
-        QCOMPARE(lines[1], QString(R"(  CONSTRAINT "n_pkey" PRIMARY KEY (id),)"));
-        // a name that merely starts like another is left alone
-        QCOMPARE(lines[2], QString(R"(  CONSTRAINT "t_pkey2" UNIQUE (v))"));
-        QCOMPARE(lines[5], QString(R"(CREATE INDEX "n_v")"));
-        QCOMPARE(lines[6], QString(R"(ON "d"."n" USING btree (v))"));
-    }
-
     // Names from the catalog are never taken as already quoted: a schema
     // literally named "q" and a table literally named "t" (quotes included)
     // stay those names, not q and t.
@@ -264,11 +251,6 @@ private slots:
                  QString(R"(CREATE TABLE """q"""."""t""" ()"));
         QCOMPARE(objops::RewriteFirstLine(ObjectKind::Trigger, R"(CREATE TRIGGER "tg")", "src", "tg", "dst", R"("tg")"),
                  QString(R"(CREATE TRIGGER """tg""")"));
-        QStringList lines = {R"(CREATE TABLE "s"."t" ()", ")", ";", R"(CREATE INDEX "t_v")",
-                             R"(ON "s"."t" USING btree (v))", ";"};
-        objops::RenameIndexes(lines, {{"t_v", R"("i")"}}, "s", "t", R"("d")", "n");
-        QCOMPARE(lines[3], QString(R"(CREATE INDEX """i""")"));
-        QCOMPARE(lines[4], QString(R"(ON """d"""."n" USING btree (v))"));
     }
 
     void fileNamesStayInTheFolder_data()

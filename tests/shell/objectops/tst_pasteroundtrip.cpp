@@ -8,9 +8,12 @@
 // NOT VALID NOT NULL over a NULL on 18), a foreign key on the table itself
 // with child rows standing before their parents, every digit of float8 and
 // real values, identity and serial sequences where they stood; each index
-// under the name typed for it. A partitioned table's copy is told before the
-// run to come without partitions and rows. A paste that fails part-way
-// says, when it undoes the failed object, which objects stay.
+// under the name typed for it. A serial whose NOT NULL was dropped comes
+// with its NULL and a sequence of the copy's own that steps as the
+// original's. A foreign key pasted by a session of another search path
+// references what the original references. A partitioned table's copy is
+// told before the run to come without partitions and rows. A paste that
+// fails part-way says, when it undoes the failed object, which objects stay.
 #include "qxtest.h"
 #include "qxtestpeer.h"
 #include "qxclick.h"
@@ -216,6 +219,55 @@ class TestPasteRoundTrip : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(s->lstObject), 2000);
         QTest::keyClick(s->lstObject, Qt::Key_V, Qt::ControlModifier);
     }
+    // The list's row `caption` clicked and copied with Ctrl+C.
+    static void copyRow(TfrmObject *s, const QString &caption)
+    {
+        TqxListItem *row = qxtest::listRow(s, caption);
+        QVERIFY2(row, qPrintable(caption));
+        QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0)));
+        QCOMPARE(s->lstObject->SelCount(), 1);
+        QTest::keyClick(s->lstObject, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(objops::HasCopyBuffer());
+    }
+    // Ctrl+V in `s`, each table's name taken as offered with both boxes
+    // ticked (indexes and rows) by Return, any other box by Return (Yes
+    // where it asks); a script window that stops at a failure is ended by
+    // the user. The texts of the boxes, "stopped" last when it stopped.
+    QStringList pasteAsOffered(TfrmObject *s)
+    {
+        qxtest::DialogKeys keys({}, [](QDialog *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            auto *line = d->findChild<QLineEdit *>();
+            if (line && labels(d).contains(QStringLiteral("新規オブジェクト名"))) {
+                const QList<QCheckBox *> boxes = d->findChildren<QCheckBox *>();
+                QVERIFY2(boxes.size() == 2 && boxes.at(0)->isChecked() && boxes.at(1)->isChecked(),
+                         qPrintable(labels(d)));
+            }
+            QTest::keyClick(line ? static_cast<QWidget *>(line) : d,
+                            box && box->button(QMessageBox::Yes) ? Qt::Key_Y : Qt::Key_Return);
+        });
+        bool stopped = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *x = TfrmDDLExec::Current();
+            if (x && x->Waiting() && !stopped) {
+                stopped = true;
+                QTest::mouseClick(x->btnCancel, Qt::LeftButton, {}, x->btnCancel->rect().center());
+            }
+        });
+        user.start(10);
+        pasteByKeys(s);
+        user.stop();
+        return stopped ? keys.texts + QStringList{QStringLiteral("stopped")} : keys.texts;
+    }
+    // A session window on the test's database logged on to `schema`.
+    TfrmObject *logonTo(const QString &schema)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = new TfrmObject(main.get(), p.host, p.port, db, schema, p.user, p.password);
+        s->show();
+        return s;
+    }
 
 private slots:
     void initTestCase()
@@ -305,6 +357,100 @@ private slots:
         QCOMPARE(qxtest::peerValue(db, indexNamesSQL(QStringLiteral("pc"))), names.join(QLatin1Char('|')));
         QCOMPARE(qxtest::peerValue(db, indexNamesSQL(QStringLiteral("pr"))).split(QLatin1Char('|')).size(),
                  names.size());
+    }
+
+    // A serial whose NOT NULL was dropped, holding a NULL, its sequence
+    // stepping by 10 between limits of its own, pasted with its rows: the
+    // copy holds every row (the NULL too), its column stays nullable, and
+    // its sequence is its own, with the original's steps and position, so
+    // the next value it gives is the one the original would give.
+    void nullableSerialKeepsItsNullAndSteps()
+    {
+        qxtest::execOn(db, QStringLiteral(
+                               "CREATE SCHEMA ps; CREATE SCHEMA psc;"
+                               "CREATE TABLE ps.ser (id serial, v text);"
+                               "ALTER TABLE ps.ser ALTER COLUMN id DROP NOT NULL;"
+                               "ALTER SEQUENCE ps.ser_id_seq INCREMENT BY 10 MINVALUE 5 MAXVALUE 100000 START 5 "
+                               "  CACHE 3 CYCLE RESTART;"
+                               "INSERT INTO ps.ser (v) VALUES ('a'), ('b');"
+                               "INSERT INTO ps.ser VALUES (NULL, 'no id');"));
+        TfrmObject *s = logonShown();
+        QVERIFY(s);
+        qxtest::showNode(s, {QStringLiteral("ps"), QStringLiteral("TABLE")});
+        copyRow(s, QStringLiteral("ser"));
+        if (QTest::currentTestFailed())
+            return;
+        qxtest::showNode(s, {QStringLiteral("psc")});
+        const QStringList texts = pasteAsOffered(s);
+        qxtest::closeSession(s);
+        QVERIFY2(texts.size() == 1, qPrintable(texts.join(QLatin1Char('|'))));
+
+        const auto rows = [this](const QString &schema) {
+            return qxtest::peerValue(db, QStringLiteral("SELECT string_agg(coalesce(id::text, 'NULL') || ' ' || v, ',' "
+                                                        "ORDER BY v) FROM %1.ser").arg(schema));
+        };
+        QCOMPARE(rows(QStringLiteral("psc")), QStringLiteral("5 a,15 b,NULL no id"));
+        QCOMPARE(rows(QStringLiteral("ps")), QStringLiteral("5 a,15 b,NULL no id"));
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT attnotnull FROM pg_attribute "
+                                                      "WHERE attrelid = 'psc.ser'::regclass AND attname = 'id'")),
+                 QStringLiteral("f"));
+        // the sequence: the copy's own, stepping as the original's, standing where it stands
+        const auto sequence = [this](const QString &schema) {
+            return qxtest::peerValue(
+                db, QStringLiteral("SELECT concat_ws(' ', s.seqrelid::regclass, s.seqstart, s.seqincrement, s.seqmin, "
+                                   "s.seqmax, s.seqcycle, s.seqcache, q.last_value) FROM pg_sequence s "
+                                   "JOIN pg_sequences q ON format('%I.%I', q.schemaname, q.sequencename)::regclass = s.seqrelid "
+                                   "WHERE s.seqrelid = pg_get_serial_sequence('%1.ser', 'id')::regclass")
+                        .arg(schema));
+        };
+        const QString original = sequence(QStringLiteral("ps"));
+        QVERIFY2(original.startsWith(QLatin1String("ps.ser_id_seq 5 10 5 100000 t 3 ")), qPrintable(original));
+        QCOMPARE(sequence(QStringLiteral("psc")), QString(original).replace(0, 2, QStringLiteral("psc")));
+        const auto next = [this](const QString &schema) {
+            return qxtest::peerValue(db, QStringLiteral("SELECT string_agg(v::text, ' ' ORDER BY v) FROM (SELECT "
+                                                        "nextval(pg_get_serial_sequence('%1.ser', 'id')) AS v "
+                                                        "FROM generate_series(1, 2)) n").arg(schema));
+        };
+        const QStringList copyNext = next(QStringLiteral("psc")).split(QLatin1Char(' '));
+        QCOMPARE(copyNext.size(), 2);
+        QCOMPARE(copyNext.at(1).toLongLong() - copyNext.at(0).toLongLong(), 10);
+        QCOMPARE(copyNext.join(QLatin1Char(' ')), next(QStringLiteral("ps")));
+    }
+
+    // A table whose foreign key references cust of its own schema fa, copied
+    // in a session logged on to fa and pasted into fb by a session logged on
+    // to fb, which holds a cust of its own: the copy references fa.cust, as
+    // the original does.
+    void keyPastedAcrossSearchPathsReferencesTheOriginalsTable()
+    {
+        qxtest::execOn(db, QStringLiteral(
+                               "CREATE SCHEMA fa; CREATE SCHEMA fb;"
+                               "CREATE TABLE fa.cust (id int PRIMARY KEY); INSERT INTO fa.cust VALUES (1), (2);"
+                               "CREATE TABLE fb.cust (id int PRIMARY KEY); INSERT INTO fb.cust VALUES (1), (2);"
+                               "CREATE TABLE fa.ord (id int, c int CONSTRAINT ord_cust REFERENCES fa.cust (id));"
+                               "INSERT INTO fa.ord VALUES (1, 1), (2, 2);"));
+        main->resize(1000, 700);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        TfrmObject *a = logonTo(QStringLiteral("fa"));
+        qxtest::showNode(a, {QStringLiteral("fa"), QStringLiteral("TABLE")});
+        copyRow(a, QStringLiteral("ord"));
+        if (QTest::currentTestFailed()) {
+            qxtest::closeSession(a);
+            return;
+        }
+        TfrmObject *b = logonTo(QStringLiteral("fb"));
+        qxtest::showNode(b, {QStringLiteral("fb")});
+        const QStringList texts = pasteAsOffered(b);
+        qxtest::closeSession(b);
+        qxtest::closeSession(a);
+        QVERIFY2(texts.size() == 1, qPrintable(texts.join(QLatin1Char('|'))));
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(conname || ' ' || confrelid::regclass::text, ',') "
+                                                      "FROM pg_constraint WHERE conrelid = 'fb.ord'::regclass "
+                                                      "AND contype = 'f'")),
+                 QStringLiteral("ord_cust fa.cust"));
+        QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT count(*) FROM fb.ord")), QStringLiteral("2"));
     }
 
     // A partitioned table's copy gets no partitions, so no rows: the name

@@ -676,16 +676,7 @@ private slots:
         messages = output(false, insertMode, false, tmp.path(), {"a", "b", "z_broken"}, nullptr, st);
         if (QTest::currentTestFailed())
             return;
-        // the record of the output, then the server's error
-        QCOMPARE(messages.size(), 2);
-        QVERIFY2(messages.at(0).contains(QStringLiteral("出力したオブジェクト: 2 件"))
-                     && messages.at(0).contains(QStringLiteral("出力できなかったオブジェクト: st.z_broken: "))
-                     && messages.at(0).contains(
-                         QStringLiteral("出力が途中で止まったため、ファイルを実行する順序 (_RUN_ORDER.TXT) は出力していません。"))
-                     && messages.at(0).contains(QStringLiteral("以前の出力の _RUN_ORDER.TXT は削除しました。")),
-                 qPrintable(messages.at(0)));
         QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("_RUN_ORDER.TXT"))));
-
         // what the stopped output wrote, run in the order it would have named
         QStringList files{tmp.filePath(QStringLiteral("a.SQL")), tmp.filePath(QStringLiteral("b.SQL"))};
         if (insertMode == 1)
@@ -708,6 +699,15 @@ private slots:
         const QString expected = qxtest::peerValue(db, written);
         QVERIFY(expected.contains(QStringLiteral("b_pos CHECK ((id > 0)) NOT VALID validated=false")));
         QCOMPARE(qxtest::peerValue(again, written), expected);
+        // the record of the output, then the server's error
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.at(0).contains(QStringLiteral("出力したオブジェクト: 2 件"))
+                     && messages.at(0).contains(QStringLiteral("出力できなかったオブジェクト: st.z_broken: "))
+                     && messages.at(0).contains(
+                         QStringLiteral("出力が途中で止まったため、ファイルを実行する順序 (_RUN_ORDER.TXT) は出力していません。"))
+                     && messages.at(0).contains(QStringLiteral("以前の出力の _RUN_ORDER.TXT は削除しました。")),
+                 qPrintable(messages.at(0)));
+
         qxtest::execOn(db, QStringLiteral("DROP SCHEMA st CASCADE"));
     }
 };

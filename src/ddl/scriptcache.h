@@ -52,13 +52,17 @@ struct ScriptPlan {
     // Per table: the names of its foreign keys that reference a table
     // written after it; they are added after that table.
     QHash<QString, QSet<QString>> keysAfter;
-    // With the rows in files of their own: per table, the file its rows go
-    // to (named as the table's own script is, so no two tables share one
-    // unless the rows of all go to one file), and where what must follow
-    // the rows of every table goes (its foreign keys, the constraints not
-    // validated), handed each table's statements.
-    QHash<QString, QString> dataPaths;
+    // With the rows written: the output places a table's rows (handed a
+    // batch of statements at a time, in the table's own script or a file of
+    // their own) and what must follow them (its foreign keys and the
+    // constraints not validated; the filling of a materialized view), after
+    // the rows it must follow. Both are called while the object's script is
+    // being written.
+    std::function<void(const QStringList &)> rows;
     std::function<void(const QStringList &)> afterRows;
+    // A materialized view that holds data is made empty and filled by a
+    // statement handed to afterRows, once the rows of every table are in.
+    bool viewsFilledAfterRows = false;
 };
 
 class ScriptCache

@@ -2074,14 +2074,14 @@ void dataScript(pg::Connection &conn, const TableDef &def, const QString &target
 }
 
 QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst, const QString &schema,
-                       const QString &table)
+                       const QString &scriptFile)
 {
     const QString s = RemoveFileNameChars(schema);
-    const QString t = RemoveFileNameChars(table);
+    const QString t = RemoveFileNameChars(scriptFile);
     const QString sep = QStringLiteral("/");
     if (insertMode == 1)
-        return schemaFirst ? folder + s + sep + QStringLiteral("DATA") + sep + t + QStringLiteral(".SQL")
-                           : folder + QStringLiteral("DATA") + sep + s + sep + t + QStringLiteral(".SQL");
+        return schemaFirst ? folder + s + sep + QStringLiteral("DATA") + sep + t
+                           : folder + QStringLiteral("DATA") + sep + s + sep + t;
     if (subDir)
         return schemaFirst ? folder + s + sep + QStringLiteral("_DATA.SQL") : folder + QStringLiteral("TABLE/_DATA.SQL");
     return folder + QStringLiteral("_DATA.SQL");

@@ -350,12 +350,14 @@ QString backupTableName(const QString &table, const QDateTime &now);
 void dataScript(pg::Connection &conn, const TableDef &def, const QString &targetTable, sqltext::NameCase nameCase,
     const std::function<void(const QStringList &)> &write, QStringList *unreadSequences = nullptr);
 
-// Where the data script of a table goes (the folder ends with a separator):
-// mode 1: one file per table, "<schema>/DATA/<table>.SQL" or, with the
-// object list ordered object -> schema, "DATA/<schema>/<table>.SQL"; mode 2:
-// one file for all, "<schema>/_DATA.SQL" or "TABLE/_DATA.SQL" with subDir,
-// "_DATA.SQL" without. Names are cleaned so the file stays in the folder.
+// Where the rows of a table go when they have files of their own (the
+// folder ends with a separator): mode 1, a file per table named as the
+// table's own script (`scriptFile`, e.g. "<table>.SQL"), in
+// "<schema>/DATA/" or, with the object list ordered object -> schema, in
+// "DATA/<schema>/"; mode 2, one file for all, "<schema>/_DATA.SQL" or
+// "TABLE/_DATA.SQL" with subDir, "_DATA.SQL" without. Names are cleaned so
+// the file stays in the folder.
 QString dataScriptPath(const QString &folder, int insertMode, bool subDir, bool schemaFirst,
-                       const QString &schema, const QString &table);
+                       const QString &schema, const QString &scriptFile);
 
 } // namespace ddl

@@ -139,6 +139,11 @@ QString viewDropSQL(const ViewDef &def, sqltext::NameCase nameCase)
                              def.materialized);
 }
 
+QStringList materializedViewRefreshSQL(const QString &view)
+{
+    return {QStringLiteral("REFRESH MATERIALIZED VIEW ") + view, QStringLiteral(";")};
+}
+
 QString viewDropStatement(const QString &view, bool materialized, bool cascade, bool ifExists)
 {
     return dropStatement(materialized ? "MATERIALIZED VIEW" : "VIEW", view, cascade, ifExists);

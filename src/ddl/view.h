@@ -64,6 +64,9 @@ struct ViewScriptOptions {
 // VIEW and COMMENT ON COLUMN for every comment that is set; a column's
 // default (SET DEFAULT) and a materialized view column's statistics target.
 QStringList viewCreateSQL(const ViewDef &def, const ViewScriptOptions &options, sqltext::NameCase nameCase);
+// REFRESH MATERIALIZED VIEW <view> and its ";" line: `view` as the
+// statement names it. Fills a materialized view made WITH NO DATA.
+QStringList materializedViewRefreshSQL(const QString &view);
 // COMMENT statements for the comments that differ between `before` and
 // `after` (an emptied comment gives the literal '').
 QStringList viewCommentSQL(

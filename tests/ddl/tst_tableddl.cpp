@@ -382,15 +382,17 @@ private slots:
         QTest::addColumn<bool>("subDir");
         QTest::addColumn<bool>("schemaFirst");
         QTest::addColumn<QString>("schema");
-        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("scriptFile");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("per table, schema first") << 1 << false << true << "s" << "t" << "/out/s/DATA/t.SQL";
-        QTest::newRow("per table, object first") << 1 << false << false << "s" << "t" << "/out/DATA/s/t.SQL";
-        QTest::newRow("one file, sub folder") << 2 << true << true << "s" << "t" << "/out/s/_DATA.SQL";
-        QTest::newRow("one file, object first") << 2 << true << false << "s" << "t" << "/out/TABLE/_DATA.SQL";
-        QTest::newRow("one file, flat") << 2 << false << true << "s" << "t" << "/out/_DATA.SQL";
-        QTest::newRow("names climbing out") << 1 << false << true << ".." << "../../etc/x" << "/out/__/DATA/....etcx.SQL";
-        QTest::newRow("separators in names") << 1 << false << true << "a\\b" << "c:d" << "/out/ab/DATA/cd.SQL";
+        QTest::newRow("per table, schema first") << 1 << false << true << "s" << "t.SQL" << "/out/s/DATA/t.SQL";
+        QTest::newRow("per table, object first") << 1 << false << false << "s" << "t.SQL" << "/out/DATA/s/t.SQL";
+        // a script file name taken from the name table keeps its own extension
+        QTest::newRow("per table, named file") << 1 << false << true << "s" << "t_2.txt" << "/out/s/DATA/t_2.txt";
+        QTest::newRow("one file, sub folder") << 2 << true << true << "s" << "t.SQL" << "/out/s/_DATA.SQL";
+        QTest::newRow("one file, object first") << 2 << true << false << "s" << "t.SQL" << "/out/TABLE/_DATA.SQL";
+        QTest::newRow("one file, flat") << 2 << false << true << "s" << "t.SQL" << "/out/_DATA.SQL";
+        QTest::newRow("names climbing out") << 1 << false << true << ".." << "../../etc/x.SQL" << "/out/__/DATA/....etcx.SQL";
+        QTest::newRow("separators in names") << 1 << false << true << "a\\b" << "c:d.SQL" << "/out/ab/DATA/cd.SQL";
     }
     void dataScriptPath()
     {
@@ -398,9 +400,9 @@ private slots:
         QFETCH(bool, subDir);
         QFETCH(bool, schemaFirst);
         QFETCH(QString, schema);
-        QFETCH(QString, table);
+        QFETCH(QString, scriptFile);
         QFETCH(QString, expected);
-        const QString path = ddl::dataScriptPath(QStringLiteral("/out/"), mode, subDir, schemaFirst, schema, table);
+        const QString path = ddl::dataScriptPath(QStringLiteral("/out/"), mode, subDir, schemaFirst, schema, scriptFile);
         QCOMPARE(path, expected);
         QVERIFY(QDir::cleanPath(path).startsWith(QLatin1String("/out/")));
     }

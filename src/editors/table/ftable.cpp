@@ -1185,6 +1185,14 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
     // (the sequences whose positions this role cannot read are told by the
     // output that runs this script)
     QStringList *unread = session->ScriptCache ? &session->ScriptCache->unreadSequences : nullptr;
+    // A script output of many objects says where the rows go and where what
+    // follows them goes.
+    if (plan && plan->rows) {
+        ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), plan->rows, unread);
+        if (!afterRows.isEmpty())
+            plan->afterRows(afterRows);
+        return;
+    }
     if (rowsHere) {
         const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
         auto *file = qobject_cast<QFileDevice *>(Stream);
@@ -1198,20 +1206,15 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
             write(afterRows);
         return;
     }
-    // The rows in files of their own: a script output says where, and
-    // takes what follows the rows to where it runs after the rows of every
-    // table; on its own the table's rows are followed by it in their file.
-    QString path = plan ? plan->dataPaths.value(key) : QString();
-    if (path.isEmpty()) {
-        bool schemaFirst = true;
-        if (auto *tree = session->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
-            schemaFirst = tree->isChecked();
-        QString folder = ScriptOption.Path;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-            folder += QLatin1Char('/');
-        path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema, ObjectName);
-    }
-    const bool afterElsewhere = plan && plan->afterRows;
+    // The rows in files of their own, followed there by what follows them.
+    bool schemaFirst = true;
+    if (auto *tree = session->findChild<QAbstractButton *>(QStringLiteral("btnTree1")))
+        schemaFirst = tree->isChecked();
+    QString folder = ScriptOption.Path;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    const QString path = ddl::dataScriptPath(folder, ScriptOption.InsertMode, ScriptOption.Dir, schemaFirst, Schema,
+                                             ObjectName + QStringLiteral(".SQL"));
     // The file is opened with the first rows: a table without rows leaves
     // none (nor adds to one). A file of the table's own is written beside
     // the old one and takes its place only once complete and flushed; one
@@ -1228,9 +1231,7 @@ void TfrmTable::GetScript(QWidget *AOwner, const QString &Schema, const QString 
         file->check();
     };
     ddl::dataScript(session->dbsMain, loaded, target, qxNameCase(), write, unread);
-    if (afterElsewhere)
-        plan->afterRows(afterRows);
-    else if (!afterRows.isEmpty())
+    if (!afterRows.isEmpty())
         write(afterRows);
     if (file)
         file->finish();

@@ -122,7 +122,16 @@ void TfrmView::GetScript(QWidget *AOwner, const QString &Schema, const QString &
     ddl::ViewScriptOptions o;
     o.prefix = SchemaPrefix(copy ? NewSchema : schema, session->SessionSchema(), smText);
     o.columnList = ScriptOption.ViewCol;
+    // In an output whose tables' rows come later, a materialized view made
+    // with its data would be filled from empty tables: it is made empty and
+    // filled once they are in. One kept empty on the server stays so.
+    const ddl::ScriptPlan *plan = session->ScriptCache && !copy ? session->ScriptCache->plan() : nullptr;
+    const bool fillLater = plan && plan->viewsFilledAfterRows && def.materialized && def.populated;
+    if (fillLater)
+        def.populated = false;
     WriteScriptLines(ddl::viewCreateSQL(def, o, qxNameCase()), Stream);
+    if (fillLater)
+        plan->afterRows(ddl::materializedViewRefreshSQL(o.prefix + sqltext::quoteCatalogIdent(def.name, qxNameCase())));
 }
 
 void TfrmView::build()

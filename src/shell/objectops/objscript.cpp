@@ -436,13 +436,26 @@ void actScriptExecute(TObjectListPart *part)
     // break, and that (every foreign key, the constraints not validated)
     // goes to one file run after the rows of every table.
     const bool rowsApart = ScriptOption.Insert && !ScriptOption.OneScript && ScriptOption.InsertMode != 0;
+    const auto isTable = [&](int row) { return GetObjectTypeCode(rows.at(row)->SubItem(1)) == ObjectKind::Table; };
+    // With the rows in the tables' own scripts, a table whose partitions or
+    // children (or other tables made from it) come later in the output has
+    // what follows its rows put after every table's rows: a partition or a
+    // child made after a foreign key or a constraint not validated takes it
+    // over and checks each of its rows against it as they go in.
+    QSet<int> followsLaterTables;   // rows
+    if (ScriptOption.Insert && !rowsApart)
+        for (const ddl::DependencyEdge &e : edges)
+            if (e.foreignKey.isEmpty() && !e.shell && rank.at(e.after) > rank.at(e.before) && isTable(e.before)
+                && isTable(e.after))
+                followsLaterTables.insert(e.before);
     // A foreign key that closes a cycle (its table is written before the
     // table it references) is added after the referenced table's script
-    // (and its rows, where they follow it).
+    // (and its rows, where they follow it); that of a table whose keys
+    // follow every table's rows already comes after both.
     QHash<int, QVector<QPair<int, QString>>> keysAfterRow;   // referenced row -> (table row, key)
     for (const ddl::DependencyEdge &e : edges)
-        if (!rowsApart && !e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after)
-            && GetObjectTypeCode(rows.at(e.before)->SubItem(1)) == ObjectKind::Table) {
+        if (!rowsApart && !e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after) && isTable(e.before)
+            && !followsLaterTables.contains(e.after)) {
             QSet<QString> &names = plan.keysAfter[tableKey(e.after)];
             if (!names.contains(e.foreignKey)) {
                 names.insert(e.foreignKey);
@@ -513,25 +526,94 @@ void actScriptExecute(TObjectListPart *part)
     QStringList runOrder, grantOrder, dataOrder;
     const QString orderPath = base + QStringLiteral("_RUN_ORDER.TXT");
     const QString afterPath = base + QStringLiteral("_DATA_AFTER.SQL");
+    // A run order is written with the rows: it must name this output's
+    // files only, each holding what this output wrote.
+    const bool withRunOrder = ScriptOption.Insert && !ScriptOption.OneScript;
+    // A file that held text before this output and is added to (same-name
+    // files appended to, as asked): the folder then holds more than this
+    // output wrote, and no run order may run it as this output's.
+    bool appendedTo = false;
+    const auto openOwn = [&](const QString &path, bool replace) {
+        appendedTo = appendedTo || (!replace && QFileInfo::exists(path));
+        return openScript(path, replace);
+    };
+    // What follows the rows of every table, in the order the objects are
+    // written: into a file of its own, run after the rows' files, or at the
+    // end of the one file.
     std::unique_ptr<ScriptFile> afterFile;
-    if (ScriptOption.Insert && !ScriptOption.OneScript)
+    QStringList afterAtEnd;
+    if (withRunOrder) {
         usedPaths.insert(orderPath.toCaseFolded());
-    if (rowsApart) {
         usedPaths.insert(afterPath.toCaseFolded());
-        // (the rows' common files are no object's script either)
-        if (ScriptOption.InsertMode == 2)
-            for (const QString &schema : schemaList)
-                usedPaths.insert(
-                    ddl::dataScriptPath(base, 2, ScriptOption.Dir, !kindFirst, schema, QString()).toCaseFolded());
+    }
+    // (the rows' common files are no object's script either)
+    if (rowsApart && ScriptOption.InsertMode == 2)
+        for (const QString &schema : schemaList)
+            usedPaths.insert(
+                ddl::dataScriptPath(base, 2, ScriptOption.Dir, !kindFirst, SafeFileName(schema), QString()).toCaseFolded());
+    // The row being written: its script, the file its rows go to (opened
+    // with the first of them, so a table without rows leaves none) and what
+    // follows its rows. That is kept back until the row is written whole,
+    // then goes where it runs: a failure or a stop on the row leaves nothing
+    // of it there.
+    int rowAt = -1;
+    ScriptFile *rowScript = nullptr;
+    QString rowDataPath;
+    std::unique_ptr<ScriptFile> rowData;
+    QStringList rowAfter;
+    QSet<QString> dataBegun;   // the rows' common files this output has begun
+    if (ScriptOption.Insert) {
+        plan.rows = [&](const QStringList &lines) {
+            if (rowDataPath.isEmpty()) {
+                WriteScriptFileText(lines, rowScript->device(), GetFileEncoding());
+                rowScript->check();
+                return;
+            }
+            if (!rowData) {
+                // a common file is begun by the first table of the output
+                // whose rows go to it (anew when same-name files are
+                // replaced), the others add to it
+                const bool begun = dataBegun.contains(rowDataPath);
+                rowData = begun ? openScript(rowDataPath, false) : openOwn(rowDataPath, fileCreateMode(rowDataPath));
+            }
+            WriteScriptFileText(lines, rowData->device(), GetFileEncoding());
+            rowData->check();
+        };
         plan.afterRows = [&](const QStringList &lines) {
             if (lines.isEmpty())
                 return;
-            if (!afterFile)
-                afterFile = openScript(afterPath, fileCreateMode(afterPath));
-            WriteScriptFileText(lines, afterFile->device(), GetFileEncoding());
-            afterFile->check();
+            if (rowsApart || followsLaterTables.contains(rowAt) || !isTable(rowAt)) {
+                rowAfter << lines;
+                return;
+            }
+            WriteScriptFileText(lines, rowScript->device(), GetFileEncoding());
+            rowScript->check();
         };
+        // what reads the tables' rows as it is made is filled after them
+        plan.viewsFilledAfterRows = !tablesWritten.isEmpty();
     }
+    // The row written whole: its rows' file in place, what follows its rows
+    // where it runs.
+    const auto rowWritten = [&] {
+        if (rowData) {
+            rowData->finish();
+            rowData.reset();
+            dataBegun.insert(rowDataPath);
+            if (!dataOrder.contains(rowDataPath))
+                dataOrder << rowDataPath;
+        }
+        if (rowAfter.isEmpty())
+            return;
+        if (ScriptOption.OneScript) {
+            afterAtEnd << rowAfter;
+        } else {
+            if (!afterFile)
+                afterFile = openOwn(afterPath, fileCreateMode(afterPath));
+            WriteScriptFileText(rowAfter, afterFile->device(), GetFileEncoding());
+            afterFile->check();
+        }
+        rowAfter.clear();
+    };
     // The definitions are read ahead one slice of rows at a time, in the
     // order they are written, and each slice is let go before the next is
     // read: every object's text goes to its file as it is made, so the
@@ -557,6 +639,18 @@ void actScriptExecute(TObjectListPart *part)
         record.Note += QStringLiteral("\n次のシーケンスは値を読む権限がないため、位置を出力していません。\n")
             + unreadSequences.join(QLatin1Char('\n'));
     };
+    // A run order that this output does not write is not left beside its
+    // files as if it were its own: the files it names hold this output's
+    // text now.
+    const auto noRunOrder = [&](const QString &why) {
+        if (!withRunOrder || record.Done.isEmpty())
+            return;
+        record.Note += QStringLiteral("\n") + why + QStringLiteral("ファイルを実行する順序 (_RUN_ORDER.TXT) は出力していません。");
+        if (QFileInfo::exists(orderPath))
+            record.Note += QFile::remove(orderPath) ? QStringLiteral("\n以前の出力の _RUN_ORDER.TXT は削除しました。")
+                                                    : QStringLiteral("\n以前の出力の _RUN_ORDER.TXT を削除できませんでした。");
+    };
+    const QString stoppedWhy = QStringLiteral("出力が途中で止まったため、");
     int handled = 0;
     try {
         handled = part->ForEachRow(
@@ -620,24 +714,23 @@ void actScriptExecute(TObjectListPart *part)
                         usedPaths.insert(grantFilePath(base, kindFirst, safeType, safeSchema).toCaseFolded());
                     ownPath = UnusedPath(usedPaths, folder + fileName);
                     fileName = ownPath.mid(folder.size());
-                    own = openScript(ownPath, fileCreateMode(ownPath));
+                    own = openOwn(ownPath, fileCreateMode(ownPath));
                     file = own.get();
                 }
                 // The rows of a table in files of their own: a file per
                 // table named as the table's script is (so two tables whose
                 // names differ only in what a file name cannot hold, or in
                 // case, get files of their own), or the common file.
-                QString dataPath;
+                rowAt = row;
+                rowScript = file;
+                rowDataPath.clear();
+                rowData.reset();
+                rowAfter.clear();
                 if (rowsApart && code == ObjectKind::Table && !member) {
+                    rowDataPath = ddl::dataScriptPath(base, ScriptOption.InsertMode, ScriptOption.Dir, !kindFirst,
+                                                      safeSchema, fileName);
                     if (ScriptOption.InsertMode == 1)
-                        dataPath = UnusedPath(usedPaths,
-                                              base
-                                                  + (kindFirst ? QStringLiteral("DATA/") + safeSchema
-                                                               : safeSchema + QStringLiteral("/DATA"))
-                                                  + QLatin1Char('/') + fileName);
-                    else
-                        dataPath = ddl::dataScriptPath(base, ScriptOption.InsertMode, ScriptOption.Dir, !kindFirst, schema, name);
-                    plan.dataPaths.insert(schema + QLatin1Char('\x01') + name, dataPath);
+                        rowDataPath = UnusedPath(usedPaths, rowDataPath);
                 }
                 QIODevice *script = file->device();
 
@@ -666,9 +759,6 @@ void actScriptExecute(TObjectListPart *part)
                     unreadSequences << w->ScriptCache->unreadSequences;
                     w->ScriptCache->unreadSequences.clear();
                 }
-                // (a table without rows has no file of them)
-                if (!dataPath.isEmpty() && !dataOrder.contains(dataPath) && QFileInfo::exists(dataPath))
-                    dataOrder << dataPath;
                 if (!ownPath.isEmpty())
                     runOrder << ownPath;
                 // the foreign keys of tables written before this one that
@@ -690,13 +780,13 @@ void actScriptExecute(TObjectListPart *part)
                         const QString path = UnusedPath(
                             usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
                                                  : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
-                        own = openScript(path, fileCreateMode(path));
+                        own = openOwn(path, fileCreateMode(path));
                         runOrder << path;
                     } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
                         const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
                         std::unique_ptr<ScriptFile> &file = grantFiles[path];
                         if (!file)
-                            file = openScript(path, fileCreateMode(path));
+                            file = openOwn(path, fileCreateMode(path));
                         common = file.get();
                         if (!grantOrder.contains(path))
                             grantOrder << path;
@@ -714,12 +804,17 @@ void actScriptExecute(TObjectListPart *part)
                     else if (common)
                         common->check();
                 }
+                // (what follows its rows goes out with the row: its text
+                // must fit the file's encoding as well)
+                if (!rowAfter.isEmpty())
+                    qxtext::encode(rowAfter.join(QLatin1Char('\n')), encoding);
                 if (!loss.lost().isEmpty())
                     refuseLoss(schema, name, loss.lost());
                 if (file == oneFile.get())
                     file->check();
                 else
                     file->finish();
+                rowWritten();
                 record.Done << nameOf(item);
             },
             true, true);
@@ -744,8 +839,19 @@ void actScriptExecute(TObjectListPart *part)
         }
         ahead.reset();
         grantFiles.clear();
-        afterFile.reset();
+        // the row stopped leaves nothing of its rows; what follows the rows
+        // of those written stays with them
+        rowData.reset();
+        if (afterFile) {
+            try {
+                afterFile->finish();
+            } catch (const std::exception &x) {
+                record.Note += QStringLiteral("\n") + QString::fromUtf8(x.what());
+            }
+            afterFile.reset();
+        }
         oneFile.reset();
+        noRunOrder(stoppedWhy);
         if (record.Stopped || ordered.size() > 1)
             record.tell();
         else
@@ -762,8 +868,13 @@ void actScriptExecute(TObjectListPart *part)
     for (auto &common : grantFiles)
         common.second->finish();
     // (an output that wrote no object leaves its one file as it was found)
-    if (oneFile && !record.Done.isEmpty())
+    if (oneFile && !record.Done.isEmpty()) {
+        if (!afterAtEnd.isEmpty()) {
+            WriteScriptFileText(afterAtEnd, oneFile->device(), GetFileEncoding());
+            oneFile->check();
+        }
         oneFile->finish();
+    }
     oneFile.reset();
     const bool after = afterFile != nullptr;
     if (afterFile) {
@@ -771,9 +882,9 @@ void actScriptExecute(TObjectListPart *part)
         afterFile.reset();
     }
     // (a run stopped part-way has no order to keep: it is run again; one
-    // that wrote no object leaves the folder as it found it)
-    const bool orderWritten =
-        ScriptOption.Insert && !ScriptOption.OneScript && !record.Stopped && !record.Done.isEmpty();
+    // that wrote no object leaves the folder as it found it; one that added
+    // to files of an earlier output would run that one's text again)
+    const bool orderWritten = withRunOrder && !record.Stopped && !record.Done.isEmpty() && !appendedTo;
     if (orderWritten) {
         runOrder << grantOrder << dataOrder;
         if (after)
@@ -800,8 +911,12 @@ void actScriptExecute(TObjectListPart *part)
             record.Note += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
     if (after && orderWritten)
-        record.Note += QStringLiteral("\n外部キーと検証されていない制約は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"
-                                      "\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
+        record.Note += (rowsApart ? QStringLiteral("\n外部キーと検証されていない制約は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。")
+                                  : QStringLiteral("\nパーティションと子テーブルの行の後に追加する制約、マテリアライズドビューのデータは、"
+                                                   "すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"))
+            + QStringLiteral("\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
+    if (!orderWritten)
+        noRunOrder(record.Stopped ? stoppedWhy : QStringLiteral("既存のファイルに追加したため、"));
     noteUnreadSequences();
     record.tell();
 }

@@ -88,6 +88,10 @@ const FixtureStep fixture[] = {
                 INSERT INTO rt.parent VALUES (1, 'p');
                 INSERT INTO rt.child VALUES (2, 'c', 20), (3, 'c2', 30);
                 INSERT INTO rt.grandchild VALUES (4, 'g', 40, 'm');)"},
+    // a CHECK never validated on a parent, over a child's row it would
+    // refuse (a child made after it would take it as checked)
+    {100000, R"(INSERT INTO rt.child VALUES (-5, 'neg', 0);
+                ALTER TABLE rt.parent ADD CONSTRAINT parent_id_pos CHECK (id > 0) NOT VALID;)"},
     // partitions, one partitioned again: the rows stand in the leaves
     {100000, R"(CREATE TABLE rt.meas (k int NOT NULL, v text) PARTITION BY RANGE (k);
                 CREATE TABLE rt.meas_lo PARTITION OF rt.meas FOR VALUES FROM (0) TO (10) PARTITION BY LIST (v);
@@ -132,6 +136,18 @@ const FixtureStep fixture[] = {
                 INSERT INTO rt.ab VALUES (1, 'lower'), (2, 'lower');)"},
     // a partition's NOT NULL of its own beside the one its parent gives it
     {100000, "ALTER TABLE rt.meas_hi ALTER COLUMN v SET NOT NULL;"},
+    // materialized views over the rows of the partitions, named to come
+    // ahead of them in the list: one holding data, one kept empty
+    {100000, R"(CREATE MATERIALIZED VIEW rt."a count" AS SELECT count(*) AS n FROM rt.meas;
+                CREATE MATERIALIZED VIEW rt.a_unfilled AS SELECT k FROM rt.meas WITH NO DATA;)"},
+    // a partitioned table whose foreign key references itself, a child row
+    // stored in the first partition and its parent in the second
+    {120000, R"(CREATE TABLE rt.ev (id int, k int, pid int, pk int, PRIMARY KEY (id, k),
+                    CONSTRAINT ev_parent_fk FOREIGN KEY (pid, pk) REFERENCES rt.ev (id, k)) PARTITION BY LIST (k);
+                CREATE TABLE rt.ev1 PARTITION OF rt.ev FOR VALUES IN (1);
+                CREATE TABLE rt.ev2 PARTITION OF rt.ev FOR VALUES IN (2);
+                INSERT INTO rt.ev2 VALUES (1, 2, NULL, NULL);
+                INSERT INTO rt.ev1 VALUES (2, 1, 1, 2);)"},
     // rows with OIDs (before 12)
     {100000, R"(CREATE TABLE rt.oids (a int, b text) WITH (OIDS = TRUE, fillfactor = 80);
                 INSERT INTO rt.oids VALUES (1, 'x'), (2, NULL);)", 120000},
@@ -147,7 +163,13 @@ const FixtureStep fixture[] = {
 
 // The tables that have children or partitions: a re-creation of one of
 // them is refused (what hangs on it is a table of its own).
-const QStringList parents{"child", "meas", "meas_lo", "parent"};
+QStringList parents()
+{
+    QStringList out{"child", "meas", "meas_lo", "parent"};
+    if (qxtest::serverVersion() >= 120000)
+        out.insert(1, QStringLiteral("ev"));
+    return out;
+}
 
 // What the catalog holds of schema rt, one line per thing, sorted; each
 // table with its own rows, each sequence with where it stands.
@@ -172,6 +194,13 @@ SELECT string_agg(line, E'\n' ORDER BY line) FROM (
                                                'ORDER BY tbl_row_::text) AS r FROM ONLY %I.%I tbl_row_',
                                                r.nspname, r.relname), false, true, '') AS x) AS line
   FROM rel r JOIN pg_class c ON c.oid = r.oid WHERE r.relkind IN ('r', 'p')
+  UNION ALL
+  SELECT 'matview ' || quote_ident(r.relname) || ' populated=' || c.relispopulated
+      || ' rows=' || CASE WHEN c.relispopulated THEN
+                          (SELECT coalesce((xpath('/row/r/text()', x))[1]::text, '')
+                           FROM query_to_xml(format('SELECT string_agg(m::text, ''|'' ORDER BY m::text) AS r FROM %I.%I m',
+                                                    r.nspname, r.relname), false, true, '') AS x) ELSE '' END
+  FROM rel r JOIN pg_class c ON c.oid = r.oid WHERE r.relkind = 'm'
   UNION ALL
   SELECT 'column ' || quote_ident(r.relname) || '.' || quote_ident(a.attname)
       || ' #' || row_number() OVER (PARTITION BY a.attrelid ORDER BY a.attnum)
@@ -217,6 +246,7 @@ class TestTableRoundTrip : public QObject
 
     QString db;
     QString copy;
+    QString again;   // where the tests after the first run an output
     bool copied = false;   // the script made the copy
     QString reader;
     std::unique_ptr<TfrmMain> main;
@@ -277,6 +307,128 @@ class TestTableRoundTrip : public QObject
         QVERIFY(!TfrmDDLExec::Current());
     }
 
+    // The script output of schema rt as the user asks for it: the schema's
+    // node shown, its rows chosen (all of them with Ctrl+A, or the rows
+    // `captions` names), the options set in the dialog (the rows as INSERT
+    // statements in `insertMode`, same-name files replaced) and started.
+    // Gives the messages shown, the questions answered Yes in `questions`.
+    QStringList output(bool oneScript, int insertMode, bool dir, const QString &out, const QStringList &captions,
+                       QStringList *questions = nullptr, const QString &schema = QStringLiteral("rt"))
+    {
+        QStringList messages;
+        showMain();
+        TfrmObject *s = qxtest::logon(main.get(), db);
+        s->show();
+        qxtest::showNode(s, {schema});
+        if (captions.isEmpty()) {
+            [&] {
+                QVERIFY(s->lstObject->ItemCount() > 0);
+                QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(0, 0)));
+                QTest::keyClick(s->lstObject, Qt::Key_A, Qt::ControlModifier);
+                QCOMPARE(s->lstObject->SelCount(), s->lstObject->ItemCount());
+            }();
+        } else {
+            qxtest::selectRows(s, captions);
+        }
+        if (QTest::currentTestFailed()) {
+            qxtest::closeSession(s);
+            return messages;
+        }
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            qxui::DialogAnswer a;
+            if (q.kind == qxui::DialogKind::Custom) {
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(oneScript);
+                o->chkSameName->setChecked(true);
+                o->chkDir->setChecked(dir);
+                o->txtDir->setText(out);
+                o->findChild<QRadioButton *>(QStringLiteral("rdoOwner0"))->setChecked(true);
+                o->chkIndex->setChecked(true);
+                o->chkInsert->setChecked(true);
+                o->findChild<QRadioButton *>(QStringLiteral("rdoInsert%1").arg(insertMode))->setChecked(true);
+                o->chkStorage->setChecked(true);
+                o->chkGrant->setChecked(true);
+                o->btnOk->click();
+                a.result = o->result();
+                return a;
+            }
+            if (q.buttons & QMessageBox::Yes) {
+                if (questions)
+                    *questions << q.text;
+                a.button = QMessageBox::Yes;
+                return a;
+            }
+            messages << q.text;
+            a.button = QMessageBox::Ok;
+            return a;
+        });
+        s->mnuObjectClick();
+        s->actScript->trigger();
+        qxtest::closeSession(s);
+        return messages;
+    }
+    // The files _RUN_ORDER.TXT of `folder` lists, each once (case aside),
+    // every file of the folder among them.
+    static QStringList runOrder(const QString &folder)
+    {
+        QStringList files;
+        QFile list(folder + QStringLiteral("/_RUN_ORDER.TXT"));
+        [&] {
+            QVERIFY(list.open(QIODevice::ReadOnly));
+            for (const QString &line : QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                files << folder + QLatin1Char('/') + QDir::fromNativeSeparators(line);
+            QSet<QString> folded;
+            for (const QString &f : std::as_const(files)) {
+                QVERIFY2(QFile::exists(f), qPrintable(f));
+                folded.insert(f.toCaseFolded());
+            }
+            QCOMPARE(folded.size(), files.size());
+            QDirIterator all(folder, QDir::Files, QDirIterator::Subdirectories);
+            QStringList unlisted;
+            while (all.hasNext()) {
+                const QString f = all.next();
+                if (!files.contains(f) && !f.endsWith(QStringLiteral("/_RUN_ORDER.TXT")))
+                    unlisted << f;
+            }
+            QVERIFY2(unlisted.isEmpty(), qPrintable(unlisted.join(QLatin1Char('\n'))));
+        }();
+        return files;
+    }
+    static QString readAll(const QStringList &files)
+    {
+        QString text;
+        for (const QString &f : files) {
+            QFile script(f);
+            if (script.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(script.readAll());
+        }
+        return text;
+    }
+    // psql runs `files` into `database` in that order, stopping at the
+    // first error: empty when all ran, else what psql said.
+    static QString runFiles(const QStringList &files, const QString &database)
+    {
+        const qxtest::ServerParams p = qxtest::server();
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), p.password);
+        env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+        // every name in the script carries its schema
+        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=pg_catalog"));
+        psql.setProcessEnvironment(env);
+        QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                         QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port, QStringLiteral("-U"), p.user,
+                         QStringLiteral("-d"), database};
+        for (const QString &f : files)
+            args << QStringLiteral("-f") << f;
+        psql.start(QStringLiteral("psql"), args);
+        if (!psql.waitForFinished(120000))
+            return QStringLiteral("psql did not finish");
+        if (psql.exitStatus() != QProcess::NormalExit || psql.exitCode() != 0)
+            return QStringLiteral("psql: ") + QString::fromUtf8(psql.readAllStandardError());
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -289,6 +441,7 @@ private slots:
         reader = QStringLiteral("rt_reader_") + QString::number(QCoreApplication::applicationPid());
         db = qxtest::createDatabase(QStringLiteral("roundtrip"));
         copy = qxtest::createDatabase(QStringLiteral("roundtrip_copy"));
+        again = qxtest::createDatabase(QStringLiteral("roundtrip_again"));
         qxtest::execOn(db, QStringLiteral("CREATE ROLE ") + reader);
         for (const FixtureStep &step : fixture)
             if (qxtest::serverVersion() >= step.since && (step.before == 0 || qxtest::serverVersion() < step.before))
@@ -298,8 +451,9 @@ private slots:
     void cleanupTestCase()
     {
         main.reset();
-        for (const QString &d : {db, copy})
-            qxtest::execOn(d, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; DROP OWNED BY ") + reader);
+        for (const QString &d : {db, copy, again})
+            qxtest::execOn(d, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; DROP SCHEMA IF EXISTS st CASCADE; DROP OWNED BY ")
+                                  + reader);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE ") + reader);
     }
     void init()
@@ -337,47 +491,14 @@ private slots:
         took.start();
         const QStringList original = state(db);
         QVERIFY2(original.size() > 20, qPrintable(original.join(QLatin1Char('\n'))));
+        if (qxtest::serverVersion() < 120000)
+            qInfo("no foreign key references a partitioned table before 12: the partitioned table referencing itself is left out");
         QTemporaryDir tmp;
         const QString out = oneScript ? tmp.filePath(QStringLiteral("rt.sql")) : tmp.path();
-        showMain();
-        TfrmObject *s = qxtest::logon(main.get(), db);
-        s->show();
-        qxtest::showNode(s, {QStringLiteral("rt")});
-        QVERIFY(s->lstObject->ItemCount() > 0);
-        QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(0, 0)));
-        QTest::keyClick(s->lstObject, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(s->lstObject->SelCount(), s->lstObject->ItemCount());
-        QStringList messages, questions;
-        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
-            qxui::DialogAnswer a;
-            if (q.kind == qxui::DialogKind::Custom) {
-                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
-                o->chkOneScript->setChecked(oneScript);
-                o->chkSameName->setChecked(true);
-                o->chkDir->setChecked(dir);
-                o->txtDir->setText(out);
-                o->findChild<QRadioButton *>(QStringLiteral("rdoOwner0"))->setChecked(true);
-                o->chkIndex->setChecked(true);
-                o->chkInsert->setChecked(true);
-                o->findChild<QRadioButton *>(QStringLiteral("rdoInsert%1").arg(insertMode))->setChecked(true);
-                o->chkStorage->setChecked(true);
-                o->chkGrant->setChecked(true);
-                o->btnOk->click();
-                a.result = o->result();
-                return a;
-            }
-            if (q.buttons & QMessageBox::Yes) {
-                questions << q.text;
-                a.button = QMessageBox::Yes;
-                return a;
-            }
-            messages << q.text;
-            a.button = QMessageBox::Ok;
-            return a;
-        });
-        s->mnuObjectClick();
-        s->actScript->trigger();
-        qxtest::closeSession(s);
+        QStringList questions;
+        const QStringList messages = output(oneScript, insertMode, dir, out, {}, &questions);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
         // rows that carry OIDs get new ones where the INSERTs run: asked first
@@ -390,58 +511,18 @@ private slots:
         // The files in the order to run them: the one file, or the list
         // written beside them, each file once (case aside: a file system
         // that ignores case holds them all too).
-        QStringList files;
-        if (oneScript) {
-            files << out;
-        } else {
-            QFile list(tmp.filePath(QStringLiteral("_RUN_ORDER.TXT")));
-            QVERIFY(list.open(QIODevice::ReadOnly));
-            for (const QString &line : QString::fromUtf8(list.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-                files << tmp.filePath(QDir::fromNativeSeparators(line));
-            QSet<QString> folded;
-            for (const QString &f : std::as_const(files)) {
-                QVERIFY2(QFile::exists(f), qPrintable(f));
-                folded.insert(f.toCaseFolded());
-            }
-            QCOMPARE(folded.size(), files.size());
-            QDirIterator all(tmp.path(), QDir::Files, QDirIterator::Subdirectories);
-            QStringList unlisted;
-            while (all.hasNext()) {
-                const QString f = all.next();
-                if (!files.contains(f) && !f.endsWith(QStringLiteral("/_RUN_ORDER.TXT")))
-                    unlisted << f;
-            }
-            QVERIFY2(unlisted.isEmpty(), qPrintable(unlisted.join(QLatin1Char('\n'))));
-        }
-        QString text;
-        for (const QString &f : std::as_const(files)) {
-            QFile script(f);
-            QVERIFY(script.open(QIODevice::ReadOnly));
-            text += QString::fromUtf8(script.readAll());
-        }
+        const QStringList files = oneScript ? QStringList{out} : runOrder(tmp.path());
+        if (QTest::currentTestFailed())
+            return;
+        const QString text = readAll(files);
         // each row once: the parents' own rows go in with their own tables
         QCOMPARE(text.count(QStringLiteral("INSERT INTO \"rt\".\"parent\" ")), 1);
         QVERIFY2(!text.contains(QStringLiteral("INSERT INTO \"rt\".\"meas\" ")), qPrintable(text));
 
         qxtest::execOn(copy, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; CREATE SCHEMA rt"));
-        const qxtest::ServerParams p = qxtest::server();
-        QProcess psql;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), p.password);
-        env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
-        // every name in the script carries its schema
-        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=pg_catalog"));
-        psql.setProcessEnvironment(env);
-        QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                         QStringLiteral("-h"), p.host, QStringLiteral("-p"), p.port, QStringLiteral("-U"), p.user,
-                         QStringLiteral("-d"), copy};
-        for (const QString &f : std::as_const(files))
-            args << QStringLiteral("-f") << f;
-        psql.start(QStringLiteral("psql"), args);
-        QVERIFY(psql.waitForFinished(120000));
-        QVERIFY2(psql.exitStatus() == QProcess::NormalExit && psql.exitCode() == 0,
-                 qPrintable(QString::fromUtf8(psql.readAllStandardError()) + QLatin1Char('\n') + files.join(QLatin1Char('\n'))
-                            + QLatin1Char('\n') + text.left(20000)));
+        const QString failed = runFiles(files, copy);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed + QLatin1Char('\n') + files.join(QLatin1Char('\n'))
+                                              + QLatin1Char('\n') + text.left(20000)));
         QCOMPARE(state(copy), original);
         copied = true;
         qInfo("script output and its run: %lld ms", took.elapsed());
@@ -511,11 +592,123 @@ private slots:
             "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'rt' AND c.relkind IN ('r', 'p') ORDER BY 1"));
         QVERIFY(!children.isEmpty());
         QCOMPARE(ordered, children);
-        QStringList topParents = parents;
+        QStringList topParents = parents();
         topParents.removeIf([&](const QString &t) { return children.contains(t); });
         QCOMPARE(refused, topParents);
         QCOMPARE(state(copy), original);
         qInfo("%lld tables re-created: %lld ms", qlonglong(tables.size() - refused.size()), took.elapsed());
+    }
+
+    // The same output twice into one folder, same-name files replaced, for
+    // each place of the rows: the folder holds the second output alone, and
+    // its run order makes every table once with each row once.
+    void secondOutputRunsOnce_data()
+    {
+        QTest::addColumn<int>("insertMode");
+        QTest::addColumn<bool>("dir");
+        QTest::newRow("rows in the table's script") << 0 << false;
+        QTest::newRow("rows in a folder of their own") << 1 << true;
+        QTest::newRow("rows in one file") << 2 << false;
+    }
+    void secondOutputRunsOnce()
+    {
+        QFETCH(int, insertMode);
+        QFETCH(bool, dir);
+        const QStringList original = state(db);
+        QTemporaryDir tmp;
+        for (int run = 0; run < 2; ++run) {
+            const QStringList messages = output(false, insertMode, dir, tmp.path(), {});
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        }
+        const QStringList files = runOrder(tmp.path());
+        if (QTest::currentTestFailed())
+            return;
+        qxtest::execOn(again, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; CREATE SCHEMA rt"));
+        const QString failed = runFiles(files, again);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed + QLatin1Char('\n') + files.join(QLatin1Char('\n'))));
+        QCOMPARE(state(again), original);
+    }
+
+    // An output with the rows in files of their own that stops at a table
+    // whose rows cannot be read, into the folder of an earlier complete
+    // output: the earlier run order is gone and none stands in its place
+    // (the message says so), and the tables it wrote are whole in its files,
+    // their constraints with them (one added since the earlier output
+    // among them), with nothing of a table dropped since.
+    void stoppedOutputLeavesItsOwnWhole_data()
+    {
+        QTest::addColumn<int>("insertMode");
+        QTest::newRow("rows in a folder of their own") << 1;
+        QTest::newRow("rows in one file") << 2;
+    }
+    void stoppedOutputLeavesItsOwnWhole()
+    {
+        QFETCH(int, insertMode);
+        qxtest::execOn(db, QStringLiteral(R"(DROP SCHEMA IF EXISTS st CASCADE; CREATE SCHEMA st;
+            CREATE TABLE st.a (id int PRIMARY KEY);
+            CREATE TABLE st.b (id int, a int CONSTRAINT b_a_fk REFERENCES st.a);
+            CREATE TABLE st.gone (id int, a int CONSTRAINT gone_a_fk REFERENCES st.a);
+            CREATE TYPE st.mood AS ENUM ('ok', 'bad');
+            CREATE TABLE st.z_broken (id int, m st.mood);
+            INSERT INTO st.a VALUES (1), (2);
+            INSERT INTO st.b VALUES (1, 1), (-1, 2);
+            INSERT INTO st.gone VALUES (7, 1);
+            INSERT INTO st.z_broken VALUES (1, 'ok'), (2, 'bad');)"));
+        const QString st = QStringLiteral("st");
+        QTemporaryDir tmp;
+        QStringList messages =
+            output(false, insertMode, false, tmp.path(), {"a", "b", "gone", "z_broken"}, nullptr, st);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("_RUN_ORDER.TXT"))));
+
+        // Since then: a table dropped, a constraint added over a row it
+        // would refuse, and a value of a table's rows the server can no
+        // longer put into text (its enum label taken out of the catalog).
+        qxtest::execOn(db, QStringLiteral(
+            "DROP TABLE st.gone; ALTER TABLE st.b ADD CONSTRAINT b_pos CHECK (id > 0) NOT VALID;"
+            "DELETE FROM pg_enum WHERE enumtypid = 'st.mood'::regtype AND enumlabel = 'bad';"));
+        messages = output(false, insertMode, false, tmp.path(), {"a", "b", "z_broken"}, nullptr, st);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("_RUN_ORDER.TXT"))));
+        // what the stopped output wrote, run in the order it would have named
+        QStringList files{tmp.filePath(QStringLiteral("a.SQL")), tmp.filePath(QStringLiteral("b.SQL"))};
+        if (insertMode == 1)
+            files << tmp.filePath(QStringLiteral("st/DATA/a.SQL")) << tmp.filePath(QStringLiteral("st/DATA/b.SQL"));
+        else
+            files << tmp.filePath(QStringLiteral("_DATA.SQL"));
+        files << tmp.filePath(QStringLiteral("_DATA_AFTER.SQL"));
+        const QString text = readAll(files);
+        QVERIFY2(!text.contains(QStringLiteral("gone")) && !text.contains(QStringLiteral("z_broken")), qPrintable(text));
+        qxtest::execOn(again, QStringLiteral("DROP SCHEMA IF EXISTS st CASCADE; CREATE SCHEMA st"));
+        const QString failed = runFiles(files, again);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed + QLatin1Char('\n') + text));
+        const QString written = QStringLiteral(R"(
+            SELECT string_agg(line, E'\n' ORDER BY line) FROM (
+              SELECT 'constraint ' || conrelid::regclass::text || ' ' || conname || ' ' || pg_get_constraintdef(oid)
+                  || ' validated=' || convalidated AS line
+              FROM pg_constraint WHERE conrelid IN ('st.a'::regclass, 'st.b'::regclass)
+              UNION ALL SELECT 'a ' || id FROM st.a
+              UNION ALL SELECT 'b ' || id || ' ' || a FROM st.b) lines)");
+        const QString expected = qxtest::peerValue(db, written);
+        QVERIFY(expected.contains(QStringLiteral("b_pos CHECK ((id > 0)) NOT VALID validated=false")));
+        QCOMPARE(qxtest::peerValue(again, written), expected);
+        // the record of the output, then the server's error
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.at(0).contains(QStringLiteral("出力したオブジェクト: 2 件"))
+                     && messages.at(0).contains(QStringLiteral("出力できなかったオブジェクト: st.z_broken: "))
+                     && messages.at(0).contains(
+                         QStringLiteral("出力が途中で止まったため、ファイルを実行する順序 (_RUN_ORDER.TXT) は出力していません。"))
+                     && messages.at(0).contains(QStringLiteral("以前の出力の _RUN_ORDER.TXT は削除しました。")),
+                 qPrintable(messages.at(0)));
+
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA st CASCADE"));
     }
 };
 

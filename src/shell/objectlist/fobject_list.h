@@ -239,6 +239,8 @@ private:
     int FNameColumns = 0;   // the columns up to the last one that shows names
     bool FListChangeAttached = true;
     bool FRefilling = false;
+    // A command walks rows of the list: a refill would free them under it.
+    bool FWalkingRows = false;
     bool FTreeChangeAttached = true;
     std::unique_ptr<pg::Query> FQuery;
     std::unique_ptr<pg::Query> FSeqQuery;

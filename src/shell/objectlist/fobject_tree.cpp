@@ -291,8 +291,9 @@ void TObjectListPart::buildTreePane()
     QObject::connect(FTreeChangeTimer, &QTimer::timeout, lstTree, [this] {
         // A node selected while a refill is still reading waits for it, as
         // does one whose timer comes due while another window's statement on
-        // this session is being waited for.
-        if (FRefilling || ListConnection()->statementRunning()) {
+        // this session is being waited for, or while a command walks the
+        // list's rows.
+        if (FRefilling || FWalkingRows || ListConnection()->statementRunning()) {
             FTreeChangeTimer->start();
             return;
         }

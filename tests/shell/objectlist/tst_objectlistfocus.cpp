@@ -209,6 +209,49 @@ private slots:
         spaceKeepsTheTreeOrder();
         QCOMPARE(unasked.texts, QStringList());
     }
+
+    // The user moves the tree and, before the list has followed it, opens
+    // the rows the list still shows: every row selected opens, the list
+    // follows the tree only after them (a refill under the walk would free
+    // the rows it goes through).
+    void rowsOpenedBeforeTheListFollowsTheTree()
+    {
+        QVERIFY(session);
+        main->ShowChildWindow(session);
+        QVERIFY(qxtest::makeActive(main.get()));
+        qxtest::showNode(session, {QStringLiteral("public"), QStringLiteral("TABLE")});
+        QCOMPARE(session->lstObject->ItemCount(), 4);
+        QVERIFY(qxtest::clickCell(session->lstObject, session->lstObject->model()->index(0, 0)));
+        QTRY_COMPARE(focused(), static_cast<QWidget *>(session->lstObject));
+        QTest::keyClick(session->lstObject, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(session->lstObject->SelCount(), 4);
+        const QList<QMdiSubWindow *> before = main->mdiMain->subWindowList();
+
+        qxtest::DialogKeys unasked({}, qxtest::DialogKeys::key(Qt::Key_Escape));
+        QTreeWidgetItem *node = session->lstTree->currentItem();
+        QTest::keyClick(session->lstTree, Qt::Key_Down);
+        QVERIFY(session->lstTree->currentItem() != node);
+        QVERIFY(listFollowsLater());
+        QTest::keyClick(session->lstObject, Qt::Key_Return);
+
+        QStringList opened;
+        QList<QPointer<QWidget>> windows;
+        for (QMdiSubWindow *sub : main->mdiMain->subWindowList())
+            if (!before.contains(sub))
+                if (auto *t = qobject_cast<TfrmTable *>(sub->widget())) {
+                    opened << t->ObjectName();
+                    windows << t;
+                }
+        const auto close = qScopeGuard([&windows] {
+            for (const QPointer<QWidget> &w : windows)
+                qxtest::discardWindow(w);
+        });
+        opened.sort();
+        QCOMPARE(opened, (QStringList{"t1", "t2", "t3", "t4"}));
+        // and then the list follows the tree
+        QTRY_VERIFY(!listFollowsLater());
+        QCOMPARE(unasked.texts, QStringList());
+    }
 };
 
 QX_TEST_MAIN(TestObjectListFocus)

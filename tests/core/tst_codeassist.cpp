@@ -3,6 +3,8 @@
 #include "core/editor/qxmemo.h"
 #include "core/editor/qxsub_assist.h"
 
+#include <tuple>
+
 namespace {
 
 // An SQL editor that knows SELECT as a reserved word, in a shown window for
@@ -16,6 +18,24 @@ struct MemoHost {
         memo->setGeometry(0, 0, 700, 500);
         host.show();
         memo->SetReserveWords({QStringLiteral("SELECT")});
+    }
+    // The one-line text with the caret at its end, and a completion list
+    // opened over it with `entries` (name, type, image), the typed word
+    // `buffer`, shown and focused.
+    TqxCodeAssist *openList(const QString &text, const QString &buffer,
+                            const QList<std::tuple<QString, QString, int>> &entries)
+    {
+        memo->setText(text);
+        memo->SetSelIndex(0, int(text.size()));
+        auto *popup = new TqxCodeAssist(memo, &host, 0, 0);
+        memo->SetCodeAssist(popup);
+        for (const auto &[name, type, image] : entries)
+            popup->AddEntry(name, type, image);
+        popup->SetBuffer(buffer);
+        popup->ShowItems();
+        popup->show();
+        popup->setFocus();
+        return popup;
     }
 };
 
@@ -203,16 +223,9 @@ private slots:
         MemoHost h;
         QVERIFY(QTest::qWaitForWindowExposed(&h.host));
         TqxMemo *m = h.memo;
-        m->setText(QStringLiteral("select * from "));
-        m->SetSelIndex(0, 14);
-        auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
-        m->SetCodeAssist(popup);
-        popup->AddEntry(QStringLiteral("emp"), QStringLiteral("TABLE"), 45);
-        popup->AddEntry(QStringLiteral("dept"), QStringLiteral("TABLE"), 45);
-        popup->SetBuffer(QString());
-        popup->ShowItems();
-        popup->show();
-        popup->setFocus();
+        TqxCodeAssist *popup = h.openList(QStringLiteral("select * from "), QString(),
+                                          {{QStringLiteral("emp"), QStringLiteral("TABLE"), 45},
+                                           {QStringLiteral("dept"), QStringLiteral("TABLE"), 45}});
         QTreeWidgetItem *dept = popup->findItems(QStringLiteral("dept"), Qt::MatchExactly).value(0);
         QVERIFY(dept);
         const QPoint at = popup->visualItemRect(dept).center();
@@ -245,16 +258,9 @@ private slots:
         MemoHost h;
         QVERIFY(QTest::qWaitForWindowExposed(&h.host));
         TqxMemo *m = h.memo;
-        m->setText(QStringLiteral("SE"));
-        m->SetSelIndex(0, 2);
-        auto *popup = new TqxCodeAssist(m, &h.host, 0, 0);
-        m->SetCodeAssist(popup);
-        popup->AddEntry(QStringLiteral("SELECT"), QStringLiteral("KEYWORD"), TqxCodeAssist::KeywordImage);
-        popup->AddEntry(QStringLiteral("SELECT"), QStringLiteral("TABLE"), 45);
-        popup->SetBuffer(QStringLiteral("SE"));
-        popup->ShowItems();
-        popup->show();
-        popup->setFocus();
+        TqxCodeAssist *popup = h.openList(QStringLiteral("SE"), QStringLiteral("SE"),
+                                          {{QStringLiteral("SELECT"), QStringLiteral("KEYWORD"), TqxCodeAssist::KeywordImage},
+                                           {QStringLiteral("SELECT"), QStringLiteral("TABLE"), 45}});
         for (int i = 0; i < down; ++i)
             QTest::keyClick(popup, Qt::Key_Down);
         QTest::keyClick(popup, Qt::Key_Tab);

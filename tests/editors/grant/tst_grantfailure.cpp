@@ -9,6 +9,7 @@
 #include "editors/keyed_register.h"
 #include "editors/objwindows.h"
 #include "shell/controls/qxchklst.h"
+#include "shell/objectlist/fproject.h"
 #include "shell/objectops/objectops.h"
 #include "core/options/qxreg.h"
 #include "core/options/qxsub_option.h"
@@ -45,6 +46,7 @@ private slots:
         qxsubInitialize();
         objops::RegisterObjectOperations();
         RegisterKeyedEditors();
+        RegisterViewSeqSchemaWindows();   // (the list's privilege command among them)
         db = qxtest::createDatabase(QStringLiteral("grantfail"));
         grantee = db + QStringLiteral("_g");
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN;"

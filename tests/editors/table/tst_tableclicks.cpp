@@ -1,5 +1,5 @@
 // The table window's key (主キー) and 必須 boxes under the mouse: a right
-// click, which opens a menu where there is one, leaves them as they were;
+// click leaves them as they were;
 // a left click toggles one. Compiled, the server holds what the left click
 // alone changed.
 #include "qxtestpeer.h"
@@ -31,7 +31,8 @@ class TestTableClicks : public QObject
 
     // A right click on the cell as the user makes it: the press, the
     // release and the menu request of the window system; a menu that opens
-    // is closed by Esc. Whether one opened.
+    // is closed by Esc (the grid has none of its own). False when the cell
+    // cannot be shown.
     static bool rightClick(TqxStringGrid *g, int col, int row)
     {
         const QRect cell = qxtest::shownCell(g, g->model()->index(row - g->FixedRows(), col - g->FixedCols()));
@@ -41,11 +42,9 @@ class TestTableClicks : public QObject
         QTest::mouseClick(g->viewport(), Qt::RightButton, {}, at);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, g->viewport()->mapToGlobal(at));
         QApplication::sendEvent(g->viewport(), &menuEvent);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return false;
-        QTest::keyClick(menu, Qt::Key_Escape);
-        return true;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            QTest::keyClick(menu, Qt::Key_Escape);
+        return !QApplication::activePopupWidget();
     }
 
 private slots:
@@ -87,7 +86,7 @@ private slots:
         for (const int row : {1, 2, 3})
             for (const int col : {int(key), int(notNull)}) {
                 const QString was = g->Cells(col, row);
-                rightClick(g, col, row);
+                QVERIFY(rightClick(g, col, row));
                 QCOMPARE(g->Cells(col, row), was);
             }
         QVERIFY(!w->Modified());

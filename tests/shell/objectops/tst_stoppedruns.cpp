@@ -223,9 +223,20 @@ private slots:
         QVERIFY2(watch->finish(), qPrintable(watch->failure()));
         QCOMPARE(keys.texts.size(), 2);
 
-        // what the message says was written is what lies on disk
-        const QStringList told = keys.texts.at(1).split(QLatin1Char('\n'));
-        QVERIFY2(told.size() >= 4, qPrintable(keys.texts.at(1)));
+        // what the message says was written is what lies on disk; a stopped
+        // script output says it leaves no run order of its files
+        QString message = keys.texts.at(1);
+        if (run == QLatin1String("script")) {
+            const QString noOrder =
+                QStringLiteral("\n出力が途中で止まったため、ファイルを実行する順序 (_RUN_ORDER.TXT) は出力していません。");
+            QVERIFY2(message.endsWith(noOrder), qPrintable(message));
+            message.chop(noOrder.size());
+            // (the note stands after a blank line)
+            while (message.endsWith(QLatin1Char('\n')))
+                message.chop(1);
+        }
+        const QStringList told = message.split(QLatin1Char('\n'));
+        QVERIFY2(told.size() >= 4, qPrintable(message));
         QCOMPARE(told.at(0), QStringLiteral("処理を中断しました。"));
         const QRegularExpressionMatch written =
             QRegularExpression(QStringLiteral("^出力したオブジェクト: (\\d+) 件$")).match(told.at(1));
@@ -237,8 +248,8 @@ private slots:
             expected << (names.at(i) + suffix).toLower();
         QCOMPARE(files(folder), expected);
         QCOMPARE(told.last(), QStringLiteral("エラー: 0 件"));
-        QVERIFY2(keys.texts.at(1).contains(QStringLiteral("出力しなかったオブジェクト: %1 件").arg(15 - n - (told.size() > 4 ? 1 : 0))),
-                 qPrintable(keys.texts.at(1)));
+        QVERIFY2(message.contains(QStringLiteral("出力しなかったオブジェクト: %1 件").arg(15 - n - (told.size() > 4 ? 1 : 0))),
+                 qPrintable(message));
         QVERIFY2(frmMain->stsMain->PanelText(2).startsWith(QStringLiteral("処理を中断しました。 出力したオブジェクト: %1 件、").arg(n)),
                  qPrintable(frmMain->stsMain->PanelText(2)));
         // the rows not written are still selected, and only those

@@ -131,6 +131,21 @@ private slots:
         QCOMPARE(m.selectedText(), QStringLiteral("table1"));
     }
 
+    // The right button's double click (the menu's button) selects nothing.
+    void rightDoubleClickSelectsNothing()
+    {
+        TqxMemo m;
+        m.resize(400, 200);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.setText(QStringLiteral("SELECT schema1.table1 FROM x"));
+        const long pos = m.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 0) + 17;
+        const int x = int(m.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
+        const int y = int(m.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
+        QTest::mouseDClick(m.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(x + 2, y + 4));
+        QCOMPARE(m.selectedText(), QString());
+    }
+
     void jumpShowsTheLineWithItsCaretAtTheStart()
     {
         TqxMemo m;

@@ -530,6 +530,35 @@ private slots:
         discard(w);
     }
 
+    // The name line and the schema box of a new function take no letter
+    // from an Alt chord either; a plain letter typed next goes in.
+    void altChordsTypeNothingIntoTheNames()
+    {
+        QPointer<TfrmSource> w = qobject_cast<TfrmSource *>(
+            session->OpenObject(ObjectKind::Function, QStringLiteral("public"), QString(), omSource, false, 0, 0, QString()));
+        QVERIFY(w);
+        QTest::mouseClick(w->txtName, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), w->txtName);
+        QTest::keyClicks(w->txtName, QStringLiteral("mk"));
+        for (const Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_K})
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QCOMPARE(w->txtName->text(), QStringLiteral("mk"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(w->txtName->text(), QStringLiteral("mkx"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() == w->cmbSchema
+                || QApplication::focusWidget()->focusProxy() == w->cmbSchema);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        for (const Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_K})
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("public"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        QCOMPARE(qxtest::shownText(w->cmbSchema), QStringLiteral("publicx"));
+        QCOMPARE(w->txtName->text(), QStringLiteral("mkx"));
+        discard(w);
+    }
+
     // Ctrl+Space on an empty place of an existing function's source lists
     // that function's own arguments first (then the schema's objects).
     void completionOffersTheFunctionsArguments()

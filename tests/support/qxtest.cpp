@@ -1,5 +1,6 @@
 #include "qxtest.h"
 #include "shell/main/qxlayerhooks.h"
+#include "platform/ui/qxexcept.h"
 #include "platform/ui/qxfocusframe.h"
 
 #include <csignal>
@@ -212,6 +213,7 @@ void installLayerHooks()
 {
     qxshell::installLayerHooks();
     qxui::installFocusFrame();
+    qxui::installAltChordFilter();
 }
 
 void installLoopGuard()

@@ -209,8 +209,8 @@ void installLoopGuard();
 // Hands the user interface's hooks down to the libraries below it, as the
 // program does at start-up (waits that paint and see Esc, the name case of
 // the DDL writers), and installs what the program installs for every window
-// then (the focus frame of an empty list or a text box without a caret);
-// QX_TEST_MAIN calls it.
+// then (the focus frame of an empty list or a text box without a caret, the
+// filter that keeps an Alt chord from typing); QX_TEST_MAIN calls it.
 void installLayerHooks();
 
 // A fatal signal (an abort from a double free, a crash) ends the test

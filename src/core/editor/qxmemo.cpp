@@ -773,27 +773,16 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
                 setBackspaceUnindents(false);
         }
     }
-    // An Alt chord is a command's key, never typing: one that no menu or
-    // button of the window takes (Alt+Q) leaves the text as it is, and goes
-    // on to the control's own bindings and the parents without its letter.
-    // (Ctrl+Alt stands for AltGr on some keyboards, which types a character.)
-    const bool altChord = (e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier
-                          && !e->text().isEmpty();
-    if (altChord) {
-        QKeyEvent bare(e->type(), e->key(), e->modifiers(), e->nativeScanCode(), e->nativeVirtualKey(),
-                       e->nativeModifiers(), QString(), e->isAutoRepeat(), quint16(e->count()));
-        QsciScintilla::keyPressEvent(&bare);
-        e->setAccepted(bare.isAccepted());
-    } else {
-        QsciScintilla::keyPressEvent(e);
-    }
+    // (An Alt chord arrives here without its text: the application's filter
+    // keeps it from typing, in this editor as in every text control.)
+    QsciScintilla::keyPressEvent(e);
     if (restoreIndent)
         setAutoIndent(true);
     if (restoreUnindent)
         setBackspaceUnindents(true);
     // A point inside a literal, a comment or a quoted name is text, not a
     // qualifier.
-    if (!altChord && e->text() == QLatin1String(".") && !isReadOnly() && CaretToken() == pg::SqlToken::Space)
+    if (e->text() == QLatin1String(".") && !isReadOnly() && CaretToken() == pg::SqlToken::Space)
         requestCodeAssist(true);
 }
 
@@ -812,6 +801,11 @@ void TqxMemo::mousePressEvent(QMouseEvent *e)
 
 void TqxMemo::mouseDoubleClickEvent(QMouseEvent *e)
 {
+    // only the left button selects a word: the right one is the menu's
+    if (e->button() != Qt::LeftButton) {
+        QsciScintilla::mouseDoubleClickEvent(e);
+        return;
+    }
     const QPoint p = e->position().toPoint();
     const long pos = sci(SCI_POSITIONFROMPOINT, p.x(), p.y());
     const int line = int(sci(SCI_LINEFROMPOSITION, pos));

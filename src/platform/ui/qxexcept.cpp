@@ -3,11 +3,75 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/pg/pgerror.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QDebug>
+#include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTranslator>
 
 namespace qxui {
+
+namespace {
+
+// The text a key event carries is protected; a pointer to that member,
+// taken through a class derived from the event, reaches it in any key event.
+struct KeyEventText : QKeyEvent {
+    static QString QKeyEvent::*member() { return &KeyEventText::m_text; }
+};
+
+// A control that would put the text of a key into a value: the text boxes,
+// every drop-down (an editable one types, a fixed one jumps to the entry
+// the letter begins), and any other control that takes input text (the SQL
+// editor, the grids' cell editors). A completion list forwards keys to the
+// box it serves, its focus proxy.
+bool takesTypedText(const QWidget *w)
+{
+    for (; w; w = w->focusProxy()) {
+        if (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+            || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+            || qobject_cast<const QComboBox *>(w) || w->testAttribute(Qt::WA_InputMethodEnabled))
+            return true;
+    }
+    return false;
+}
+
+class AltChordFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        // Ctrl+Alt stands for AltGr on some keyboards, which types a
+        // character.
+        if ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier || k->text().isEmpty()
+            || !takesTypedText(static_cast<QWidget *>(o)))
+            return false;
+        // The event itself goes on, so the control's own filters, the control
+        // and its parents see it once, and whether it was taken stays theirs.
+        (k->*KeyEventText::member()).clear();
+        return false;
+    }
+};
+
+} // namespace
+
+void installAltChordFilter()
+{
+    static AltChordFilter *filter = nullptr;
+    if (filter || !qApp)
+        return;
+    filter = new AltChordFilter(qApp);
+    qApp->installEventFilter(filter);
+}
 
 void showException(const std::exception &e)
 {
@@ -60,6 +124,7 @@ QxApplication::QxApplication(int &argc, char **argv)
         installTranslator(qt);
     else
         delete qt;
+    installAltChordFilter();
 }
 
 bool QxApplication::notify(QObject *receiver, QEvent *event)

@@ -38,7 +38,16 @@ bool guarded(F &&f)
     }
 }
 
-// The program's application object; it also loads Qt's Japanese texts.
+// Keeps an Alt chord from typing: a key pressed with Alt (and without Ctrl)
+// reaches a control that takes typed text (a line, text or spin box, a
+// drop-down, the SQL editor, a grid's cell editor) with no text, the same
+// key and modifiers otherwise, so menus, buttons' Alt+letters and shortcuts
+// still see it while an Alt+letter that none of them takes types nothing.
+// Installed once for the whole application; QxApplication installs it.
+void installAltChordFilter();
+
+// The program's application object; it also loads Qt's Japanese texts and
+// installs the Alt chord filter.
 class QxApplication : public QApplication
 {
 public:

@@ -62,7 +62,8 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
-        if (!FOwner->OnConnectDblClick)
+        // only the left button opens a line's join
+        if (e->button() != Qt::LeftButton || !FOwner->OnConnectDblClick)
             return;
         for (const auto &c : FOwner->Connects()) {
             if (FOwner->HitTest(c.get(), e->pos())) {
@@ -157,8 +158,9 @@ void TListBoxEx::mouseReleaseEvent(QMouseEvent *e)
 void TListBoxEx::mouseDoubleClickEvent(QMouseEvent *e)
 {
     QListWidget::mouseDoubleClickEvent(e);
+    // only the left button puts the column into the grid
     auto *box = qobject_cast<TqxSQLBuildTable *>(parentWidget());
-    if (box && !box->Designer()->SQLDesign() && box->Designer()->Grid())
+    if (box && e->button() == Qt::LeftButton && !box->Designer()->SQLDesign() && box->Designer()->Grid())
         box->Designer()->ColumnsToGrid(box, false);
 }
 

@@ -4,16 +4,24 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qxexcept.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
 
 using namespace qxui;
 
@@ -85,6 +93,54 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_dialog;
 };
+
+// A window that notes the keys its controls leave to it.
+class KeyHost : public QWidget
+{
+public:
+    QList<QPair<int, Qt::KeyboardModifiers>> seen;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        seen.append({e->key(), e->modifiers()});
+        QWidget::keyPressEvent(e);
+    }
+};
+
+// A control of each kind that takes text, made with a value, and how its
+// value reads back.
+struct TextControl {
+    QWidget *widget;
+    std::function<QString()> value;
+};
+
+TextControl makeTextControl(const QString &kind, QWidget *parent)
+{
+    if (kind == QLatin1String("line")) {
+        auto *w = new QLineEdit(QStringLiteral("ab"), parent);
+        return {w, [w] { return w->text(); }};
+    }
+    if (kind == QLatin1String("plain")) {
+        auto *w = new QPlainTextEdit(QStringLiteral("ab"), parent);
+        return {w, [w] { return w->toPlainText(); }};
+    }
+    if (kind == QLatin1String("rich")) {
+        auto *w = new QTextEdit(parent);
+        w->setPlainText(QStringLiteral("ab"));
+        return {w, [w] { return w->toPlainText(); }};
+    }
+    if (kind == QLatin1String("spin")) {
+        auto *w = new QSpinBox(parent);
+        w->setRange(0, 999);
+        w->setValue(1);
+        return {w, [w] { return w->text(); }};
+    }
+    auto *w = new QComboBox(parent);
+    w->addItems({QStringLiteral("ab"), QStringLiteral("q"), QStringLiteral("k")});
+    w->setEditable(kind == QLatin1String("editable box"));
+    return {w, [w] { return w->currentText(); }};
+}
 } // namespace
 
 class TestUi : public QObject
@@ -95,6 +151,57 @@ private slots:
     {
         Dialogs::setResponder(nullptr);
         Dialogs::clearRecorded();
+    }
+
+    // A key with Alt (without Ctrl) that nothing takes puts nothing into a
+    // control that takes text, of whatever kind, nor picks a drop-down's
+    // entry by its letter; the window above still gets the key, and the
+    // next plain key types. Ctrl+Alt stands for AltGr on some keyboards,
+    // which types a character.
+    void altChordsTypeNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("after");   // the value after the chord
+        QTest::addColumn<int>("next");        // a plain key typed then
+        QTest::addColumn<QString>("last");    // the value after it
+        const int alt = Qt::AltModifier;
+        QTest::newRow("line edit") << "line" << int(Qt::Key_Q) << alt << "ab" << int(Qt::Key_X) << "abx";
+        QTest::newRow("line edit, Alt+Shift") << "line" << int(Qt::Key_K) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                              << "ab" << int(Qt::Key_X) << "abx";
+        QTest::newRow("plain text") << "plain" << int(Qt::Key_J) << alt << "ab" << int(Qt::Key_X) << "abx";
+        QTest::newRow("rich text") << "rich" << int(Qt::Key_K) << alt << "ab" << int(Qt::Key_X) << "abx";
+        QTest::newRow("spin box") << "spin" << int(Qt::Key_2) << alt << "1" << int(Qt::Key_3) << "13";
+        QTest::newRow("editable drop-down") << "editable box" << int(Qt::Key_Q) << alt << "ab" << int(Qt::Key_X)
+                                            << "abx";
+        QTest::newRow("fixed drop-down") << "fixed box" << int(Qt::Key_Q) << alt << "ab" << int(Qt::Key_K) << "k";
+        QTest::newRow("AltGr as Ctrl+Alt") << "line" << int(Qt::Key_At) << int(Qt::ControlModifier | Qt::AltModifier)
+                                           << "ab@" << int(Qt::Key_X) << "ab@x";
+    }
+    void altChordsTypeNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, after);
+        QFETCH(int, next);
+        QFETCH(QString, last);
+        KeyHost host;
+        auto *lay = new QVBoxLayout(&host);
+        const TextControl c = makeTextControl(kind, &host);
+        lay->addWidget(c.widget);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        c.widget->setFocus();
+        QTest::keyClick(c.widget, Qt::Key_End);
+        QTest::keyClick(c.widget, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(c.value(), after);
+        // the control leaves a chord it does not take to the window, as pressed
+        if (!(mods & Qt::ControlModifier))
+            QVERIFY(host.seen.contains(qMakePair(key, Qt::KeyboardModifiers(mods))));
+        QTest::keyClick(c.widget, Qt::Key(next));
+        QCOMPARE(c.value(), last);
     }
 
     void responderAnswersAndRecords()

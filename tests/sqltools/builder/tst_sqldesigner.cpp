@@ -202,6 +202,45 @@ private slots:
         QVERIFY2(prepares(sql, &err), qPrintable(err));
     }
 
+    // A double click of the right button (the menu's button) puts no column
+    // into the grid and opens no line's join; the left one does both.
+    void onlyTheLeftButtonDoubleClicks()
+    {
+        TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));
+        TqxSQLBuildTable *b = designer->AddTable(QStringLiteral("t2"));
+        dragColumn(a, QStringLiteral("id"), b, QStringLiteral("t1_id"));
+        QCOMPARE(designer->Connects().size(), size_t(1));
+
+        QWidget *avp = a->ItemList()->viewport();
+        const QPoint x = itemPoint(a, QStringLiteral("x"));
+        QVERIFY(x.x() >= 0);
+        QTest::mouseClick(avp, Qt::RightButton, {}, x);
+        QTest::mouseDClick(avp, Qt::RightButton, {}, x);
+        QTest::mouseRelease(avp, Qt::RightButton, {}, x);
+        QCOMPARE(grid->Cells(0, 1), QString());
+
+        // a join dialog the right button opened is noted and closed
+        bool opened = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, &watch, [&opened] {
+            if (auto *d = qobject_cast<TfrmSQLBldConnect *>(QApplication::activeModalWidget())) {
+                opened = true;
+                d->reject();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(designer->Surface(), Qt::RightButton, {}, onLine());
+        QTest::mouseDClick(designer->Surface(), Qt::RightButton, {}, onLine());
+        QTest::mouseRelease(designer->Surface(), Qt::RightButton, {}, onLine());
+        watch.stop();
+        QVERIFY(!opened);
+
+        QVERIFY(pickColumn(a, QStringLiteral("x")));
+        QCOMPARE(grid->Cells(0, 1), QStringLiteral("a.\"x\""));
+        QCOMPARE(flatSQL(memo->text()), QStringLiteral("SELECT a.\"x\" FROM \"t1\" a,\"t2\" b WHERE a.\"id\" = b.\"t1_id\""));
+    }
+
     void joinDialogByKeys()
     {
         TqxSQLBuildTable *a = designer->AddTable(QStringLiteral("t1"));

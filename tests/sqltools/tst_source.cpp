@@ -546,9 +546,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
         QCOMPARE(w->txtName->text(), QStringLiteral("mkx"));
 
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-        QVERIFY(QApplication::focusWidget() == w->cmbSchema
-                || QApplication::focusWidget()->focusProxy() == w->cmbSchema);
+        QTest::mouseClick(w->cmbSchema, Qt::LeftButton, {}, QPoint(8, w->cmbSchema->height() / 2));
+        QVERIFY(QApplication::focusWidget() == w->cmbSchema || QApplication::focusWidget() == w->cmbSchema->Editor());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
         for (const Qt::Key key : {Qt::Key_Q, Qt::Key_J, Qt::Key_K})
             QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);

@@ -137,7 +137,9 @@ TextControl makeTextControl(const QString &kind, QWidget *parent)
         return {w, [w] { return w->text(); }};
     }
     auto *w = new QComboBox(parent);
-    w->addItems({QStringLiteral("ab"), QStringLiteral("q"), QStringLiteral("k")});
+    // the value last, so End keeps it
+    w->addItems({QStringLiteral("q"), QStringLiteral("k"), QStringLiteral("ab")});
+    w->setCurrentIndex(2);
     w->setEditable(kind == QLatin1String("editable box"));
     return {w, [w] { return w->currentText(); }};
 }

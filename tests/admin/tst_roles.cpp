@@ -594,6 +594,55 @@ private slots:
         admintest::done(w, s);
     }
 
+    // The script output of two roles whose second file cannot be made (a
+    // folder stands in its place): the first is written, and the failure
+    // is told once, in the record of the output, naming the second; its
+    // row stays selected.
+    void scriptFailureToldOnce()
+    {
+        const QString first = name("sfa"), second = name("sfb");
+        qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN; CREATE ROLE %2 NOLOGIN").arg(first, second));
+        TfrmObject *s = logon();
+        TfrmUserList *w = TfrmUserList::Create(s);
+        QTabBar *tabs = w->pagUser->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QCOMPARE(w->PageKind(), ObjectKind::Role);
+        admintest::selectRows(w->lstObject, {first, second});
+        QTemporaryDir out;
+        QVERIFY(QDir(out.path()).mkdir(second + QStringLiteral(".SQL")));
+        QStringList told;
+        {
+            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+                qxui::DialogAnswer a;
+                a.button = QMessageBox::Ok;
+                if (q.kind != qxui::DialogKind::Custom) {
+                    told << q.text;
+                    return a;
+                }
+                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+                o->chkOneScript->setChecked(false);
+                o->chkDir->setChecked(false);
+                o->chkSameName->setChecked(true);
+                o->chkGrant->setChecked(false);
+                o->txtDir->setText(out.path());
+                o->btnOk->click();
+                a.result = o->result();
+                return a;
+            });
+            w->actScript->trigger();
+        }
+        QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
+        QVERIFY2(told.at(0).contains(QStringLiteral("\n出力したオブジェクト: 1 件\n")), qPrintable(told.at(0)));
+        QVERIFY2(told.at(0).contains(QStringLiteral("\n出力できなかったオブジェクト: ") + second + QStringLiteral(": ")), qPrintable(told.at(0)));
+        QVERIFY(QFile::exists(QDir(out.path()).filePath(first + QStringLiteral(".SQL"))));
+        QStringList selected;
+        for (TqxListItem *i : w->lstObject->SelectedItems())
+            selected << i->Caption();
+        QCOMPARE(selected, QStringList{second});
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        admintest::done(w, s);
+    }
+
     // load -> change -> ALTER -> load again gives the intended role.
     void alterReadBack_data()
     {
@@ -827,14 +876,15 @@ private slots:
             QTest::keyClick(w->lstObj, Qt::Key_Delete);
             QCOMPARE(keys.texts.value(0), QStringLiteral("オブジェクト権限を取り消しますか？"));
             // what the server kept, in the message and the status bar: where
-            // the first failure stopped the rest, before the server's error
+            // the first failure stopped the rest, that failure told there
+            // alone
             const QString head = QStringLiteral("権限の取り消しが終了しました。取り消せなかった権限があります。");
             if (revoked) {
                 QCOMPARE(keys.texts.size(), 2);
                 QCOMPARE(keys.texts.at(1), QStringLiteral("権限を取り消しました。"));
                 QCOMPARE(main->stsMain->PanelText(2), QStringLiteral("権限を取り消しました。 取り消した権限: 2 件、エラー: 0 件"));
             } else {
-                QVERIFY2(keys.texts.size() == 3, qPrintable(keys.texts.join('|')));
+                QVERIFY2(keys.texts.size() == 2, qPrintable(keys.texts.join('|')));
                 const QString told = keys.texts.at(1);
                 QVERIFY2(told.startsWith(head + QStringLiteral("\n取り消した権限: 0 件\n取り消せなかった権限: ") + table + ": ")
                              && told.endsWith(QStringLiteral("\n取り消さなかった権限: 1 件\nエラー: 1 件")),
@@ -910,7 +960,8 @@ private slots:
         // message and the status bar
         const QString head = QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。");
         QVERIFY2(!keys.messages.contains(QStringLiteral("オブジェクトが削除されました。")), qPrintable(keys.messages.join('|')));
-        QVERIFY2(keys.messages.size() >= 2 && keys.messages.at(1).startsWith(head + QLatin1Char('\n')), qPrintable(keys.messages.join('|')));
+        // the question and the record, which alone tells the failures
+        QVERIFY2(keys.messages.size() == 2 && keys.messages.at(1).startsWith(head + QLatin1Char('\n')), qPrintable(keys.messages.join('|')));
         QCOMPARE(main->stsMain->PanelText(2), head + QLatin1Char(' ') + status);
         QStringList stillThere;
         for (const QString &u : all)

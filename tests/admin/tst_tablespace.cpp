@@ -896,8 +896,9 @@ private slots:
             // the question answered with Y, the refusal with Enter
             admintest::DialogKeys keys({admintest::DialogKeys::key(Qt::Key_Y)}, admintest::DialogKeys::key(Qt::Key_Return));
             QTest::mouseClick(button, Qt::LeftButton);
-            // of several rows, what the server kept comes before its refusal
-            QCOMPARE(keys.texts.size(), rows.size() > 1 ? 3 : 2);
+            // of several rows, the record of what the server kept tells its
+            // refusal too, with no box after it
+            QCOMPARE(keys.texts.size(), 2);
             QCOMPARE(keys.texts.first(), QStringLiteral("オブジェクトを削除しますか？"));
             if (rows.size() > 1)
                 QVERIFY2(keys.texts.at(1).startsWith(QStringLiteral("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"

@@ -317,13 +317,14 @@ bool WriteScripts(TfrmObject *session, TqxListView *list, const std::function<Ob
             notWritten(at + 1);
             ShowProgress(0, 0);
             restore.on = false;
-            if (record.Stopped || rows.size() > 1)
+            // a record told tells the failure as well, once; a lone row's
+            // failure is the server's whole word, in one box
+            if (record.Stopped || rows.size() > 1) {
                 record.tell();
-            else
-                record.tellStatus();
-            if (!record.Stopped)
-                throw;
-            return true;
+                return true;
+            }
+            record.tellStatus();
+            throw;
         }
         record.Done << ShownName(item->Caption());
         item->setSelected(false);

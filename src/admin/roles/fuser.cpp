@@ -401,9 +401,13 @@ void TfrmUser::RevokeSelected()
             // the revoke's own error is the one to show
         }
         record.tellStatus();
-        // what was revoked before the failure stays revoked: said before the error
-        if (chosen.size() > 1 && record.Ran())
+        // What was revoked before the failure stays revoked: the record
+        // says so and tells the failure itself, once; otherwise the
+        // server's whole word is the one box.
+        if (chosen.size() > 1 && record.Ran()) {
             ShowMsg(record.text(), MB_ICONWARNING);
+            return;
+        }
         std::rethrow_exception(failure);
     }
     ObjectPrivilegeText();

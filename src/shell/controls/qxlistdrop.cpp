@@ -91,10 +91,15 @@ TRunRecord DropListRows(TqxListView *list, const TListDrop &drop)
     const bool early = record.Stopped || failure;
     end(early);
     if (failure) {
-        // what went before stays dropped: told before the server's word
-        if (several)
-            record.tell();
-        std::rethrow_exception(failure);
+        // One row alone: the server's whole word is the one box. Several:
+        // the record tells the failure with what went before (which stays
+        // dropped), and nothing more is shown, a second box with the same
+        // error would take the keys meant for the list; the caller still
+        // ends there, as after any failure.
+        if (!several)
+            std::rethrow_exception(failure);
+        record.tell();
+        qxui::Abort();
     }
     return record;
 }

@@ -33,6 +33,7 @@ struct TListDrop {
 // statement cancelled on the server, stops the drop: the rows not dropped
 // stay selected. Returns the record of the drop (dropped, failed,
 // cancelled, not run, stopped), its line already in the status bar, for the
-// caller to tell. A failure that ends the drop is thrown (the server's whole
-// word) after the record has been told, when several rows were selected.
+// caller to tell. A failure that ends the drop of one row is thrown (the
+// server's whole word); of several rows it is told by the record alone,
+// then the drop ends with the silent abort.
 TRunRecord DropListRows(TqxListView *list, const TListDrop &drop);

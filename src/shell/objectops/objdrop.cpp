@@ -205,7 +205,6 @@ void actIndexFragmentExecute(TObjectListPart *part)
     // unless the user chose to ignore errors, when the rest still runs; a
     // statement stopped by Esc ends it too.
     TRunRecord record(words);
-    std::exception_ptr error;
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const QString &stmt = statements.at(i);
         if (i > 0 && qxui::escapePressed()) {   // Esc between two statements
@@ -220,8 +219,6 @@ void actIndexFragmentExecute(TObjectListPart *part)
             continue;
         } catch (const pg::Error &e) {
             record.noteError(stmt, e);
-            if (!record.Stopped && !error)
-                error = std::current_exception();
         }
         if (record.Stopped || !ignore) {
             record.NotRun = statements.mid(i + 1);
@@ -236,10 +233,9 @@ void actIndexFragmentExecute(TObjectListPart *part)
         ShowMsg(QString::fromUtf8(words.Complete), MB_ICONINFORMATION);
         return;
     }
+    // the failure is told here alone: a box of its own after this one
+    // would repeat it and take the keys meant for the list
     ShowMsg(record.text(), MB_ICONWARNING);
-    // the server's whole word on the failure that ended the run
-    if (error && !ignore && !record.Stopped)
-        std::rethrow_exception(error);
 }
 
 } // namespace objops

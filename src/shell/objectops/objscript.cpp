@@ -852,12 +852,13 @@ void actScriptExecute(TObjectListPart *part)
         }
         oneFile.reset();
         noRunOrder(stoppedWhy);
-        if (record.Stopped || ordered.size() > 1)
+        // A record told tells the failure as well: nothing more is shown.
+        // A lone row's failure is the server's whole word, in one box.
+        if (record.Stopped || ordered.size() > 1) {
             record.tell();
-        else
-            record.tellStatus();
-        if (record.Stopped)
             return;
+        }
+        record.tellStatus();
         throw;
     }
     part->lstObject->SelectItems(missing);

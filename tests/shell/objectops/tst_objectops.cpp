@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QMessageBox>
@@ -560,12 +561,11 @@ private slots:
         });
         trigger(s, s->actDelete);
         // the second pass finds the failing table the only row left: what
-        // the server kept is told, then its refusal in full
-        QCOMPARE(messages().size(), 2);
+        // the server kept is told, with its refusal, once
+        QCOMPARE(messages().size(), 1);
         QVERIFY(messages().first().startsWith("オブジェクトの削除が終了しました。削除できなかったオブジェクトがあります。\n"
                                               "削除したオブジェクト: 1 件\n"));
-        QVERIFY2(messages().first().contains("dk.kept: "), qPrintable(messages().first()));
-        QVERIFY2(messages().last().contains("kept"), qPrintable(messages().last()));
+        QVERIFY2(messages().first().contains("dk.kept: cannot drop table dk.kept"), qPrintable(messages().first()));
         QVERIFY(qxtest::listRow(s, "kept") && qxtest::listRow(s, "kept")->Selected());
         QVERIFY(!qxtest::listRow(s, "free"));
 
@@ -710,10 +710,11 @@ private slots:
         });
         trigger(s, s->actIndexFragment);
         QCOMPARE(asked.first().checkItems, QStringList{"エラーを無視する"});
+        // the failure told once, in the record
         const QStringList m = messages();
-        QVERIFY2(m.size() == 2, qPrintable(m.join('|')));
+        QVERIFY2(m.size() == 1, qPrintable(m.join('|')));
         QVERIFY2(m[0].startsWith("再構築に失敗しました。\n正常終了した文: 0 件\n"), qPrintable(m[0]));
-        QVERIFY2(m[1].contains("ri_a"), qPrintable(m[1]));
+        QVERIFY2(m[0].contains("REINDEX INDEX \"ri\".\"ri_a\": "), qPrintable(m[0]));
 
         // ignoring errors: the rest runs, and the failure is told
         asked.clear();
@@ -735,8 +736,9 @@ private slots:
     // index rebuild of two whose first REINDEX fails, with the box to ignore
     // errors ticked or not. The message and the status bar tell the same
     // record of what the server kept — done, failed, not run — and nothing
-    // is called done; the second object is dropped or rebuilt exactly when
-    // it is told done, as a second connection sees.
+    // is called done; the failure is told there alone, no box after it, and
+    // the keys typed next go to the list. The second object is dropped or
+    // rebuilt exactly when it is told done, as a second connection sees.
     void runsOfSeveralRowsTellWhatTheServerKept_data()
     {
         QTest::addColumn<QString>("command");
@@ -760,9 +762,14 @@ private slots:
         const QString fileOfB = "SELECT relfilenode FROM pg_class WHERE oid = 'rk.rk_b'::regclass";
         qxtest::Peer peer(db);
         const QString before = peer.value(fileOfB);
+        main->show();
+        const auto hide = qScopeGuard([this] { main->hide(); });
+        QVERIFY(qxtest::makeActive(main.get()));
         TfrmObject *s = logon();
         qxtest::showNode(s, {"rk", drop ? "TABLE" : "INDEX"});
         qxtest::selectRows(s, drop ? QStringList{"a", "b"} : QStringList{"rk_a", "rk_b"});
+        s->lstObject->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s->lstObject));
         // the question: its first box (ignore errors) clicked to the wanted
         // state, then Alt+Y; every message after it by Enter
         const qxtest::DialogKeys::Step ask = [ignore](QDialog *d) {
@@ -781,13 +788,10 @@ private slots:
         const QString failed = drop ? "削除できなかったオブジェクト: rk.a: cannot drop table rk.a because other objects depend on it"
                                     : "エラーになった文: REINDEX INDEX \"rk\".\"rk_a\": could not create unique index \"rk_a\"";
         const QString notRun = drop ? "削除しなかったオブジェクト" : "実行しなかった文";
-        // the question, the record, and where the run ended at the failure
-        // the server's own word on it: also a drop with errors ignored,
-        // whose second pass finds the failing table the only row left
-        const bool endedAtFailure = !ignore || drop;
-        QVERIFY2(keys.texts.size() == (endedAtFailure ? 3 : 2), qPrintable(keys.texts.join('|')));
-        if (endedAtFailure)
-            QVERIFY2(keys.texts.last().contains(drop ? "rk.a" : "rk_a"), qPrintable(keys.texts.last()));
+        // the question and the record, nothing more: also where the run
+        // ended at the failure (a drop with errors ignored too, whose
+        // second pass finds the failing table the only row left)
+        QVERIFY2(keys.texts.size() == 2, qPrintable(keys.texts.join('|')));
         QStringList told = keys.texts.at(1).split('\n');
         QVERIFY2(told.size() == (ignore ? 4 : 5), qPrintable(keys.texts.at(1)));
         QCOMPARE(told.at(0), head);
@@ -797,6 +801,13 @@ private slots:
             QCOMPARE(told.at(3), notRun + ": 1 件");
         QCOMPARE(told.last(), QString("エラー: 1 件"));
         QCOMPARE(status, head + " " + done + (ignore ? ": 1 件、エラー: 1 件" : ": 0 件、" + notRun + ": 1 件、エラー: 1 件"));
+        // the next keys reach the list: Home, then Down to its second row
+        // (a drop that took one of the two leaves it one)
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s->lstObject));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(s->lstObject->currentIndex().row(), std::min(1, s->lstObject->ItemCount() - 1));
+        QCOMPARE(keys.texts.size(), 2);
         // what the server kept
         if (drop)
             QCOMPARE(peer.number("SELECT count(*) FROM pg_tables WHERE schemaname = 'rk'"), ignore ? 1 : 2);
@@ -1435,10 +1446,11 @@ private slots:
             const qxtest::FileSizeLimit full(8192);
             trigger(s, s->actScript);
         }
+        // the failure told once, in the record
         const QStringList told = messages();
-        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
         QVERIFY2(told.at(0).contains(QLatin1Char('\n') + toldWritten + QLatin1Char('\n')), qPrintable(told.at(0)));
-        QVERIFY2(told.at(1).startsWith(QStringLiteral("ファイルに書き込めません")), qPrintable(told.at(1)));
+        QVERIFY2(told.at(0).contains(QStringLiteral("big: ファイルに書き込めません")), qPrintable(told.at(0)));
         QStringList rows;
         for (TqxListItem *i : s->lstObject->SelectedItems())
             rows << i->Caption();

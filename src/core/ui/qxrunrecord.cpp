@@ -154,8 +154,18 @@ QString TRunRecord::firstLine(const QString &text)
 
 QString TRunRecord::failureLine(const QString &step, const QString &error)
 {
-    const QString line = firstLine(CleanMessageText(error));
-    return step.isEmpty() ? line : firstLine(step) + QStringLiteral(": ") + line;
+    // The error's first line goes with the step; its other lines (the
+    // server's detail and hint, the system's reason a file could not be
+    // written) follow under it, as the record is often the only place the
+    // failure is told.
+    const QStringList all = TrimSpace(CleanMessageText(error)).split(QLatin1Char('\n'));
+    QString out = step.isEmpty() ? all.at(0) : firstLine(step) + QStringLiteral(": ") + all.at(0);
+    for (qsizetype i = 1; i < all.size(); ++i) {
+        const QString more = TrimSpace(all.at(i));
+        if (!more.isEmpty())
+            out += QStringLiteral("\n  ") + more;
+    }
+    return out;
 }
 
 QString TRunRecord::failureLine(const QString &step, const std::exception &e)

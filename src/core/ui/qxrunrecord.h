@@ -119,7 +119,8 @@ struct TRunRecord {
     // blanks around it trimmed.
     static QString firstLine(const QString &text);
     // One failed step as the record lists it: "step: the first line of the
-    // error" (the error's line alone when no step is named).
+    // error" (the error's line alone when no step is named), then each
+    // further line of the error, indented, on a line of its own.
     static QString failureLine(const QString &step, const QString &error);
     static QString failureLine(const QString &step, const std::exception &e);
     // A step that ended in `e`: cancelled on the server (Esc) or given up

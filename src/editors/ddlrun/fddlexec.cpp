@@ -221,7 +221,8 @@ void TfrmDDLExec::ExecScript()
         for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
-        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), ddl::maskPasswords(failure));
+        // (the log above holds the whole error: its end names the first line)
+        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), TRunRecord::firstLine(ddl::maskPasswords(failure)));
         if (FToFirstFailure) {
             // the rest is not run: FSQL keeps it for the caller
             for (QStringList rest = FSQL; !rest.isEmpty();) {

@@ -617,7 +617,8 @@ bool TfrmExecScript::runBlock(QStringList lines, int script, TRunRecord &record)
     else if (cancelled)
         record.Cancelled = first;   // Esc: the run ends here
     else
-        record.Failed << TRunRecord::failureLine(first, rows ? QStringLiteral("SELECT 文は処理対象外です。") : failure);
+        // (the log holds the whole error: the record names its first line)
+        record.Failed << TRunRecord::failureLine(first, rows ? QStringLiteral("SELECT 文は処理対象外です。") : TRunRecord::firstLine(failure));
     if (failure.isEmpty() && !rows) {
         log(QString::fromUtf8(qxwords::EndedNormally));
         toEnd();

@@ -793,12 +793,19 @@ private slots:
         // second pass finds the failing table the only row left)
         QVERIFY2(keys.texts.size() == 2, qPrintable(keys.texts.join('|')));
         QStringList told = keys.texts.at(1).split('\n');
-        QVERIFY2(told.size() == (ignore ? 4 : 5), qPrintable(keys.texts.at(1)));
         QCOMPARE(told.at(0), head);
         QCOMPARE(told.at(1), done + (ignore ? ": 1 件" : ": 0 件"));
         QVERIFY2(told.at(2).startsWith(failed), qPrintable(told.at(2)));
+        // the server's detail under it, as the record is its one telling:
+        // the view in the way, the key found twice
+        qsizetype at = 3;
+        QStringList reason;
+        while (at < told.size() && told.at(at).startsWith("  "))
+            reason << told.at(at++);
+        QVERIFY2(reason.join('\n').contains(drop ? "rk_user" : "is duplicated"), qPrintable(keys.texts.at(1)));
+        QVERIFY2(told.size() == at + (ignore ? 1 : 2), qPrintable(keys.texts.at(1)));
         if (!ignore)
-            QCOMPARE(told.at(3), notRun + ": 1 件");
+            QCOMPARE(told.at(at), notRun + ": 1 件");
         QCOMPARE(told.last(), QString("エラー: 1 件"));
         QCOMPARE(status, head + " " + done + (ignore ? ": 1 件、エラー: 1 件" : ": 0 件、" + notRun + ": 1 件、エラー: 1 件"));
         // the next keys reach the list: Home, then Down to its second row
@@ -1451,6 +1458,9 @@ private slots:
         QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
         QVERIFY2(told.at(0).contains(QLatin1Char('\n') + toldWritten + QLatin1Char('\n')), qPrintable(told.at(0)));
         QVERIFY2(told.at(0).contains(QStringLiteral("big: ファイルに書き込めません")), qPrintable(told.at(0)));
+        // with the system's reason under it, the one place it is told
+        QVERIFY2(told.at(0).contains(QStringLiteral("\n  ") + QString::fromLocal8Bit(std::strerror(EFBIG)) + QLatin1Char('\n')),
+                 qPrintable(told.at(0)));
         QStringList rows;
         for (TqxListItem *i : s->lstObject->SelectedItems())
             rows << i->Caption();

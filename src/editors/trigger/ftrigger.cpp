@@ -663,7 +663,8 @@ void TfrmTrigger::Compile(QObject *Sender)
         record.noteError(running, e);
         record.Undone = !record.Done.isEmpty();
         record.tellStatus();
-        ShowMsg(record.text() + QStringLiteral("\r\n\r\n") + qxui::exceptionText(e), MB_ICONERROR);
+        // (the record names the failure with the server's whole word)
+        ShowMsg(record.text(), MB_ICONERROR);
         return;
     }
     ShowCompiled(conn);

@@ -749,9 +749,9 @@ void TfrmSource::Compile(QObject *)
             record.NotRun << firstLine(statements.at(i));
         record.Undone = !record.Done.isEmpty();
         record.tellStatus();
-        QString text = qxui::exceptionText(e);
-        if (record.Undone)
-            text = record.text() + QStringLiteral("\r\n\r\n") + text;
+        // what was undone is told by the record, which names the failure
+        // with the server's whole word
+        QString text = record.Undone ? record.text() : qxui::exceptionText(e);
         // the line of the editor the server points at
         if (failed >= 0 && startLines.value(failed) >= 0) {
             int line = startLines.value(failed);

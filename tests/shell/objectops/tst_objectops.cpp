@@ -809,7 +809,9 @@ private slots:
         QCOMPARE(told.last(), QString("エラー: 1 件"));
         QCOMPARE(status, head + " " + done + (ignore ? ": 1 件、エラー: 1 件" : ": 0 件、" + notRun + ": 1 件、エラー: 1 件"));
         // the next keys reach the list: Home, then Down to its second row
-        // (a drop that took one of the two leaves it one)
+        // (a drop that took one of the two leaves it one); the main window
+        // made active again, as the window system does after a box
+        QVERIFY(qxtest::makeActive(main.get()));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(s->lstObject));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

@@ -285,8 +285,9 @@ private slots:
         qxtest::selectRows(s, {QStringLiteral("ident"), QStringLiteral("secret")});
         runOutput(s, oneScript, out);
         QCOMPARE(sessionSetting(s, QStringLiteral("row_security")), before);
-        // the record of the output, then the server's refusal
-        QCOMPARE(messages.size(), 2);
+        // the record of the output, which tells the server's refusal too:
+        // no box after it
+        QVERIFY2(messages.size() == 1, qPrintable(messages.join('|')));
         QVERIFY2(messages.at(0).contains(QStringLiteral("出力できなかったオブジェクト: ra.secret: "))
                      && messages.at(0).contains(QStringLiteral("row-level security")),
                  qPrintable(messages.at(0)));

@@ -699,8 +699,9 @@ private slots:
         const QString expected = qxtest::peerValue(db, written);
         QVERIFY(expected.contains(QStringLiteral("b_pos CHECK ((id > 0)) NOT VALID validated=false")));
         QCOMPARE(qxtest::peerValue(again, written), expected);
-        // the record of the output, then the server's error
-        QCOMPARE(messages.size(), 2);
+        // the record of the output, which tells the server's error too: no
+        // box after it
+        QVERIFY2(messages.size() == 1, qPrintable(messages.join('|')));
         QVERIFY2(messages.at(0).contains(QStringLiteral("出力したオブジェクト: 2 件"))
                      && messages.at(0).contains(QStringLiteral("出力できなかったオブジェクト: st.z_broken: "))
                      && messages.at(0).contains(

@@ -272,6 +272,8 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("取り消した文: ")) && said.contains(QStringLiteral("IS 'new'")),
                  qPrintable(said));
         QVERIFY2(said.contains(QStringLiteral("no_such_function")), qPrintable(said));
+        // the server's word told once, in the record of what was undone
+        QVERIFY2(said.count(QStringLiteral("does not exist")) == 1, qPrintable(said));
         QCOMPARE(value(comment), QStringLiteral("old"));
         const QString status = main->stsMain->PanelText(2);
         QVERIFY2(status.contains(QStringLiteral("何も適用されていません。")), qPrintable(status));

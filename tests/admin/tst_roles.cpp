@@ -96,6 +96,34 @@ class TestRoles : public QObject
         return w->PageKind() == ObjectKind::Role ? w : nullptr;
     }
 
+    // The list's script output of its selected rows, a file each, into
+    // `dir` (replacing files of the same name when `replace`, else the
+    // dialog's default); returns the messages it told, each answered OK.
+    static QStringList writeScripts(TfrmUserList *w, const QString &dir, bool replace)
+    {
+        QStringList told;
+        qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
+            qxui::DialogAnswer a;
+            a.button = QMessageBox::Ok;
+            if (q.kind != qxui::DialogKind::Custom) {
+                told << q.text;
+                return a;
+            }
+            auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
+            o->chkOneScript->setChecked(false);
+            o->chkDir->setChecked(false);
+            if (replace)
+                o->chkSameName->setChecked(true);
+            o->chkGrant->setChecked(false);
+            o->txtDir->setText(dir);
+            o->btnOk->click();
+            a.result = o->result();
+            return a;
+        });
+        w->actScript->trigger();
+        return told;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -542,26 +570,7 @@ private slots:
         QCOMPARE(w->PageKind(), page == 1 ? ObjectKind::Role : ObjectKind::Schema);
         admintest::selectRows(w->lstObject, names);
         QTemporaryDir out;
-        QStringList told;
-        {
-            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
-                qxui::DialogAnswer a;
-                a.button = QMessageBox::Ok;
-                if (q.kind != qxui::DialogKind::Custom) {
-                    told << q.text;
-                    return a;
-                }
-                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
-                o->chkOneScript->setChecked(false);
-                o->chkDir->setChecked(false);
-                o->chkGrant->setChecked(false);
-                o->txtDir->setText(out.path());
-                o->btnOk->click();
-                a.result = o->result();
-                return a;
-            });
-            w->actScript->trigger();
-        }
+        const QStringList told = writeScripts(w, out.path(), false);
         QCOMPARE(told, QStringList{QStringLiteral("スクリプトが出力されました。")});
         const QStringList files = QDir(out.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), names.size());
@@ -610,27 +619,7 @@ private slots:
         admintest::selectRows(w->lstObject, {first, second});
         QTemporaryDir out;
         QVERIFY(QDir(out.path()).mkdir(second + QStringLiteral(".SQL")));
-        QStringList told;
-        {
-            qxui::ScopedResponder r([&](const qxui::DialogRequest &q) {
-                qxui::DialogAnswer a;
-                a.button = QMessageBox::Ok;
-                if (q.kind != qxui::DialogKind::Custom) {
-                    told << q.text;
-                    return a;
-                }
-                auto *o = qobject_cast<TfrmScriptOption *>(q.dialog);
-                o->chkOneScript->setChecked(false);
-                o->chkDir->setChecked(false);
-                o->chkSameName->setChecked(true);
-                o->chkGrant->setChecked(false);
-                o->txtDir->setText(out.path());
-                o->btnOk->click();
-                a.result = o->result();
-                return a;
-            });
-            w->actScript->trigger();
-        }
+        const QStringList told = writeScripts(w, out.path(), true);
         QVERIFY2(told.size() == 1, qPrintable(told.join('|')));
         QVERIFY2(told.at(0).contains(QStringLiteral("\n出力したオブジェクト: 1 件\n")), qPrintable(told.at(0)));
         QVERIFY2(told.at(0).contains(QStringLiteral("\n出力できなかったオブジェクト: ") + second + QStringLiteral(": ")), qPrintable(told.at(0)));

@@ -117,8 +117,19 @@ private slots:
         QCOMPARE(m.selectedText(), selected);
     }
 
+    // The left button's double click selects the word under the pointer;
+    // the right one's (the menu's button) selects nothing.
+    void doubleClickSelectsTheWordUnderThePointer_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("left") << int(Qt::LeftButton) << "table1";
+        QTest::newRow("right") << int(Qt::RightButton) << "";
+    }
     void doubleClickSelectsTheWordUnderThePointer()
     {
+        QFETCH(int, button);
+        QFETCH(QString, selected);
         TqxMemo m;
         m.resize(400, 200);
         m.show();
@@ -127,23 +138,8 @@ private slots:
         const long pos = m.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 0) + 17;
         const int x = int(m.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
         const int y = int(m.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
-        QTest::mouseDClick(m.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x + 2, y + 4));
-        QCOMPARE(m.selectedText(), QStringLiteral("table1"));
-    }
-
-    // The right button's double click (the menu's button) selects nothing.
-    void rightDoubleClickSelectsNothing()
-    {
-        TqxMemo m;
-        m.resize(400, 200);
-        m.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&m));
-        m.setText(QStringLiteral("SELECT schema1.table1 FROM x"));
-        const long pos = m.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 0) + 17;
-        const int x = int(m.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
-        const int y = int(m.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
-        QTest::mouseDClick(m.viewport(), Qt::RightButton, Qt::NoModifier, QPoint(x + 2, y + 4));
-        QCOMPARE(m.selectedText(), QString());
+        QTest::mouseDClick(m.viewport(), Qt::MouseButton(button), Qt::NoModifier, QPoint(x + 2, y + 4));
+        QCOMPARE(m.selectedText(), selected);
     }
 
     void jumpShowsTheLineWithItsCaretAtTheStart()

@@ -16,6 +16,7 @@
 #include "shell/controls/qxlistrun.h"
 #include "platform/base/objectkind.h"
 
+#include <QScopedValueRollback>
 #include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
@@ -301,13 +302,13 @@ int TObjectListPart::ForEachRow(const QList<TqxListItem *> &rows, const std::fun
             }
             p->setDefMessage();
             p->setListChangeAttached(true);
-            p->FWalkingRows = false;
         }
     } restore{this, done, unselect};
     // A window a row opens keeps painting, and the list's refill for a tree
     // node the user moved to just before may come due then: it waits for
-    // the walk, whose rows it would free.
-    FWalkingRows = true;
+    // the walk, whose rows it would free (until the outermost walk ends,
+    // should a row's command walk rows again).
+    const QScopedValueRollback<bool> walking(FWalkingRows, true);
     int count = 0;
     // The window is brought up to date (progress, the row in view, a waiting
     // Esc) a few dozen times a second, not for every row: with thousands of

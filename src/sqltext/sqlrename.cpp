@@ -2,6 +2,8 @@
 
 #include "sqltext/sqllex.h"
 
+#include <algorithm>
+
 namespace sqltext {
 
 // ---- names in code ------------------------------------------------------------------------
@@ -78,6 +80,36 @@ QString renameMask(QStringView text, bool routineBodies, bool standardConforming
     QString mask = text.toString();
     maskPart(mask, text, 0, int(text.size()), routineBodies, standardConformingStrings);
     return mask;
+}
+
+QString convertCodeCase(QStringView text, int from, int to, const std::function<QString(const QString &)> &convert,
+                        bool standardConformingStrings)
+{
+    from = std::clamp(from, 0, int(text.size()));
+    to = std::clamp(to, from, int(text.size()));
+    const QString mask = renameMask(text, true, standardConformingStrings);
+    QString out, run;
+    bool quoted = false;   // inside a quoted name: the mask leaves those as code
+    for (int i = 0; i < to; ++i) {
+        const QChar c = text.at(i);
+        const bool code = mask.at(i) != kNotCode;
+        if (code && c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (i < from)
+            continue;
+        if (code && !quoted && c != QLatin1Char('"')) {
+            run += c;
+            continue;
+        }
+        if (!run.isEmpty()) {
+            out += convert(run);
+            run.clear();
+        }
+        out += c;
+    }
+    if (!run.isEmpty())
+        out += convert(run);
+    return out;
 }
 
 int replaceInCode(QString &text, QString &mask, const QString &from, const QString &to, int start)

@@ -13,6 +13,8 @@
 #include <QStringView>
 #include <QVector>
 
+#include <functional>
+
 namespace sqltext {
 
 // ---- names in code ------------------------------------------------------------------------
@@ -36,6 +38,15 @@ QString renameMask(QStringView text, bool routineBodies = false, bool standardCo
 // does not follow one, a "." or a double quote. Returns how many were
 // replaced.
 int replaceInCode(QString &text, QString &mask, const QString &from, const QString &to, int start = 0);
+
+// The characters `from` to `to` of `text` with the case of their code
+// changed by `convert` (given each run of code whole, so a mapping may
+// change a run's length): the characters of literals and comments (as
+// renameMask with routine bodies reads them) and of quoted names, quotes
+// included, come back as they are. The whole text is read, so a part that
+// begins inside a literal is known as such.
+QString convertCodeCase(QStringView text, int from, int to, const std::function<QString(const QString &)> &convert,
+                        bool standardConformingStrings = true);
 
 // ---- the header of a text that creates an object ------------------------------------------
 

@@ -158,23 +158,6 @@ private slots:
         QCOMPARE(m.CaretColumn(), 0);
     }
 
-    void caseConversion()
-    {
-        TqxMemo m;
-        m.setText(QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
-        // From line 0 column 4 to line 2 column 2 (exclusive end).
-        m.MultiLineSelect(4, m.CharPos(2, 2));
-        m.SelUpperCase();
-        QCOMPARE(m.text(), QStringLiteral("abc DEF\r\nGHI ＪＫＬ\r\nMNo pqr"));
-        QCOMPARE(m.selectedText(), QStringLiteral("DEF\r\nGHI ＪＫＬ\r\nMN"));
-        m.SelLowerCase();
-        QCOMPARE(m.text(), QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
-
-        m.setReadOnly(true);
-        m.SelUpperCase();
-        QCOMPARE(m.text(), QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
-    }
-
     void undoRequests()
     {
         TqxMemo m;

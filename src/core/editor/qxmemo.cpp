@@ -416,62 +416,6 @@ void TqxMemo::Jump(int Line)
     ensureCursorVisible();
 }
 
-// ---- case conversion ----------------------------------------------------------
-
-void TqxMemo::SelUpperCase()
-{
-    convertSelCase(true);
-}
-
-void TqxMemo::SelLowerCase()
-{
-    convertSelCase(false);
-}
-
-void TqxMemo::convertSelCase(bool upper)
-{
-    if (isReadOnly() || !hasSelectedText() || lines() == 0)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
-    const long a = sci(SCI_GETSELECTIONSTART);
-    const long b = sci(SCI_GETSELECTIONEND);
-    const long anchor = sci(SCI_GETANCHOR);
-    const long caret = sci(SCI_GETCURRENTPOS);
-    QString sel = selectedText();
-    // One character for one: the selection keeps its length.
-    for (int i = 0; i < sel.size(); ++i) {
-        const QChar c = sel.at(i);
-        if (c.isHighSurrogate() && i + 1 < sel.size() && sel.at(i + 1).isLowSurrogate()) {
-            const char32_t cp = QChar::surrogateToUcs4(c, sel.at(i + 1));
-            const char32_t m = upper ? QChar::toUpper(cp) : QChar::toLower(cp);
-            if (QChar::requiresSurrogates(m)) {
-                sel[i] = QChar::highSurrogate(m);
-                sel[i + 1] = QChar::lowSurrogate(m);
-            }
-            ++i;
-            continue;
-        }
-        sel[i] = upper ? c.toUpper() : c.toLower();
-    }
-    const QByteArray bytes = sel.toUtf8();
-    sci(SCI_BEGINUNDOACTION);
-    sci(SCI_SETTARGETSTART, a);
-    sci(SCI_SETTARGETEND, b);
-    SendScintilla(SCI_REPLACETARGET, (unsigned long)bytes.size(), bytes.constData());
-    sci(SCI_ENDUNDOACTION);
-    // Case mapping may change the byte length of a character; keep the
-    // selection over the converted text.
-    const long delta = long(bytes.size()) - (b - a);
-    const long na = anchor == b ? anchor + delta : anchor;
-    const long nc = caret == b ? caret + delta : caret;
-    sci(SCI_SETSEL, na, nc);
-    ensureCursorVisible();
-    viewport()->update();
-}
-
 // ---- undo ---------------------------------------------------------------------
 
 void TqxMemo::UndoRequest(int param)

@@ -103,8 +103,6 @@ public:
     // A line added at the end of a log, the caret after it and the line on
     // view, as a run writes its log line by line.
     void AppendLine(const QString &Line);
-    void SelUpperCase();
-    void SelLowerCase();
     void SetSelIndex(int StartRow, int SelIndex);
 
     virtual void BeginRec();
@@ -178,7 +176,6 @@ private:
     // claims (a menu command, a user command): the claim's owner, null when
     // none; `enabled` whether the claiming command can run now.
     QObject *claimingShortcut(const QKeyEvent *e, bool *enabled) const;
-    void convertSelCase(bool upper);
     void requestCodeAssist(bool onTypedPoint);
     int bytePos(int line, int column) const;
     long sci(unsigned int msg, unsigned long w = 0, long l = 0) const

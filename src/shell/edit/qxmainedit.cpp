@@ -6,6 +6,7 @@
 #include "shell/edit/qxmainentry.h"
 #include "ddl/completion.h"
 #include "sqltext/sqlquote.h"
+#include "sqltext/sqlrename.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_host.h"
 #include "shell/controls/qxcomctrls.h"
@@ -775,7 +776,25 @@ void TMainEdit::actEditCaseExecute(bool upper)
     const QString sel = t->SelText();
     if (sel.isEmpty())
         return;
-    t->ReplaceSel(upper ? QLocale().toUpper(sel) : QLocale().toLower(sel));
+    const auto convert = [upper](const QString &s) { return upper ? QLocale().toUpper(s) : QLocale().toLower(s); };
+    TqxMemo *memo = t->Editor();
+    if (!memo || memo->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE)) {
+        t->ReplaceSel(convert(sel));
+        return;
+    }
+    // In SQL text only the code changes: literals, comments and quoted
+    // names are the user's text (a quoted name's case is the name), byte
+    // for byte. The selection is placed in the whole text, which tells
+    // whether it begins inside one.
+    const QString all = memo->text();
+    const QByteArray bytes = all.toUtf8();
+    const long start = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const int from = int(QString::fromUtf8(bytes.left(qsizetype(start))).size());
+    const QString converted = sqltext::convertCodeCase(all, from, from + int(sel.size()), convert);
+    if (!t->ReplaceSel(converted))
+        return;
+    // the converted text stays selected, for the next command on it
+    memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, start + long(converted.toUtf8().size()));
 }
 
 void TMainEdit::actEditIndentExecute(bool unindent)

@@ -156,6 +156,9 @@ private slots:
     void formatRefusesLongLines();
     void caseConversionUsesTheFullMapping_data();
     void caseConversionUsesTheFullMapping();
+    void caseConversionChangesOnlyCode_data();
+    void caseConversionChangesOnlyCode();
+    void caseConversionOverLines();
     void commentAndIndentWorkOnWholeLines();
     void macroRecordsAndReplays();
     void boxModeSelectsRectangles();
@@ -522,6 +525,61 @@ void TestMainEdit::caseConversionUsesTheFullMapping()
     const QString upper =
         kind == QLatin1String("editor") ? m_form->memo->text() : lineEditOf(kind)->text();
     QCOMPARE(upper, QStringLiteral("STRASSE ＤＢ"));
+}
+
+// In the SQL editor the case commands change code only: a literal, a
+// comment, a quoted name (whose case is the name) and the literals and
+// comments of a routine's body stay as typed, also where the selection
+// begins inside one of them.
+void TestMainEdit::caseConversionChangesOnlyCode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");   // the selection, in characters of the one line
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("literal, quoted name, comments") << "select 'abc', \"MixedName\", x as \"a\"\"b\" /* c d */ from t -- note"
+                                                    << 0 << true
+                                                    << "SELECT 'abc', \"MixedName\", X AS \"a\"\"b\" /* c d */ FROM T -- note";
+    QTest::newRow("begun inside a literal") << "select 'ab cd' from t" << 11 << true << "select 'ab cd' FROM T";
+    QTest::newRow("begun inside a comment") << "SELECT 1 /* Keep Me */ FROM T" << 12 << false << "SELECT 1 /* Keep Me */ from t";
+    QTest::newRow("escape string") << "select e'It\\'S' from t" << 0 << true << "SELECT e'It\\'S' FROM T";
+    QTest::newRow("routine body") << "CREATE FUNCTION F() RETURNS INT LANGUAGE SQL AS $B$SELECT 'X' -- Y\n$B$"
+                                  << 0 << false << "create function f() returns int language sql as $B$select 'X' -- Y\n$B$";
+}
+
+void TestMainEdit::caseConversionChangesOnlyCode()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(bool, upper);
+    QFETCH(QString, expected);
+    m_form->memo->setText(text);
+    const int last = m_form->memo->lines() - 1;
+    m_form->memo->setSelection(0, from, last, m_form->memo->text(last).size());
+    focus(m_form->memo);
+    act(upper ? "actEditUpperCase" : "actEditLowerCase")->trigger();
+    QCOMPARE(m_form->memo->text(), expected);
+}
+
+// A selection over several lines is converted and stays selected; a
+// read-only editor keeps its text.
+void TestMainEdit::caseConversionOverLines()
+{
+    TqxMemo *m = m_form->memo;
+    m->setText(QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
+    // From line 0 column 4 to line 2 column 2 (exclusive end).
+    m->MultiLineSelect(4, m->CharPos(2, 2));
+    focus(m);
+    act("actEditUpperCase")->trigger();
+    QCOMPARE(m->text(), QStringLiteral("abc DEF\r\nGHI ＪＫＬ\r\nMNo pqr"));
+    QCOMPARE(m->selectedText(), QStringLiteral("DEF\r\nGHI ＪＫＬ\r\nMN"));
+    act("actEditLowerCase")->trigger();
+    QCOMPARE(m->text(), QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
+
+    m->setReadOnly(true);
+    act("actEditUpperCase")->trigger();
+    m->setReadOnly(false);
+    QCOMPARE(m->text(), QStringLiteral("abc def\r\nghi ｊｋｌ\r\nmno pqr"));
 }
 
 void TestMainEdit::commentAndIndentWorkOnWholeLines()

@@ -191,13 +191,7 @@ private slots:
             "CREATE TABLE s8.\" t8\"(a int); CREATE TABLE s8.\"t8 \"(a int);"
             "DROP ROLE IF EXISTS \"r8.a\"; DROP ROLE IF EXISTS \"\"\"r8.a\"\"\";"));
         // the object list shows every schema
-        {
-            TqxRegistry reg;
-            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-            reg.WriteInteger(QStringLiteral("Disp"), 0);
-            reg.WriteString(QStringLiteral("Schema"), QString());
-            reg.CloseKey();
-        }
+        QVERIFY(qxtest::setObjectTree(db));
         qxui::Dialogs::setResponder(nullptr);
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);

@@ -184,14 +184,8 @@ private slots:
                                           "CREATE FUNCTION public.tf() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;"
                                           "CREATE TRIGGER tg BEFORE INSERT ON public.t FOR EACH ROW EXECUTE PROCEDURE public.tf();")
                                .arg(grantee));
-        {
-            // the tree: schemas first, every schema shown
-            TqxRegistry reg;
-            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-            reg.WriteInteger(QStringLiteral("Disp"), 0);
-            reg.WriteString(QStringLiteral("Schema"), QString());
-            reg.CloseKey();
-        }
+        // the tree: schemas first, every schema shown
+        QVERIFY(qxtest::setObjectTree(db));
         qxOption.TreeSort = 0;
         qxOption.ShowDDL = false;
         qxui::Dialogs::setResponder(nullptr);

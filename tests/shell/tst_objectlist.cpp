@@ -270,13 +270,7 @@ void TestObjectList::tree()
     if (kindsOff)
         qxOption.ShowTable = qxOption.ShowIndex = qxOption.ShowView = qxOption.ShowFunc = qxOption.ShowType
             = qxOption.ShowTrigger = qxOption.ShowSeq = qxOption.ShowConst = qxOption.ShowRule = false;
-    {
-        TqxRegistry reg;
-        QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(m_db), true));
-        reg.WriteInteger(QStringLiteral("Disp"), disp);
-        reg.WriteString(QStringLiteral("Schema"), configured.isEmpty() ? QString() : configured.join("\r\n") + "\r\n");
-        reg.CloseKey();
-    }
+    QVERIFY(qxtest::setObjectTree(m_db, disp, configured.isEmpty() ? QString() : configured.join("\r\n") + "\r\n"));
     Session s(m_db);
     QCOMPARE(s.Disp, disp);
     QCOMPARE(s.cmbTree->currentIndex(), disp);

@@ -153,11 +153,7 @@ private slots:
         qxtest::execOn(db, QString::fromUtf8(FixtureSQL));
         opened.clear();
         // every test starts with all schemas displayed
-        TqxRegistry reg;
-        QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-        reg.WriteInteger(QStringLiteral("Disp"), 0);
-        reg.WriteString(QStringLiteral("Schema"), QString());
-        reg.CloseKey();
+        QVERIFY(qxtest::setObjectTree(db));
     }
 
     // The three tables of s8 read apart in the list, each row showing its

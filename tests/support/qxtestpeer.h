@@ -5,9 +5,11 @@
 // did, seen from outside); and the modal dialogs a window brings up answered
 // with keys, as a user would.
 
+#include "core/options/qxreg.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
 #include "shell/objectlist/fobject_list.h"
+#include "shell/objectlist/fproject.h"
 #include "shell/controls/qxcomctrls.h"
 #include "shell/forms/qxforms.h"
 #include "qxtest.h"
@@ -44,6 +46,21 @@ inline TfrmObject *logon(TfrmMain *main, const QString &db)
 {
     const ServerParams p = server();
     return new TfrmObject(main, p.host, p.port, db, QStringLiteral("public"), p.user, p.password);
+}
+
+// How the object tree of a session on `db` opens, as its settings keep it:
+// `disp` its order (0: schemas first) and the schemas it shows, each ended
+// by a line break (none: every schema). False when the settings cannot be
+// written.
+inline bool setObjectTree(const QString &db, int disp = 0, const QString &schemas = QString())
+{
+    TqxRegistry reg;
+    if (!reg.OpenKey(objlist::ObjectTreeKey(db), true))
+        return false;
+    reg.WriteInteger(QStringLiteral("Disp"), disp);
+    reg.WriteString(QStringLiteral("Schema"), schemas);
+    reg.CloseKey();
+    return true;
 }
 
 // Closes a session window and lets it go.

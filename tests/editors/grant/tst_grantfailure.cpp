@@ -52,14 +52,8 @@ private slots:
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN;"
                                           "CREATE TABLE public.ga (a int); CREATE TABLE public.gb (a int);")
                                .arg(grantee));
-        {
-            // the tree: schemas first, every schema shown
-            TqxRegistry reg;
-            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-            reg.WriteInteger(QStringLiteral("Disp"), 0);
-            reg.WriteString(QStringLiteral("Schema"), QString());
-            reg.CloseKey();
-        }
+        // the tree: schemas first, every schema shown
+        QVERIFY(qxtest::setObjectTree(db));
         qxOption.TreeSort = 0;
         qxui::Dialogs::setResponder(nullptr);
         main = std::make_unique<TfrmMain>();

@@ -103,14 +103,8 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("listfocus"));
         qxtest::execOn(db, QStringLiteral("CREATE TABLE public.t1 (a int); CREATE TABLE public.t2 (a int);"
                                           "CREATE TABLE public.t3 (a int); CREATE TABLE public.t4 (a int);"));
-        {
-            // the tree: schemas first, every schema shown
-            TqxRegistry reg;
-            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-            reg.WriteInteger(QStringLiteral("Disp"), 0);
-            reg.WriteString(QStringLiteral("Schema"), QString());
-            reg.CloseKey();
-        }
+        // the tree: schemas first, every schema shown
+        QVERIFY(qxtest::setObjectTree(db));
         qxOption.TreeSort = 0;
         qxOption.OpenMode = omDefine;
         qxui::Dialogs::setResponder(nullptr);

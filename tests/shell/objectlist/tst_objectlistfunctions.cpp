@@ -91,11 +91,7 @@ private slots:
         objops::RegisterObjectOperations();
         db = qxtest::createDatabase(QStringLiteral("objfuncs"));
         qxtest::execOn(db, QString::fromUtf8(kFixture));
-        TqxRegistry reg;
-        QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-        reg.WriteInteger(QStringLiteral("Disp"), 0);
-        reg.WriteString(QStringLiteral("Schema"), QString());
-        reg.CloseKey();
+        QVERIFY(qxtest::setObjectTree(db));
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
         main->show();

@@ -221,13 +221,7 @@ private slots:
         db = qxtest::createDatabase(QStringLiteral("twins"));
         grantee = db + QStringLiteral("_g");
         qxtest::execOn(db, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(sqltext::quoteCatalogIdent(grantee, sqltext::NameCase::Quoted)));
-        {
-            TqxRegistry reg;
-            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-            reg.WriteInteger(QStringLiteral("Disp"), 0);
-            reg.WriteString(QStringLiteral("Schema"), QString());
-            reg.CloseKey();
-        }
+        QVERIFY(qxtest::setObjectTree(db));
         qxui::Dialogs::setResponder(nullptr);
         main = std::make_unique<TfrmMain>();
         main->resize(1100, 800);
@@ -576,11 +570,7 @@ private slots:
     void configuredSchemasAreThoseNames()
     {
         const auto configure = [this](int disp, const QString &schemas) {
-            TqxRegistry reg;
-            QVERIFY(reg.OpenKey(objlist::ObjectTreeKey(db), true));
-            reg.WriteInteger(QStringLiteral("Disp"), disp);
-            reg.WriteString(QStringLiteral("Schema"), schemas);
-            reg.CloseKey();
+            QVERIFY(qxtest::setObjectTree(db, disp, schemas));
         };
         configure(2, QStringLiteral("s8\r\n"));
         const auto back = qScopeGuard([&] { configure(0, QString()); });

@@ -19,6 +19,8 @@ namespace qxtest {
 inline QStringList typeIntoMemo(TqxMemo *memo, const QString &keys)
 {
     QStringList lists;
+    // (a window active when typing begins is the one the keys are meant for)
+    const bool active = QApplication::activeWindow() == memo->window();
     for (const QChar c : keys) {
         QWidget *to = QApplication::focusWidget();
         if (!to)
@@ -30,8 +32,15 @@ inline QStringList typeIntoMemo(TqxMemo *memo, const QString &keys)
             QTest::keyClick(to, Qt::Key_Space, Qt::ControlModifier);
         else if (c == QChar(2))
             QTest::keyClick(to, Qt::Key_F6);
-        else if (c == QChar(0x1b))
+        else if (c == QChar(0x1b)) {
             QTest::keyClick(to, Qt::Key_Escape);
+            // A list closed: the next key waits until it is gone and its
+            // window has the keys again, as a user's next key comes after
+            // the list has closed on the screen.
+            if (before)
+                (void)QTest::qWaitFor([&] { return !memo->CodeAssist() && (!active || QApplication::activeWindow() == memo->window()); },
+                                5000);
+        }
         else
             QTest::keyClick(to, c.toLatin1());
         if (!before && memo->CodeAssist()) {

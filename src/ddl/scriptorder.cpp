@@ -146,7 +146,7 @@ namespace {
 // belong to an extension: one statement, so the objects' catalog rows are
 // found once for both.
 void readDependencies(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
-                      QVector<ExtensionMember> *members)
+                      QVector<ExtensionMember> *members, QVector<bool> *rowChecks = nullptr)
 {
     if (members && conn.serverVersion() < 90100)
         members = nullptr;
@@ -196,7 +196,7 @@ void readDependencies(pg::Connection &conn, const QVector<OrderObject> &objects,
         "FROM mem a JOIN pg_depend d ON d.classid = a.cls AND d.objid = a.oid "
         "JOIN mem b ON b.cls = d.refclassid AND b.oid = d.refobjid "
         "WHERE d.deptype IN ('n', 'a') AND a.ord <> b.ord "
-        "%2"
+        "%2%3"
         "ORDER BY 1, 2, 3, 4, 5, 6")
                  .arg(policies ? QStringLiteral(" UNION ALL SELECT r.ord, 'pg_policy'::regclass, p.oid FROM rel r "
                                                 "JOIN pg_policy p ON p.polrelid = r.oid")
@@ -208,10 +208,20 @@ void readDependencies(pg::Connection &conn, const QVector<OrderObject> &objects,
                                     "JOIN pg_depend d ON d.classid = s.cls AND d.objid = s.oid AND d.deptype = 'e' "
                                     "JOIN pg_extension e ON d.refclassid = 'pg_extension'::regclass AND e.oid = d.refobjid "
                                     "JOIN pg_namespace en ON en.oid = e.extnamespace ")
-                              : QString()));
+                              : QString(),
+                      // the chosen constraints that rows could break
+                      rowChecks ? QStringLiteral(
+                                      "UNION ALL SELECT 'r', s.ord, 0, NULL, false, false, NULL, NULL FROM sel s "
+                                      "JOIN pg_constraint k ON k.oid = s.oid WHERE s.cls = 'pg_constraint'::regclass "
+                                      "AND (k.contype = 'f' OR NOT k.convalidated) ")
+                                : QString()));
     bindChosen(q, objects);
     q.open();
     for (q.first(); !q.eof(); q.next()) {
+        if (q.fields(0).asString() == QLatin1String("r")) {
+            (*rowChecks)[q.fields(1).asInteger()] = true;
+            continue;
+        }
         if (q.fields(0).asString() == QLatin1String("e")) {
             members->push_back({q.fields(1).asInteger(), q.fields(3).asString(), q.fields(6).asString(), q.fields(7).asString()});
             continue;
@@ -264,14 +274,36 @@ QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &s
     return out;
 }
 
+bool checksOrActsOnRows(ObjectKind::Code code, bool foreignOrNotValid)
+{
+    return code == ObjectKind::Trigger || code == ObjectKind::Rule
+        || (code == ObjectKind::Constraint && foreignOrNotValid);
+}
+
+QVector<int> orderInSections(const QVector<int> &order, const QVector<bool> &lastSection)
+{
+    QVector<int> out, last;
+    out.reserve(order.size());
+    for (int i : order)
+        (lastSection.value(i) ? last : out) << i;
+    return out << last;
+}
+
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects, QVector<DependencyEdge> *edges,
-                         QVector<ExtensionMember> *members)
+                         QVector<ExtensionMember> *members, QVector<bool> *lastSection)
 {
     QVector<DependencyEdge> found;
-    readDependencies(conn, objects, &found, members);
+    QVector<bool> rowChecks(lastSection ? objects.size() : 0, false);
+    readDependencies(conn, objects, &found, members, lastSection ? &rowChecks : nullptr);
     if (edges)
         *edges = found;
-    return orderByDependencies(int(objects.size()), found);
+    const QVector<int> order = orderByDependencies(int(objects.size()), found);
+    if (!lastSection)
+        return order;
+    lastSection->resize(objects.size());
+    for (int i = 0; i < objects.size(); ++i)
+        (*lastSection)[i] = checksOrActsOnRows(objects.at(i).code, rowChecks.at(i));
+    return orderInSections(order, *lastSection);
 }
 
 } // namespace ddl

@@ -86,10 +86,28 @@ struct ChildPart {
 };
 QVector<ChildPart> partsMadeByParents(pg::Connection &conn, const QStringList &schemas);
 
+// An output with rows is written in three sections, as a dump is: first
+// what rows cannot break, then every row of every table, then everything
+// that checks or acts on rows as they go in. Of the objects themselves the
+// last section takes triggers, rules (a view's own select rule is no object
+// of the list) and constraints that are foreign keys or were never validated;
+// what a table or a materialized view holds of it (its keys, its data) its
+// writer hands over apart.
+bool checksOrActsOnRows(ObjectKind::Code code, bool foreignOrNotValid);
+
+// `order` (positions in dependency order) in its sections: the positions
+// `lastSection` leaves false first, then the others, each part in the order
+// given. What comes first never waits for what comes last, so a dependency
+// order stays one inside each section.
+QVector<int> orderInSections(const QVector<int> &order, const QVector<bool> &lastSection);
+
 // The positions of `objects` in the order to write them; with `edges`, the
 // edges they were ordered by; with `members`, the members of extensions among
-// `objects` too, by position, read in the same statement.
+// `objects` too, by position, read in the same statement. With
+// `lastSection` (an output with rows), which positions check or act on
+// rows, and the order is that of the sections.
 QVector<int> scriptOrder(pg::Connection &conn, const QVector<OrderObject> &objects,
-    QVector<DependencyEdge> *edges = nullptr, QVector<ExtensionMember> *members = nullptr);
+    QVector<DependencyEdge> *edges = nullptr, QVector<ExtensionMember> *members = nullptr,
+    QVector<bool> *lastSection = nullptr);
 
 } // namespace ddl

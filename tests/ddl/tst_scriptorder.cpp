@@ -5,6 +5,7 @@
 #include <QSet>
 
 Q_DECLARE_METATYPE(ddl::DependencyEdge)
+Q_DECLARE_METATYPE(QVector<ObjectKind::Code>)
 
 // The order the script output writes a selection in: whatever depends on
 // another object comes after it, objects free of each other keep the list's
@@ -72,6 +73,50 @@ private slots:
         QFETCH(QVector<ddl::DependencyEdge>, edges);
         QFETCH(QVector<int>, expected);
         QCOMPARE(ddl::orderByDependencies(count, edges), expected);
+    }
+
+    // With the rows, what checks or acts on them (triggers, rules, foreign
+    // keys and constraints never validated, as objects of their own) comes
+    // after every table, however early its own dependencies let it go.
+    void sections_data()
+    {
+        QTest::addColumn<QVector<ObjectKind::Code>>("codes");
+        QTest::addColumn<QVector<bool>>("keyOrNotValid");   // of the constraints
+        QTest::addColumn<Edges>("edges");
+        QTest::addColumn<QVector<int>>("expected");
+        using K = QVector<ObjectKind::Code>;
+        const QVector<bool> none(4, false);
+        // a_table (0), its trigger (1), b_table (2): the trigger after b
+        QTest::newRow("a trigger after every table, not only its own")
+            << K{ObjectKind::Table, ObjectKind::Trigger, ObjectKind::Table} << none << Edges{{0, 1}}
+            << QVector<int>{0, 2, 1};
+        // a rule on z (2) named first, a view over z (1) stays with the tables
+        QTest::newRow("a rule last, a view ahead")
+            << K{ObjectKind::Rule, ObjectKind::View, ObjectKind::Table} << none << Edges{{2, 0}, {2, 1}}
+            << QVector<int>{2, 1, 0};
+        // constraints of their own: a foreign key (0) goes last, a checked
+        // key (1) stays where its table lets it; the trigger (3) on b (2)
+        // after the key that came first in the list
+        QTest::newRow("a foreign key of its own last, a checked key ahead")
+            << K{ObjectKind::Constraint, ObjectKind::Constraint, ObjectKind::Table, ObjectKind::Trigger}
+            << QVector<bool>{true, false, false, false} << Edges{{2, 1}, {2, 3}} << QVector<int>{2, 1, 0, 3};
+        QTest::newRow("a constraint never validated last")
+            << K{ObjectKind::Constraint, ObjectKind::Table} << QVector<bool>{true, false} << Edges{}
+            << QVector<int>{1, 0};
+        QTest::newRow("nothing that acts on rows: the dependency order")
+            << K{ObjectKind::View, ObjectKind::Table, ObjectKind::Sequence} << none << Edges{{1, 0}, {2, 1}}
+            << QVector<int>{2, 1, 0};
+    }
+    void sections()
+    {
+        QFETCH(QVector<ObjectKind::Code>, codes);
+        QFETCH(QVector<bool>, keyOrNotValid);
+        QFETCH(Edges, edges);
+        QFETCH(QVector<int>, expected);
+        QVector<bool> last;
+        for (int i = 0; i < codes.size(); ++i)
+            last << ddl::checksOrActsOnRows(codes.at(i), keyOrNotValid.at(i));
+        QCOMPARE(ddl::orderInSections(ddl::orderByDependencies(int(codes.size()), edges), last), expected);
     }
 };
 

@@ -407,7 +407,12 @@ void actScriptExecute(TObjectListPart *part)
         if (GetObjectTypeCode(item->SubItem(1)) == ObjectKind::Table)
             tablesWritten.insert(item->SubItem(0) + QLatin1Char('\x01') + item->Caption());
     // Written in dependency order, so the file runs from top to bottom
-    // whatever the names: what an object refers to is made before it.
+    // whatever the names: what an object refers to is made before it. With
+    // the rows, in three sections: what the rows cannot break, every row of
+    // every table, then everything that checks or acts on rows as they go
+    // in (every foreign key, the constraints never validated, triggers,
+    // rules, the materialized views' data), whether a table's or a view's
+    // writer hands it over or it is an object of its own.
     QVector<ddl::OrderObject> order;
     order.reserve(rows.size());
     for (const TqxListItem *item : rows) {
@@ -417,7 +422,9 @@ void actScriptExecute(TObjectListPart *part)
     }
     QVector<ddl::DependencyEdge> edges;
     QVector<ddl::ExtensionMember> extensionMembers;
-    const QVector<int> positions = ddl::scriptOrder(w->dbsMain, order, &edges, &extensionMembers);
+    QVector<bool> lastSection;   // rows: checks or acts on rows
+    const QVector<int> positions =
+        ddl::scriptOrder(w->dbsMain, order, &edges, &extensionMembers, ScriptOption.Insert ? &lastSection : nullptr);
     QVector<int> rank(rows.size());
     for (int i = 0; i < positions.size(); ++i)
         rank[positions.at(i)] = i;
@@ -431,31 +438,17 @@ void actScriptExecute(TObjectListPart *part)
             plan.sequencesAhead.insert(it.key());
             plan.sequencesMadeAhead[it.value()] << quotedSequence.value(it.key());
         }
-    // The rows in files of their own (a file per table, or one for all):
-    // the tables' scripts make the tables without what the rows could
-    // break, and that (every foreign key, the constraints not validated)
-    // goes to one file run after the rows of every table.
+    // The rows in files of their own (a file per table, or one for all)
+    // rather than in the tables' scripts.
     const bool rowsApart = ScriptOption.Insert && !ScriptOption.OneScript && ScriptOption.InsertMode != 0;
     const auto isTable = [&](int row) { return GetObjectTypeCode(rows.at(row)->SubItem(1)) == ObjectKind::Table; };
-    // With the rows in the tables' own scripts, a table whose partitions or
-    // children (or other tables made from it) come later in the output has
-    // what follows its rows put after every table's rows: a partition or a
-    // child made after a foreign key or a constraint not validated takes it
-    // over and checks each of its rows against it as they go in.
-    QSet<int> followsLaterTables;   // rows
-    if (ScriptOption.Insert && !rowsApart)
-        for (const ddl::DependencyEdge &e : edges)
-            if (e.foreignKey.isEmpty() && !e.shell && rank.at(e.after) > rank.at(e.before) && isTable(e.before)
-                && isTable(e.after))
-                followsLaterTables.insert(e.before);
-    // A foreign key that closes a cycle (its table is written before the
-    // table it references) is added after the referenced table's script
-    // (and its rows, where they follow it); that of a table whose keys
-    // follow every table's rows already comes after both.
+    // Without the rows a table's script makes its foreign keys: one that
+    // closes a cycle (its table is written before the table it references)
+    // is added after the referenced table's script. With the rows every key
+    // comes after them.
     QHash<int, QVector<QPair<int, QString>>> keysAfterRow;   // referenced row -> (table row, key)
     for (const ddl::DependencyEdge &e : edges)
-        if (!rowsApart && !e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after) && isTable(e.before)
-            && !followsLaterTables.contains(e.after)) {
+        if (!ScriptOption.Insert && !e.foreignKey.isEmpty() && rank.at(e.before) > rank.at(e.after) && isTable(e.before)) {
             QSet<QString> &names = plan.keysAfter[tableKey(e.after)];
             if (!names.contains(e.foreignKey)) {
                 names.insert(e.foreignKey);
@@ -518,12 +511,14 @@ void actScriptExecute(TObjectListPart *part)
     // end of the output: one written anew replaces the old one only then.
     std::map<QString, std::unique_ptr<ScriptFile>> grantFiles;
     QSet<QString> usedPaths;   // the files this output has written, case folded
-    // With the rows written, the files in the order they are to be run:
-    // the objects' scripts in the order written (each with its privileges
-    // where they have a file of their own), the privileges' common files,
-    // the rows' files, and last what follows the rows. The list goes to a
-    // file of its own beside them.
-    QStringList runOrder, grantOrder, dataOrder;
+    // With the rows written, the files in the order they are to be run,
+    // section by section: the scripts of what the rows cannot break in the
+    // order written (each with its privileges where they have a file of
+    // their own) and the privileges' common files; the rows' files; then
+    // what follows the rows: the file of what the tables and views hand
+    // over, and the scripts of the objects that check or act on rows. The
+    // list goes to a file of its own beside them.
+    QStringList runOrder, grantOrder, dataOrder, lateOrder;
     const QString orderPath = base + QStringLiteral("_RUN_ORDER.TXT");
     const QString afterPath = base + QStringLiteral("_DATA_AFTER.SQL");
     // A run order is written with the rows: it must name this output's
@@ -541,7 +536,12 @@ void actScriptExecute(TObjectListPart *part)
     // written: into a file of its own, run after the rows' files, or at the
     // end of the one file.
     std::unique_ptr<ScriptFile> afterFile;
+    bool afterBegun = false;
     QStringList afterAtEnd;
+    // What the file of what follows the rows holds, and the kinds of the
+    // objects written after the rows, for the message.
+    bool afterKeys = false, afterViewData = false;
+    QSet<int> lateKinds;   // type codes
     if (withRunOrder) {
         usedPaths.insert(orderPath.toCaseFolded());
         usedPaths.insert(afterPath.toCaseFolded());
@@ -556,12 +556,23 @@ void actScriptExecute(TObjectListPart *part)
     // follows its rows. That is kept back until the row is written whole,
     // then goes where it runs: a failure or a stop on the row leaves nothing
     // of it there.
-    int rowAt = -1;
     ScriptFile *rowScript = nullptr;
     QString rowDataPath;
     std::unique_ptr<ScriptFile> rowData;
     QStringList rowAfter;
     QSet<QString> dataBegun;   // the rows' common files this output has begun
+    QSet<QString> dataOwned;   // the rows' files of the tables written, with rows or not
+    // Replacing same-name files, the output leaves under a name it owns
+    // only its own text: a rows' file or the file of what follows the rows
+    // it has nothing for is not left from an earlier output, whose rows or
+    // constraints would come back with it. Files of objects it does not
+    // write stay as they are.
+    QStringList staleRemoved, staleKept;
+    const auto removeStale = [&](const QString &path) {
+        if (!ScriptOption.SameName || !QFileInfo::exists(path))
+            return;
+        (QFile::remove(path) ? staleRemoved : staleKept) << QDir::toNativeSeparators(path.mid(base.size()));
+    };
     if (ScriptOption.Insert) {
         plan.rows = [&](const QStringList &lines) {
             if (rowDataPath.isEmpty()) {
@@ -579,22 +590,14 @@ void actScriptExecute(TObjectListPart *part)
             WriteScriptFileText(lines, rowData->device(), GetFileEncoding());
             rowData->check();
         };
-        plan.afterRows = [&](const QStringList &lines) {
-            if (lines.isEmpty())
-                return;
-            if (rowsApart || followsLaterTables.contains(rowAt) || !isTable(rowAt)) {
-                rowAfter << lines;
-                return;
-            }
-            WriteScriptFileText(lines, rowScript->device(), GetFileEncoding());
-            rowScript->check();
-        };
+        plan.afterRows = [&](const QStringList &lines) { rowAfter << lines; };
         // what reads the tables' rows as it is made is filled after them
         plan.viewsFilledAfterRows = !tablesWritten.isEmpty();
     }
-    // The row written whole: its rows' file in place, what follows its rows
+    // The row written whole: its rows' file in place (a table's own one of
+    // an earlier output gone when it has no rows now), what follows its rows
     // where it runs.
-    const auto rowWritten = [&] {
+    const auto rowWritten = [&](ObjectKind::Code code) {
         if (rowData) {
             rowData->finish();
             rowData.reset();
@@ -602,13 +605,21 @@ void actScriptExecute(TObjectListPart *part)
             if (!dataOrder.contains(rowDataPath))
                 dataOrder << rowDataPath;
         }
+        if (!rowDataPath.isEmpty()) {
+            dataOwned.insert(rowDataPath);
+            if (ScriptOption.InsertMode == 1 && !dataBegun.contains(rowDataPath))
+                removeStale(rowDataPath);
+        }
         if (rowAfter.isEmpty())
             return;
+        (code == ObjectKind::Table ? afterKeys : afterViewData) = true;
         if (ScriptOption.OneScript) {
             afterAtEnd << rowAfter;
         } else {
-            if (!afterFile)
+            if (!afterFile) {
                 afterFile = openOwn(afterPath, fileCreateMode(afterPath));
+                afterBegun = true;
+            }
             WriteScriptFileText(rowAfter, afterFile->device(), GetFileEncoding());
             afterFile->check();
         }
@@ -628,6 +639,21 @@ void actScriptExecute(TObjectListPart *part)
     // from it. Esc ends the output before the next row; the rows not
     // written stay selected.
     TRunRecord record(TRunRecord::Scripts);
+    // (the common files once the output ends, complete or stopped: by then
+    // it is known which of them it wrote)
+    const auto removeStaleCommon = [&] {
+        for (const QString &path : std::as_const(dataOwned))
+            if (!dataBegun.contains(path))
+                removeStale(path);
+        if (withRunOrder && !afterBegun && !record.Done.isEmpty())
+            removeStale(afterPath);
+        if (!staleRemoved.isEmpty())
+            record.Note += QStringLiteral("\n以前の出力の次のファイルは、この出力に中身がないため削除しました。\n")
+                + staleRemoved.join(QLatin1Char('\n'));
+        if (!staleKept.isEmpty())
+            record.Note += QStringLiteral("\n以前の出力の次のファイルを削除できませんでした。\n")
+                + staleKept.join(QLatin1Char('\n'));
+    };
     const auto nameOf = [](const TqxListItem *item) { return item->SubItem(0) + QLatin1Char('.') + item->Caption(); };
     QList<TqxListItem *> missing;   // rows whose objects are gone: left selected
     // Sequences of the tables written whose positions the role logged on
@@ -721,7 +747,6 @@ void actScriptExecute(TObjectListPart *part)
                 // table named as the table's script is (so two tables whose
                 // names differ only in what a file name cannot hold, or in
                 // case, get files of their own), or the common file.
-                rowAt = row;
                 rowScript = file;
                 rowDataPath.clear();
                 rowData.reset();
@@ -739,6 +764,14 @@ void actScriptExecute(TObjectListPart *part)
                 qxtext::EncodingLoss loss;
                 const bool memory = qobject_cast<QBuffer *>(script) != nullptr;
                 const qxtext::Encoding encoding = memory ? qxtext::Encoding::UTF16LE : GetFileEncoding();
+                // The last section begins: in the one file, what the tables
+                // and views handed over goes ahead of the objects that
+                // check or act on rows.
+                const bool late = lastSection.value(row);
+                if (late && file == oneFile.get() && !afterAtEnd.isEmpty()) {
+                    WriteScriptFileText(afterAtEnd, script, encoding);
+                    afterAtEnd.clear();
+                }
                 if (aheadOfRow.contains(row))
                     WriteScriptFileText(aheadOfRow.value(row), script, encoding);
                 if (!member
@@ -760,7 +793,9 @@ void actScriptExecute(TObjectListPart *part)
                     w->ScriptCache->unreadSequences.clear();
                 }
                 if (!ownPath.isEmpty())
-                    runOrder << ownPath;
+                    (late ? lateOrder : runOrder) << ownPath;
+                if (late)
+                    lateKinds.insert(code);
                 // the foreign keys of tables written before this one that
                 // reference it; those of this table that wait for another
                 if (keyTexts.contains(row))
@@ -781,7 +816,7 @@ void actScriptExecute(TObjectListPart *part)
                             usedPaths, kindFirst ? base + QStringLiteral("GRANT/") + safeSchema + QLatin1Char('/') + fileName
                                                  : base + safeSchema + QStringLiteral("/GRANT/") + fileName);
                         own = openOwn(path, fileCreateMode(path));
-                        runOrder << path;
+                        (late ? lateOrder : runOrder) << path;
                     } else if (!ScriptOption.OneScript && ScriptOption.GrantMode == 2) {
                         const QString path = grantFilePath(base, kindFirst, safeType, safeSchema);
                         std::unique_ptr<ScriptFile> &file = grantFiles[path];
@@ -814,7 +849,7 @@ void actScriptExecute(TObjectListPart *part)
                     file->check();
                 else
                     file->finish();
-                rowWritten();
+                rowWritten(code);
                 record.Done << nameOf(item);
             },
             true, true);
@@ -851,6 +886,8 @@ void actScriptExecute(TObjectListPart *part)
             afterFile.reset();
         }
         oneFile.reset();
+        if (!putBack)
+            removeStaleCommon();
         noRunOrder(stoppedWhy);
         // A record told tells the failure as well: nothing more is shown.
         // A lone row's failure is the server's whole word, in one box.
@@ -890,6 +927,7 @@ void actScriptExecute(TObjectListPart *part)
         runOrder << grantOrder << dataOrder;
         if (after)
             runOrder << afterPath;
+        runOrder << lateOrder;
         QString list;
         for (const QString &path : std::as_const(runOrder))
             list += QDir::toNativeSeparators(path.mid(base.size())) + QStringLiteral("\r\n");
@@ -911,11 +949,29 @@ void actScriptExecute(TObjectListPart *part)
         if (unwritable.size() > shown)
             record.Note += QStringLiteral("\n他 %1 件").arg(unwritable.size() - shown);
     }
-    if (after && orderWritten)
-        record.Note += (rowsApart ? QStringLiteral("\n外部キーと検証されていない制約は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。")
-                                  : QStringLiteral("\nパーティションと子テーブルの行の後に追加する制約、マテリアライズドビューのデータは、"
-                                                   "すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"))
-            + QStringLiteral("\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
+    removeStaleCommon();
+    if (orderWritten && (after || !lateOrder.isEmpty())) {
+        // what runs after every row, named as it is
+        QStringList held;
+        if (afterKeys)
+            held << QStringLiteral("外部キーと検証されていない制約");
+        if (afterViewData)
+            held << QStringLiteral("マテリアライズドビューのデータ");
+        if (after)
+            record.Note += QStringLiteral("\n") + held.join(QStringLiteral("、"))
+                + QStringLiteral("は、すべての行の後に実行する _DATA_AFTER.SQL に出力しました。");
+        QStringList late;
+        if (lateKinds.contains(ObjectKind::Constraint))
+            late << QStringLiteral("外部キーと検証されていない制約");
+        if (lateKinds.contains(ObjectKind::Trigger))
+            late << QStringLiteral("トリガー");
+        if (lateKinds.contains(ObjectKind::Rule))
+            late << QStringLiteral("ルール");
+        if (!late.isEmpty())
+            record.Note += QStringLiteral("\n") + late.join(QStringLiteral("、"))
+                + QStringLiteral("のスクリプトは、すべての行の後に実行します。");
+        record.Note += QStringLiteral("\nファイルを実行する順序は _RUN_ORDER.TXT にあります。");
+    }
     if (!orderWritten)
         noRunOrder(record.Stopped ? stoppedWhy : QStringLiteral("既存のファイルに追加したため、"));
     noteUnreadSequences();

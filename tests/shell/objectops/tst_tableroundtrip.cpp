@@ -148,6 +148,33 @@ const FixtureStep fixture[] = {
                 CREATE TABLE rt.ev2 PARTITION OF rt.ev FOR VALUES IN (2);
                 INSERT INTO rt.ev2 VALUES (1, 2, NULL, NULL);
                 INSERT INTO rt.ev1 VALUES (2, 1, 1, 2);)"},
+    // a partitioned table referencing itself, one of its partitions
+    // partitioned again, and a table referencing it: a key added before the
+    // partitions or the rows exist refuses them
+    {120000, R"(CREATE TABLE rt.zp (id int, region text, yr int, pid int, pregion text, pyr int,
+                    PRIMARY KEY (id, region, yr),
+                    CONSTRAINT zp_parent_fk FOREIGN KEY (pid, pregion, pyr) REFERENCES rt.zp (id, region, yr))
+                    PARTITION BY LIST (region);
+                CREATE TABLE rt.zp_east PARTITION OF rt.zp FOR VALUES IN ('east') PARTITION BY RANGE (yr);
+                CREATE TABLE rt.zp_east_old PARTITION OF rt.zp_east FOR VALUES FROM (2000) TO (2020);
+                CREATE TABLE rt.zp_east_new PARTITION OF rt.zp_east FOR VALUES FROM (2020) TO (2100);
+                CREATE TABLE rt.zp_west PARTITION OF rt.zp FOR VALUES IN ('west');
+                INSERT INTO rt.zp VALUES (1, 'west', 2010, NULL, NULL, NULL), (2, 'east', 2021, 1, 'west', 2010),
+                    (3, 'east', 2005, 2, 'east', 2021);
+                CREATE TABLE rt.b_ref (id int PRIMARY KEY, zid int, zregion text, zyr int,
+                    CONSTRAINT b_ref_zp_fk FOREIGN KEY (zid, zregion, zyr) REFERENCES rt.zp);
+                INSERT INTO rt.b_ref VALUES (1, 3, 'east', 2005);)"},
+    // a trigger that changes the rows it is given (its function in another
+    // schema) and a rule that adds a row elsewhere for each row: made after
+    // the rows, they touched none of them
+    {100000, R"(CREATE TABLE rt.t_trig (id int PRIMARY KEY, n int, s text);
+                CREATE TABLE rt.t_log (id int, note text);
+                INSERT INTO rt.t_trig VALUES (1, 10, 'plain');
+                INSERT INTO rt.t_log VALUES (1, 'by hand');
+                CREATE TRIGGER t_trig_bi BEFORE INSERT ON rt.t_trig FOR EACH ROW EXECUTE PROCEDURE rt_fn.double_it();
+                CREATE RULE t_trig_also AS ON INSERT TO rt.t_trig DO ALSO INSERT INTO rt.t_log VALUES (NEW.id, 'rule');)"},
+    // an identity column whose sequence a role may use
+    {100000, R"(GRANT USAGE ON SEQUENCE rt."Twin_id_seq" TO %1;)"},
     // rows with OIDs (before 12)
     {100000, R"(CREATE TABLE rt.oids (a int, b text) WITH (OIDS = TRUE, fillfactor = 80);
                 INSERT INTO rt.oids VALUES (1, 'x'), (2, NULL);)", 120000},
@@ -161,18 +188,30 @@ const FixtureStep fixture[] = {
                 COMMENT ON CONSTRAINT "nn ""c""" ON rt.nn IS 'named';)"},
 };
 
-// The tables that have children or partitions: a re-creation of one of
-// them is refused (what hangs on it is a table of its own).
+// The function of a trigger in the fixture, in a schema of its own that
+// the output does not write: every database the scripts run into has it.
+const char *const triggerFunction = R"(CREATE SCHEMA IF NOT EXISTS rt_fn;
+    CREATE OR REPLACE FUNCTION rt_fn.double_it() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN NEW.n := NEW.n * 2; NEW.s := NEW.s || '+trg'; RETURN NEW; END $$;)";
+
+// The tables that have children or partitions, and the table another
+// table's rule writes into: a re-creation of one of them is refused (what
+// hangs on it is a table of its own).
 QStringList parents()
 {
-    QStringList out{"child", "meas", "meas_lo", "parent"};
+    QStringList out{"child", "meas", "meas_lo", "parent", "t_log"};
     if (qxtest::serverVersion() >= 120000)
-        out.insert(1, QStringLiteral("ev"));
+        out << QStringLiteral("ev") << QStringLiteral("zp") << QStringLiteral("zp_east");
+    out.sort();
     return out;
 }
 
 // What the catalog holds of schema rt, one line per thing, sorted; each
-// table with its own rows, each sequence with where it stands.
+// table with its own rows, each sequence with where it stands and who may
+// use it. A foreign key is read by what it enforces on its table: the rows
+// the server keeps on a key's own table for the partitions of the table it
+// references are left out, as servers differ in them (12 makes none for
+// partitions made after a key to their own parent, later ones do).
 QString stateSQL()
 {
     return QStringLiteral(R"(
@@ -220,8 +259,16 @@ SELECT string_agg(line, E'\n' ORDER BY line) FROM (
       || ' local=' || k.conislocal || ' inherited=' || k.coninhcount
       || ' comment=' || coalesce(obj_description(k.oid, 'pg_constraint'), '')
   FROM rel r JOIN pg_constraint k ON k.conrelid = r.oid
+  WHERE %3
   UNION ALL
   SELECT 'index ' || pg_get_indexdef(i.indexrelid) FROM rel r JOIN pg_index i ON i.indrelid = r.oid
+  UNION ALL
+  SELECT 'trigger ' || pg_get_triggerdef(t.oid) || ' enabled=' || t.tgenabled::text
+      || ' comment=' || coalesce(obj_description(t.oid, 'pg_trigger'), '')
+  FROM rel r JOIN pg_trigger t ON t.tgrelid = r.oid WHERE NOT t.tgisinternal
+  UNION ALL
+  SELECT 'rule ' || pg_get_ruledef(w.oid) || ' enabled=' || w.ev_enabled::text
+  FROM rel r JOIN pg_rewrite w ON w.ev_class = r.oid WHERE w.rulename <> '_RETURN'
   UNION ALL
   SELECT 'sequence ' || quote_ident(r.relname) || ' ' || format_type(s.seqtypid, NULL)
       || ' start=' || s.seqstart || ' increment=' || s.seqincrement || ' min=' || s.seqmin
@@ -232,10 +279,15 @@ SELECT string_agg(line, E'\n' ORDER BY line) FROM (
       || ' at=' || (SELECT (xpath('/row/last_value/text()', x))[1]::text || ' ' || (xpath('/row/is_called/text()', x))[1]::text
                     FROM query_to_xml(format('SELECT last_value, is_called FROM %I.%I', r.nspname, r.relname),
                                       false, true, '') AS x)
-  FROM rel r JOIN pg_sequence s ON s.seqrelid = r.oid
+      || ' acl=' || coalesce(c.relacl, acldefault('s', c.relowner))::text
+  FROM rel r JOIN pg_sequence s ON s.seqrelid = r.oid JOIN pg_class c ON c.oid = r.oid
 ) lines)")
         .arg(qxtest::since(120000, QStringLiteral("a.attgenerated::text"), QStringLiteral("''")),
-             qxtest::since(120000, QStringLiteral("''"), QStringLiteral("c.relhasoids::text")));
+             qxtest::since(120000, QStringLiteral("''"), QStringLiteral("c.relhasoids::text")),
+             qxtest::since(110000,
+                           QStringLiteral("k.conparentid = 0 OR k.conrelid <> (SELECT p.conrelid FROM pg_constraint p "
+                                          "WHERE p.oid = k.conparentid)"),
+                           QStringLiteral("true")));
 }
 
 } // namespace
@@ -443,6 +495,8 @@ private slots:
         copy = qxtest::createDatabase(QStringLiteral("roundtrip_copy"));
         again = qxtest::createDatabase(QStringLiteral("roundtrip_again"));
         qxtest::execOn(db, QStringLiteral("CREATE ROLE ") + reader);
+        for (const QString &d : {db, copy, again})
+            qxtest::execOn(d, QString::fromUtf8(triggerFunction));
         for (const FixtureStep &step : fixture)
             if (qxtest::serverVersion() >= step.since && (step.before == 0 || qxtest::serverVersion() < step.before))
                 qxtest::execOn(db, QString::fromUtf8(step.sql).arg(reader));
@@ -452,7 +506,9 @@ private slots:
     {
         main.reset();
         for (const QString &d : {db, copy, again})
-            qxtest::execOn(d, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; DROP SCHEMA IF EXISTS st CASCADE; DROP OWNED BY ")
+            qxtest::execOn(d, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; DROP SCHEMA IF EXISTS st CASCADE; "
+                                             "DROP SCHEMA IF EXISTS so CASCADE; DROP SCHEMA IF EXISTS rt_fn CASCADE; "
+                                             "DROP OWNED BY ")
                                   + reader);
         qxtest::execOn(QStringLiteral("postgres"), QStringLiteral("DROP ROLE ") + reader);
     }
@@ -501,6 +557,12 @@ private slots:
             return;
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        // what runs after every row, named as it is
+        if (!oneScript)
+            QVERIFY2(messages.first().contains(QStringLiteral("外部キーと検証されていない制約、マテリアライズドビューのデータは、"
+                                                              "すべての行の後に実行する _DATA_AFTER.SQL に出力しました。"))
+                         && messages.first().contains(QStringLiteral("トリガー、ルールのスクリプトは、すべての行の後に実行します。")),
+                     qPrintable(messages.first()));
         // rows that carry OIDs get new ones where the INSERTs run: asked first
         QCOMPARE(questions.size(), qxtest::serverVersion() < 120000 ? 1 : 0);
         if (!questions.isEmpty())
@@ -710,6 +772,102 @@ private slots:
                  qPrintable(messages.at(0)));
 
         qxtest::execOn(db, QStringLiteral("DROP SCHEMA st CASCADE"));
+    }
+
+    // A second output into the folder of a first, same-name files replaced,
+    // after the server deleted a table's rows and dropped a constraint never
+    // validated: whether it ends or stops at a table it cannot read, the
+    // table without rows has no rows' file of the first output and the file
+    // of what follows the rows, with nothing for it, is not left either; the
+    // message names what it removed. Run as the user would run them (the
+    // run order, or the written tables' files), the files give the rows and
+    // constraints the server holds now.
+    void secondOutputLeavesNoStaleFile_data()
+    {
+        QTest::addColumn<int>("insertMode");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("rows in the table's script") << 0 << false;
+        QTest::newRow("rows in a folder of their own") << 1 << false;
+        QTest::newRow("rows in a folder of their own, stopped") << 1 << true;
+        QTest::newRow("rows in one file") << 2 << false;
+        QTest::newRow("rows in one file, stopped") << 2 << true;
+    }
+    void secondOutputLeavesNoStaleFile()
+    {
+        QFETCH(int, insertMode);
+        QFETCH(bool, stopped);
+        qxtest::execOn(db, QStringLiteral(R"(DROP SCHEMA IF EXISTS so CASCADE; CREATE SCHEMA so;
+            CREATE TABLE so.ab (id int, v text);
+            INSERT INTO so.ab VALUES (1, 'lower'), (2, 'lower');
+            CREATE TABLE so.chk (a int);
+            INSERT INTO so.chk VALUES (-1), (2);
+            ALTER TABLE so.chk ADD CONSTRAINT chk_pos CHECK (a > 0) NOT VALID;
+            CREATE TYPE so.mood AS ENUM ('ok', 'bad');
+            CREATE TABLE so.z_broken (id int, m so.mood);
+            INSERT INTO so.z_broken VALUES (1, 'ok'), (2, 'bad');)"));
+        const QString so = QStringLiteral("so");
+        const QStringList tables{"ab", "chk", "z_broken"};
+        QTemporaryDir tmp;
+        QStringList messages = output(false, insertMode, false, tmp.path(), tables, nullptr, so);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        const QString after = tmp.filePath(QStringLiteral("_DATA_AFTER.SQL"));
+        const QString abRows = tmp.filePath(QStringLiteral("so/DATA/ab.SQL"));
+        QVERIFY(QFile::exists(after));
+        if (insertMode == 1)
+            QVERIFY(QFile::exists(abRows));
+
+        qxtest::execOn(db, QStringLiteral("DELETE FROM so.ab; ALTER TABLE so.chk DROP CONSTRAINT chk_pos;"));
+        if (stopped)
+            qxtest::execOn(db, QStringLiteral(
+                "DELETE FROM pg_enum WHERE enumtypid = 'so.mood'::regtype AND enumlabel = 'bad';"));
+        messages = output(false, insertMode, false, tmp.path(), tables, nullptr, so);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(messages.size(), 1);
+        const QString message = messages.first();
+        QVERIFY2(message.contains(stopped ? QStringLiteral("出力できなかったオブジェクト: so.z_broken: ")
+                                          : QStringLiteral("スクリプトが出力されました。")),
+                 qPrintable(message));
+        QVERIFY(!QFile::exists(after));
+        QVERIFY(!QFile::exists(abRows));
+        QStringList removed{QStringLiteral("_DATA_AFTER.SQL")};
+        if (insertMode == 1)
+            removed.prepend(QStringLiteral("so/DATA/ab.SQL"));
+        QVERIFY2(message.contains(QStringLiteral("以前の出力の次のファイルは、この出力に中身がないため削除しました。\n")
+                                  + removed.join(QLatin1Char('\n'))),
+                 qPrintable(message));
+
+        QStringList files;
+        if (stopped) {
+            QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("_RUN_ORDER.TXT"))));
+            // the written tables' files, with whatever holds rows or what
+            // follows them
+            for (const QString &f : {QStringLiteral("ab.SQL"), QStringLiteral("chk.SQL"), QStringLiteral("so/DATA/ab.SQL"),
+                                     QStringLiteral("so/DATA/chk.SQL"), QStringLiteral("_DATA.SQL"),
+                                     QStringLiteral("_DATA_AFTER.SQL")})
+                if (QFile::exists(tmp.filePath(f)))
+                    files << tmp.filePath(f);
+        } else {
+            files = runOrder(tmp.path());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        qxtest::execOn(again, QStringLiteral("DROP SCHEMA IF EXISTS so CASCADE; CREATE SCHEMA so; "
+                                             "CREATE TYPE so.mood AS ENUM ('ok', 'bad');"));
+        const QString failed = runFiles(files, again);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed + QLatin1Char('\n') + readAll(files)));
+        const QString held = QStringLiteral(R"(
+            SELECT coalesce(string_agg(line, E'\n' ORDER BY line), '') FROM (
+              SELECT 'constraint ' || conrelid::regclass::text || ' ' || conname || ' ' || pg_get_constraintdef(oid) AS line
+              FROM pg_constraint WHERE conrelid IN ('so.ab'::regclass, 'so.chk'::regclass)
+              UNION ALL SELECT 'ab ' || id || ' ' || v FROM so.ab
+              UNION ALL SELECT 'chk ' || a FROM so.chk) lines)");
+        QCOMPARE(qxtest::peerValue(db, held), QStringLiteral("chk -1\nchk 2"));
+        QCOMPARE(qxtest::peerValue(again, held), qxtest::peerValue(db, held));
+        qxtest::execOn(db, QStringLiteral("DROP SCHEMA so CASCADE"));
     }
 };
 

@@ -532,9 +532,10 @@ void actScriptExecute(TObjectListPart *part)
         appendedTo = appendedTo || (!replace && QFileInfo::exists(path));
         return openScript(path, replace);
     };
-    // What follows the rows of every table, in the order the objects are
-    // written: into a file of its own, run after the rows' files, or at the
-    // end of the one file.
+    // What the tables and views hand over to follow the rows of every
+    // table, in the order they are written: into a file of its own, run
+    // after the rows' files, or in the one file where its last section
+    // begins.
     std::unique_ptr<ScriptFile> afterFile;
     bool afterBegun = false;
     QStringList afterAtEnd;

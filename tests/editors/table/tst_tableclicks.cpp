@@ -9,6 +9,7 @@
 #include "editors/table/ftable.h"
 #include "shell/controls/qxgrid.h"
 #include "core/options/qxsub_globals.h"
+#include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_option.h"
 #include "core/qxsub.h"
 #include "platform/ui/qxdialogs.h"
@@ -125,10 +126,12 @@ private slots:
     }
 
     // Two middle clicks on the name of column b, each on whatever lies
-    // under the pointer then (as the user's lands): the current cell stays,
-    // no editor opens there, so the selection the middle button pastes goes
-    // nowhere, and the window has nothing to send. A right press on the
-    // name makes it current, for the menu, and opens no editor either.
+    // under the pointer then (as the user's lands): no editor opens there,
+    // so the selection the middle button pastes goes nowhere, and the
+    // current cell stays. A right press on the name makes it current, for
+    // the menu, and opens no editor either; nor do two middle clicks on it
+    // then, from another control of the window (the first press gives the
+    // grid the focus). The window has nothing to send.
     void middlePressesOpenNoCell()
     {
         auto *w = static_cast<TfrmTable *>(
@@ -140,29 +143,37 @@ private slots:
         QClipboard *clipboard = QGuiApplication::clipboard();
         if (clipboard->supportsSelection())
             clipboard->setText(QStringLiteral("pg_class"), QClipboard::Selection);
-        const int row = g->Row(), col = g->Col();
-        QVERIFY(row != 3 || col != name);
         const QRect cell = qxtest::shownCell(g, g->model()->index(3 - g->FixedRows(), name - g->FixedCols()));
         QVERIFY(!cell.isEmpty());
         const QPoint at = cell.center();
         QWidget *vp = g->viewport();
-        for (int i = 0; i < 2; ++i) {
-            QWidget *under = vp->childAt(at);
-            QWidget *target = under ? under : vp;
-            QTest::mouseClick(target, Qt::MiddleButton, {}, target->mapFrom(vp, at));
-            QCOMPARE(g->Row(), row);
-            QCOMPARE(g->Col(), col);
-            QVERIFY2(!vp->childAt(at), "an editor opened on the cell pressed");
-        }
-        QCOMPARE(g->Cells(name, 3), QStringLiteral("b"));
-        QVERIFY(!g->IsChanged());
-        QVERIFY(!w->Modified());
+        const auto middleTwice = [&] {
+            for (int i = 0; i < 2; ++i) {
+                QWidget *under = vp->childAt(at);
+                QWidget *target = under ? under : vp;
+                QTest::mouseClick(target, Qt::MiddleButton, {}, target->mapFrom(vp, at));
+                QVERIFY2(!vp->childAt(at), "an editor opened on the cell pressed");
+            }
+        };
+
+        const int row = g->Row(), col = g->Col();
+        QVERIFY(row != 3 || col != name);
+        middleTwice();
+        QCOMPARE(g->Row(), row);
+        QCOMPARE(g->Col(), col);
 
         QVERIFY(rightClick(g, name, 3));
         QCOMPARE(g->Row(), 3);
         QCOMPARE(g->Col(), int(name));
         QVERIFY(!g->EditorMode());
+
+        QTest::mouseClick(w->txtComment, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtComment));
+        middleTwice();
+        QVERIFY(!g->EditorMode());
+
         QCOMPARE(g->Cells(name, 3), QStringLiteral("b"));
+        QVERIFY(!g->IsChanged());
         QVERIFY(!w->Modified());
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -14,3 +14,6 @@ qx_add_test(tst_focuschain LABEL db gui SOURCES tst_focuschain.cpp LIBS qx_edito
 # The keys between the main window's child windows (the Window menu's list,
 # Ctrl+Tab), and the keys kept in a window whose name box a run disabled.
 qx_add_test(tst_windowkeys LABEL db gui SOURCES tst_windowkeys.cpp LIBS qx_editors qx_admin)
+# Every list whose double click moves or opens something, double clicked
+# with each button.
+qx_add_test(tst_listclicks LABEL db gui SOURCES tst_listclicks.cpp LIBS qx_editors qx_admin qx_data qx_datatools)

@@ -213,7 +213,7 @@ void installLayerHooks()
 {
     qxshell::installLayerHooks();
     qxui::installFocusFrame();
-    qxui::installAltChordFilter();
+    qxui::installInputFilter();
 }
 
 void installLoopGuard()

@@ -3,12 +3,14 @@
 #include "platform/ui/qxdialogs.h"
 #include "platform/pg/pgerror.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTranslator>
@@ -39,7 +41,16 @@ bool takesTypedText(const QWidget *w)
     return false;
 }
 
-class AltChordFilter : public QObject
+// The item view (list, tree, grid, header) whose viewport `o` is: the
+// widget an item view's mouse events are sent to.
+QAbstractItemView *viewOfViewport(QObject *o)
+{
+    auto *w = static_cast<QWidget *>(o);
+    auto *view = qobject_cast<QAbstractItemView *>(w->parentWidget());
+    return view && view->viewport() == w ? view : nullptr;
+}
+
+class InputFilter : public QObject
 {
 public:
     using QObject::QObject;
@@ -47,29 +58,69 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() != QEvent::KeyPress || !o->isWidgetType())
+        if (!o->isWidgetType())
             return false;
-        auto *k = static_cast<QKeyEvent *>(e);
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            altChord(o, static_cast<QKeyEvent *>(e));
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return itemViewClick(o, static_cast<QMouseEvent *>(e));
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void altChord(QObject *o, QKeyEvent *k)
+    {
         // Ctrl+Alt stands for AltGr on some keyboards, which types a
         // character.
         if ((k->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) != Qt::AltModifier || k->text().isEmpty()
             || !takesTypedText(static_cast<QWidget *>(o)))
-            return false;
+            return;
         // The event itself goes on, so the control's own filters, the control
         // and its parents see it once, and whether it was taken stays theirs.
         (k->*KeyEventText::member()).clear();
-        return false;
+    }
+
+    // True when the event is taken here.
+    static bool itemViewClick(QObject *o, QMouseEvent *m)
+    {
+        if (!viewOfViewport(o))
+            return false;
+        // The middle button has no meaning in a list or grid: its press
+        // would make the row or cell under it current (a grid opens its
+        // editor there, and the next middle press pastes the selection into
+        // it), so the view sees none of it. Its drag neither, the press
+        // having never reached the view.
+        if (m->type() == QEvent::MouseMove ? m->buttons() == Qt::MiddleButton : m->button() == Qt::MiddleButton)
+            return true;
+        // A view reports a double click of any button, and every list that
+        // acts on one (moves its entries, opens its object) would act for
+        // the right button too. Only the left button's stays a double click;
+        // another's second press is a plain press of that button, so its
+        // menu and what its press selects stay as they are.
+        if (m->type() != QEvent::MouseButtonDblClick || m->button() == Qt::LeftButton)
+            return false;
+        QMouseEvent press(QEvent::MouseButtonPress, m->position(), m->scenePosition(), m->globalPosition(),
+                          m->button(), m->buttons(), m->modifiers(), m->pointingDevice());
+        QCoreApplication::sendEvent(o, &press);
+        return true;
     }
 };
 
 } // namespace
 
-void installAltChordFilter()
+void installInputFilter()
 {
-    static AltChordFilter *filter = nullptr;
+    static InputFilter *filter = nullptr;
     if (filter || !qApp)
         return;
-    filter = new AltChordFilter(qApp);
+    filter = new InputFilter(qApp);
     qApp->installEventFilter(filter);
 }
 
@@ -124,7 +175,7 @@ QxApplication::QxApplication(int &argc, char **argv)
         installTranslator(qt);
     else
         delete qt;
-    installAltChordFilter();
+    installInputFilter();
 }
 
 bool QxApplication::notify(QObject *receiver, QEvent *event)

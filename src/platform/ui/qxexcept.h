@@ -38,16 +38,24 @@ bool guarded(F &&f)
     }
 }
 
-// Keeps an Alt chord from typing: a key pressed with Alt (and without Ctrl)
-// reaches a control that takes typed text (a line, text or spin box, a
-// drop-down, the SQL editor, a grid's cell editor) with no text, the same
-// key and modifiers otherwise, so menus, buttons' Alt+letters and shortcuts
-// still see it while an Alt+letter that none of them takes types nothing.
-// Installed once for the whole application; QxApplication installs it.
-void installAltChordFilter();
+// Keeps keys and clicks to what they name, for the whole application
+// (QxApplication installs it once):
+// - an Alt chord types nothing: a key pressed with Alt (and without Ctrl)
+//   reaches a control that takes typed text (a line, text or spin box, a
+//   drop-down, the SQL editor, a grid's cell editor) with no text, the same
+//   key and modifiers otherwise, so menus, buttons' Alt+letters and
+//   shortcuts still see it while an Alt+letter that none of them takes types
+//   nothing;
+// - in every list, tree, grid and header (an item view), a double click is
+//   the left button's alone: another button's second press arrives as a
+//   plain press of that button, so no list moves, opens or edits anything
+//   for it; and the middle button does nothing there, so it moves no row or
+//   cell and opens no editor. A text box (a grid's open cell editor too)
+//   keeps its middle-button paste.
+void installInputFilter();
 
 // The program's application object; it also loads Qt's Japanese texts and
-// installs the Alt chord filter.
+// installs the input filter.
 class QxApplication : public QApplication
 {
 public:

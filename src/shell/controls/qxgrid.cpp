@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -1306,7 +1307,8 @@ void TqxStringGrid::currentChanged(const QModelIndex &current, const QModelIndex
     QTableView::currentChanged(current, previous);
     if (EditorMode())
         HideEditor();
-    if (current.isValid() && (FOptions & goAlwaysShowEditor))
+    // The right button makes the cell current for its menu, and edits nothing.
+    if (current.isValid() && (FOptions & goAlwaysShowEditor) && !FOtherButtonPress)
         ShowEditor();
 }
 
@@ -1322,6 +1324,13 @@ void TqxStringGrid::focusInEvent(QFocusEvent *e)
         const QModelIndex first = tabStop(QModelIndex(), e->reason() == Qt::TabFocusReason);
         if (first.isValid() && first != currentIndex())
             setCurrentIndex(first);
+    }
+    // Focus a press gives: the press decides (the left button's opens the
+    // editor, another's none). The focus is given before the press is
+    // delivered, and a middle press never reaches the grid.
+    if ((FOptions & goAlwaysShowEditor) && !EditorMode() && e->reason() == Qt::MouseFocusReason) {
+        FFocusedByPress = true;
+        return;
     }
     if ((FOptions & goAlwaysShowEditor) && !EditorMode())
         ShowEditor();
@@ -1376,6 +1385,7 @@ void TqxStringGrid::focusChanged(QWidget *old, QWidget *now)
 {
     const bool wasIn = owns(old), isIn = owns(now);
     if (wasIn && !isIn) {
+        FFocusedByPress = false;
         // Leaving the grid keeps what was typed.
         if (EditorMode() && (FOptions & goEditing))
             FInplaceEdit->InputComplite();
@@ -1560,16 +1570,24 @@ bool TqxStringGrid::focusNextPrevChild(bool next)
 void TqxStringGrid::mousePressEvent(QMouseEvent *e)
 {
     qxui::KeyQueue typedMeanwhile;   // keys typed while the press waits
-    QTableView::mousePressEvent(e);
-    const QModelIndex at = indexAt(e->position().toPoint());
-    if (!at.isValid() || at != currentIndex() || e->button() != Qt::LeftButton)
+    const bool focusedByPress = std::exchange(FFocusedByPress, false);
+    const bool left = e->button() == Qt::LeftButton;
+    {
+        const QScopedValueRollback<bool> otherButton(FOtherButtonPress, !left);
+        QTableView::mousePressEvent(e);
+    }
+    // The right button opens a menu and changes nothing.
+    if (!left)
         return;
-    // A left press on a cell of a check-box column toggles it; the right
-    // button opens a menu and changes nothing.
-    if (EditStyles(Col()) == geCheckBox) {
+    const QModelIndex at = indexAt(e->position().toPoint());
+    const bool onCurrent = at.isValid() && at == currentIndex();
+    // A left press on a cell of a check-box column toggles it.
+    if (onCurrent && EditStyles(Col()) == geCheckBox) {
         toggleCheck();
         return;
     }
+    if (!onCurrent && !focusedByPress)
+        return;
     // The press that makes a cell current opens its editor at once where
     // the editor is always shown, with the focus, whatever became of the
     // focus meanwhile: the keys typed right after the click are the cell's.

@@ -299,6 +299,8 @@ private:
     int FEditCol = -1;  // the cell the editor was loaded from
     int FEditRow = -1;
     bool FHiding = false;
+    bool FOtherButtonPress = false;  // a press of another button than the left is being handled
+    bool FFocusedByPress = false;    // the grid took the focus from a press not yet seen
 };
 
 // Makes ApplyEditorSetting switch every string grid to geAccess, the mode

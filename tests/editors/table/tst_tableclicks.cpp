@@ -1,7 +1,7 @@
-// The table window's key (主キー) and 必須 boxes under the mouse: a right
-// click leaves them as they were;
-// a left click toggles one. Compiled, the server holds what the left click
-// alone changed.
+// The table window's column grid under the mouse: a right click leaves the
+// key (主キー) and 必須 boxes as they were, a left click toggles one, and
+// compiled, the server holds what the left click alone changed; middle
+// presses on a name open no cell and put nothing into it.
 #include "qxtestpeer.h"
 #include "qxclick.h"
 
@@ -9,10 +9,12 @@
 #include "editors/table/ftable.h"
 #include "shell/controls/qxgrid.h"
 #include "core/options/qxsub_globals.h"
+#include "core/ui/qxstdctl.h"
 #include "core/options/qxsub_option.h"
 #include "core/qxsub.h"
 #include "platform/ui/qxdialogs.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -119,6 +121,60 @@ private slots:
                                            "FROM pg_attribute a WHERE attrelid = 'app.t'::regclass AND attnum > 0")),
                  QStringLiteral("id=true/1 a=true/0 b=true/0"));
         w->SetModified(false);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Two middle clicks on the name of column b, each on whatever lies
+    // under the pointer then (as the user's lands): no editor opens there,
+    // so the selection the middle button pastes goes nowhere, and the
+    // current cell stays. A right press on the name makes it current, for
+    // the menu, and opens no editor either; nor do two middle clicks on it
+    // then, from another control of the window (the first press gives the
+    // grid the focus). The window has nothing to send.
+    void middlePressesOpenNoCell()
+    {
+        auto *w = static_cast<TfrmTable *>(
+            session->OpenObject(ObjectKind::Table, QStringLiteral("app"), QStringLiteral("t"), omDefine, false, 0, 0, QString()));
+        QVERIFY(w);
+        QVERIFY(qxtest::makeActive(w));
+        TqxStringGrid *g = w->grdColumn;
+        enum { name = 1 };
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        if (clipboard->supportsSelection())
+            clipboard->setText(QStringLiteral("pg_class"), QClipboard::Selection);
+        const QRect cell = qxtest::shownCell(g, g->model()->index(3 - g->FixedRows(), name - g->FixedCols()));
+        QVERIFY(!cell.isEmpty());
+        const QPoint at = cell.center();
+        QWidget *vp = g->viewport();
+        const auto middleTwice = [&] {
+            for (int i = 0; i < 2; ++i) {
+                QWidget *under = vp->childAt(at);
+                QWidget *target = under ? under : vp;
+                QTest::mouseClick(target, Qt::MiddleButton, {}, target->mapFrom(vp, at));
+                QVERIFY2(!vp->childAt(at), "an editor opened on the cell pressed");
+            }
+        };
+
+        const int row = g->Row(), col = g->Col();
+        QVERIFY(row != 3 || col != name);
+        middleTwice();
+        QCOMPARE(g->Row(), row);
+        QCOMPARE(g->Col(), col);
+
+        QVERIFY(rightClick(g, name, 3));
+        QCOMPARE(g->Row(), 3);
+        QCOMPARE(g->Col(), int(name));
+        QVERIFY(!g->EditorMode());
+
+        QTest::mouseClick(w->txtComment, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->txtComment));
+        middleTwice();
+        QVERIFY(!g->EditorMode());
+
+        QCOMPARE(g->Cells(name, 3), QStringLiteral("b"));
+        QVERIFY(!g->IsChanged());
+        QVERIFY(!w->Modified());
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,4 +1,5 @@
 #include "qxtest.h"
+#include "qxclick.h"
 
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
@@ -12,16 +13,21 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 using namespace qxui;
 
@@ -204,6 +210,65 @@ private slots:
             QVERIFY(host.seen.contains(qMakePair(key, Qt::KeyboardModifiers(mods))));
         QTest::keyClick(c.widget, Qt::Key(next));
         QCOMPARE(c.value(), last);
+    }
+
+    // In a list, a tree or a grid a double click is the left button's
+    // alone: the right button's second press is a press (the row under it
+    // becomes current, for the button's menu), and the middle button does
+    // nothing there at all. Clicked on the third row (the tree's has a
+    // child row), the second row current before.
+    void itemViewsDoubleClickForTheLeftButtonAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<int>("doubleClicks");
+        QTest::addColumn<int>("current");   // the current row afterwards
+        for (const char *kind : {"list", "tree", "table"}) {
+            QTest::addRow("%s, left", kind) << kind << Qt::LeftButton << 1 << 2;
+            QTest::addRow("%s, right", kind) << kind << Qt::RightButton << 0 << 2;
+            QTest::addRow("%s, middle", kind) << kind << Qt::MiddleButton << 0 << 1;
+        }
+    }
+    void itemViewsDoubleClickForTheLeftButtonAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(int, doubleClicks);
+        QFETCH(int, current);
+        const QStringList rows{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        std::unique_ptr<QAbstractItemView> view;
+        QTreeWidgetItem *parentNode = nullptr;
+        if (kind == QLatin1String("list")) {
+            view = std::make_unique<QListWidget>();
+            static_cast<QListWidget *>(view.get())->addItems(rows);
+        } else if (kind == QLatin1String("tree")) {
+            auto *tree = new QTreeWidget;
+            view.reset(tree);
+            for (const QString &r : rows)
+                tree->addTopLevelItem(new QTreeWidgetItem(QStringList{r}));
+            parentNode = tree->topLevelItem(2);
+            parentNode->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("c1")}));
+        } else {
+            auto *table = new QTableWidget(3, 1);
+            view.reset(table);
+            for (int r = 0; r < 3; ++r)
+                table->setItem(r, 0, new QTableWidgetItem(rows.at(r)));
+        }
+        QSignalSpy doubleClicked(view.get(), &QAbstractItemView::doubleClicked);
+        view->resize(300, 200);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        view->setCurrentIndex(view->model()->index(1, 0));
+        const QRect cell = qxtest::shownCell(view.get(), view->model()->index(2, 0));
+        QVERIFY(!cell.isEmpty());
+        QWidget *vp = view->viewport();
+        QTest::mouseClick(vp, button, {}, cell.center());
+        QTest::mouseDClick(vp, button, {}, cell.center());
+        QTest::mouseRelease(vp, button, {}, cell.center());
+        QCOMPARE(doubleClicked.count(), doubleClicks);
+        QCOMPARE(view->currentIndex().row(), current);
+        if (parentNode)
+            QCOMPARE(parentNode->isExpanded(), doubleClicks > 0);
     }
 
     void responderAnswersAndRecords()

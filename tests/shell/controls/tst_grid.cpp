@@ -428,21 +428,25 @@ private slots:
     }
 
     // Only the left button changes a cell: a click or a double click of the
-    // right or the middle button on a check box leaves it as it was, and a
-    // double click with them on a pick-list cell does not step its entry.
-    // The left button still does both.
+    // right or the middle button on a check box leaves it as it was, a press
+    // of either opens no cell's editor, and a double click with them on a
+    // pick-list cell does not step its entry. The right button makes the
+    // cell current (for its menu), the middle one not even that. The left
+    // button still does all of it.
     void otherButtonsChangeNothing_data()
     {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<bool>("changes");
-        QTest::newRow("right") << Qt::RightButton << false;
-        QTest::newRow("middle") << Qt::MiddleButton << false;
-        QTest::newRow("left") << Qt::LeftButton << true;
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("right") << Qt::RightButton << false << true;
+        QTest::newRow("middle") << Qt::MiddleButton << false << false;
+        QTest::newRow("left") << Qt::LeftButton << true << true;
     }
     void otherButtonsChangeNothing()
     {
         QFETCH(Qt::MouseButton, button);
         QFETCH(bool, changes);
+        QFETCH(bool, moves);
         Columns f;
         f.g.setEditStyles(1, gePickList);
         f.g.setGridMode(geAccess);
@@ -456,17 +460,24 @@ private slots:
         // the boxes of rows 1 (checked) and 2 (not), each clicked once
         // and then double clicked (a press, a release, the second press
         // and its release): four presses in all
+        const int firstRow = f.g.Row();
         for (const int r : {1, 2}) {
             const QString before = f.g.Cells(2, r);
             const QString toggled = before.isEmpty() ? QStringLiteral("1") : QString();
             QTest::mouseClick(f.g.viewport(), button, {}, at(2, r));
-            QCOMPARE(f.g.Row(), r);
+            QCOMPARE(f.g.Row(), moves ? r : firstRow);
             QCOMPARE(f.g.Cells(2, r), changes ? toggled : before);
             QTest::mouseClick(f.g.viewport(), button, {}, at(2, r));
             QTest::mouseDClick(f.g.viewport(), button, {}, at(2, r));
             QTest::mouseRelease(f.g.viewport(), button, {}, at(2, r));
             QCOMPARE(f.g.Cells(2, r), changes ? toggled : before);
         }
+        // the name cell of row 3 pressed: its editor opens for the left
+        // button alone (the grid shows its editor always)
+        QTest::mouseClick(f.g.viewport(), button, {}, at(0, 3));
+        const bool onName = f.g.Col() == 0 && f.g.Row() == 3;
+        QCOMPARE(onName, moves);
+        QCOMPARE(onName && f.g.EditorMode(), changes);
         // the type cell of row 3 ("text"), its editor opened by a left click
         QVERIFY(f.clickCell(1, 3));
         QTRY_VERIFY(f.g.EditorMode() && f.g.InplaceEditor()->hasFocus());

@@ -14,3 +14,6 @@ qx_add_test(tst_focuschain LABEL db gui SOURCES tst_focuschain.cpp LIBS qx_edito
 # The keys between the main window's child windows (the Window menu's list,
 # Ctrl+Tab), and the keys kept in a window whose name box a run disabled.
 qx_add_test(tst_windowkeys LABEL db gui SOURCES tst_windowkeys.cpp LIBS qx_editors qx_admin)
+# The window the user came from comes back with the keys on the control left
+# in it: after a close, a Ctrl+Tab round, a run continued past a failure.
+qx_add_test(tst_windowreturn LABEL db gui SOURCES tst_windowreturn.cpp LIBS qx_editors qx_sqltools qx_admin)

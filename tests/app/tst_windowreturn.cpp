@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -265,6 +266,13 @@ private slots:
     void builderControlsHaveTheKeysAgain()
     {
         QFETCH(QString, control);
+        // the windows side by side, none maximized: the Window menu's
+        // 重ねて表示 by its keys
+        QTest::keyClick(focused(), Qt::Key_W, Qt::AltModifier);
+        QTRY_VERIFY(main->mnuWindow->isVisible());
+        QTest::keyClick(main->mnuWindow, Qt::Key_C);
+        QTRY_VERIFY(!main->mnuWindow->isVisible());
+        QTRY_VERIFY(!qobject_cast<QMdiSubWindow *>(session->parentWidget())->isMaximized());
         QPointer<TfrmSQL> w = new TfrmSQL(session);
         QVERIFY(shown(w));
         const auto close = qScopeGuard([&w] { qxtest::discardWindow(w); });

@@ -186,7 +186,9 @@ private:
         if (!window)
             return;
         QWidget *focus = QApplication::focusWidget();
+        // (the first window made active after the click is the one it made)
         QWidget *chosen = FChosen;
+        FChosen = nullptr;
         if (chosen && chosen != frame && frame->isAncestorOf(chosen)) {
             keep(chosen);
             if (chosen != focus && TFocusReturn::CanTakeFocus(chosen))

@@ -216,7 +216,9 @@ private slots:
 
     // The function window's editor clicked into; Ctrl+Tab to the next
     // window and back the way the row says: what is typed goes into the
-    // editor, at the place left.
+    // editor, at the place left. The windows are maximized, as the session
+    // lists open here: the one left is restored as another becomes active,
+    // and hands its focus on to its next control meanwhile.
     void functionWindowEditorHasTheKeysAgain_data()
     {
         QTest::addColumn<bool>("back");

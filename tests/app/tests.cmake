@@ -17,3 +17,6 @@ qx_add_test(tst_windowkeys LABEL db gui SOURCES tst_windowkeys.cpp LIBS qx_edito
 # Every list whose double click moves or opens something, double clicked
 # with each button.
 qx_add_test(tst_listclicks LABEL db gui SOURCES tst_listclicks.cpp LIBS qx_editors qx_admin qx_data qx_datatools)
+# The window the user came from comes back with the keys on the control left
+# in it: after a close, a Ctrl+Tab round, a run continued past a failure.
+qx_add_test(tst_windowreturn LABEL db gui SOURCES tst_windowreturn.cpp LIBS qx_editors qx_sqltools qx_admin)

@@ -3,7 +3,7 @@
 #include "platform/ui/qxbusy.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMdiArea>
@@ -28,13 +28,15 @@ QMdiSubWindow *frameOf(QWidget *w)
 
 // The control the user works in: an editor open on a cell of a list or a
 // grid is the list's or grid's (the view closes it on a reload, the view
-// stays).
+// stays). Any other control is itself, also where a scroll area holds it
+// (the builder's surface holds the alias boxes and column lists of its
+// tables): the area is no place to type into.
 QWidget *controlOf(QWidget *w)
 {
     for (QWidget *p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget()) {
         if (qobject_cast<QMdiSubWindow *>(p))
             break;
-        if (auto *view = qobject_cast<QAbstractScrollArea *>(p); view && view->viewport()->isAncestorOf(w))
+        if (auto *view = qobject_cast<QAbstractItemView *>(p); view && view->viewport()->isAncestorOf(w))
             return view;
     }
     return w;
@@ -119,7 +121,15 @@ public:
         // the focus passed on by a window that closed
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            note(now);
+            // The focus passed on because the control that had it was
+            // hidden (its window hidden for a moment, as a maximized child
+            // window is when another one becomes active, or closing) is
+            // the platform's move to the next stop in tab order: no choice
+            // of the user's, and no place to come back to.
+            const bool passedOn = old && !old->isVisible()
+                                  && (FInReason == Qt::TabFocusReason || FInReason == Qt::BacktabFocusReason);
+            if (!passedOn)
+                note(now);
             left(old, now);
         });
         for (QMdiArea *area : Main->findChildren<QMdiArea *>())
@@ -129,9 +139,15 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // (sent just before the focus change is told)
         if (e->type() == QEvent::FocusIn && o->isWidgetType()) {
-            FLastFocus = static_cast<QWidget *>(o);
-            FLastReason = static_cast<QFocusEvent *>(e)->reason();
+            FInReason = static_cast<QFocusEvent *>(e)->reason();
+            if (FInReason == Qt::MouseFocusReason || FInReason == Qt::ShortcutFocusReason) {
+                FChosen = static_cast<QWidget *>(o);
+                // it counts for the activation the click or key brings
+                // about, not for a later one
+                QTimer::singleShot(0, this, [this] { FChosen = nullptr; });
+            }
         }
         // sent before the window hands the focus to its kept control, or,
         // with none, to its first control
@@ -159,18 +175,24 @@ private:
     // menu, the window over it closed): the keys go back to the control
     // it was left in. Sent before the frame would hand them to its first
     // control, so it does not. A control the user has clicked into (or
-    // reached by its Alt+letter) to make the window active keeps them; the
-    // focus passed on by a window that closed is no choice of the user's.
+    // reached by its Alt+letter) to make the window active keeps them, also
+    // where the platform has moved them on meanwhile (the window left gets
+    // its own control back as a maximized window is restored, the frame
+    // made maximized passes them to its next control); the focus passed on
+    // by a window that closed is no choice of the user's.
     void comeBack(QMdiSubWindow *frame)
     {
         QWidget *window = frame ? frame->widget() : nullptr;
         if (!window)
             return;
         QWidget *focus = QApplication::focusWidget();
-        const bool inside = focus && focus != frame && frame->isAncestorOf(focus);
-        if (inside && focus == FLastFocus
-            && (FLastReason == Qt::MouseFocusReason || FLastReason == Qt::ShortcutFocusReason)) {
-            keep(focus);
+        // (the first window made active after the click is the one it made)
+        QWidget *chosen = FChosen;
+        FChosen = nullptr;
+        if (chosen && chosen != frame && frame->isAncestorOf(chosen)) {
+            keep(chosen);
+            if (chosen != focus && TFocusReturn::CanTakeFocus(chosen))
+                move(chosen);
             return;
         }
         QWidget *target = TFocusReturn::ReturnControl(window);
@@ -243,8 +265,10 @@ private:
 
     QWidget *FMain;
     bool FMoving = false;
-    QPointer<QWidget> FLastFocus;
-    Qt::FocusReason FLastReason = Qt::OtherFocusReason;
+    // The control the user has just clicked into or reached by its key.
+    QPointer<QWidget> FChosen;
+    // Why the focus came to the control that has it.
+    Qt::FocusReason FInReason = Qt::OtherFocusReason;
 };
 
 } // namespace

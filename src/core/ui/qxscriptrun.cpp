@@ -6,12 +6,14 @@
 #include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -56,6 +58,7 @@ TScriptRunWindow::~TScriptRunWindow()
 void TScriptRunWindow::setMainBusy(QWidget *Main)
 {
     if (FMain && FMain != Main) {
+        FMain->window()->removeEventFilter(this);
         FMain->setEnabled(true);
         FMain->unsetCursor();
         // Disabled, the main window forgot its focus, and would give it to
@@ -69,6 +72,8 @@ void TScriptRunWindow::setMainBusy(QWidget *Main)
         return;
     FMain->setEnabled(false);
     FMain->setCursor(Qt::WaitCursor);
+    // its activation while disabled is handed on to this window (eventFilter)
+    FMain->window()->installEventFilter(this);
     // Tied to the main window: a click on it (disabled) does not bring it
     // above this window. Both native windows exist from here on, so the
     // tie holds when the window is shown.
@@ -77,6 +82,25 @@ void TScriptRunWindow::setMainBusy(QWidget *Main)
     winId();
     if (windowHandle() && main->windowHandle())
         windowHandle()->setTransientParent(main->windowHandle());
+}
+
+bool TScriptRunWindow::eventFilter(QObject *o, QEvent *e)
+{
+    // The main window made active while this window keeps it disabled (a
+    // message shown over it has closed, the user clicked it): none of its
+    // controls takes a key, so the keys come here, to the control the user
+    // left in this window, where Alt+X and Esc close it. Once the event is
+    // over: the activation is the platform's business while it is sent.
+    if (e->type() == QEvent::WindowActivate && FMain && o == FMain->window() && !FMain->isEnabled())
+        QTimer::singleShot(0, this, [this] {
+            // a question of the program's own over the run has the keys
+            if (!FMain || FMain->isEnabled() || FClosed || !isVisible() || QApplication::activeModalWidget()
+                || !FMain->window()->isActiveWindow())
+                return;
+            raise();
+            activateWindow();
+        });
+    return QDialog::eventFilter(o, e);
 }
 
 void TScriptRunWindow::StartRun(QWidget *Main)

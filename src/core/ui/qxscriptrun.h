@@ -15,9 +15,11 @@
 // cursor until the run has ended there; then it is enabled again and a
 // message tells the user that the run was stopped and how far it got. A
 // close between two statements ends the run there and is told the same
-// way: the log has gone with the window. Once the main window is enabled
-// again, the control the user left when the run started has the focus
-// again (TFocusReturn).
+// way: the log has gone with the window. While the main window is disabled
+// it hands its activation on to this window (a message box over it closed,
+// a click on it), so the keys are never left on a window that takes none.
+// Once the main window is enabled again, the control the user left when the
+// run started has the focus again (TFocusReturn).
 
 #include "core/ui/qxfocusreturn.h"
 
@@ -106,6 +108,7 @@ protected:
 
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void setMainBusy(QWidget *Main);

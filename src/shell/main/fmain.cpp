@@ -321,6 +321,9 @@ void TfrmMain::FormCreate()
     mdiMain->setObjectName(QStringLiteral("mdiMain"));
     mdiMain->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiMain->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A child window that closes hands over to the one the user came from,
+    // not to the next one opened (another session's list, say).
+    mdiMain->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiMain);
 
     actFileExit = new QAction(QString::fromUtf8(qxwords::ExitCaption), this);

@@ -521,13 +521,19 @@ void TfrmMain::actWindowCloseExecute()
 
 void TfrmMain::actWindowCascadeExecute()
 {
+    // The area arranges its windows in its activation order, which is the
+    // user's history for the window that closes (FormCreate): the cascade
+    // stays in the order the windows were opened.
+    const QMdiArea::WindowOrder order = mdiMain->activationOrder();
+    mdiMain->setActivationOrder(QMdiArea::CreationOrder);
     mdiMain->cascadeSubWindows();
+    mdiMain->setActivationOrder(order);
 }
 
 void TfrmMain::actWindowTileHExecute()
 {
     // One above the other, full width.
-    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList();
+    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
     if (subs.isEmpty())
         return;
     const QSize area = mdiMain->viewport()->size();
@@ -543,7 +549,7 @@ void TfrmMain::actWindowTileHExecute()
 void TfrmMain::actWindowTileVExecute()
 {
     // Side by side, full height.
-    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList();
+    const QList<QMdiSubWindow *> subs = mdiMain->subWindowList(QMdiArea::CreationOrder);
     if (subs.isEmpty())
         return;
     const QSize area = mdiMain->viewport()->size();

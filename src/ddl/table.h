@@ -53,6 +53,13 @@ struct TableColumn {
     // that one of its name standing already fails the script, never serves
     bool sequenceNew = false;
     QString identitySequence; // quoted schema.name of an identity column's sequence
+    // The identity's sequence as the catalog names it (in the table's
+    // schema) and its access list: the table's CREATE makes the sequence,
+    // so its name and privileges are the table's to write. aclDefault:
+    // relacl NULL; otherwise the items, as `acl` holds a column's.
+    QString identitySequenceName;
+    bool identityAclDefault = true;
+    QStringList identityAcl;
     QStringList acl;          // column privileges, aclitem texts
     QString identityOptions;  // sequence options of an identity column that differ from the defaults
     bool local = true;        // declared by the table itself (not only inherited)
@@ -260,6 +267,14 @@ QString indexCopyDefinition(
 
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
+
+// The privileges on the sequences of the table's identity columns, which
+// its CREATE makes and which have no script of their own: for each one
+// whose access list was set, REVOKE ALL from the owner and the GRANT
+// statements of its items (given in their grantors' names, as the
+// table's). `schemaPrefix` as the table's statements name the schema
+// (quoted, with its "."; empty: none).
+QStringList identitySequenceGrantSQL(const TableDef &def, const QString &schemaPrefix, sqltext::NameCase nameCase);
 
 // A table with its rows is written in three steps: createSQL with
 // options.afterRows false (what the rows cannot break: the table, its columns

@@ -150,6 +150,10 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 if (def.found || held) {
                     for (const ddl::TableColumn &c : def.columns)
                         columnGrants(c.name, c.acl);
+                    // the table's CREATE makes its identities' sequences:
+                    // their privileges are the table's to write
+                    out << ddl::identitySequenceGrantSQL(
+                        def, TqxForm::SchemaPrefix(Schema, sessionSchema, smText), qxNameCase());
                 } else {
                     for (const ddl::ViewColumn &c : ddl::loadViewDef(session->dbsMain, Schema, ObjectName).columns)
                         columnGrants(c.name, c.acl);

@@ -1812,7 +1812,7 @@ private slots:
         const QString acls = QStringLiteral("SELECT string_agg(relname || ':' || coalesce(relacl::text, '-'), ' ' ORDER BY relname) "
                                             "FROM pg_class WHERE relnamespace = 'gt'::regnamespace AND relkind = 'S'");
         const QString before = qxtest::peerValue(db, acls);
-        qxtest::execOn(db, QStringLiteral("REVOKE ALL ON ALL SEQUENCES IN SCHEMA gt FROM %1").arg(role));
+        qxtest::execOn(db, QStringLiteral("REVOKE ALL ON SEQUENCE gt.idn_id_seq, gt.\"K seq\" FROM %1").arg(role));
         QVERIFY(qxtest::peerValue(db, acls) != before);
         s->ExecuteSQL(lines, false);
         QCOMPARE(qxtest::peerValue(db, acls), before);

@@ -1544,27 +1544,38 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
         }
         for (const TableColumn &c : def.columns)
             s << grantStatementsFor(c.acl, object, def.owner, nameCase, qi(c.name, nameCase), def.lostGrantors);
-        s << identitySequenceGrantSQL(def, prefix, nameCase);
+        // the sequences of its identities, which it makes
+        for (const TableColumn &c : def.columns) {
+            if (!identitySequenceAcl(def, c).found)
+                continue;
+            const QString sequence = QStringLiteral("SEQUENCE ") + prefix + qi(c.identitySequenceName, nameCase);
+            // (made anew, it holds every privilege of its owner's, whatever the list says)
+            if (!def.owner.isEmpty())
+                addStatement(
+                    s, QStringLiteral("REVOKE ALL ON ") + sequence + QStringLiteral(" FROM ") + qi(def.owner, nameCase));
+            s << grantStatementsFor(c.identityAcl, sequence, def.owner, nameCase, QString(), def.lostGrantors);
+        }
     }
     return s;
 }
 
-QStringList identitySequenceGrantSQL(const TableDef &def, const QString &schemaPrefix, sqltext::NameCase nameCase)
+ObjectAcl identitySequenceAcl(const TableDef &def, const TableColumn &c)
 {
-    QStringList s;
+    ObjectAcl acl;
     // a partition's or a typed table's CREATE makes no identity of its own
-    if (!def.ofType.isEmpty() || (!def.partitionOf.isEmpty() && !def.partitionColumnOrder))
-        return s;
-    for (const TableColumn &c : def.columns) {
-        if (c.identity.isNull() || c.identitySequenceName.isEmpty() || c.identityAclDefault)
-            continue;
-        const QString object = QStringLiteral("SEQUENCE ") + schemaPrefix + qi(c.identitySequenceName, nameCase);
-        // the new sequence gives its owner everything, whatever the list holds
-        if (!def.owner.isEmpty())
-            addStatement(s, QStringLiteral("REVOKE ALL ON ") + object + QStringLiteral(" FROM ") + qi(def.owner, nameCase));
-        s << grantStatementsFor(c.identityAcl, object, def.owner, nameCase, QString(), def.lostGrantors);
+    const bool made = def.ofType.isEmpty() && (def.partitionOf.isEmpty() || def.partitionColumnOrder);
+    if (!made || c.identity.isNull() || c.identitySequenceName.isEmpty() || c.identityAclDefault)
+        return acl;
+    acl.found = true;
+    acl.owner = def.owner;
+    acl.currentUser = def.owner;
+    acl.isDefault = false;
+    for (const QString &item : c.identityAcl) {
+        const QStringList p = item.split(QLatin1Char('|'));
+        if (p.size() >= 4)
+            acl.entries.push_back({p.at(0), p.at(1), p.at(2), !p.at(3).isEmpty()});
     }
-    return s;
+    return acl;
 }
 
 QStringList afterRowsSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &o)

@@ -268,13 +268,13 @@ QString indexCopyDefinition(
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
 
-// The privileges on the sequences of the table's identity columns, which
-// its CREATE makes and which have no script of their own: for each one
-// whose access list was set, REVOKE ALL from the owner and the GRANT
-// statements of its items (given in their grantors' names, as the
-// table's). `schemaPrefix` as the table's statements name the schema
-// (quoted, with its "."; empty: none).
-QStringList identitySequenceGrantSQL(const TableDef &def, const QString &schemaPrefix, sqltext::NameCase nameCase);
+// The access list of the sequence of `def`'s identity column `c`, which
+// the table's CREATE makes and which has no script of its own, so its
+// privileges are written with the table's. The sequence is its table's
+// owner's (it is never handed over on its own). found is false where there
+// is nothing to write: a list at the server's defaults, or no identity the
+// table's script makes (a partition's, a typed table's).
+ObjectAcl identitySequenceAcl(const TableDef &def, const TableColumn &c);
 
 // A table with its rows is written in three steps: createSQL with
 // options.afterRows false (what the rows cannot break: the table, its columns

@@ -53,6 +53,13 @@ struct TableColumn {
     // that one of its name standing already fails the script, never serves
     bool sequenceNew = false;
     QString identitySequence; // quoted schema.name of an identity column's sequence
+    // The identity's sequence as the catalog names it (in the table's
+    // schema) and its access list: the table's CREATE makes the sequence,
+    // so its name and privileges are the table's to write. aclDefault:
+    // relacl NULL; otherwise the items, as `acl` holds a column's.
+    QString identitySequenceName;
+    bool identityAclDefault = true;
+    QStringList identityAcl;
     QStringList acl;          // column privileges, aclitem texts
     QString identityOptions;  // sequence options of an identity column that differ from the defaults
     bool local = true;        // declared by the table itself (not only inherited)
@@ -260,6 +267,14 @@ QString indexCopyDefinition(
 
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
+
+// The access list of the sequence of `def`'s identity column `c`, which
+// the table's CREATE makes and which has no script of its own, so its
+// privileges are written with the table's. The sequence is its table's
+// owner's (it is never handed over on its own). found is false where there
+// is nothing to write: a list at the server's defaults, or no identity the
+// table's script makes (a partition's, a typed table's).
+ObjectAcl identitySequenceAcl(const TableDef &def, const TableColumn &c);
 
 // A table with its rows is written in three steps: createSQL with
 // options.afterRows false (what the rows cannot break: the table, its columns

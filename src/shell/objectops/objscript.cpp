@@ -150,6 +150,18 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 if (def.found || held) {
                     for (const ddl::TableColumn &c : def.columns)
                         columnGrants(c.name, c.acl);
+                    // the table's CREATE makes its identities' sequences:
+                    // their privileges are the table's to write, the
+                    // sequences named as the table is
+                    const QString prefix = TqxForm::SchemaPrefix(Schema, sessionSchema, smText);
+                    for (const ddl::TableColumn &c : def.columns) {
+                        const ddl::ObjectAcl sequence = ddl::identitySequenceAcl(def, c);
+                        if (sequence.found)
+                            out << ddl::aclScript(ObjectKind::Sequence,
+                                                  QStringLiteral("SEQUENCE ") + prefix
+                                                      + sqltext::quoteCatalogIdent(c.identitySequenceName, qxNameCase()),
+                                                  sequence, qxNameCase());
+                    }
                 } else {
                     for (const ddl::ViewColumn &c : ddl::loadViewDef(session->dbsMain, Schema, ObjectName).columns)
                         columnGrants(c.name, c.acl);

@@ -14,3 +14,7 @@ qx_add_test(tst_focuschain LABEL db gui SOURCES tst_focuschain.cpp LIBS qx_edito
 # The keys between the main window's child windows (the Window menu's list,
 # Ctrl+Tab), and the keys kept in a window whose name box a run disabled.
 qx_add_test(tst_windowkeys LABEL db gui SOURCES tst_windowkeys.cpp LIBS qx_editors qx_admin)
+# The keys a menu shows, pressed where the user is: Ctrl+V in the object
+# tree, the Edit menu opened by the keyboard over the SQL editor, Down and
+# Enter on a list of one row, F5 on the tree.
+qx_add_test(tst_menukeys LABEL db gui SOURCES tst_menukeys.cpp LIBS qx_editors qx_sqltools)

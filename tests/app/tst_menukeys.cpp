@@ -262,6 +262,29 @@ private slots:
         QCOMPARE(main->mdiMain->activeSubWindow(), frame);
     }
 
+    // A key given to the Edit menu's 削除 (as the options dialog hands it
+    // to the session windows' 削除 too), pressed in the list: the list's
+    // drop asks for the selected row; answered No, nothing is dropped.
+    void aKeyGivenToDeleteAsksInTheList()
+    {
+        QAction *edit = main->findChild<QAction *>(QStringLiteral("actEditDelete"));
+        QVERIFY(edit);
+        const auto reset = qScopeGuard([&] {
+            edit->setShortcut(QKeySequence());
+            main->SetShortCut();
+        });
+        edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+        main->SetShortCut();
+        QVERIFY(clickNode({QStringLiteral("one")}, QStringLiteral("only")));
+        QVERIFY(clickRow(QStringLiteral("only")));
+        qxtest::DialogKeys keys({qxtest::DialogKeys::key(Qt::Key_Escape)});
+        QTest::keyClick(focused(), Qt::Key_D, Qt::ControlModifier);
+        QTRY_COMPARE(keys.texts.size(), 1);
+        QVERIFY2(keys.texts.first().contains(QStringLiteral("削除")), qPrintable(keys.texts.first()));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(value("SELECT count(*) FROM pg_tables WHERE schemaname = 'one'"), QStringLiteral("1"));
+    }
+
     // A table dropped in the list by its key (Delete, answered Yes by
     // keys): its index and constraint rows, gone with it on the server,
     // leave the list too, which shows what the schema still holds.

@@ -141,16 +141,22 @@ void TObjectListPart::buildListPane()
     struct Keys : QObject {
         TObjectListPart *p;
         Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part) {}
-        // The window's own copy and paste of objects, when their keys are
-        // pressed in the list or the tree (the paste's target is the tree's
-        // schema): they come before the main window's copy and paste of
-        // text, which have the same keys and nothing to act on there.
+        // The window's own commands that share their keys with the main
+        // window's Edit commands, when those keys are pressed where they
+        // apply: copy and paste of objects in the list and in the tree (the
+        // paste's target is the tree's schema), drop and rename of the
+        // list's rows in the list (keys the user gave 削除 and 名前の変更).
+        // They come before the Edit commands, which have nothing to act on
+        // there.
         QAction *objectCommand(QObject *o, QKeyEvent *k) const
         {
             if (o == p->lstObject && p->lstObject->IsEditing())
                 return nullptr;
             const QKeySequence pressed(k->keyCombination());
-            for (QAction *a : {p->actCopy, p->actPaste})
+            QList<QAction *> commands{p->actCopy, p->actPaste};
+            if (o == p->lstObject)
+                commands << p->actDelete << p->actRename;
+            for (QAction *a : std::as_const(commands))
                 if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
                     return a;
             return nullptr;

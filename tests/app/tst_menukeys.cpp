@@ -4,7 +4,10 @@
 // the Edit menu opened by the keyboard (Alt, then the arrows) is for the SQL
 // editor the user left, its items enabled and working there; Down on a list
 // of one row selects it, and Enter then opens it; F5 reads the tree again as
-// well as the list.
+// well as the list; a key the user gave the Edit menu's 削除 drops in the
+// list. And what a refresh is for: a drop leaves no rows of what went with
+// the table, and a row whose object is gone opens no window and leaves the
+// others as they were.
 #include "qxtestpeer.h"
 #include "qxclick.h"
 

@@ -20,3 +20,7 @@ qx_add_test(tst_listclicks LABEL db gui SOURCES tst_listclicks.cpp LIBS qx_edito
 # The window the user came from comes back with the keys on the control left
 # in it: after a close, a Ctrl+Tab round, a run continued past a failure.
 qx_add_test(tst_windowreturn LABEL db gui SOURCES tst_windowreturn.cpp LIBS qx_editors qx_sqltools qx_admin)
+# The keys a menu shows, pressed where the user is: Ctrl+V in the object
+# tree, the Edit menu opened by the keyboard over the SQL editor, Down and
+# Enter on a list of one row, F5 on the tree.
+qx_add_test(tst_menukeys LABEL db gui SOURCES tst_menukeys.cpp LIBS qx_editors qx_sqltools)

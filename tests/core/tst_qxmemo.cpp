@@ -443,6 +443,43 @@ private slots:
         QCOMPARE(m.text(), after);
     }
 
+    // The component's own case keys, Ctrl+U (lower case) and Ctrl+Shift+U
+    // (upper case), change only the code of the selection: a literal, a
+    // quoted name (its case is the name) and a comment stay byte for byte,
+    // in a selection of lines as in a box over them.
+    void caseKeysChangeOnlyCode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("box");     // a box over the two lines, else the whole text selected
+        QTest::addColumn<bool>("upper");   // Ctrl+Shift+U, else Ctrl+U
+        QTest::addColumn<QString>("after");
+        QTest::newRow("Ctrl+Shift+U") << "select 'Abc', \"MixedName\" -- Note" << false << true
+                                      << "SELECT 'Abc', \"MixedName\" -- Note";
+        QTest::newRow("Ctrl+U") << "SELECT 'Abc', \"MixedName\" -- Note" << false << false
+                                << "select 'Abc', \"MixedName\" -- Note";
+        QTest::newRow("Ctrl+Shift+U over a box") << "select 'Ab'\r\nfrom \"Tb\" y" << true << true
+                                                 << "SELECT 'Ab'\r\nFROM \"Tb\" Y";
+    }
+    void caseKeysChangeOnlyCode()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, box);
+        QFETCH(bool, upper);
+        QFETCH(QString, after);
+        TqxMemo m;
+        m.setText(text);
+        if (box) {
+            // both lines are 11 characters long: the box covers them whole
+            m.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONANCHOR, 0L);
+            m.SendScintilla(QsciScintillaBase::SCI_SETRECTANGULARSELECTIONCARET,
+                            m.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1L) + 11);
+        } else {
+            m.selectAll(true);
+        }
+        QTest::keyClick(&m, Qt::Key_U, upper ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        QCOMPARE(m.text(), after);
+    }
+
     void popupSizeIsKeptPerEditor()
     {
         QWidget host;

@@ -5,6 +5,7 @@
 #include "core/editor/qxsub_assist.h"
 #include "core/options/qxsub_globals.h"
 #include "sqltext/sqlbody.h"
+#include "sqltext/sqlrename.h"
 
 #include <Qsci/qscilexersql.h>
 
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QPalette>
 #include <QScrollBar>
@@ -19,6 +21,10 @@
 #include <QSet>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <vector>
+
+#include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
 namespace {
@@ -173,6 +179,15 @@ TqxMemo::TqxMemo(QWidget *parent) : QsciScintilla(parent)
     setLexer(lexer);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseCodeAssist(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseCodeAssist(); });
+    // The component's own case keys would convert the whole selection,
+    // literals and comments too: they run the program's case commands
+    // instead (keyPressEvent).
+    QsciCommandSet *commands = standardCommands();
+    for (QsciCommand::Command c : {QsciCommand::SelectionLowerCase, QsciCommand::SelectionUpperCase})
+        if (QsciCommand *command = commands->find(c)) {
+            command->setKey(0);
+            command->setAlternateKey(0);
+        }
 }
 
 TqxMemo::~TqxMemo()
@@ -414,6 +429,64 @@ void TqxMemo::Jump(int Line)
     }
     SetSelIndex(qBound(0, target, qMax(0, lines() - 1)), 0);
     ensureCursorVisible();
+}
+
+// ---- case conversion ----------------------------------------------------------
+
+bool TqxMemo::ConvertSelCase(bool upper)
+{
+    // (the selection as it is now: the control's flag for it is updated
+    // only when it tells of a change)
+    if (isReadOnly() || sci(SCI_GETSELECTIONEMPTY))
+        return false;
+    const auto convert = [upper](const QString &s) { return upper ? QLocale().toUpper(s) : QLocale().toLower(s); };
+    // Each range is placed in the whole text, which tells whether it begins
+    // inside a literal, a comment or a quoted name.
+    const QString all = text();
+    const QByteArray bytes = all.toUtf8();
+    const auto charAt = [&bytes](long pos) { return int(QString::fromUtf8(bytes.left(qsizetype(pos))).size()); };
+    const bool box = sci(SCI_SELECTIONISRECTANGLE);
+    // A box is given back by its corners' lines and columns: a mapping that
+    // changes a character's length moves the positions after it.
+    const long anchor = box ? sci(SCI_GETRECTANGULARSELECTIONANCHOR) : 0;
+    const long caret = box ? sci(SCI_GETRECTANGULARSELECTIONCARET) : 0;
+    const long anchorLine = sci(SCI_LINEFROMPOSITION, anchor), anchorColumn = sci(SCI_GETCOLUMN, anchor);
+    const long caretLine = sci(SCI_LINEFROMPOSITION, caret), caretColumn = sci(SCI_GETCOLUMN, caret);
+    struct Range {
+        long start, end;
+    };
+    std::vector<Range> ranges;
+    const int count = int(sci(SCI_GETSELECTIONS));
+    for (int i = 0; i < count; ++i) {
+        const long a = sci(SCI_GETSELECTIONNSTART, i), b = sci(SCI_GETSELECTIONNEND, i);
+        if (b > a)
+            ranges.push_back({a, b});
+    }
+    if (ranges.empty())
+        return false;
+    // The last first, so the positions of those before stay as they were.
+    std::sort(ranges.begin(), ranges.end(), [](const Range &x, const Range &y) { return x.start > y.start; });
+    long selStart = 0, selEnd = 0;
+    sci(SCI_BEGINUNDOACTION);
+    for (const Range &r : ranges) {
+        const QByteArray piece = sqltext::convertCodeCase(all, charAt(r.start), charAt(r.end), convert).toUtf8();
+        if (piece != bytes.mid(qsizetype(r.start), qsizetype(r.end - r.start))) {
+            sci(SCI_SETTARGETSTART, r.start);
+            sci(SCI_SETTARGETEND, r.end);
+            SendScintilla(SCI_REPLACETARGET, (unsigned long)piece.size(), piece.constData());
+        }
+        selStart = r.start;
+        selEnd = r.start + long(piece.size());
+    }
+    sci(SCI_ENDUNDOACTION);
+    if (box) {
+        sci(SCI_SETRECTANGULARSELECTIONANCHOR, sci(SCI_FINDCOLUMN, anchorLine, anchorColumn));
+        sci(SCI_SETRECTANGULARSELECTIONCARET, sci(SCI_FINDCOLUMN, caretLine, caretColumn));
+    } else {
+        // the converted text stays selected, for the next command on it
+        sci(SCI_SETSEL, selStart, selEnd);
+    }
+    return true;
 }
 
 // ---- undo ---------------------------------------------------------------------
@@ -679,6 +752,15 @@ void TqxMemo::keyPressEvent(QKeyEvent *e)
     bool enabled = false;
     if (claimingShortcut(e, &enabled)) {
         e->accept();
+        return;
+    }
+    // Ctrl+U and Ctrl+Shift+U, the component's case keys, convert as the
+    // case commands do.
+    if (e->key() == Qt::Key_U
+        && ((e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier
+            || (e->modifiers() & ~Qt::KeypadModifier) == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        e->accept();
+        ConvertSelCase(e->modifiers() & Qt::ShiftModifier);
         return;
     }
     if (e->key() == Qt::Key_F6

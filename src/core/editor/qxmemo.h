@@ -104,6 +104,13 @@ public:
     // view, as a run writes its log line by line.
     void AppendLine(const QString &Line);
     void SetSelIndex(int StartRow, int SelIndex);
+    // The case commands (the Edit menu's, and Ctrl+U / Ctrl+Shift+U here):
+    // the selected code to upper or lower case, each range of a box
+    // selection alike. Literals, comments and quoted names are the user's
+    // text (a quoted name's case is the name) and stay byte for byte, also
+    // where a range begins inside one. The converted text stays selected.
+    // False when nothing could change (no selection, read-only).
+    bool ConvertSelCase(bool upper);
 
     virtual void BeginRec();
     virtual void EndRec();

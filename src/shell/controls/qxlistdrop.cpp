@@ -3,6 +3,7 @@
 #include "platform/base/qxerror.h"
 #include "platform/pg/pgerror.h"
 #include "platform/ui/qxbusy.h"
+#include "platform/ui/qxexcept.h"
 #include "shell/controls/qxcomctrls.h"
 
 #include <QHash>
@@ -22,6 +23,8 @@ TRunRecord DropListRows(TqxListView *list, const TListDrop &drop)
             for (TqxListItem *i : list->SelectedItems())
                 if (!failed.contains(i) && i != cancelled)
                     record.NotRun << drop.name(i);
+        if (drop.dropped && !record.Done.isEmpty())
+            qxui::guarded(drop.dropped);
         record.tellStatus();
     };
     const bool several = list->SelCount() > 1;

@@ -24,6 +24,10 @@ struct TListDrop {
     // A failing row is passed over and the others still go, while other
     // rows are still selected; otherwise the failure ends the drop.
     bool ignoreErrors = false;
+    // Called once the drop has ended (also by a failure or a stop), before
+    // it is told, when any row was dropped: what the drop took with it can
+    // be read again. The rows not dropped are still selected then.
+    std::function<void()> dropped;
 };
 
 // Drops the selected rows of `list` in list order, removing each row

@@ -414,6 +414,11 @@ void TMainEdit::focusChanged(QWidget *, QWidget *now)
     // dialogs (windows of their own) leave the active control as it is.
     if (!now || now->window() != FMain)
         return;
+    // The menu bar takes the focus while it is worked by the keyboard (Alt,
+    // then the arrows): the commands are still for the control the user
+    // left, which has the focus back once the menu closes.
+    if (qobject_cast<QMenuBar *>(now))
+        return;
     FActive = now;
     // Follow the editor's selection and text while it is the active control.
     TqxMemo *editor = activeEditor();
@@ -771,30 +776,18 @@ void TMainEdit::actEditFormatExecute()
 void TMainEdit::actEditCaseExecute(bool upper)
 {
     auto t = target();
-    if (!t || (t->Editor() && t->ReadOnly()))
+    if (!t)
         return;
+    // SQL text changes only in its code (the editor's own rule); the text
+    // of other controls is converted as it is.
+    if (TqxMemo *memo = t->Editor()) {
+        memo->ConvertSelCase(upper);
+        return;
+    }
     const QString sel = t->SelText();
     if (sel.isEmpty())
         return;
-    const auto convert = [upper](const QString &s) { return upper ? QLocale().toUpper(s) : QLocale().toLower(s); };
-    TqxMemo *memo = t->Editor();
-    if (!memo || memo->SendScintilla(QsciScintillaBase::SCI_SELECTIONISRECTANGLE)) {
-        t->ReplaceSel(convert(sel));
-        return;
-    }
-    // In SQL text only the code changes: literals, comments and quoted
-    // names are the user's text (a quoted name's case is the name), byte
-    // for byte. The selection is placed in the whole text, which tells
-    // whether it begins inside one.
-    const QString all = memo->text();
-    const QByteArray bytes = all.toUtf8();
-    const long start = memo->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
-    const int from = int(QString::fromUtf8(bytes.left(qsizetype(start))).size());
-    const QString converted = sqltext::convertCodeCase(all, from, from + int(sel.size()), convert);
-    if (!t->ReplaceSel(converted))
-        return;
-    // the converted text stays selected, for the next command on it
-    memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, start + long(converted.toUtf8().size()));
+    t->ReplaceSel(upper ? QLocale().toUpper(sel) : QLocale().toLower(sel));
 }
 
 void TMainEdit::actEditIndentExecute(bool unindent)

@@ -6,11 +6,11 @@
 // Help entries that open windows of other libraries (qxmainentry.h).
 //
 // The commands act on the active control: the control that last had the
-// keyboard focus inside the main window (the find and replace dialogs take
-// the focus without changing it). What each command may do there is asked
-// of the control's edit target (qxedittarget.h); the actions' enabled states
-// follow the active control, its selection, the clipboard and the keyboard
-// macro.
+// keyboard focus inside the main window (the find and replace dialogs, and
+// the menu bar worked by the keyboard, take the focus without changing it).
+// What each command may do there is asked of the control's edit target
+// (qxedittarget.h); the actions' enabled states follow the active control,
+// its selection, the clipboard and the keyboard macro.
 
 #include <QObject>
 #include <QPointer>

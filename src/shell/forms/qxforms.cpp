@@ -27,6 +27,42 @@ namespace {
 
 constexpr int kTaskCaptionMax = 12;
 
+// A child window's frame goes with its window. A window destroyed while its
+// frame stays (its construction failed once it stood in the frame, as when
+// its object is found gone; a window that closed itself rather than its
+// frame) would leave an empty frame behind, which keeps the maximized
+// state from the other windows.
+class TFrameWithWindow : public QObject
+{
+public:
+    TFrameWithWindow(QMdiSubWindow *frame, const QWidget *window) : QObject(frame), FWindow(window)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // (the window is compared, never used: it is being destroyed)
+        if (event->type() == QEvent::ChildRemoved && static_cast<QChildEvent *>(event)->child() == FWindow) {
+            auto *frame = static_cast<QMdiSubWindow *>(watched);
+            // closed once the destruction is over; a frame the user closed
+            // is hidden already
+            QMetaObject::invokeMethod(
+                frame,
+                [frame] {
+                    if (frame->isVisible() && !frame->widget())
+                        frame->close();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    const QWidget *FWindow;
+};
+
 // The session whose object list window is `owner`, or none.
 TfrmObject *sessionWindowOf(QWidget *owner)
 {
@@ -124,7 +160,7 @@ void TqxForm::FormCreated()
         // size are those of its frame, so they are restored once the frame
         // exists.
         CreateTaskButton();
-        SessionHost()->ChildArea()->addSubWindow(this);
+        new TFrameWithWindow(SessionHost()->ChildArea()->addSubWindow(this), this);
         LoadWindowSize();
         show();
         // What the user types next, and the window's Alt+letters, go to the

@@ -159,8 +159,10 @@ void TfrmMain::mnuReloadClick()
 {
     QMdiSubWindow *sub = mdiMain->activeSubWindow();
     QWidget *w = sub ? sub->widget() : nullptr;
+    // A session window reads its tree again too: schemas made or dropped
+    // since (by any session) come and go there, not only in the list.
     if (auto *session = qobject_cast<TfrmObject *>(w))
-        session->ShowObject(false);
+        session->ReloadObjectList();
     else if (auto *form = qobject_cast<TqxForm *>(w))
         form->Reload(form);
 }

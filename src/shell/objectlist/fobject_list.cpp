@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -135,47 +136,56 @@ void TObjectListPart::buildListPane()
     QObject::connect(lstObject, &QWidget::customContextMenuRequested, lstObject,
                      [this](const QPoint &pos) { lstObjectContextPopup(pos); });
 
-    // Keys of the list and the focus of the list and the find box.
+    // Keys of the list and the tree, and the focus of the list, the tree and
+    // the find box.
     struct Keys : QObject {
         TObjectListPart *p;
         Keys(TObjectListPart *part, QObject *parent) : QObject(parent), p(part) {}
-        // The list's own copy and paste of objects, when their keys are
-        // pressed in the list: they come before the main window's copy and
-        // paste of text, which have the same keys.
-        QAction *objectCommand(QKeyEvent *k) const
+        // The window's own commands that share their keys with the main
+        // window's Edit commands, when those keys are pressed where they
+        // apply: copy and paste of objects in the list and in the tree (the
+        // paste's target is the tree's schema), drop and rename of the
+        // list's rows in the list (keys the user gave 削除 and 名前の変更).
+        // They come before the Edit commands, which have nothing to act on
+        // there.
+        QAction *objectCommand(QObject *o, QKeyEvent *k) const
         {
-            if (p->lstObject->IsEditing())
+            if (o == p->lstObject && p->lstObject->IsEditing())
                 return nullptr;
             const QKeySequence pressed(k->keyCombination());
-            for (QAction *a : {p->actCopy, p->actPaste})
+            QList<QAction *> commands{p->actCopy, p->actPaste};
+            if (o == p->lstObject)
+                commands << p->actDelete << p->actRename;
+            for (QAction *a : std::as_const(commands))
                 if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
                     return a;
             return nullptr;
         }
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (o == p->lstObject && e->type() == QEvent::ShortcutOverride) {
-                if (objectCommand(static_cast<QKeyEvent *>(e))) {
+            const bool view = o == p->lstObject || o == p->lstTree;
+            if (view && e->type() == QEvent::ShortcutOverride) {
+                if (objectCommand(o, static_cast<QKeyEvent *>(e))) {
                     e->accept();
                     return true;
                 }
             }
-            if (o == p->lstObject && e->type() == QEvent::KeyPress) {
+            if (view && e->type() == QEvent::KeyPress) {
                 auto *k = static_cast<QKeyEvent *>(e);
-                if (QAction *a = objectCommand(k)) {
+                if (QAction *a = objectCommand(o, k)) {
                     p->mnuObjectClick();
                     if (a->isEnabled())
                         a->trigger();
                     return true;
                 }
-                if (p->lstObject->IsEditing())
+                if (o != p->lstObject || p->lstObject->IsEditing())
                     return false;
                 if (k->key() == Qt::Key_F2 || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter
                     || k->key() == Qt::Key_Delete) {
                     qxui::guarded([&] { p->lstObjectKeyDown(k->key()); });
                     return true;
                 }
-            } else if (o == p->lstObject && e->type() == QEvent::FocusIn) {
+            } else if (view && e->type() == QEvent::FocusIn) {
                 p->lstObjectEnter();
             } else if (o == p->cmbFind && e->type() == QEvent::FocusIn) {
                 p->cmbFindEnter();
@@ -186,6 +196,7 @@ void TObjectListPart::buildListPane()
     auto *keys = new Keys(this, lstObject);
     keys->setObjectName(QStringLiteral("listKeys"));
     lstObject->installEventFilter(keys);
+    lstTree->installEventFilter(keys);
     cmbFind->installEventFilter(keys);
     // what is typed into the find box is lower-cased while names are kept
     // in lower case (the option UseLowerName off)
@@ -338,6 +349,28 @@ void TObjectListPart::loadTypeTable(const pg::Query &q)
         if (rowIs(q, r, ddl::ObjectListArgumentTypeRow))
             FTypeTable.add(q.rows().text(r, 3), q.rows().text(r, 1), q.rows().text(r, 2),
                            q.rows().text(r, 5) == QLatin1String("t"));
+}
+
+void TObjectListPart::RereadList()
+{
+    // a row as the catalog knows it: kind, schema, name, its table (a
+    // trigger's, a rule's, a constraint's) and a function's oid
+    const auto key = [](const TqxListItem *i) {
+        return QStringList{QString::number(i->ImageIndex()), i->SubItem(0), i->Caption(), i->SubItem(11),
+                           i->ImageIndex() == ObjectKind::Function ? i->SubItem(8) : QString()}
+            .join(QChar(0));
+    };
+    QSet<QString> selected;
+    for (const TqxListItem *i : lstObject->SelectedItems())
+        selected.insert(key(i));
+    ShowObject(false);
+    if (selected.isEmpty())
+        return;
+    QList<TqxListItem *> again;
+    for (int r = 0; r < lstObject->ItemCount(); ++r)
+        if (selected.contains(key(lstObject->Item(r))))
+            again << lstObject->Item(r);
+    lstObject->SelectItems(again);
 }
 
 void TObjectListPart::ShowObject(bool IsGrep)

@@ -93,6 +93,11 @@ public:
 
     // Tree
     void ShowTree();
+    // The refresh (F5): the tree read again, the schemas made and dropped
+    // since among its nodes, with the node the user stands on and the
+    // nodes opened kept where they are still there; then the list of that
+    // node read again.
+    void ReloadObjectList();
     void LoadWindowState();
     void SaveWindowState();
     void btnTreeClick();
@@ -104,6 +109,11 @@ public:
 
     // List
     void ShowObject(bool IsGrep = false);
+    // The list read again for the node it shows, after a command changed
+    // the catalog (a drop takes a table's indexes, constraints, triggers and
+    // rules with it): the rows still there that were selected are selected
+    // again, known by their kind and catalog names.
+    void RereadList();
     void SaveListColumnWidths();
 
     // Object menu and opening

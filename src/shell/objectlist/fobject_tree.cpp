@@ -22,10 +22,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -361,6 +364,65 @@ void TObjectListPart::ShowTree()
         lstTree->setCurrentItem(nullptr);
         lstTree->clearSelection();
     }
+}
+
+namespace {
+
+// A node by its texts from the database node down: the catalog names (and
+// kind names) the tree holds, compared exactly.
+QStringList pathOf(const QTreeWidgetItem *node)
+{
+    QStringList path;
+    for (; node; node = node->parent())
+        path.prepend(node->text(0));
+    return path;
+}
+
+QTreeWidgetItem *nodeAt(const QTreeWidget *tree, const QStringList &path)
+{
+    QTreeWidgetItem *node = nullptr;
+    for (int depth = 0; depth < path.size(); ++depth) {
+        QTreeWidgetItem *found = nullptr;
+        const int count = node ? node->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem *child = node ? node->child(i) : tree->topLevelItem(i);
+            if (child->text(0) == path.at(depth))
+                found = child;
+        }
+        if (!found)
+            return nullptr;
+        node = found;
+    }
+    return node;
+}
+
+} // namespace
+
+void TObjectListPart::ReloadObjectList()
+{
+    // where the user stands, and which nodes are open
+    const QStringList current = pathOf(lstTree->currentItem());
+    QList<QStringList> opened;
+    for (QTreeWidgetItemIterator it(lstTree); *it; ++it)
+        if ((*it)->isExpanded())
+            opened << pathOf(*it);
+    const int scrolled = lstTree->verticalScrollBar()->value();
+
+    ShowTree();
+    {
+        // the node found again is selected without the list following it
+        // at once: the list is read once, below
+        const QScopedValueRollback<bool> quiet(FTreeChangeAttached, false);
+        for (const QStringList &path : std::as_const(opened))
+            if (QTreeWidgetItem *node = nodeAt(lstTree, path))
+                node->setExpanded(true);
+        if (QTreeWidgetItem *node = current.isEmpty() ? nullptr : nodeAt(lstTree, current)) {
+            lstTree->setCurrentItem(node);
+            lstTree->verticalScrollBar()->setValue(scrolled);
+            lstTree->scrollToItem(node);
+        }
+    }
+    lstTreeChange();
 }
 
 namespace {

@@ -93,6 +93,9 @@ void actDeleteExecute(TObjectListPart *part)
     drop.exec = [w](const QString &stmt) { w->ExecuteSQL(stmt); };
     drop.name = [](const TqxListItem *i) { return ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption()); };
     drop.ignoreErrors = multi && delErr;
+    // What went with a dropped object (a table's indexes, constraints,
+    // triggers and rules, whatever CASCADE took) leaves the list too.
+    drop.dropped = [part] { part->RereadList(); };
     DropListRows(list, drop).tell();
 }
 

@@ -120,10 +120,11 @@ void TScriptRunWindow::Tell(const TRunRecord &Record, QWidget *Parent)
                            QMessageBox::Ok, QMessageBox::Ok, Parent);
 }
 
-bool TScriptRunWindow::Finish(const TRunRecord &Record, bool Tell)
+bool TScriptRunWindow::Finish(const TRunRecord &Record, bool Tell, bool Log)
 {
-    for (const QString &line : Record.lines())
-        AddLine(line);
+    if (Log)
+        for (const QString &line : Record.lines())
+            AddLine(line);
     Record.tellStatus();
     btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();

@@ -91,8 +91,15 @@ void TfrmDDLExec::ShowWindowToFirstFailure(TfrmObject *AOwner, QStringList &ASQL
 }
 
 void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
-                                   const std::function<void()> &BeforeCommit, const QString &Kept)
+                                   const std::function<void()> &BeforeCommit, const QString &Kept, bool Tell)
 {
+    // The log ends here, once the server has kept or undone the run: ended
+    // before, it would call done what the rollback then undoes.
+    const auto endLog = [] {
+        for (const QString &line : s_record.lines())
+            if (TfrmDDLExec *w = Current())
+                w->AddLog(line);   // (each line lets the window be painted, and closed)
+    };
     pg::Connection &conn = AOwner->dbsMain;
     conn.startTransaction();
     s_record = TRunRecord();
@@ -106,6 +113,7 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
         if (BeforeCommit)
             BeforeCommit();
         conn.commit();
+        endLog();
     } catch (...) {
         // nothing of the run stays: its record says so wherever it was told
         conn.rollbackAfterFailure();
@@ -113,12 +121,9 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
             s_record.Undone = true;
             s_record.Kept = Kept;
             s_record.tellStatus();
-            // (each line lets the window be painted, and closed)
-            const QStringList lines = QStringList{QString()} + s_record.lines();
-            for (const QString &line : lines)
-                if (TfrmDDLExec *w = Current())
-                    w->AddLog(line);
-            Tell(s_record, frmMain);
+            endLog();
+            if (Tell)
+                TScriptRunWindow::Tell(s_record, frmMain);
         }
         throw;
     }
@@ -221,8 +226,8 @@ void TfrmDDLExec::ExecScript()
         for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
-        // (the log above holds the whole error: its end names the first line)
-        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), TRunRecord::firstLine(ddl::maskPasswords(failure)));
+        // the server's whole word: the record may be all the user is told
+        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), ddl::maskPasswords(failure));
         if (FToFirstFailure) {
             // the rest is not run: FSQL keeps it for the caller
             for (QStringList rest = FSQL; !rest.isEmpty();) {
@@ -238,7 +243,7 @@ void TfrmDDLExec::ExecScript()
         if (!GoOn())
             EndStopped();
     }
-    Finish(s_record, true);
+    Finish(s_record, true, !FUndone);
 }
 
 void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
@@ -257,7 +262,7 @@ void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
             s_record.NotRun << firstLine(stmt);
     }
     // A run its caller rolls back is told once it is undone.
-    Finish(s_record, !FUndone);
+    Finish(s_record, !FUndone, !FUndone);
     qxui::Abort();
 }
 

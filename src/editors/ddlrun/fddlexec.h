@@ -51,10 +51,14 @@ public:
     // and the silent abort raised: a run the user stopped is rolled back
     // before the user is told how it ended, and the message says that
     // nothing of it was applied, or, with `Kept`, what stays of what the
-    // same command did before (TRunRecord::Kept). With no statement to run,
-    // BeforeCommit alone runs in the transaction.
+    // same command did before (TRunRecord::Kept). Without `Tell` no message
+    // tells the undoing: the caller tells it with the rest of its command,
+    // from Record(). Either way the log ends once, with what the server
+    // kept (after the commit or the rollback, never before). With no
+    // statement to run, BeforeCommit alone runs in the transaction.
     static void RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
-                                 const std::function<void()> &BeforeCommit = {}, const QString &Kept = QString());
+                                 const std::function<void()> &BeforeCommit = {}, const QString &Kept = QString(),
+                                 bool Tell = true);
     // Returns once no script window is open any more (waits in an event
     // loop until the user closes it).
     static void WaitProc();

@@ -120,11 +120,10 @@ void TScriptRunWindow::Tell(const TRunRecord &Record, QWidget *Parent)
                            QMessageBox::Ok, QMessageBox::Ok, Parent);
 }
 
-bool TScriptRunWindow::Finish(const TRunRecord &Record, bool Tell, bool Log)
+bool TScriptRunWindow::Finish(const TRunRecord &Record, bool Tell)
 {
-    if (Log)
-        for (const QString &line : Record.lines())
-            AddLine(line);
+    for (const QString &line : Record.lines())
+        AddLine(line);
     Record.tellStatus();
     btnCancel->setText(QString::fromUtf8(qxwords::ExitCaption));
     btnCancel->setFocus();

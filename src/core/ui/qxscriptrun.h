@@ -75,11 +75,9 @@ public:
     // two statements or at a failure) the log has gone with it: the main
     // window is enabled again and, with `Tell`, a message tells the run's
     // end (a caller that undoes the run tells it afterwards, from the
-    // record it has marked undone). Without `Log` the record's lines are
-    // left for the caller, who ends the log once the server has kept or
-    // undone the run. Returns whether the end is told in a message (the
-    // window was closed before the run's end).
-    bool Finish(const TRunRecord &Record, bool Tell = true, bool Log = true);
+    // record it has marked undone). Returns whether the end is told in a
+    // message (the window was closed before the run's end).
+    bool Finish(const TRunRecord &Record, bool Tell = true);
     // The message that tells a run's end, over `Parent`.
     static void Tell(const TRunRecord &Record, QWidget *Parent);
     // Returns once the window is closed (waits in an event loop; the

@@ -37,6 +37,10 @@ TRunRecord s_record;
 bool s_tellUndone = false;
 // The next run ends at its first failure.
 bool s_toFirstFailure = false;
+// The next run is rolled back whole should a statement fail (its caller's
+// word), and what stays of the caller's earlier work then.
+bool s_allOrNothing = false;
+QString s_kept;
 
 // A statement as the run's record names it: its first line, passwords masked.
 QString firstLine(const QString &stmt)
@@ -93,19 +97,18 @@ void TfrmDDLExec::ShowWindowToFirstFailure(TfrmObject *AOwner, QStringList &ASQL
 void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
                                    const std::function<void()> &BeforeCommit, const QString &Kept, bool Tell)
 {
-    // The log ends here, once the server has kept or undone the run: ended
-    // before, it would call done what the rollback then undoes.
-    const auto endLog = [] {
-        for (const QString &line : s_record.lines())
-            if (TfrmDDLExec *w = Current())
-                w->AddLog(line);   // (each line lets the window be painted, and closed)
-    };
     pg::Connection &conn = AOwner->dbsMain;
     conn.startTransaction();
     s_record = TRunRecord();
     s_tellUndone = false;
     try {
         if (!TrimSpace(ASQL.join(QLatin1Char('\n'))).isEmpty()) {
+            s_allOrNothing = AllOrNothing;
+            s_kept = Kept;
+            const auto reset = qScopeGuard([] {
+                s_allOrNothing = false;
+                s_kept.clear();
+            });
             Start(AOwner, ASQL, nullptr, true);
             if (AllOrNothing && s_record.Errors() > 0)
                 qxui::Abort();
@@ -113,15 +116,19 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
         if (BeforeCommit)
             BeforeCommit();
         conn.commit();
-        endLog();
     } catch (...) {
         // nothing of the run stays: its record says so wherever it was told
         conn.rollbackAfterFailure();
         if (s_record.Ran()) {
+            // the log's end has told it already when the run's own end
+            // called for the rollback; a commit that failed has its say now
+            const bool told = s_record.Undone;
             s_record.Undone = true;
             s_record.Kept = Kept;
             s_record.tellStatus();
-            endLog();
+            for (const QString &line : told ? QStringList() : QStringList{QString()} + s_record.lines())
+                if (TfrmDDLExec *w = Current())
+                    w->AddLog(line);   // (each line lets the window be painted, and closed)
             if (Tell)
                 TScriptRunWindow::Tell(s_record, frmMain);
         }
@@ -149,6 +156,8 @@ void TfrmDDLExec::Start(TfrmObject *AOwner, QStringList &ASQL, std::function<voi
     w->FRun = std::move(Run);
     w->FUndone = Undone;
     w->FToFirstFailure = s_toFirstFailure;
+    w->FAllOrNothing = s_allOrNothing;
+    w->FKept = s_kept;
     w->FSQL = ASQL;
     s_record = TRunRecord();
     LoadWindowPos(w, QStringLiteral("LOG"));
@@ -243,7 +252,19 @@ void TfrmDDLExec::ExecScript()
         if (!GoOn())
             EndStopped();
     }
-    Finish(s_record, true, !FUndone);
+    NoteUndone();
+    Finish(s_record, true);
+}
+
+void TfrmDDLExec::NoteUndone()
+{
+    // The caller rolls back a run stopped before its end, and one with a
+    // failure when it is all or nothing: the log's end says so, once, and
+    // never calls done what the rollback undoes.
+    if (FUndone && (s_record.Stopped || (FAllOrNothing && s_record.Errors() > 0))) {
+        s_record.Undone = true;
+        s_record.Kept = FKept;
+    }
 }
 
 void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
@@ -262,7 +283,8 @@ void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
             s_record.NotRun << firstLine(stmt);
     }
     // A run its caller rolls back is told once it is undone.
-    Finish(s_record, !FUndone, !FUndone);
+    NoteUndone();
+    Finish(s_record, !FUndone);
     qxui::Abort();
 }
 

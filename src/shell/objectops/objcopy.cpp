@@ -569,6 +569,7 @@ void actPasteExecute(TObjectListPart *part)
         } catch (const std::exception &x) {
             run.Failed << TRunRecord::failureLine(QString(), x);
         } catch (...) {
+            // (no word to tell: the object is told not pasted)
         }
         if (end == TRunEnd::NotStarted)
             continue;   // its preview was cancelled: the next object goes on
@@ -593,9 +594,10 @@ void actPasteExecute(TObjectListPart *part)
     for (size_t at = failedAt + 1; at < entries.size(); ++at)
         record.NotRun << entries[at].Shown;
     record.tellStatus();
-    // The script windows have told each run; a paste that refused or lost
-    // an object is told once more as a whole, from its record: what was
-    // made, and each refusal and failure with its reason.
+    // Each script window's log has told its own run, no message of its own;
+    // a paste that refused or lost an object is told in one message, from
+    // its record: what was made, and each refusal and failure with its
+    // reason.
     if (record.Bad())
         ShowMsg(record.text(), MB_ICONWARNING);
 }

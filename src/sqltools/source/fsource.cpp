@@ -797,7 +797,9 @@ void TfrmSource::Compile(QObject *)
             const QString &sent = statements.at(failed);
             const auto *pe = dynamic_cast<const pg::Error *>(&e);
             const int at = pe && pe->position() > 0 ? charsToUtf16(sent, pe->position() - 1)
-                                                    : pg::splitSqlStatements(sent).value(0).pos;
+                                                    : pg::splitSqlStatements(sent, conn.standardConformingStrings())
+                                                          .value(0)
+                                                          .pos;
             const TextPlace place = placeAfter(startAt.value(failed), QStringView(sent).left(at));
             text += QStringLiteral("\n\n(%1 行目 %2 列目)").arg(place.line + 1).arg(place.column + 1);
             txtSource->SetSelIndex(place.line, place.column);

@@ -749,8 +749,10 @@ private slots:
         QVERIFY(!TfrmDDLExec::Current());
         const QString status = main->stsMain->PanelText(2);
         QVERIFY2(!keys.texts.contains(QStringLiteral("再構築が完了しました。")), qPrintable(keys.texts.join('|')));
+        // the server's whole word: its detail under the first line
         const QString failed = QStringLiteral("エラーになった文: REINDEX INDEX \"ru\".\"ru_a\": "
-                                              "could not create unique index \"ru_a\"");
+                                              "could not create unique index \"ru_a\"\n"
+                                              "  Key (ru.f(x))=(0) is duplicated.");
         bool rebuilt = false;
         if (how == QLatin1String("stop")) {
             QVERIFY(atFailure);
@@ -765,7 +767,7 @@ private slots:
             QStringList end = log.split(QLatin1Char('\n'));
             while (!end.isEmpty() && end.last().isEmpty())
                 end.removeLast();
-            const QString told = QStringList(end.mid(end.size() - 4)).join(QLatin1Char('\n'));
+            const QString told = QStringList(end.mid(end.size() - 5)).join(QLatin1Char('\n'));
             QVERIFY2(told == QStringLiteral("スクリプト実行が終了しました。一部の文がエラーになりました。\n正常終了した文: 1 件\n")
                                  + failed + QStringLiteral("\nエラー: 1 件"),
                      qPrintable(told));

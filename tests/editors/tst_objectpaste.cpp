@@ -8,6 +8,7 @@
 // comments is pasted as it was: only the names in code follow the copy.
 #include "qxtestpeer.h"
 
+#include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/objopsrun.h"
 #include "shell/main/fmain.h"
 #include "shell/objectlist/fobject.h"
@@ -17,6 +18,7 @@
 #include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxstsbar.h"
 #include "platform/ui/qxdialogs.h"
+#include "core/editor/qxmemo.h"
 #include "core/qxsub.h"
 #include "editors/table/ftable.h"
 #include "sqltools/source/fsource.h"
@@ -24,6 +26,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 class TestObjectPaste : public QObject
 {
@@ -302,15 +306,16 @@ private slots:
         main->hide();
     }
 
-    // What cannot be read where it was copied is not pasted, and a message
-    // (answered by its key) names it: the object dropped, made again under
-    // its name (another object now), or its session's connection gone (the
-    // session's own question to log on again answered No first).
+    // What cannot be read where it was copied is not pasted, and the
+    // paste's message (answered by its key) names it and says why: the
+    // object dropped, made again under its name (another object now), or
+    // its session's connection gone (the session's own question to log on
+    // again answered No first).
     void pasteRefusesWhatIsNoLongerThere_data()
     {
         QTest::addColumn<QString>("after");       // what happens between copy and paste
         QTest::addColumn<QStringList>("says");    // each message in turn: texts it holds, "|" between
-        const QString head = QStringLiteral("コピーしたオブジェクト TABLE xr.gone は貼り付けできません。|");
+        const QString head = QStringLiteral("貼り付けに失敗しました。|貼り付けできなかったオブジェクト: TABLE xr.gone: 貼り付けできません。|");
         const QString missing = head + QStringLiteral("にありません。削除されたか、名前が変わっています。");
         QTest::newRow("dropped") << "DROP TABLE xr.gone" << QStringList{missing};
         QTest::newRow("made again") << "DROP TABLE xr.gone; CREATE TABLE xr.gone (a int, b text)"
@@ -465,8 +470,9 @@ private slots:
     }
 
     // Of two tables copied, one is dropped before the paste: the paste
-    // refuses it (its message answered by Enter) and pastes the other; its
-    // end is told as a paste with a failure, never as complete.
+    // refuses it and pastes the other; its end is told once, as a paste with
+    // a failure, never as complete: the table made by its name in the
+    // target schema, the one refused with the reason.
     void pasteThatRefusedOneIsNotToldComplete()
     {
         qxtest::execOn(db, "CREATE SCHEMA xs; CREATE TABLE xs.a_gone (a int); CREATE TABLE xs.b_kept (b int)");
@@ -482,16 +488,121 @@ private slots:
             QTest::keyClick(edit ? static_cast<QWidget *>(edit) : d, Qt::Key_Return);
         });
         pasteByKeys(b, QStringLiteral("dst"), QStringLiteral("here"));
-        QVERIFY2(keys.texts.size() == 3, qPrintable(keys.texts.join(QLatin1Char('|'))));
-        QVERIFY2(keys.texts.at(0).contains(QStringLiteral("TABLE xs.a_gone は貼り付けできません。")), qPrintable(keys.texts.at(0)));
-        QCOMPARE(keys.texts.at(1), QStringLiteral("新規オブジェクト名"));
-        QCOMPARE(keys.texts.at(2), QStringLiteral("貼り付けに失敗しました。\n貼り付けたオブジェクト: TABLE xs.b_kept\n"
-                                                  "貼り付けできなかったオブジェクト: TABLE xs.a_gone\nエラー: 1 件"));
+        QVERIFY2(keys.texts.size() == 2, qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QCOMPARE(keys.texts.at(0), QStringLiteral("新規オブジェクト名"));
+        const QString told = keys.texts.at(1);
+        QVERIFY2(told.startsWith(QStringLiteral("貼り付けに失敗しました。\n貼り付けたオブジェクト: TABLE dst.b_kept\n"
+                                                "貼り付けできなかったオブジェクト: TABLE xs.a_gone: 貼り付けできません。\n"
+                                                "  コピー元のデータベース（"))
+                     && told.endsWith(QStringLiteral("）にありません。削除されたか、名前が変わっています。\nエラー: 1 件")),
+                 qPrintable(told));
         QCOMPARE(main->stsMain->PanelText(2),
                  QStringLiteral("貼り付けに失敗しました。 貼り付けたオブジェクト: 1 件、エラー: 1 件"));
         QCOMPARE(qxtest::Peer(db2).value("SELECT count(*) FROM pg_tables WHERE schemaname = 'dst' AND tablename = 'b_kept'"),
                  QStringLiteral("1"));
         qxtest::closeSession(b);
+        qxtest::closeSession(a);
+        main->hide();
+    }
+
+    // Three tables copied and pasted into another schema: one dropped since
+    // the copy, one pasted, one whose rows break a unique index (invalid in
+    // the original, which holds the same key twice). The run of the failing
+    // one stops at the failure, is told to go on (Alt+U) and ends undone;
+    // its log says once what the server kept. The window closed by its key
+    // (Alt+X), the paste is told in one message: the table made, named as
+    // made, and each failure under the table, with the server's whole word
+    // (its DETAIL too). The keys are back on the list: End there moves to
+    // its last row.
+    void pasteOfSeveralTablesIsToldOnce()
+    {
+        qxtest::execOn(db, "CREATE SCHEMA w4; CREATE SCHEMA sales; CREATE TABLE sales.here (n int);"
+                           "CREATE TABLE w4.ta (a int); INSERT INTO w4.ta VALUES (7);"
+                           "CREATE TABLE w4.tb_gone (a int);"
+                           "CREATE TABLE w4.tc_dup (a int); INSERT INTO w4.tc_dup VALUES (1), (1);");
+        // (refused by the rows it is built over: left invalid)
+        try {
+            qxtest::execOn(db, "CREATE UNIQUE INDEX CONCURRENTLY tc_dup_a ON w4.tc_dup (a)");
+        } catch (const std::exception &) {
+        }
+        QCOMPARE(qxtest::Peer(db).value("SELECT indisvalid FROM pg_index WHERE indexrelid = 'w4.tc_dup_a'::regclass"),
+                 QStringLiteral("f"));
+        showMain();
+        TfrmObject *a = logonTo(db);
+        copyByKeys(a, {QStringLiteral("w4"), QStringLiteral("TABLE")},
+                   {QStringLiteral("ta"), QStringLiteral("tb_gone"), QStringLiteral("tc_dup")});
+        qxtest::execOn(db, "DROP TABLE w4.tb_gone");
+
+        // The user at the script window: at the failure Alt+U, at the end
+        // Alt+X, each where the keys are, which must be in that window.
+        QString log;
+        QStringList keysOff;   // a key the script window did not have
+        QTimer user;
+        QPointer<TfrmDDLExec> closing;
+        bool goneOn = false, closed = false;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            TfrmDDLExec *w = TfrmDDLExec::Current();
+            if (!w || w == closing || QApplication::activeModalWidget())
+                return;
+            const bool atFailure = w->Waiting() && !goneOn;
+            // (the end read once the log has told it whole: its last line
+            // counts the errors)
+            const bool ended = w->EndProc() && !w->Waiting() && goneOn
+                && w->txtLog->text().trimmed().endsWith(QStringLiteral("エラー: 1 件"));
+            if (!atFailure && !ended)
+                return;
+            QVERIFY(qxtest::makeActive(w));
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !w->isAncestorOf(focus)) {
+                keysOff << (atFailure ? QStringLiteral("Alt+U") : QStringLiteral("Alt+X"));
+                focus = w;
+            }
+            if (atFailure) {
+                goneOn = true;
+                QTest::keyClick(focus, Qt::Key_U, Qt::AltModifier);
+            } else {
+                closing = w;
+                closed = true;
+                log = w->txtLog->text();
+                QTest::keyClick(focus, Qt::Key_X, Qt::AltModifier);
+            }
+        });
+        user.start(10);
+        qxtest::DialogKeys keys({answerName(QString()), answerName(QString()), answerName(QString())},
+                                qxtest::DialogKeys::key(Qt::Key_Return));
+        pasteByKeys(a, QStringLiteral("sales"), QStringLiteral("here"));
+        user.stop();
+        QVERIFY2(goneOn && closed, qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QCOMPARE(keysOff, QStringList());
+        QVERIFY2(keys.texts.size() == 4, qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QCOMPARE(keys.texts.mid(0, 3), (QStringList{QStringLiteral("新規オブジェクト名"), QStringLiteral("新規オブジェクト名"),
+                                                    QStringLiteral("新規インデックス名")}));
+        const QStringList told = keys.texts.at(3).split(QLatin1Char('\n'));
+        QVERIFY2(told.size() == 7, qPrintable(keys.texts.at(3)));
+        QCOMPARE(told.at(0), QStringLiteral("貼り付けに失敗しました。"));
+        QCOMPARE(told.at(1), QStringLiteral("貼り付けたオブジェクト: TABLE sales.ta"));
+        QCOMPARE(told.at(2), QStringLiteral("貼り付けできなかったオブジェクト: TABLE w4.tb_gone: 貼り付けできません。"));
+        QVERIFY2(told.at(3).startsWith(QStringLiteral("  コピー元のデータベース（")), qPrintable(told.at(3)));
+        QVERIFY2(told.at(4).startsWith(QStringLiteral("貼り付けできなかったオブジェクト: TABLE sales.tc_dup: "))
+                     && told.at(4).contains(QStringLiteral("tc_dup_a")),
+                 qPrintable(told.at(4)));
+        QCOMPARE(told.at(5), QStringLiteral("  Key (a)=(1) already exists."));
+        QCOMPARE(told.at(6), QStringLiteral("エラー: 2 件"));
+        // the log: what ended told once, as undone, never as done before
+        QVERIFY2(log.count(QStringLiteral("取り消した文: ")) == 1 && !log.contains(QStringLiteral("正常終了した文: ")),
+                 qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("先に貼り付けたオブジェクトはそのまま残っています: TABLE sales.ta")), qPrintable(log));
+        // what the server kept: the first copy with its row, nothing of the third
+        qxtest::Peer peer(db);
+        QCOMPARE(peer.value("SELECT a FROM sales.ta"), QStringLiteral("7"));
+        QCOMPARE(peer.value("SELECT to_regclass('sales.tc_dup') IS NULL"), QStringLiteral("t"));
+        // the main window active again, as the window system makes it after
+        // the box: the keys are on the list
+        QVERIFY(qxtest::makeActive(main.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(a->lstObject));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(a->lstObject->currentIndex().row(), a->lstObject->ItemCount() - 1);
+        QVERIFY(a->lstObject->ItemCount() > 1);
         qxtest::closeSession(a);
         main->hide();
     }

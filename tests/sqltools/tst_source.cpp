@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
@@ -88,6 +89,20 @@ class TestSource : public QObject
         });
         QTest::mouseClick(bar->widgetForAction(a), Qt::LeftButton);
         return messages;
+    }
+    // Types `text` into the editor: ASCII key by key, anything else as the
+    // input method commits it.
+    static void typeMixed(TqxMemo *memo, const QString &text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(memo, c.toLatin1());
+            } else {
+                QInputMethodEvent typed;
+                typed.setCommitString(QString(c));
+                QApplication::sendEvent(memo, &typed);
+            }
+        }
     }
     static void discard(TfrmSource *w)
     {
@@ -240,7 +255,7 @@ private slots:
             + 1;
         const QStringList messages = click(w->tolMain, w->actCompile);
         QCOMPARE(messages.size(), 1);
-        QVERIFY2(messages.first().contains(QStringLiteral("(%1 行目)").arg(line)), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(QStringLiteral("(%1 行目 ").arg(line)), qPrintable(messages.first()));
         QVERIFY(w->Modified());
         QCOMPARE(value(QStringLiteral("SELECT prosrc FROM pg_proc WHERE oid = 'public.stay(int)'::regprocedure")), src);
         QCOMPARE(value(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'idle in transaction' "
@@ -250,7 +265,8 @@ private slots:
     }
 
     // A text whose last statement fails: what ended before it (the
-    // function, its new comment) is undone, and the message says so.
+    // function, its new comment) is undone, and the message says so and
+    // names the statement that failed.
     void failureAfterADoneStatementIsToldUndone()
     {
         qxtest::execOn(db, QStringLiteral("CREATE FUNCTION public.undone(a int) RETURNS int LANGUAGE sql AS $$\n"
@@ -269,14 +285,59 @@ private slots:
         QCOMPARE(messages.size(), 1);
         const QString said = messages.first();
         QVERIFY2(said.contains(QStringLiteral("何も適用されていません。")), qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("取り消した文: ")) && said.contains(QStringLiteral("IS 'new'")),
+        QVERIFY2(said.contains(QStringLiteral("取り消した文: 2 件")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("エラーになった文: COMMENT ON FUNCTION public.no_such_function()")),
                  qPrintable(said));
-        QVERIFY2(said.contains(QStringLiteral("no_such_function")), qPrintable(said));
         // the server's word told once, in the record of what was undone
         QVERIFY2(said.count(QStringLiteral("does not exist")) == 1, qPrintable(said));
         QCOMPARE(value(comment), QStringLiteral("old"));
         const QString status = main->stsMain->PanelText(2);
         QVERIFY2(status.contains(QStringLiteral("何も適用されていません。")), qPrintable(status));
+        discard(w);
+    }
+
+    // A text of two statements on lines of their own (no ";" line between
+    // them) whose second fails: the caret goes to the place the server
+    // names, the character it points at, or, where it names none, the
+    // failed statement's start; the message says the line and column. The
+    // first line of the typed statement holds Japanese, the columns count
+    // characters.
+    void failurePutsTheCaretWhereTheServerPoints_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("at");   // the text the caret must stand before
+        QTest::newRow("a character named") << "COMMENT ON FUNCTION public.two(int) IS '二つ目' oops;" << "oops;";
+        QTest::newRow("none named") << "  COMMENT ON FUNCTION public.no_such_function() IS '二つ目';"
+                                    << "COMMENT ON FUNCTION public.no_such";
+    }
+    void failurePutsTheCaretWhereTheServerPoints()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, at);
+        qxtest::execOn(db, QStringLiteral("CREATE OR REPLACE FUNCTION public.two(a int) RETURNS int LANGUAGE sql AS $$\n"
+                                          "SELECT a $$;"));
+        QPointer<TfrmSource> w = openFunction(QStringLiteral("public.two(int)"));
+        QVERIFY(w);
+        w->txtSource->setFocus();
+        w->txtSource->SendScintilla(QsciScintilla::SCI_DOCUMENTEND);
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        QTest::keyClicks(w->txtSource, QStringLiteral("COMMENT ON FUNCTION public.two(int) IS 'one';"));
+        QTest::keyClick(w->txtSource, Qt::Key_Return);
+        typeMixed(w->txtSource, typed);
+        const QStringList lines = w->txtSource->text().split(QLatin1Char('\n'));
+        const int line = int(lines.size()) - 1;
+        QCOMPARE(lines.at(line), typed);
+        const int column = int(typed.indexOf(at));
+        // the caret elsewhere before the run
+        QTest::keyClick(w->txtSource, Qt::Key_Home, Qt::ControlModifier);
+        const QStringList messages = click(w->tolMain, w->actCompile);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("(%1 行目 %2 列目)").arg(line + 1).arg(column + 1)),
+                 qPrintable(messages.first()));
+        QCOMPARE(w->txtSource->CaretLine(), line);
+        QCOMPARE(w->txtSource->CaretColumn(), column);
+        QCOMPARE(value(QStringLiteral("SELECT obj_description('public.two(int)'::regprocedure, 'pg_proc') IS NULL")),
+                 QStringLiteral("t"));
         discard(w);
     }
 

@@ -172,7 +172,10 @@ pg::SqlToken TqxMemo::CaretToken(bool standardConformingStrings) const
 TqxMemo::TqxMemo(QWidget *parent) : QsciScintilla(parent)
 {
     setUtf8(true);
-    setEolMode(EolWindows);
+    // Enter (and a pasted line break, which the editor converts) gives this
+    // platform's line end: what is typed reaches the server and the files
+    // written from it as LF. A text set or loaded keeps its own line ends.
+    setEolMode(EolUnix);
     setMarginWidth(1, 0);
     auto *lexer = new TqxSQLLexer(this);
     FLexer = lexer;

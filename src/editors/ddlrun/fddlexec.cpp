@@ -37,6 +37,10 @@ TRunRecord s_record;
 bool s_tellUndone = false;
 // The next run ends at its first failure.
 bool s_toFirstFailure = false;
+// The next run is rolled back whole should a statement fail (its caller's
+// word), and what stays of the caller's earlier work then.
+bool s_allOrNothing = false;
+QString s_kept;
 
 // A statement as the run's record names it: its first line, passwords masked.
 QString firstLine(const QString &stmt)
@@ -91,7 +95,7 @@ void TfrmDDLExec::ShowWindowToFirstFailure(TfrmObject *AOwner, QStringList &ASQL
 }
 
 void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
-                                   const std::function<void()> &BeforeCommit, const QString &Kept)
+                                   const std::function<void()> &BeforeCommit, const QString &Kept, bool Tell)
 {
     pg::Connection &conn = AOwner->dbsMain;
     conn.startTransaction();
@@ -99,6 +103,12 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
     s_tellUndone = false;
     try {
         if (!TrimSpace(ASQL.join(QLatin1Char('\n'))).isEmpty()) {
+            s_allOrNothing = AllOrNothing;
+            s_kept = Kept;
+            const auto reset = qScopeGuard([] {
+                s_allOrNothing = false;
+                s_kept.clear();
+            });
             Start(AOwner, ASQL, nullptr, true);
             if (AllOrNothing && s_record.Errors() > 0)
                 qxui::Abort();
@@ -110,15 +120,17 @@ void TfrmDDLExec::RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool A
         // nothing of the run stays: its record says so wherever it was told
         conn.rollbackAfterFailure();
         if (s_record.Ran()) {
+            // the log's end has told it already when the run's own end
+            // called for the rollback; a commit that failed has its say now
+            const bool told = s_record.Undone;
             s_record.Undone = true;
             s_record.Kept = Kept;
             s_record.tellStatus();
-            // (each line lets the window be painted, and closed)
-            const QStringList lines = QStringList{QString()} + s_record.lines();
-            for (const QString &line : lines)
+            for (const QString &line : told ? QStringList() : QStringList{QString()} + s_record.lines())
                 if (TfrmDDLExec *w = Current())
-                    w->AddLog(line);
-            Tell(s_record, frmMain);
+                    w->AddLog(line);   // (each line lets the window be painted, and closed)
+            if (Tell)
+                TScriptRunWindow::Tell(s_record, frmMain);
         }
         throw;
     }
@@ -144,6 +156,8 @@ void TfrmDDLExec::Start(TfrmObject *AOwner, QStringList &ASQL, std::function<voi
     w->FRun = std::move(Run);
     w->FUndone = Undone;
     w->FToFirstFailure = s_toFirstFailure;
+    w->FAllOrNothing = s_allOrNothing;
+    w->FKept = s_kept;
     w->FSQL = ASQL;
     s_record = TRunRecord();
     LoadWindowPos(w, QStringLiteral("LOG"));
@@ -221,8 +235,8 @@ void TfrmDDLExec::ExecScript()
         for (const QString &l : ddl::maskPasswords(failure).split(QLatin1Char('\n')))
             AddLog(l);
         AddLog(QString());
-        // (the log above holds the whole error: its end names the first line)
-        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), TRunRecord::firstLine(ddl::maskPasswords(failure)));
+        // the server's whole word: the record may be all the user is told
+        s_record.Failed << TRunRecord::failureLine(firstLine(stmt), ddl::maskPasswords(failure));
         if (FToFirstFailure) {
             // the rest is not run: FSQL keeps it for the caller
             for (QStringList rest = FSQL; !rest.isEmpty();) {
@@ -238,7 +252,19 @@ void TfrmDDLExec::ExecScript()
         if (!GoOn())
             EndStopped();
     }
+    NoteUndone();
     Finish(s_record, true);
+}
+
+void TfrmDDLExec::NoteUndone()
+{
+    // The caller rolls back a run stopped before its end, and one with a
+    // failure when it is all or nothing: the log's end says so, once, and
+    // never calls done what the rollback undoes.
+    if (FUndone && (s_record.Stopped || (FAllOrNothing && s_record.Errors() > 0))) {
+        s_record.Undone = true;
+        s_record.Kept = FKept;
+    }
 }
 
 void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
@@ -257,6 +283,7 @@ void TfrmDDLExec::EndStopped(const QString &Last, const std::exception *Error)
             s_record.NotRun << firstLine(stmt);
     }
     // A run its caller rolls back is told once it is undone.
+    NoteUndone();
     Finish(s_record, !FUndone);
     qxui::Abort();
 }

@@ -51,10 +51,15 @@ public:
     // and the silent abort raised: a run the user stopped is rolled back
     // before the user is told how it ended, and the message says that
     // nothing of it was applied, or, with `Kept`, what stays of what the
-    // same command did before (TRunRecord::Kept). With no statement to run,
-    // BeforeCommit alone runs in the transaction.
+    // same command did before (TRunRecord::Kept). Without `Tell` no message
+    // tells the undoing: the caller tells it with the rest of its command,
+    // from Record(). Either way the log ends once, with what the server
+    // keeps: a run that will be rolled back is told undone, never done
+    // first. With no statement to run, BeforeCommit alone runs in the
+    // transaction.
     static void RunInTransaction(TfrmObject *AOwner, QStringList &ASQL, bool AllOrNothing,
-                                 const std::function<void()> &BeforeCommit = {}, const QString &Kept = QString());
+                                 const std::function<void()> &BeforeCommit = {}, const QString &Kept = QString(),
+                                 bool Tell = true);
     // Returns once no script window is open any more (waits in an event
     // loop until the user closes it).
     static void WaitProc();
@@ -87,6 +92,9 @@ private:
     // before the cancel came); the statements not run are what FSQL holds.
     // Tells the user (see Finish) and raises the silent abort.
     [[noreturn]] void EndStopped(const QString &Last = QString(), const std::exception *Error = nullptr);
+    // Marks the record undone when the caller will roll the run back (see
+    // RunInTransaction), before its end is told.
+    void NoteUndone();
     // Appends a line to the log; `show`: lets it be painted now.
     void AddLog(const QString &line, bool show = true);
 
@@ -98,4 +106,8 @@ private:
     bool FUndone = false;
     // The run ends at its first failure (ShowWindowToFirstFailure).
     bool FToFirstFailure = false;
+    // The caller rolls the run back whole when a statement fails, and
+    // `FKept` stays of its earlier work then (RunInTransaction).
+    bool FAllOrNothing = false;
+    QString FKept;
 };

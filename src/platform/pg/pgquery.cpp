@@ -108,10 +108,12 @@ public:
     bool abandoned = false;    // the connection was given up: the handle is gone
 
     // Once the status bar showed the statement's progress or its cancel,
-    // the statement's end is told there too.
+    // the statement's end is told there too; so is the end of every reading
+    // a window shows as it arrives (a grid), also one that brought no row,
+    // which would otherwise leave the count of an earlier reading there.
     void tellEnd(LoopEnd how) const
     {
-        if (m_statusShown || m_cancel.sent())
+        if (m_statusShown || m_cancel.sent() || (m_keepRows && m_onRows))
             wait::setLoopEnd(how, m_handed + m_store.rowCount(), m_timer.elapsed());
     }
 

@@ -52,6 +52,7 @@ struct TCopyObjectList {
     QPointer<TfrmObject> Source;
     QString SourceCaption;   // the session's caption, for the messages
     QString Shown;           // the object as the messages name it
+    QString Arguments;       // a function's argument list as its row showed it
 };
 
 std::vector<TCopyObjectList> &CopyBuffer()
@@ -232,8 +233,9 @@ void actCopyExecute(TObjectListPart *part)
             e.ObjectOID = ddl::copiedObjectOid(source->dbsMain, code, {e.Schema, e.ObjectTable, e.ObjectName});
         e.Source = source;
         e.SourceCaption = part->ListSessionCaption();
-        e.Shown = shownObject(code, e.Schema, e.ObjectName, e.ObjectTable,
-                              code == ObjectKind::Function ? item->SubItem(arguments) : QString());
+        if (code == ObjectKind::Function)
+            e.Arguments = item->SubItem(arguments);
+        e.Shown = shownObject(code, e.Schema, e.ObjectName, e.ObjectTable, e.Arguments);
         entries.push_back(e);
     }
     CopyBuffer() = std::move(entries);
@@ -298,34 +300,43 @@ bool nameTaken(TfrmObject *w, const TCopyObjectList &e, const QString &target, c
     return ddl::objectNameTaken(w->dbsMain, e.ObjectType, {schema, e.ObjectTable, name});
 }
 
-// Tells the user that the copied object cannot be pasted, and why.
-void refusePaste(const TCopyObjectList &e, const QString &why)
+// Notes in the paste's record that the copied object cannot be pasted, and
+// why: the paste's end tells it with the rest, in one message.
+void refusePaste(TRunRecord &record, const TCopyObjectList &e, const QString &why)
 {
-    ShowMsg(QStringLiteral("コピーしたオブジェクト ") + e.Shown + QStringLiteral(" は貼り付けできません。\r\n") + why,
-            MB_ICONWARNING);
+    record.Failed << TRunRecord::failureLine(e.Shown, QStringLiteral("貼り付けできません。\n") + why);
+}
+
+// The copy as it was made: the new name in the schema it went to (a rule
+// stays on the table it was copied from).
+QString madeObject(const TCopyObjectList &e, const QString &target, const QString &newName)
+{
+    const QString schema = e.ObjectType == ObjectKind::Rule ? e.Schema : target;
+    return shownObject(e.ObjectType, schema, newName, e.ObjectTable, e.Arguments);
 }
 
 // The session the copied object is read in: the one it was copied in,
 // while it is open and the object is still there under the names it was
-// copied by. Otherwise says why not and gives none.
-TfrmObject *copySource(const TCopyObjectList &e)
+// copied by. Otherwise notes why not and gives none.
+TfrmObject *copySource(TRunRecord &record, const TCopyObjectList &e)
 {
     TfrmObject *src = e.Source.data();
     if (!src) {
-        refusePaste(e, QStringLiteral("コピー元のセッション（") + e.SourceCaption + QStringLiteral("）がありません。"));
+        refusePaste(record, e, QStringLiteral("コピー元のセッション（") + e.SourceCaption + QStringLiteral("）がありません。"));
         return nullptr;
     }
     quint32 found = 0;
     try {
         found = ddl::copiedObjectOid(src->dbsMain, e.ObjectType, {e.Schema, e.ObjectTable, e.ObjectName}, e.ObjectOID);
     } catch (const std::exception &x) {
-        refusePaste(e, QStringLiteral("コピー元のセッション（") + e.SourceCaption + QStringLiteral("）から読めません。\r\n")
-                           + QString::fromUtf8(x.what()));
+        refusePaste(record, e,
+                    QStringLiteral("コピー元のセッション（") + e.SourceCaption + QStringLiteral("）から読めません。\n")
+                        + qxui::exceptionText(x));
         return nullptr;
     }
     if (found == 0 || found != e.ObjectOID) {
-        refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
-                           + QStringLiteral("）にありません。削除されたか、名前が変わっています。"));
+        refusePaste(record, e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
+                                   + QStringLiteral("）にありません。削除されたか、名前が変わっています。"));
         return nullptr;
     }
     return src;
@@ -441,20 +452,16 @@ void actPasteExecute(TObjectListPart *part)
     const std::vector<TCopyObjectList> entries = CopyBuffer();
     const QString target = entries.empty() ? QString() : targetSchema(w);
     size_t failedAt = entries.size();
-    // An object refused is told by its own message when it is met, and
-    // counted with the failures: a paste that refused one is never told as
-    // complete.
-    qsizetype refused = 0;
+    // An object refused is noted with the failures and the paste goes on:
+    // a paste that refused one is never told as complete, and its end
+    // tells every refusal and failure in one message.
     for (size_t at = 0; at < entries.size(); ++at) {
         const TCopyObjectList &e = entries[at];
         if (target.isEmpty())
             break;
-        TfrmObject *src = copySource(e);
-        if (!src) {
-            record.Failed << e.Shown;
-            ++refused;
+        TfrmObject *src = copySource(record, e);
+        if (!src)
             continue;
-        }
         bool withIndex = false, withData = false;
         TqxCheckItems items;
         QString prompt = QStringLiteral("新規オブジェクト名");
@@ -469,10 +476,9 @@ void actPasteExecute(TObjectListPart *part)
                 const ddl::SystemSearchPath reading(src->dbsMain);
                 table = ddl::loadTableDefs(src->dbsMain, {ddl::ObjectRef{e.Schema, e.ObjectName}}, qxNameCase()).value(0);
             } catch (const std::exception &x) {
-                refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
-                                   + QStringLiteral("）から定義を読めませんでした。\r\n") + QString::fromUtf8(x.what()));
-                record.Failed << e.Shown;
-                ++refused;
+                refusePaste(record, e,
+                            QStringLiteral("コピー元のデータベース（") + e.SourceCaption
+                                + QStringLiteral("）から定義を読めませんでした。\n") + qxui::exceptionText(x));
                 continue;
             }
             withIndex = true;
@@ -545,32 +551,41 @@ void actPasteExecute(TObjectListPart *part)
         }
         if (lines.isEmpty()) {
             // gone while the names were asked
-            refusePaste(e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
-                               + QStringLiteral("）から定義を読めませんでした。"));
-            record.Failed << e.Shown;
-            ++refused;
+            refusePaste(record, e, QStringLiteral("コピー元のデータベース（") + e.SourceCaption
+                                       + QStringLiteral("）から定義を読めませんでした。"));
             continue;
         }
         // Each object's script is all or nothing: an object whose script
         // fails is not left half made. The paste ends there; the objects
-        // pasted before it stay, and its undoing says so.
+        // pasted before it stay, and the script's log says so.
+        const QString made = madeObject(e, target, newName);
         const QString kept = record.Done.isEmpty()
             ? QString()
             : QStringLiteral("先に貼り付けたオブジェクトはそのまま残っています: ") + record.Done.join(QStringLiteral(", "));
+        TRunRecord run;
         TRunEnd end = TRunEnd::Failed;
         try {
-            end = RunScript(w, lines, target, newName, true, kept);
+            end = RunScript(w, lines, target, newName, true, kept, &run);
+        } catch (const std::exception &x) {
+            run.Failed << TRunRecord::failureLine(QString(), x);
         } catch (...) {
-            // the script window or its message has told what failed
+            // (no word to tell: the object is told not pasted)
         }
         if (end == TRunEnd::NotStarted)
             continue;   // its preview was cancelled: the next object goes on
         if (end == TRunEnd::Failed) {
-            record.Failed << e.Shown;
+            // named as it would have been made, with the server's whole
+            // word on each statement that failed; nothing of it was kept
+            if (!run.Failed.isEmpty()) {
+                record.Failed << TRunRecord::failureLine(made, run.Failed.join(QLatin1Char('\n')));
+            } else {   // stopped by the user before any statement failed
+                record.Cancelled = made;
+                record.Stopped = true;
+            }
             failedAt = at;
             break;
         }
-        record.Done << e.Shown;
+        record.Done << made;
     }
     if (!record.Ran())
         return;
@@ -579,9 +594,11 @@ void actPasteExecute(TObjectListPart *part)
     for (size_t at = failedAt + 1; at < entries.size(); ++at)
         record.NotRun << entries[at].Shown;
     record.tellStatus();
-    // (refusals alone have each been told already)
-    const bool onlyRefused = record.Done.isEmpty() && record.NotRun.isEmpty() && record.Errors() == refused;
-    if (record.Errors() > 0 && !onlyRefused)
+    // Each script window's log has told its own run, no message of its own;
+    // a paste that refused or lost an object is told in one message, from
+    // its record: what was made, and each refusal and failure with its
+    // reason.
+    if (record.Bad())
         ShowMsg(record.text(), MB_ICONWARNING);
 }
 

@@ -22,11 +22,11 @@ void SetRunScriptProc(TRunScriptProc Proc)
 }
 
 TRunEnd RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName,
-                  bool AllOrNothing, const QString &Kept)
+                  bool AllOrNothing, const QString &Kept, TRunRecord *Told)
 {
     if (!runScriptProc())
         return TRunEnd::NotStarted;
-    return runScriptProc()(Owner, Lines, Schema, ObjectName, AllOrNothing, Kept);
+    return runScriptProc()(Owner, Lines, Schema, ObjectName, AllOrNothing, Kept, Told);
 }
 
 void RegisterObjectOperations()

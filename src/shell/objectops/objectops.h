@@ -17,6 +17,7 @@ class QIODevice;
 class TfrmObject;
 class TObjectListPart;
 class TqxListItem;
+struct TRunRecord;
 
 namespace objops {
 
@@ -32,11 +33,15 @@ void RegisterObjectOperations();
 // script runs in a transaction of its own, rolled back as a whole when a
 // statement fails or the run is stopped, and the user is told that it was
 // undone; `Kept` then says what stays of what the same command did before
-// (TRunRecord::Kept). The editors' library provides it; without one, paste
-// runs nothing.
+// (TRunRecord::Kept). With `Told` (an all-or-nothing run) the caller tells
+// the run's end itself, once, with the end of the rest of its command: no
+// message of the run's own tells it (its log does), and `Told` receives the
+// run's record. The editors' library provides it; without one, paste runs
+// nothing.
 enum class TRunEnd { NotStarted, Done, Failed };
-using TRunScriptProc = std::function<TRunEnd(TfrmObject *Owner, QStringList &Lines, const QString &Schema,
-                                             const QString &ObjectName, bool AllOrNothing, const QString &Kept)>;
+using TRunScriptProc =
+    std::function<TRunEnd(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName,
+                          bool AllOrNothing, const QString &Kept, TRunRecord *Told)>;
 void SetRunScriptProc(TRunScriptProc Proc);
 
 // The print pipeline (the data library's print dialog): the dialog with a

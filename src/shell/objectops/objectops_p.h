@@ -16,7 +16,7 @@ namespace objops {
 
 // The DDL preview and script window (see SetRunScriptProc).
 TRunEnd RunScript(TfrmObject *Owner, QStringList &Lines, const QString &Schema, const QString &ObjectName,
-                  bool AllOrNothing = false, const QString &Kept = QString());
+                  bool AllOrNothing = false, const QString &Kept = QString(), TRunRecord *Told = nullptr);
 
 void actCopyExecute(TObjectListPart *part);
 void actPasteExecute(TObjectListPart *part);

@@ -36,6 +36,7 @@
 #include "sqltools/toolui/toolui.h"
 #include "platform/base/objectkind.h"
 #include "platform/ui/qxpagetabs.h"
+#include "sqltext/sqllex.h"
 #include "sqltext/sqlrename.h"
 
 #include <QAction>
@@ -55,6 +56,31 @@
 namespace {
 
 QString lastSaveFolder;   // the folder of the last saved source, for this run
+
+// A place of the editor's text: line and column (characters), 0-based.
+struct TextPlace {
+    int line = -1;
+    int column = 0;
+};
+
+// The place reached from `from` after `text`.
+TextPlace placeAfter(TextPlace from, QStringView text)
+{
+    const qsizetype breaks = text.count(QLatin1Char('\n'));
+    if (breaks == 0)
+        return {from.line, from.column + int(text.size())};
+    return {from.line + int(breaks), int(text.size() - text.lastIndexOf(QLatin1Char('\n')) - 1)};
+}
+
+// The server counts the characters of a statement; the text counts UTF-16
+// units, two for a character beyond the basic plane.
+int charsToUtf16(const QString &text, int chars)
+{
+    int i = 0;
+    for (; chars > 0 && i < text.size(); --chars)
+        i += text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    return i;
+}
 
 QString connParam(TfrmObject *s, const char *name)
 {
@@ -205,7 +231,6 @@ void TfrmSource::build()
     sl->setContentsMargins(0, 0, 0, 0);
     txtSource = new TqxMemo(tabSource);
     txtSource->setObjectName(QStringLiteral("txtSource"));
-    txtSource->setEolMode(QsciScintilla::EolUnix);
     sl->addWidget(txtSource);
     pagObject->addTab(tabSource, QString::fromUtf8(qxwords::Source));
     tabGrant = new QWidget;
@@ -549,12 +574,14 @@ void TfrmSource::Compile(QObject *)
     // before the DROP, never taken from what the window read earlier.
     const bool remake = (type || aggregateRemade) && !IsNew() && FTextEdited;
     const QString prefix = sqltext::quoteCatalogIdent(Schema(), qxNameCase()) + QLatin1Char('.');
-    // The statements with the editor line each begins on (-1: not the editor's).
+    // The statements with the place of the editor each begins at (line -1:
+    // not the editor's).
     QStringList statements;
-    QVector<int> startLines;
+    QVector<TextPlace> startAt;
     if (runText) {
         // the text goes as it stands, line ends included
         QStringList script = txtSource->text().split(QLatin1Char('\n'));
+        const bool standardStrings = s->dbsMain.standardConformingStrings();
         int line = 0;
         while (!script.isEmpty()) {
             const int before = int(script.size());
@@ -562,8 +589,20 @@ void TfrmSource::Compile(QObject *)
             const int taken = before - int(script.size());
             if (!st.trimmed().isEmpty()) {
                 st.chop(1);   // the line end takeStatement puts after the last line
-                statements << st;
-                startLines << line;
+                // Statements between two ";" lines go one by one, each as it
+                // stands in the text (together they are the text, byte for
+                // byte): a failure is then known by its statement, and the
+                // place the server names in it by its line and column.
+                const QVector<pg::SqlStatement> pieces = pg::splitSqlStatements(st, standardStrings);
+                int from = 0;
+                for (qsizetype k = 0; k < pieces.size() || (k == 0 && pieces.isEmpty()); ++k) {
+                    const pg::SqlStatement &piece = pieces.isEmpty() ? pg::SqlStatement{} : pieces.at(k);
+                    const int end = k + 1 < pieces.size() ? piece.pos + piece.len + (piece.terminated ? 1 : 0)
+                                                          : int(st.size());
+                    statements << st.mid(from, end - from);
+                    startAt << placeAfter(TextPlace{line, 0}, QStringView(st).left(from));
+                    from = end;
+                }
             }
             line += taken;
         }
@@ -571,7 +610,7 @@ void TfrmSource::Compile(QObject *)
     auto add = [&](const QStringList &script) {
         for (const QString &st : ddl::splitScript(script)) {
             statements << st;
-            startLines << -1;
+            startAt << TextPlace{};
         }
     };
     auto privileges = [&] {
@@ -624,7 +663,7 @@ void TfrmSource::Compile(QObject *)
                 return;
             }
             statements.prepend(ddl::typeDropSQL(before, false, qxNameCase()));
-            startLines.prepend(-1);
+            startAt.prepend(TextPlace{});
             // the privileges given again below are the ones it holds now
             if (s->DBVer >= 90200)
                 showGrants();
@@ -647,7 +686,7 @@ void TfrmSource::Compile(QObject *)
             }
             aclBefore = ddl::loadObjectAcl(conn, ObjectKind::Function, Schema(), ObjectName(), L_intOID);
             statements.prepend(ddl::functionDropSQL(ddl::identityDef(routineNow()), false, qxNameCase()));
-            startLines.prepend(-1);
+            startAt.prepend(TextPlace{});
         }
         // The routines the text's OR REPLACE may take the place of: the
         // window's own function is meant to be; any other only when the
@@ -752,14 +791,19 @@ void TfrmSource::Compile(QObject *)
         // what was undone is told by the record, which names the failure
         // with the server's whole word
         QString text = record.Undone ? record.text() : qxui::exceptionText(e);
-        // the line of the editor the server points at
-        if (failed >= 0 && startLines.value(failed) >= 0) {
-            int line = startLines.value(failed);
-            if (const auto *pe = dynamic_cast<const pg::Error *>(&e); pe && pe->position() > 0)
-                line += int(statements.at(failed).left(pe->position() - 1).count(QLatin1Char('\n')));
-            text += QStringLiteral("\n\n(%1 行目)").arg(line + 1);
-            txtSource->setCursorPosition(line, 0);
-            txtSource->ensureLineVisible(line);
+        // the place of the editor the server points at: the character it
+        // names in the failed statement, or else that statement's start
+        if (failed >= 0 && startAt.value(failed).line >= 0) {
+            const QString &sent = statements.at(failed);
+            const auto *pe = dynamic_cast<const pg::Error *>(&e);
+            const int at = pe && pe->position() > 0 ? charsToUtf16(sent, pe->position() - 1)
+                                                    : pg::splitSqlStatements(sent, conn.standardConformingStrings())
+                                                          .value(0)
+                                                          .pos;
+            const TextPlace place = placeAfter(startAt.value(failed), QStringView(sent).left(at));
+            text += QStringLiteral("\n\n(%1 行目 %2 列目)").arg(place.line + 1).arg(place.column + 1);
+            txtSource->SetSelIndex(place.line, place.column);
+            txtSource->ensureLineVisible(place.line);
         }
         ShowMsg(text, MB_ICONERROR);
         return;

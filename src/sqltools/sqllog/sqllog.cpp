@@ -22,13 +22,19 @@
 
 namespace {
 
-// Line ends of a text as CR LF, whatever mix it came with.
-QString withCrLf(QString text)
+// Line ends of a text as LF, whatever mix it came with.
+QString withLf(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
+}
+
+// Line ends of a text as CR LF, the entry file's own (whatever mix it came
+// with).
+QString withCrLf(const QString &text)
+{
+    return withLf(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 // The history is the user's own: readable by no one else.
@@ -249,7 +255,9 @@ bool ReadEntryFile(const QString &name, QString &text)
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
     try {
-        text = withCrLf(qxtext::readTextFile(path, GetFileEncoding()).text);
+        // the file's lines with the editor's line end: what the user runs
+        // from it goes to the server as typed text does
+        text = withLf(qxtext::readTextFile(path, GetFileEncoding()).text);
     } catch (const qxtext::FileError &) {
         return false;
     }

@@ -67,8 +67,9 @@ SaveResult FinishEntry(PendingSave &save, QString *error = nullptr);
 // StartEntry and FinishEntry at once.
 SaveResult AddEntry(const QString &text, QString *error = nullptr);
 
-// The text of list entry `index` with CR LF line ends; false (and an empty
-// text) when the index is out of range or the file cannot be read.
+// The text of list entry `index` with LF line ends (the editor's; the file
+// holds CR LF); false (and an empty text) when the index is out of range or
+// the file cannot be read.
 bool ReadEntry(int index, QString &text);
 // The text of a history file given by name; false when it cannot be read.
 bool ReadEntryFile(const QString &name, QString &text);

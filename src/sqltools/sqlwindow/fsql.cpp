@@ -655,7 +655,7 @@ void TfrmSQL::LoadFiles(QStringList Files)
         for (const QString &f : std::as_const(Files)) {
             const QString part = qxtext::readTextFile(f, GetFileEncoding()).text;
             if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')) && !text.endsWith(QLatin1Char('\r')))
-                text += QStringLiteral("\r\n");
+                text += QLatin1Char('\n');   // the editor's line end between two files
             text += part;
         }
     }

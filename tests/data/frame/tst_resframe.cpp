@@ -6,6 +6,7 @@
 #include "data/frame/rdata.h"
 #include "platform/pg/pgconnection.h"
 #include "platform/pg/pgquery.h"
+#include "platform/ui/qxbusy.h"
 #include "platform/ui/qxdialogs.h"
 #include "platform/ui/qximages.h"
 #include "platform/ui/qxexcept.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -574,6 +576,59 @@ private slots:
         QCOMPARE(m_frame->Model()->ValueText(0, 1), QString("after\r\nline 2"));
         m_frame->Model()->Post();
         QCOMPARE(scalar("SELECT v FROM del_t WHERE id = 1"), QString("after\r\nline 2"));
+    }
+
+    // A line break typed in the string editor opened from a cell is this
+    // platform's: the value posted holds a line feed and no carriage return
+    // (read back as bytes by another session).
+    void memoTypedLineBreakIsLf()
+    {
+        qxtest::execOn(m_db, "CREATE TABLE memo_lf(id int PRIMARY KEY, v text); INSERT INTO memo_lf VALUES (1, ''), (2, '')");
+        makeFrame();
+        openFrame("SELECT id, v FROM memo_lf ORDER BY id");
+        QVERIFY(m_frame->btnUpdate->isChecked());
+        QApplication::setActiveWindow(m_owner.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_owner.get()));
+        bool asked = false;
+        qxui::ScopedResponder answer([&](const qxui::DialogRequest &r) {
+            qxui::DialogAnswer a;
+            auto *memo = qobject_cast<TfrmMemo *>(r.dialog);
+            if (!memo)
+                return a;
+            asked = true;
+            memo->show();
+            QApplication::setActiveWindow(memo);
+            if (!QTest::qWaitForWindowActive(memo))
+                return a;
+            QTest::keyClick(memo->txtComment, Qt::Key_A);
+            QTest::keyClick(memo->txtComment, Qt::Key_Return);
+            QTest::keyClick(memo->txtComment, Qt::Key_B);
+            QTest::mouseClick(memo->btnOk, Qt::LeftButton);
+            a.result = memo->result();
+            return a;
+        });
+        QVERIFY(qxtest::doubleClickCell(m_frame->grdData1, m_frame->Model()->index(0, 1)));
+        QVERIFY(asked);
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsEdit);
+        QTest::keyClick(m_frame->grdData1, Qt::Key_Down);
+        QCOMPARE(m_frame->Model()->State(), TDataSetState::dsBrowse);
+        // 'a', LF, 'b'
+        QCOMPARE(scalar("SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM memo_lf WHERE id = 1"), QString("610a62"));
+    }
+
+    // The end of a reading is told in the status bar by what it read: a
+    // result without rows says none, not the count of the one shown before.
+    void emptyResultToldAsNone()
+    {
+        qxtest::execOn(m_db, "CREATE TABLE fourteen AS SELECT generate_series(1, 14) AS n; CREATE TABLE none_t(n int)");
+        QString status;
+        qxui::setStatusSink([&](const QString &t) { status = t; });
+        const auto unsink = qScopeGuard([] { qxui::setStatusSink(nullptr); });
+        makeFrame();
+        openFrame("SELECT n FROM fourteen");
+        QVERIFY2(status.startsWith(QStringLiteral("14件処理しました。")), qPrintable(status));
+        openFrame("SELECT n FROM none_t");
+        QVERIFY2(status.startsWith(QStringLiteral("0件処理しました。")), qPrintable(status));
     }
 
     // Every button of the frame shows an icon of its own, and the record

@@ -616,12 +616,12 @@ void TestMainEdit::macroRecordsAndReplays()
     QCOMPARE(rec->text(), QStringLiteral("マクロ記録開始"));
     QVERIFY(run->isEnabled());
     run->trigger();
-    QCOMPARE(m_form->memo->text(), QStringLiteral("ab\r\nab\r\n"));
+    QCOMPARE(m_form->memo->text(), QStringLiteral("ab\nab\n"));
     // Ctrl+M on the Edit menu runs it too.
     QAction *item = m_main->findChild<QAction *>(QStringLiteral("mnuEditMacroExec"));
     QVERIFY(item && item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_M));
     item->trigger();
-    QCOMPARE(m_form->memo->text(), QStringLiteral("ab\r\nab\r\nab\r\n"));
+    QCOMPARE(m_form->memo->text(), QStringLiteral("ab\nab\nab\n"));
 }
 
 // In box mode a plain drag and Shift with the cursor keys select a

@@ -356,8 +356,9 @@ private slots:
     // A paste whose index cannot be made (its new name is taken) after the
     // table was: the user stops the script window at the failure. The
     // table is not left half made (the object's script is undone as a
-    // whole, and told so), the paste ends there and the message and the
-    // status bar say what was pasted, what failed and what was not pasted.
+    // whole), the paste ends there and one message and the status bar say
+    // what was pasted, what failed (named as it was to be made, with the
+    // server's word) and what was not pasted.
     void pasteThatFailsIsToldAndLeavesNothingHalfMade()
     {
         qxtest::execOn(db, "CREATE SCHEMA pf1; CREATE SCHEMA pf2; CREATE TABLE pf2.other (n int);"
@@ -397,12 +398,12 @@ private slots:
         trigger(s, s->actPaste);
         user.stop();
         QVERIFY(stopped);
-        QVERIFY2(keys.texts.size() == 5, qPrintable(keys.texts.join('|')));
+        QVERIFY2(keys.texts.size() == 4, qPrintable(keys.texts.join('|')));
         QCOMPARE(keys.texts.at(2), QString("処理を中断しますか？"));
-        QVERIFY2(keys.texts.at(3).contains("実行した文はすべて取り消しました。何も適用されていません。"), qPrintable(keys.texts.at(3)));
-        QVERIFY2(keys.texts.at(4) == "貼り付けに失敗しました。\n貼り付けたオブジェクト: なし\n貼り付けできなかったオブジェクト: TABLE pf1.t\n"
+        QVERIFY2(keys.texts.at(3) == "貼り付けに失敗しました。\n貼り付けたオブジェクト: なし\n貼り付けできなかったオブジェクト: TABLE pf2.t2: "
+                                     "CREATE INDEX \"taken\" ON \"pf2\".\"t2\" USING btree (id): relation \"taken\" already exists\n"
                                      "貼り付けなかったオブジェクト: TABLE pf1.u\nエラー: 1 件",
-                 qPrintable(keys.texts.at(4)));
+                 qPrintable(keys.texts.at(3)));
         QCOMPARE(main->stsMain->PanelText(2), QString("貼り付けに失敗しました。 貼り付けたオブジェクト: 0 件、"
                                                       "貼り付けなかったオブジェクト: 1 件、エラー: 1 件"));
         // nothing of it stays, nor of what was not pasted

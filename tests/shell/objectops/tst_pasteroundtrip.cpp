@@ -495,8 +495,9 @@ private slots:
 
     // A paste whose second table fails (its index's new name is taken by
     // the first one's copy): the user stops the script window at the
-    // failure; the message of its undoing names the table pasted before as
-    // staying, and never says that nothing was applied.
+    // failure; the paste's one message names the table pasted before as
+    // made, the second as failed with the server's word, and never says
+    // that nothing was applied.
     void failureSaysWhichObjectsStay()
     {
         qxtest::execOn(db, QStringLiteral("CREATE SCHEMA pf; CREATE SCHEMA pfc;"
@@ -532,15 +533,14 @@ private slots:
         user.stop();
         qxtest::closeSession(s);
         QVERIFY(stopped);
-        QVERIFY2(keys.texts.size() == 7, qPrintable(keys.texts.join(QLatin1Char('|'))));
+        QVERIFY2(keys.texts.size() == 6, qPrintable(keys.texts.join(QLatin1Char('|'))));
         QCOMPARE(keys.texts.at(4), QStringLiteral("処理を中断しますか？"));
-        const QString undone = keys.texts.at(5);
-        QVERIFY2(undone.contains(QStringLiteral("実行した文はすべて取り消しました。"))
-                     && undone.contains(QStringLiteral("先に貼り付けたオブジェクトはそのまま残っています: TABLE pf.a"))
-                     && !undone.contains(QStringLiteral("何も適用されていません")),
-                 qPrintable(undone));
-        QVERIFY2(keys.texts.at(6).contains(QStringLiteral("貼り付けたオブジェクト: TABLE pf.a")),
-                 qPrintable(keys.texts.at(6)));
+        const QString told = keys.texts.at(5);
+        QVERIFY2(told.contains(QStringLiteral("\n貼り付けたオブジェクト: TABLE pfc.a\n"))
+                     && told.contains(QStringLiteral("\n貼り付けできなかったオブジェクト: TABLE pfc.b: CREATE INDEX \"taken\""))
+                     && told.contains(QStringLiteral("already exists"))
+                     && !told.contains(QStringLiteral("何も適用されていません")),
+                 qPrintable(told));
         // what the message says stays is there; nothing of b is
         QCOMPARE(qxtest::peerValue(db, QStringLiteral("SELECT string_agg(c.relname, ',' ORDER BY c.relname) "
                                                       "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "

@@ -160,8 +160,10 @@ private slots:
             QTest::addRow("%s lf", e.name) << e.enc << lf << e.mark;
         }
     }
-    // A text comes back as it was typed, with CR LF line ends, in every
-    // encoding the Encoding option chooses.
+    // A text comes back as it was typed, in every encoding the Encoding
+    // option chooses: the file holds CR LF line ends, the editor given the
+    // entry back LF ones (what is run from it goes to the server as typed
+    // text does).
     void roundTrip()
     {
         QFETCH(int, encoding);
@@ -171,8 +173,8 @@ private slots:
         TqxMemo memo;
         int pos = -1;
         save(memo, pos, text);
-        QString expected = text;
-        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString expected = QString(lines).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         const QByteArray bytes = fileBytes(folder() + QStringLiteral("SQLLOG1.SQL"));
         QVERIFY(bytes.startsWith(mark));
         // the Unicode forms read back by Qt's own decoder
@@ -187,7 +189,7 @@ private slots:
         pos = -1;
         QVERIFY(SQLLogPrev(&memo, pos));
         QCOMPARE(pos, 0);
-        QCOMPARE(memo.text(), expected);
+        QCOMPARE(memo.text(), lines);
         QVERIFY(!memo.isModified());
         QVERIFY(!memo.isUndoAvailable());
         // a file written under another encoding setting still reads
@@ -195,7 +197,7 @@ private slots:
         QString again;
         if (!mark.isEmpty()) {
             QVERIFY(sqllog::ReadEntry(0, again));
-            QCOMPARE(again, expected);
+            QCOMPARE(again, lines);
         }
     }
 

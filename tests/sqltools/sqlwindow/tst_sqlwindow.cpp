@@ -1405,7 +1405,7 @@ void TestSqlWindow::enterAfterACompletedNameBreaksTheLine()
     QTRY_COMPARE_WITH_TIMEOUT(next, int(steps.size()), 30000);
     typist.stop();
     QTRY_COMPARE_WITH_TIMEOUT(w->txtSQL->text(),
-                              QStringLiteral("select c.name from customer c where c.name\r\nand c.email\r\nx"), 5000);
+                              QStringLiteral("select c.name from customer c where c.name\nand c.email\nx"), 5000);
     QVERIFY(!w->txtSQL->CodeAssist());
     QVERIFY(w->CloseWindow());
 }
@@ -1818,16 +1818,16 @@ void TestSqlWindow::completionNeverSwapsATypedName_data()
                                              << QStringList{"s8.t8=0", "s8.t=0"};
     // With the word's own entry highlighted among several rows, one Enter
     // ends the word and breaks the line.
-    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
+    QTest::newRow("t8, Enter") << "DELETE FROM s8.t8\nWHERE 1 = 1" << "DELETE FROM s8.t8\nWHERE 1 = 1"
                                << t8Emptied;
     QTest::newRow("t8, Tab") << "DELETE FROM s8.t8\tWHERE 1 = 1" << "DELETE FROM s8.t8\tWHERE 1 = 1" << t8Emptied;
     QTest::newRow("t8, point") << "DELETE FROM s8.t8 WHERE s8.t8.id = 1" << "DELETE FROM s8.t8 WHERE s8.t8.id = 1"
                                << t8Emptied;
     QTest::newRow("t, space") << "DELETE FROM s8.t WHERE 1 = 1" << "DELETE FROM s8.t WHERE 1 = 1"
                               << QStringList{"s8.t=0"};
-    QTest::newRow("t, Enter") << "DELETE FROM s8.t\nWHERE 1 = 1" << "DELETE FROM s8.t\r\nWHERE 1 = 1"
+    QTest::newRow("t, Enter") << "DELETE FROM s8.t\nWHERE 1 = 1" << "DELETE FROM s8.t\nWHERE 1 = 1"
                               << QStringList{"s8.t=0"};
-    QTest::newRow("T8 bare, Enter") << "DELETE FROM s8.T8\nWHERE 1 = 1" << "DELETE FROM s8.t8\r\nWHERE 1 = 1"
+    QTest::newRow("T8 bare, Enter") << "DELETE FROM s8.T8\nWHERE 1 = 1" << "DELETE FROM s8.t8\nWHERE 1 = 1"
                                     << t8Emptied;
     // A bare word in capitals names the lower-case table; the list puts in
     // that name as it writes it.
@@ -1855,7 +1855,7 @@ void TestSqlWindow::completionNeverSwapsATypedName_data()
                                      << QStringList{"s8.customer_log=0"};
     // Only a name in another case shows: nothing is highlighted, and Enter
     // breaks the line.
-    QTest::newRow("delta, Enter") << "DROP TABLE IF EXISTS s8.delta\n" << "DROP TABLE IF EXISTS s8.delta\r\n"
+    QTest::newRow("delta, Enter") << "DROP TABLE IF EXISTS s8.delta\n" << "DROP TABLE IF EXISTS s8.delta\n"
                                   << QStringList();
     // Tab completes the word with the name that continues it.
     QTest::newRow("cust, Tab") << "DELETE FROM s8.cust\tWHERE 1 = 1" << "DELETE FROM s8.customer_log\tWHERE 1 = 1"
@@ -1920,9 +1920,9 @@ void TestSqlWindow::literalsAndCommentsStandAsTyped_data()
     QTest::newRow("tagged dollar body") << head + "$q$s8.cu s8.T8 x$q$;" << "s8.cu s8.T8 x";
     QTest::newRow("Ctrl+Space in a literal") << head + "'s8.T\x01 y';" << "s8.T y";
     // A line break in a literal gets no indentation (auto-indent is on);
-    // the editor's line end (CR LF) reaches the server as it stands.
+    // the line break typed (LF) reaches the server as it stands.
     QTest::newRow("literal over lines") << head + "\n    'first s8.T8\nsecond s8. x';"
-                                        << "first s8.T8\r\nsecond s8. x";
+                                        << "first s8.T8\nsecond s8. x";
     QTest::newRow("line comment") << head + "'kept' -- ends with s8. ok" << "kept";
     QTest::newRow("nested block comment") << head + "/* s8. /* s8.T8 */ s8. x */ 'kept';" << "kept";
 }
@@ -1963,7 +1963,7 @@ void TestSqlWindow::literalsAndCommentsStandAsTyped()
     }
     QCOMPARE(lists, keys.startsWith(QLatin1String("SELECT")) ? 0 : 1);
     QVERIFY(!w->txtSQL->CodeAssist());
-    QCOMPARE(w->txtSQL->text(), QString(keys).remove(QChar(1)).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+    QCOMPARE(w->txtSQL->text(), QString(keys).remove(QChar(1)));
     if (keys.startsWith(QLatin1String("SELECT"))) {
         clickRun(w);
         QTRY_COMPARE(w->pagData->count(), 1);
@@ -1978,41 +1978,50 @@ void TestSqlWindow::literalsAndCommentsStandAsTyped()
     QVERIFY(w->CloseWindow());
 }
 
-// A literal typed over two lines holds the editor's line end (CR LF) as
-// it stands: the run sends its text byte for byte, whatever the line ends
-// in code become.
+// A literal typed over two lines holds the line break typed, this
+// platform's LF, and the run sends it byte for byte: read back as bytes,
+// the value has a line feed and no carriage return. So has a text pasted
+// with CR LF line breaks (Ctrl+V): the editor takes them as its own.
 void TestSqlWindow::lineEndsInLiteralsGoAsTyped_data()
 {
     QTest::addColumn<QString>("keys");
-    QTest::newRow("quoted") << "INSERT INTO crt VALUES ('a\nb')";
-    QTest::newRow("escape string") << "INSERT INTO crt VALUES (E'a\nb')";
-    QTest::newRow("dollar quoted") << "INSERT INTO crt VALUES ($q$a\nb$q$)";
-    QTest::newRow("after a line in code") << "INSERT INTO crt\nVALUES ('a\nb')";
+    QTest::addColumn<bool>("pasted");   // the text, with CR LF, pasted by Ctrl+V instead
+    QTest::newRow("quoted") << "INSERT INTO crt VALUES ('a\nb')" << false;
+    QTest::newRow("escape string") << "INSERT INTO crt VALUES (E'a\nb')" << false;
+    QTest::newRow("dollar quoted") << "INSERT INTO crt VALUES ($q$a\nb$q$)" << false;
+    QTest::newRow("after a line in code") << "INSERT INTO crt\nVALUES ('a\nb')" << false;
+    QTest::newRow("pasted with CR LF") << "INSERT INTO crt\nVALUES ('a\nb')" << true;
 }
 
 void TestSqlWindow::lineEndsInLiteralsGoAsTyped()
 {
     QFETCH(QString, keys);
+    QFETCH(bool, pasted);
     QX_REQUIRE_SERVER();
     const QString db = qxtest::createDatabase(QStringLiteral("sqlcrlf"));
     qxtest::execOn(db, QStringLiteral("CREATE TABLE crt (v text)"));
     TfrmMain main;
     TfrmSQL *w = assistWindow(main, db);
     QVERIFY(w);
-    for (const QChar c : keys) {
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(QString(keys).replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->txtSQL->text(), keys);
+    }
+    for (const QChar c : pasted ? QString() : keys) {
         if (c == QLatin1Char('\n'))
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         else
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
-    QVERIFY(w->txtSQL->text().contains(QStringLiteral("a\r\nb")));
     {
         DialogKeys boxes;
         clickRun(w);
         QTRY_VERIFY(!boxes.seen.isEmpty());
     }
-    QCOMPARE(sqltest::value(db, QStringLiteral("SELECT replace(replace(v, chr(13), '<CR>'), chr(10), '<LF>') FROM crt")),
-             QStringLiteral("a<CR><LF>b"));
+    // 'a', LF, 'b'
+    QCOMPARE(sqltest::value(db, QStringLiteral("SELECT encode(convert_to(v, 'UTF8'), 'hex') FROM crt")),
+             QStringLiteral("610a62"));
     QVERIFY(w->CloseWindow());
 }
 

@@ -34,6 +34,7 @@ enum Probe {
     UniqueBox,      // the index's UNIQUE box: a click, then Space
     CommentLine,    // the comment line: letters typed
     SourceText,     // the source page's text: letters typed
+    UsageBox,       // the schema's public USAGE box: a click, then Space
 };
 
 } // namespace
@@ -50,12 +51,16 @@ class TestSystemObjects : public QObject
     QString outside(const QString &sql) { return qxtest::peerValue(db, sql); }
 
     // The statements the server logged after `from` (a length of the log)
-    // that change `schema`.`name` (each part quoted or not): rows written,
-    // the object altered, dropped or commented on.
+    // that change `schema`.`name`, or with no schema the schema `name`
+    // (each name quoted or not): rows written, the object altered, dropped,
+    // granted or commented on.
     static QStringList writesSince(int from, const QString &schema, const QString &name)
     {
-        const QRegularExpression names(QStringLiteral("\"?%1\"?\\s*\\.\\s*\"?%2\"?(\\W|$)")
-                                           .arg(QRegularExpression::escape(schema), QRegularExpression::escape(name)));
+        const QString object = schema.isEmpty()
+            ? QStringLiteral("(?i:SCHEMA)\\s+\"?%1\"?(\\W|$)").arg(QRegularExpression::escape(name))
+            : QStringLiteral("\"?%1\"?\\s*\\.\\s*\"?%2\"?(\\W|$)")
+                  .arg(QRegularExpression::escape(schema), QRegularExpression::escape(name));
+        const QRegularExpression names(object);
         const QRegularExpression writes(QStringLiteral("^(INSERT|UPDATE|DELETE|MERGE|ALTER|DROP|CREATE|COMMENT|GRANT|"
                                                        "REVOKE|TRUNCATE|COPY)\\b"),
                                         QRegularExpression::CaseInsensitiveOption);
@@ -155,6 +160,8 @@ private slots:
             << int(CommentLine) << false
             << "SELECT coalesce(obj_description('information_schema.tables'::regclass), '-') "
                "|| md5(pg_get_viewdef('information_schema.tables'::regclass))";
+        QTest::newRow("system schema") << int(ObjectKind::Schema) << QString() << "pg_catalog" << int(UsageBox)
+            << false << "SELECT nspacl::text FROM pg_namespace WHERE nspname = 'pg_catalog'";
         QTest::newRow("system function") << int(ObjectKind::Function) << "pg_catalog" << "now" << int(SourceText)
             << false << "SELECT md5(pg_get_functiondef('pg_catalog.now()'::regprocedure))";
         QTest::newRow("ordinary table") << int(ObjectKind::Table) << "app" << "items" << int(RequiredCell) << true
@@ -196,14 +203,16 @@ private slots:
             QCOMPARE(g->Cells(4, 2), loaded);
             break;
         }
-        case UniqueBox: {
-            QCheckBox *unique = w->findChild<TqxCheckBox *>(QStringLiteral("chkUnique"));
-            QVERIFY(unique && unique->isChecked());
-            QTest::mouseClick(unique, Qt::LeftButton, {}, QPoint(6, unique->height() / 2));
-            QVERIFY(unique->isChecked());
-            unique->setFocus();
+        case UniqueBox:
+        case UsageBox: {
+            QCheckBox *box = w->findChild<TqxCheckBox *>(probe == UniqueBox ? QStringLiteral("chkUnique")
+                                                                            : QStringLiteral("chkUsage"));
+            QVERIFY(box && box->isChecked());
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            QVERIFY(box->isChecked());
+            box->setFocus();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-            QVERIFY(unique->isChecked());
+            QVERIFY(box->isChecked());
             break;
         }
         case CommentLine: {

@@ -37,7 +37,7 @@ struct IndexDef {
     QString schema;          // of the index and of its table
     QString name;
     QString table;
-    QChar tableKind = QLatin1Char('r');   // 't' for a TOAST table: read-only
+    QChar tableKind = QLatin1Char('r');   // the table's relkind ('t': a TOAST table)
     QString method = QStringLiteral("btree");
     bool unique = false;
     bool nullsNotDistinct = false;
@@ -51,8 +51,6 @@ struct IndexDef {
     bool clustered = false;  // the table is clustered on it (CLUSTER ON)
     QString definition;      // pg_get_indexdef's text, as the server writes it
     QString columnList;      // "a, lower(b)": its columns and expressions, INCLUDE columns too
-
-    bool readOnly() const { return tableKind == QLatin1Char('t'); }
 };
 
 struct IndexScriptOptions {

@@ -4,6 +4,20 @@
 
 namespace ddl {
 
+bool isSystemSchema(const QString &schema)
+{
+    if (schema == QLatin1String("pg_catalog") || schema == QLatin1String("information_schema")
+        || schema == QLatin1String("pg_toast"))
+        return true;
+    const QLatin1String temp("pg_toast_temp_");
+    if (!schema.startsWith(temp) || schema.size() == temp.size())
+        return false;
+    for (int i = temp.size(); i < schema.size(); ++i)
+        if (schema.at(i) < QLatin1Char('0') || schema.at(i) > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 QString textArrayLiteral(const QStringList &items)
 {
     QString out;

@@ -18,6 +18,14 @@ struct ObjectRef {
     QString name;
 };
 
+// Whether `schema` is one of the schemas the server keeps for itself:
+// pg_catalog, information_schema, pg_toast, and the TOAST schema of a
+// session's temporary tables (pg_toast_temp_ and digits), which the server
+// treats as pg_toast. A session's own temporary schema (pg_temp_N) holds the
+// user's tables and is not one of them. The name is compared exactly: no
+// other schema may begin with "pg_", and "PG_CATALOG" is a schema of its own.
+bool isSystemSchema(const QString &schema);
+
 // A constraint, trigger or rule: its name is unique only within its table.
 struct TableObjectRef {
     QString schema;

@@ -1,12 +1,14 @@
 #include "qxtest.h"
 
+#include "ddl/objectref.h"
 #include "ddl/schema.h"
 #include "ddl/sequence.h"
 #include "ddl/view.h"
 #include "core/qxsub.h"
 #include "core/options/qxsub_option.h"
 
-// Pure writers of views, sequences and schemas: golden texts.
+// Pure writers of views, sequences and schemas: golden texts. And which
+// schemas are the server's own, whose objects no window changes.
 class TestDdlObjects : public QObject
 {
     Q_OBJECT
@@ -251,6 +253,32 @@ private slots:
         t.rows[0].current = t.rows[0].loaded;
         QCOMPARE(ddl::schemaAlterSQL(QStringLiteral("sc"), QStringLiteral("o"), QStringLiteral("o"), t, Quoted),
                  (QStringList{"REVOKE CREATE ON SCHEMA \"sc\" FROM \"r\"", ";"}));
+    }
+
+    // The server's own schemas by their exact names; the TOAST schema of a
+    // session's temporary tables is one of them, the session's temporary
+    // schema (the user's tables) is not, nor a name that only looks alike.
+    void systemSchemas_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("pg_catalog") << "pg_catalog" << true;
+        QTest::newRow("information_schema") << "information_schema" << true;
+        QTest::newRow("pg_toast") << "pg_toast" << true;
+        QTest::newRow("temporary TOAST") << "pg_toast_temp_12" << true;
+        QTest::newRow("temporary") << "pg_temp_12" << false;
+        QTest::newRow("public") << "public" << false;
+        QTest::newRow("other case") << "PG_CATALOG" << false;
+        QTest::newRow("edge blank") << "pg_catalog " << false;
+        QTest::newRow("longer") << "information_schema2" << false;
+        QTest::newRow("TOAST prefix only") << "pg_toast_temp_" << false;
+        QTest::newRow("TOAST, not digits") << "pg_toast_temp_x" << false;
+    }
+    void systemSchemas()
+    {
+        QFETCH(QString, schema);
+        QFETCH(bool, system);
+        QCOMPARE(ddl::isSystemSchema(schema), system);
     }
 };
 

@@ -17,3 +17,4 @@ qx_add_test(tst_twinwindows_ix LABEL db gui SOURCES keyed/tst_twinwindows_ix.cpp
 qx_add_test(tst_runfocus LABEL db gui SOURCES tst_runfocus.cpp LIBS qx_editors)
 qx_add_test(tst_grantfailure LABEL db gui SOURCES grant/tst_grantfailure.cpp LIBS qx_editors)
 qx_add_test(tst_tableclicks LABEL db gui SOURCES table/tst_tableclicks.cpp LIBS qx_editors)
+qx_add_test(tst_sysobjects LABEL db gui SOURCES tst_sysobjects.cpp LIBS qx_editors qx_sqltools)

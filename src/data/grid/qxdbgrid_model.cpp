@@ -3,6 +3,7 @@
 #include "core/sql/qxshownname.h"
 #include "core/sql/qxsub_text.h"
 #include "ddl/data.h"
+#include "ddl/objectref.h"
 #include "ddl/userquery.h"
 #include "platform/base/qxwords.h"
 #include "platform/pg/pgbatch.h"
@@ -452,6 +453,15 @@ void TqxGridModel::ensureTarget() const
         const ddl::EditableTable def = ddl::loadEditableTable(*conn, table);
         if (!def.found) {
             t.reason = QStringLiteral("元の表が見つからないため、編集できません。");
+            m_target = t;
+            return;
+        }
+        // The server's own catalogs (and the views over them) are shown,
+        // never written: a row of pg_class or pg_attribute changed here
+        // would change what the server knows of its objects.
+        if (ddl::isSystemSchema(def.schema)) {
+            t.reason = QStringLiteral("この結果はシステムスキーマ %1 の表から成っているため、編集できません。")
+                           .arg(ShownName(def.schema));
             m_target = t;
             return;
         }

@@ -272,8 +272,15 @@ TfrmConst::TfrmConst(TfrmObject *AOwner, bool Visible)
     connect(btnInsAll, &QToolButton::clicked, this, [this] { addColumns(true); });
     connect(btnDel, &QToolButton::clicked, this, [this] { removeColumns(false); });
     connect(btnDelAll, &QToolButton::clicked, this, [this] { removeColumns(true); });
-    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { addColumns(false); });
-    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { removeColumns(false); });
+    // (a key of an object the window may only show stays as it is)
+    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] {
+        if (MayChangeObject())
+            addColumns(false);
+    });
+    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] {
+        if (MayChangeObject())
+            removeColumns(false);
+    });
     cmbTableName->OnPickedOrLeft([this] { qxui::guarded([this] { LoadTableColumns(); }); });
     cmbRefIndex->OnPickedOrLeft([this] { qxui::guarded([this] { RefreshForeignGrid(); }); });
     connect(cmbRefTable, QOverload<int>::of(&QComboBox::activated), this, [this] {
@@ -367,7 +374,7 @@ void TfrmConst::changed()
     if (FFilling)
         return;
     SetModified(true);
-    actCompile->setEnabled(true);
+    actCompile->setEnabled(MayChangeObject());
 }
 
 QString TfrmConst::HistoryTable() const
@@ -711,7 +718,7 @@ void TfrmConst::ChangedIsNew()
     cmbTableName->setEnabled(IsNew());
     cmbConstType->setEnabled(IsNew());
     cmbAccessMethod->setEnabled(IsNew());
-    actDelete->setEnabled(!IsNew());
+    actDelete->setEnabled(!IsNew() && MayChangeObject());
     if (IsNew()) {
         if (TfrmObject *s = OwnerForm()) {
             QStringList list;

@@ -3,6 +3,7 @@
 #include "editors/define/qxdefine.h"
 
 #include "ddl/ddlscript.h"
+#include "ddl/objectref.h"
 #include "editors/ddlrun/fddlexec.h"
 #include "editors/ddlrun/fddlpreview.h"
 #include "editors/define/qxdefhelp.h"
@@ -26,14 +27,20 @@
 #include "platform/text/qxtextfile.h"
 #include "editors/frames/rcross.h"
 #include "editors/frames/rgrant.h"
+#include "shell/controls/qxchklst.h"
+#include "shell/controls/qxgrid.h"
 #include "platform/ui/qxpagetabs.h"
 #include "platform/ui/qxtoolkeys.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -187,6 +194,9 @@ void TqxDefineForm::SetIsNew(bool Value)
         FObjectName = NameOfTyped(txtName->text());
         FIdentified = true;
     }
+    // known before the window shows whether the object is new (its
+    // actions follow it) and before it loads
+    FReadOnlyObject = !Value && ddl::isSystemSchema(OwningSchema());
     TqxForm::SetIsNew(Value);
 }
 
@@ -321,6 +331,8 @@ void TqxDefineForm::ShowDefine()
 {
     qxui::WaitCursor wait;
     const TFlagScope loading(FLoading);
+    // known before the load, which shows the controls accordingly
+    FReadOnlyObject = !IsNew() && ddl::isSystemSchema(OwningSchema());
     if (!IsNew() && !LoadDefine()) {
         if (SourceMode == smShow)
             ShowMsg(QString::fromUtf8(qxwords::DefinitionUnreadable), MB_ICONERROR);
@@ -342,6 +354,37 @@ void TqxDefineForm::ShowDefine()
         ShowCross();
     }
     SetModified(false);
+    if (!MayChangeObject()) {
+        actDelete->setEnabled(false);
+        LockInputs();
+    }
+}
+
+void TqxDefineForm::LockInputs()
+{
+    // The privilege page's frame asks the window itself; the reference page
+    // and the viewing pages change nothing.
+    for (int i = 0; i < pagObject->count(); ++i) {
+        QWidget *page = pagObject->widget(i);
+        if (page == tabGrant || page == tabCross || FViewingPages.contains(page))
+            continue;
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            if (qobject_cast<TqxInplaceEditor *>(w))
+                continue;   // its grid's
+            if (auto *grid = qobject_cast<TqxStringGrid *>(w))
+                grid->setReadOnly(true);
+            else if (auto *line = qobject_cast<QLineEdit *>(w))
+                line->setReadOnly(true);
+            else if (auto *memo = qobject_cast<QsciScintilla *>(w))
+                memo->setReadOnly(true);
+            else if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+                spin->setReadOnly(true);
+            else if ((qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractButton *>(w)
+                      || qobject_cast<TqxCheckListBox *>(w))
+                     && !w->property(ViewChoice).toBool())
+                w->setEnabled(false);
+        }
+    }
 }
 
 void TqxDefineForm::RefusedOnPage(QWidget *page, QWidget *focus)
@@ -402,6 +445,8 @@ void TqxDefineForm::Reload(QObject *Sender)
 void TqxDefineForm::Compile(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    if (!MayChangeObject())
+        qxui::Abort();
     ExitActiveControl();
     CheckEntries();
     RefuseTypedObjectName();
@@ -581,7 +626,7 @@ void TqxDefineForm::SaveWindowSize()
 void TqxDefineForm::actDeleteExecute()
 {
     TfrmObject *session = OwnerForm();
-    if (!session || !CanDelete() || DeleteSQL(false).isEmpty())
+    if (!session || !MayChangeObject() || !CanDelete() || DeleteSQL(false).isEmpty())
         return;
     bool cascade = false;
     if (!qxdef::confirmDelete(DeleteOffersCascade() ? &cascade : nullptr))

@@ -89,11 +89,18 @@ public:
     // window) is from then on identified by the schema it was made in.
     void SetIsNew(bool Value);
 
-    // Whether this window may change its object: not while it shows one the
-    // server keeps for itself (a TOAST table, an index of one). Each window
-    // learns it from its own load; no other window's load touches it.
+    // Whether this window may change its object: not while it shows one of
+    // the schemas the server keeps for itself (its catalogs, the
+    // information schema, TOAST tables and their indexes). Such an object
+    // is shown with nothing to type into or pick, without 作成 and 削除,
+    // and nothing is sent for it. Each window learns it from its own load;
+    // no other window's load touches it.
     bool MayChangeObject() const override { return !FReadOnlyObject; }
 
+    // A page that only shows what the object holds (its rows, its plan)
+    // and has rules of its own for what may be changed there: the lock of
+    // a read-only object leaves its controls alone.
+    void AddViewingPage(QWidget *Page) { FViewingPages << Page; }
     // A window whose opening failed goes away, with its child-window frame,
     // without asking anything.
     void DiscardFailedOpen();
@@ -286,11 +293,16 @@ protected:
     // Set while the window fills its controls, so that their change
     // signals do not count as the user's changes.
     bool FFilling = false;
-    // Set by the load of an object the window may only show.
-    void SetReadOnlyObject(bool Value) { FReadOnlyObject = Value; }
+    // The schema that decides whether the object is the server's own: the
+    // object's schema (a schema's window: the schema itself).
+    virtual QString OwningSchema() const { return Schema(); }
 
 private:
     void pageChanged(int index);
+    // Leaves nothing to change on the pages of an object the window may
+    // only show: boxes and lines read-only, picks, check boxes and the
+    // buttons that change the definition disabled, grids shown only.
+    void LockInputs();
 
     QString FKindText;
     QString FSizeKey;
@@ -302,6 +314,7 @@ private:
     QString FObjectName;        // and its name
     bool FIdentified = false;   // FSchemaName and FObjectName hold it
     bool FReadOnlyObject = false;
+    QList<QWidget *> FViewingPages;
 };
 
 // A definition window of one kind of object, with the definition it last

@@ -362,6 +362,8 @@ TDataPage BuildDataPage(TqxDefineForm *Form, int Index, QStringList *ShowFields,
     page.Data->setObjectName(QStringLiteral("fraData"));
     l->addWidget(split);
     Form->pagObject->insertTab(Index, page.Tab, QString::fromUtf8(qxwords::Data));
+    // the rows' own rule (the result frame's) decides what may be written there
+    Form->AddViewingPage(page.Tab);
     page.Where->OnExec = [Form] { Form->Reload(Form); };
     page.Where->OnObject = [Form] { return qMakePair(Form->Schema(), Form->ObjectName()); };
     page.Where->OnShowFields = [ShowFields] { return *ShowFields; };

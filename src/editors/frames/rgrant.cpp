@@ -196,7 +196,9 @@ void TfraGrant::lstGrantSelectItem()
     if (L_strDataType == QLatin1String("p"))
         return;
     const QList<TqxListItem *> sel = lstGrant->SelectedItems();
-    chkGrant->setEnabled(!sel.isEmpty());
+    // the privileges of an object the window may only show are shown, not changed
+    const TqxForm *owner = ownerWindow();
+    chkGrant->setEnabled(!sel.isEmpty() && (!owner || owner->MayChangeObject()));
     if (sel.isEmpty())
         return;
     const int j = sel.size();

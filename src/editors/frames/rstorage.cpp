@@ -80,6 +80,9 @@ TfraStorage::TfraStorage(QWidget *AOwner) : QWidget(AOwner)
     rdoTargetTable = new QRadioButton(QString::fromUtf8(qxwords::Table), rdoVacuumTarget);
     rdoTargetToast = new QRadioButton(QStringLiteral("トーストテーブル"), rdoVacuumTarget);
     rdoTargetTable->setChecked(true);
+    // which table's values are shown, not a value of the table
+    for (QRadioButton *r : {rdoTargetTable, rdoTargetToast})
+        r->setProperty(TqxForm::ViewChoice, true);
     tl->addWidget(rdoTargetTable);
     tl->addWidget(rdoTargetToast);
     grid->addWidget(rdoVacuumTarget, 0, 0, 1, 3);
@@ -319,6 +322,9 @@ void TfraStorage::ShowDefine(const ddl::StorageDef &loaded)
         if (!FLoaded.hasToast && rdoTargetToast->isVisible()) {
             rdoTargetToast->hide();
             rdoTargetTable->setChecked(true);
+    // which table's values are shown, not a value of the table
+    for (QRadioButton *r : {rdoTargetTable, rdoTargetToast})
+        r->setProperty(TqxForm::ViewChoice, true);
         }
         chkAutoVacuumClick();
         // parents: one row each, tagged with its position, and an empty row

@@ -154,8 +154,15 @@ TfrmIndex::TfrmIndex(TfrmObject *AOwner, bool Visible)
     tolMain->addAction(actSave);
     connect(btnIns, &QToolButton::clicked, this, [this] { btnInsClick(); });
     connect(btnDel, &QToolButton::clicked, this, [this] { btnDelClick(); });
-    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
-    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { btnDelClick(); });
+    // the lists' double clicks are the buttons' commands, and go with them
+    connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] {
+        if (btnIns->isEnabled())
+            btnInsClick();
+    });
+    connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] {
+        if (btnDel->isEnabled())
+            btnDelClick();
+    });
     connect(cmbIndexType, QOverload<int>::of(&QComboBox::activated), this, [this] {
         cmbIndexTypeChange();
         changed();
@@ -362,7 +369,6 @@ bool TfrmIndex::LoadDefine()
     FLoaded = ddl::loadIndexDef(s->dbsMain, Schema(), ObjectName());
     if (!FLoaded.found)
         return false;
-    SetReadOnlyObject(FLoaded.readOnly());
     SetNames(cmbMethod, ddl::indexMethods(s->dbsMain));
     cmbMethod->setCurrentIndex(NameIndex(cmbMethod, FLoaded.method));
     chkUnique->setChecked(FLoaded.unique);

@@ -122,7 +122,7 @@ void TfrmRule::changed()
     if (FFilling || ReadOnly())
         return;
     SetModified(true);
-    actCompile->setEnabled(true);
+    actCompile->setEnabled(MayChangeObject());
 }
 
 QString TfrmRule::HistoryTable() const
@@ -304,7 +304,7 @@ void TfrmRule::ChangedIsNew()
     pnlName->setEnabled(IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
-    actDelete->setEnabled(!IsNew() && !ReadOnly());
+    actDelete->setEnabled(!IsNew() && !ReadOnly() && MayChangeObject());
     if (IsNew() && OwnerForm()) {
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);

@@ -143,7 +143,7 @@ void TfrmSchema::markModified()
     if (FFilling)
         return;
     SetModified(true);
-    actCompile->setEnabled(true);
+    actCompile->setEnabled(MayChangeObject());
 }
 
 void TfrmSchema::fillGrantees()
@@ -260,7 +260,7 @@ void TfrmSchema::SaveControls()
     chkUsage->Save();
     chkRole->Save();
     chkUser->Save();
-    actDelete->setEnabled(!IsNew());
+    actDelete->setEnabled(!IsNew() && MayChangeObject());
 }
 
 void TfrmSchema::CheckEntries()

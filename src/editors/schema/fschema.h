@@ -21,6 +21,8 @@ public:
 
     void Reload(QObject *Sender) override;
     bool DeleteOffersCascade() const override { return true; }
+    // the schema is the object: pg_catalog's own window shows it only
+    QString OwningSchema() const override { return ObjectName(); }
     QString DeleteSQL(bool Cascade) const override;
 
     // The grant table the check boxes stand for: public, then the roles,

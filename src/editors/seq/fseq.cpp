@@ -179,7 +179,7 @@ void TfrmSeq::markModified()
     if (FFilling)
         return;
     SetModified(true);
-    actCompile->setEnabled(true);
+    actCompile->setEnabled(MayChangeObject());
     actInc->setEnabled(false);
 }
 
@@ -199,7 +199,7 @@ void TfrmSeq::ChangedIsNew()
     pnlCurrent->setVisible(!isNew);
     for (QWidget *page : {tabSource, tabGrant, tabCross})
         pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
-    actDelete->setEnabled(!isNew);
+    actDelete->setEnabled(!isNew && MayChangeObject());
     actInc->setEnabled(!isNew && !Modified());
     if (isNew && SourceMode == smShow)
         txtName->setFocus();
@@ -354,6 +354,8 @@ void TfrmSeq::GetSourceDrop(QStringList &S)
 void TfrmSeq::Compile(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    if (!MayChangeObject())
+        return;
     ExitActiveControl();
     CheckEntries();
     RefuseTypedObjectName();

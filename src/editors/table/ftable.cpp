@@ -337,7 +337,7 @@ void TfrmTable::buildDefinePage()
     };
     grdColumn->OnEditButtonClick = [this](QObject *) {
         const int c = grdColumn->Col(), r = grdColumn->Row();
-        if (c == colDefault && computedColumn(r))
+        if ((c == colDefault && computedColumn(r)) || !MayChangeObject())
             return;
         QString text = grdColumn->Cells(c, r);
         if (TfrmMemo::ShowWindow(text) == 1 && text != grdColumn->Cells(c, r))
@@ -448,13 +448,14 @@ void TfrmTable::updateActions()
     const bool dataPage = pagObject->currentWidget() == tabData;
     actCompile->setEnabled((Modified() || pagObject->currentWidget() == tabSource) && MayChangeObject());
     actDelete->setEnabled(exists && !dataPage && MayChangeObject());
-    actDataGenerate->setEnabled(exists && bool(DataGenerateHook()));
+    // the generator writes rows: not into the server's own tables
+    actDataGenerate->setEnabled(exists && bool(DataGenerateHook()) && MayChangeObject());
     for (QAction *a : {actOutput, actPrint, actSave})
         a->setEnabled(exists && !Modified());
     const int r = grdColumn->Row();
     const int last = grdColumn->RowCount() - 2;   // the last column row (the empty row follows)
-    actColUp->setEnabled(r >= 2 && r <= last);
-    actColDown->setEnabled(r >= 1 && r < last);
+    actColUp->setEnabled(r >= 2 && r <= last && MayChangeObject());
+    actColDown->setEnabled(r >= 1 && r < last && MayChangeObject());
 }
 
 bool TfrmTable::FoundOnServer()
@@ -471,8 +472,6 @@ bool TfrmTable::LoadDefine()
     FLoaded = ddl::loadTableDef(session->dbsMain, Schema(), ObjectName(), qxNameCase());
     if (!FLoaded.found)
         return false;
-    // a TOAST table is the server's own
-    SetReadOnlyObject(FLoaded.relkind == QLatin1Char('t'));
     // the key and NOT NULL boxes of a definition that cannot be changed
     // are shown, not toggled
     for (const int c : {int(colKey), int(colNotNull)})

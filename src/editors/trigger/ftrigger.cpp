@@ -308,7 +308,7 @@ void TfrmTrigger::changed()
     if (FFilling || L_blnIsLoad)
         return;
     SetModified(true);
-    actCompile->setEnabled(true);
+    actCompile->setEnabled(MayChangeObject());
 }
 
 void TfrmTrigger::controlChanged()
@@ -607,6 +607,8 @@ void TfrmTrigger::GetSourceDrop(QStringList &S)
 void TfrmTrigger::Compile(QObject *Sender)
 {
     Q_UNUSED(Sender);
+    if (!MayChangeObject())
+        return;
     ExitActiveControl();
     CheckEntries();
     RefuseTypedObjectName();
@@ -700,7 +702,7 @@ void TfrmTrigger::ChangedIsNew()
     pnlName->setEnabled(IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabSource), !IsNew());
     pagObject->setTabVisible(pagObject->indexOf(tabCross), !IsNew());
-    actDelete->setEnabled(!IsNew());
+    actDelete->setEnabled(!IsNew() && MayChangeObject());
     if (IsNew() && OwnerForm()) {
         QStringList list;
         OwnerForm()->GetSchemaInfo(list, false);

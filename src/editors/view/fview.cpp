@@ -195,14 +195,14 @@ void TfrmView::build()
     grdColumn->OnSetEditText = [this](TqxStringGrid *, int, int, const QString &) {
         if (!FFilling && grdColumn->IsChanged()) {
             SetModified(true);
-            actCompile->setEnabled(true);
+            actCompile->setEnabled(MayChangeObject());
         }
     };
     // a comment being typed is a change already
     grdColumn->OnEditChange = [this](TqxStringGrid *, int, int, const QString &) {
         if (!FFilling) {
             SetModified(true);
-            actCompile->setEnabled(true);
+            actCompile->setEnabled(MayChangeObject());
         }
     };
     v->addWidget(grdColumn, 1);
@@ -216,6 +216,7 @@ void TfrmView::build()
     tabExplan = new QWidget;
     tabExplan->setObjectName(QStringLiteral("tabExplan"));
     pagObject->insertTab(3, tabExplan, QString::fromUtf8(qxwords::ExplainPlan));
+    AddViewingPage(tabExplan);
     if (planFrame().Create) {
         auto *pl = new QVBoxLayout(tabExplan);
         auto *splExplan = new QSplitter(Qt::Vertical, tabExplan);
@@ -231,7 +232,7 @@ void TfrmView::build()
     connect(txtComment, &QLineEdit::textChanged, this, [this] {
         if (!FFilling) {
             SetModified(true);
-            actCompile->setEnabled(true);
+            actCompile->setEnabled(MayChangeObject());
         }
     });
     txtName->installEventFilter(new ExitWatcher(
@@ -248,8 +249,9 @@ void TfrmView::ChangedIsNew()
         pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
     for (QWidget *page : {tabData, tabExplan})
         pagObject->setTabVisible(pagObject->indexOf(page), !isNew);
-    actDelete->setEnabled(!isNew);
-    actDataGenerate->setEnabled(!isNew && bool(DataGenerateHook()));
+    actDelete->setEnabled(!isNew && MayChangeObject());
+    // the generator writes rows: not into the server's own views
+    actDataGenerate->setEnabled(!isNew && bool(DataGenerateHook()) && MayChangeObject());
     if (isNew) {
         pagObject->setCurrentWidget(tabSource);
         if (SourceMode == smShow)
@@ -274,7 +276,7 @@ void TfrmView::SetPlanFrame(TViewPlanFrame frame)
 void TfrmView::afterPageChange()
 {
     QWidget *page = pagObject->currentWidget();
-    actDelete->setEnabled(!IsNew() && page != tabData && page != tabExplan);
+    actDelete->setEnabled(!IsNew() && page != tabData && page != tabExplan && MayChangeObject());
     // the condition panel serves whichever of the data and plan pages is shown
     if (page == tabData || (page == tabExplan && fraExplan)) {
         auto *split = page->findChild<QSplitter *>(page == tabData ? QStringLiteral("splWhere")

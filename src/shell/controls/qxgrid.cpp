@@ -176,7 +176,7 @@ public:
         const int c = index.column() + g->FFixedCols;
         const int r = index.row() + g->FFixedRows;
         if (isCheckStyle(g->EditStyles(c)))
-            g->DrawCheck(p, c, r, option.rect, true);
+            g->DrawCheck(p, c, r, option.rect, !g->ReadOnly());
         if (g->OnDrawCell) {
             p->save();
             g->OnDrawCell(g, c, r, p, option.rect, option.state & QStyle::State_Selected);
@@ -1216,8 +1216,18 @@ int TqxStringGrid::GetEditLimit() const
     return EditStyles(Col()) == geDropList ? -1 : 0;
 }
 
+void TqxStringGrid::setReadOnly(bool on)
+{
+    if (on && EditorMode())
+        HideEditor();
+    FReadOnly = on;
+    viewport()->update();
+}
+
 void TqxStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
 {
+    if (FReadOnly)
+        return;
     if (OnBeforeSetEditText)
         OnBeforeSetEditText(this, ACol, ARow, Value);
     setCells(ACol, ARow, Value);
@@ -1230,13 +1240,16 @@ void TqxStringGrid::loadEditor()
     FEditCol = Col();
     FEditRow = Row();
     const QString text = Cells(FEditCol, FEditRow);
-    FInplaceEdit->setEditStyle(GetEditStyle(FEditCol, FEditRow));
+    FInplaceEdit->setEditStyle(FReadOnly ? esSimple : GetEditStyle(FEditCol, FEditRow));
     const int limit = GetEditLimit();
     FInplaceEdit->setMaxLength(NoLimit);
     FInplaceEdit->setText(text);
     FInplaceEdit->setMaxLength(limit > 0 ? std::max(limit, int(text.size())) : NoLimit);
+    FInplaceEdit->setReadOnly(FReadOnly);
     if (OnShowEditor)
         OnShowEditor(this, FEditCol, FEditRow, FInplaceEdit);
+    if (FReadOnly)
+        FInplaceEdit->setReadOnly(true);
     if (EditStyles(FEditCol) == geDropList)
         FInplaceEdit->setMaxLength(NoLimit);
     // A length limit below the stored text must not cut the text: writing
@@ -1429,7 +1442,7 @@ void TqxStringGrid::gridKeyDown(QKeyEvent *e)
 
 void TqxStringGrid::toggleCheck()
 {
-    if (!currentIndex().isValid())
+    if (FReadOnly || !currentIndex().isValid())
         return;
     setChecked(Col(), Row(), !Checked(Col(), Row()));
 }

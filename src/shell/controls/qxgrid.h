@@ -139,6 +139,12 @@ public:
     void setColWidths(int c, int width);
     TGridOptions Options() const { return FOptions; }
     void setOptions(TGridOptions o);
+    // A read-only grid shows its cells and takes nothing: its editor opens
+    // read-only (the text can be selected and copied) without a button or
+    // a list, no check box toggles, and no text is stored into a cell by
+    // the user's way (SetEditText); code still fills the cells.
+    bool ReadOnly() const { return FReadOnly; }
+    void setReadOnly(bool on);
 
     // Contents.
     QString Cells(int ACol, int ARow) const;
@@ -287,6 +293,7 @@ private:
     int FFixedRows = 1;
     int FFixedCols = 1;
     TGridOptions FOptions = 0;
+    bool FReadOnly = false;
     std::vector<QStringList> FCells;    // [row][col]
     std::vector<QVariantList> FObjects; // [row][col]
     TqxGridEditorMode FGridMode = geNormal;

@@ -108,8 +108,11 @@ public:
     // its object closes without asking to compile.
     virtual bool CloseQuery();
     // Whether the window may change the object it shows; each window knows
-    // it for its own object (a server-owned one is read only).
+    // it for its own object (a server-owned one is read only). A control
+    // that only chooses what the window shows, not what the object is,
+    // carries the property ViewChoice (true) and stays usable then.
     virtual bool MayChangeObject() const { return true; }
+    static constexpr const char *ViewChoice = "qxViewChoice";
     // Closes the window as the user sees it: inside the child-window area
     // its frame (which closes this window first), else the window itself.
     // Closing only the window inside a frame would leave the frame behind,

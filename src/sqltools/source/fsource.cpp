@@ -3,6 +3,7 @@
 #include "ddl/catalogpath.h"
 #include "ddl/ddlscript.h"
 #include "ddl/objectops.h"
+#include "ddl/objectref.h"
 #include "ddl/sqltools.h"
 #include "platform/base/qxwords.h"
 #include "shell/main/fmain.h"
@@ -386,11 +387,17 @@ void TfrmSource::SetModified(bool Value)
     updateActions();
 }
 
+bool TfrmSource::MayChangeObject() const
+{
+    return IsNew() || !ddl::isSystemSchema(Schema());
+}
+
 void TfrmSource::updateActions()
 {
     if (!actCompile)
         return;
-    const bool readOnly = ObjType() == ObjectKind::Type && FType.kind == QLatin1Char('m') && !IsNew();
+    const bool readOnly = (ObjType() == ObjectKind::Type && FType.kind == QLatin1Char('m') && !IsNew())
+        || !MayChangeObject();
     const bool settled = !IsNew() && !Modified();
     actCompile->setEnabled(!readOnly);
     actExec->setEnabled(ObjType() == ObjectKind::Function && settled && FFunction.kind != QLatin1Char('a'));
@@ -398,7 +405,7 @@ void TfrmSource::updateActions()
     actOutput->setEnabled(settled);
     actPrint->setEnabled(settled);
     actSave->setEnabled(settled);
-    actDelete->setEnabled(!IsNew());
+    actDelete->setEnabled(!IsNew() && MayChangeObject());
 }
 
 QStringList TfrmSource::GetSourceCreate()
@@ -452,7 +459,8 @@ void TfrmSource::ShowDefine()
     txtSource->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     txtSource->setCursorPosition(0, 0);
     FTextEdited = false;
-    const bool readOnly = ObjType() == ObjectKind::Type && FType.kind == QLatin1Char('m') && !IsNew();
+    const bool readOnly = (ObjType() == ObjectKind::Type && FType.kind == QLatin1Char('m') && !IsNew())
+        || !MayChangeObject();
     txtSource->setReadOnly(readOnly);
     const bool typeGrants = ObjType() == ObjectKind::Type && OwnerForm() && OwnerForm()->DBVer >= 90200;
     if (!IsNew() && (pagObject->currentWidget() == tabGrant || typeGrants))
@@ -535,6 +543,8 @@ bool TfrmSource::refuseTypedNames()
 
 void TfrmSource::Compile(QObject *)
 {
+    if (!MayChangeObject())
+        return;
     // a typed schema or name is read by the one rule: one that names
     // nothing is refused with the reason before anything is sent
     if (refuseTypedNames())
@@ -854,6 +864,8 @@ void TfrmSource::Compile(QObject *)
 
 void TfrmSource::actDeleteExecute()
 {
+    if (!MayChangeObject())
+        return;
     bool cascade = false;
     if (!qxdef::confirmDelete(&cascade))
         return;

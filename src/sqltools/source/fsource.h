@@ -50,6 +50,9 @@ public:
     static void Register();
 
     void ChangedIsNew() override;
+    // Not for a function or type of the schemas the server keeps for
+    // itself: shown, never compiled or dropped from here.
+    bool MayChangeObject() const override;
     void Compile(QObject *Sender) override;
     void Reload(QObject *Sender) override;
     void LoadWindowSize() override;

@@ -868,6 +868,8 @@ private slots:
                                    << 1 << "自己結合";
         QTest::newRow("generated column") << "SELECT id, n, twice FROM filled ORDER BY id" << 2 << "生成列";
         QTest::newRow("identity ALWAYS column") << "SELECT id, n, twice FROM filled ORDER BY id" << 0 << "識別列";
+        // the server's own catalog, as the SQL window shows it in edit mode
+        QTest::newRow("system catalog") << "SELECT * FROM pg_catalog.pg_description" << 3 << "pg_catalog";
     }
 
     void typingWhereNoValueGoes()

@@ -112,7 +112,8 @@ private:
     // second passage is the moment the view is done with it.
     void rowKey(QObject *o, QKeyEvent *k)
     {
-        if (k == m_rowKey.event && m_rowKey.view && o == m_rowKey.view->parentWidget()) {
+        if (k == m_rowKey.event && k->key() == m_rowKey.key && k->modifiers() == m_rowKey.modifiers
+            && m_rowKey.view && o == m_rowKey.view->parentWidget()) {
             const RowKey pending = std::exchange(m_rowKey, RowKey());
             QAbstractItemView *view = pending.view;
             QItemSelectionModel *selection = view->selectionModel();
@@ -132,7 +133,7 @@ private:
             || !(key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
                  || key == Qt::Key_Home || key == Qt::Key_End))
             return;
-        m_rowKey = {k, view, view->currentIndex()};
+        m_rowKey = {k, key, k->modifiers(), view, view->currentIndex()};
     }
 
     // True when the event is taken here.
@@ -163,6 +164,8 @@ private:
     // A row key given to an item view, until the view is done with it.
     struct RowKey {
         const QKeyEvent *event = nullptr;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
         QPointer<QAbstractItemView> view;
         QPersistentModelIndex current;
     };

@@ -150,7 +150,10 @@ class TestListClicks : public QObject
     // The data page's column picker (項目一覧).
     Target fieldList(bool chosen)
     {
-        auto *d = new TfrmFieldList;
+        // over the main window, as the data window opens it: a window of
+        // no parent shown while the main window is active was not always
+        // let take the activation from it
+        auto *d = new TfrmFieldList(main.get());
         own.reset(d);
         d->Fill({QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("flag")}, {QStringLiteral("name")});
         d->show();
@@ -166,7 +169,7 @@ class TestListClicks : public QObject
     // The object lists of the backup, restore and loader windows.
     Target listPair(bool chosen)
     {
-        own = std::make_unique<QWidget>();
+        own = std::make_unique<QWidget>(main.get(), Qt::Window);   // likewise over the main window
         auto *pair = new TListPair(own.get(),
                                    {QStringLiteral("lstSelect"), QStringLiteral("lstAll"), QStringLiteral("btnAddAll"),
                                     QStringLiteral("btnAdd"), QStringLiteral("btnDel"), QStringLiteral("btnDelAll")},
@@ -233,6 +236,48 @@ class TestListClicks : public QObject
         {"object list", &TestListClicks::objectList, "", "TfrmTable"},
         {"role window: schemas", &TestListClicks::roleSchemas, "TfrmRole", "TfrmRole,TfrmSchema"},
     };
+
+    // A list of one row that acts on its selected rows: the list, and the
+    // key or button the user takes next, and what it changes, read as text.
+    struct OneRow {
+        QAbstractItemView *view = nullptr;
+        std::function<void()> act;
+        std::function<QString()> state;
+    };
+    // The column picker with one column left to choose; Enter chooses the
+    // selected ones.
+    OneRow oneFieldLeft()
+    {
+        auto *d = new TfrmFieldList(main.get());   // over the main window, as in fieldList
+        own.reset(d);
+        d->Fill({QStringLiteral("id"), QStringLiteral("name")}, {QStringLiteral("name")});
+        d->show();
+        if (!qxtest::makeActive(d))
+            return {};
+        return {d->lstAll, [d] { QTest::keyClick(d->lstAll, Qt::Key_Return); },
+                [d] { return d->Chosen().join(QLatin1Char(',')); }};
+    }
+    // The backup window's object lists with one object left; the add
+    // button moves the selected ones.
+    OneRow oneObjectLeft()
+    {
+        own = std::make_unique<QWidget>(main.get(), Qt::Window);   // as in listPair
+        auto *pair = new TListPair(own.get(),
+                                   {QStringLiteral("lstSelect"), QStringLiteral("lstAll"), QStringLiteral("btnAddAll"),
+                                    QStringLiteral("btnAdd"), QStringLiteral("btnDel"), QStringLiteral("btnDelAll")},
+                                   QStringLiteral("選択"), QStringLiteral("全て"));
+        auto *lay = new QVBoxLayout(own.get());
+        lay->addWidget(pair->panel);
+        pair->SetColumns({{QStringLiteral("スキーマ"), 120}});
+        pair->lstAll->AddItem()->setCaption(QStringLiteral("a"));
+        pair->lstSelect->AddItem()->setCaption(QStringLiteral("c"));
+        own->resize(600, 400);
+        own->show();
+        if (!qxtest::makeActive(own.get()))
+            return {};
+        return {pair->lstAll, [pair] { QTest::mouseClick(pair->btnAdd, Qt::LeftButton); },
+                [pair] { return captions(pair->lstSelect); }};
+    }
 
 private slots:
     void initTestCase()
@@ -307,6 +352,57 @@ private slots:
         QTest::mouseDClick(vp, button, {}, cell.center());
         QTest::mouseRelease(vp, button, {}, cell.center());
         QTRY_COMPARE(t.state(), after);
+    }
+
+    // A list of one row reached by Tab has that row current but not
+    // selected. A row key that finds no other row selects it, as a move
+    // onto it would, so what acts on the selected rows acts on it; with
+    // Ctrl the key only moves the current row, and nothing is selected.
+    void rowKeySelectsTheOnlyRow_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const struct {
+            const char *name;
+            const char *before;
+            const char *after;
+        } lists[] = {{"column picker", "name", "name,id"}, {"backup objects", "c", "c,a"}};
+        const struct {
+            const char *name;
+            int key;
+            Qt::KeyboardModifiers mods;
+            bool acts;
+        } keys[] = {{"Down", Qt::Key_Down, {}, true},
+                    {"Up", Qt::Key_Up, {}, true},
+                    {"End", Qt::Key_End, {}, true},
+                    {"PageDown", Qt::Key_PageDown, {}, true},
+                    {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier, false}};
+        for (int i = 0; i < int(std::size(lists)); ++i)
+            for (const auto &k : keys)
+                QTest::addRow("%s, %s", lists[i].name, k.name)
+                    << i << k.key << int(k.mods) << QString::fromLatin1(lists[i].before)
+                    << QString::fromLatin1(k.acts ? lists[i].after : lists[i].before);
+    }
+    void rowKeySelectsTheOnlyRow()
+    {
+        QFETCH(int, list);
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const OneRow l = list == 0 ? oneFieldLeft() : oneObjectLeft();
+        QVERIFY(l.view);
+        QCOMPARE(l.view->model()->rowCount(), 1);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != l.view; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : l.view->window(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(l.view));
+        QTest::keyClick(l.view, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCOMPARE(l.state(), before);
+        l.act();
+        QTRY_COMPARE(l.state(), after);
     }
 };
 

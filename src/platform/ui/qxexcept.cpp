@@ -7,13 +7,17 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QTranslator>
+
+#include <utility>
 
 namespace qxui {
 
@@ -23,6 +27,12 @@ namespace {
 // taken through a class derived from the event, reaches it in any key event.
 struct KeyEventText : QKeyEvent {
     static QString QKeyEvent::*member() { return &KeyEventText::m_text; }
+};
+
+// The same way to a view's own reading of what a key or click does to the
+// selection.
+struct ViewSelectionCommand : QAbstractItemView {
+    static auto member() { return &ViewSelectionCommand::selectionCommand; }
 };
 
 // A control that would put the text of a key into a value: the text boxes,
@@ -63,6 +73,7 @@ protected:
         switch (e->type()) {
         case QEvent::KeyPress:
             altChord(o, static_cast<QKeyEvent *>(e));
+            rowKey(o, static_cast<QKeyEvent *>(e));
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -85,6 +96,44 @@ private:
         // The event itself goes on, so the control's own filters, the control
         // and its parents see it once, and whether it was taken stays theirs.
         (k->*KeyEventText::member()).clear();
+    }
+
+    // A key that moves between rows and finds none to move to (Down on the
+    // last row, Up on the first, any of them in a list of one row) selects
+    // the current row, as a move onto it would. The focus alone makes a
+    // row current without selecting it, and every list that acts on its
+    // selected rows (Enter opens them, a button moves them) would otherwise
+    // have a row the keys cannot pick. Shift and Ctrl keep their meaning
+    // (extend; move the current row only), and a view whose own key would
+    // not select there (no selection, a multi-selection list) is left as is.
+    //
+    // A view leaves a key it found nothing to do with unaccepted, and it
+    // then goes to the view's parent, through this filter again: that
+    // second passage is the moment the view is done with it.
+    void rowKey(QObject *o, QKeyEvent *k)
+    {
+        if (k == m_rowKey.event && k->key() == m_rowKey.key && k->modifiers() == m_rowKey.modifiers
+            && m_rowKey.view && o == m_rowKey.view->parentWidget()) {
+            const RowKey pending = std::exchange(m_rowKey, RowKey());
+            QAbstractItemView *view = pending.view;
+            QItemSelectionModel *selection = view->selectionModel();
+            if (!selection || QApplication::focusWidget() != view || !pending.current.isValid()
+                || view->currentIndex() != pending.current || selection->isSelected(pending.current))
+                return;
+            const QModelIndex row = pending.current;
+            const QItemSelectionModel::SelectionFlags command = (view->*ViewSelectionCommand::member())(row, k);
+            if (command & QItemSelectionModel::Select)
+                selection->select(row, command);
+            return;
+        }
+        m_rowKey = RowKey();
+        auto *view = qobject_cast<QAbstractItemView *>(o);
+        const int key = k->key();
+        if (!view || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier
+            || !(key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown
+                 || key == Qt::Key_Home || key == Qt::Key_End))
+            return;
+        m_rowKey = {k, key, k->modifiers(), view, view->currentIndex()};
     }
 
     // True when the event is taken here.
@@ -111,6 +160,16 @@ private:
         QCoreApplication::sendEvent(o, &press);
         return true;
     }
+
+    // A row key given to an item view, until the view is done with it.
+    struct RowKey {
+        const QKeyEvent *event = nullptr;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QPointer<QAbstractItemView> view;
+        QPersistentModelIndex current;
+    };
+    RowKey m_rowKey;
 };
 
 } // namespace

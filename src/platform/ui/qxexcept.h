@@ -51,7 +51,11 @@ bool guarded(F &&f)
 //   plain press of that button, so no list moves, opens or edits anything
 //   for it; and the middle button does nothing there, so it moves no row or
 //   cell and opens no editor. A text box (a grid's open cell editor too)
-//   keeps its middle-button paste.
+//   keeps its middle-button paste;
+// - in every item view, a key that moves between rows and finds none to move
+//   to (Down on the last or only row, Up on the first) selects the current
+//   row when it is not, as a move onto it would, so Enter or a button that
+//   acts on the selected rows acts on it.
 void installInputFilter();
 
 // The program's application object; it also loads Qt's Japanese texts and

@@ -1173,23 +1173,7 @@ void TqxListView::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
-    // The focus alone makes the first row current without selecting it. A
-    // key that moves between rows and finds none to move to (Down on the
-    // last row, Up on the first, any of them in a list of one row) picks
-    // the current row as a move onto it would: otherwise that row could
-    // not be selected by the keys at all, and Enter would open nothing.
-    const int key = e->key();
-    const bool rowKey = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
-                        || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
-    const QPersistentModelIndex before = currentIndex();
     QTreeView::keyPressEvent(e);
-    if (rowKey && before.isValid() && currentIndex() == before && !FSelection->rowSelected(before.row())
-        && state() != QAbstractItemView::EditingState) {
-        const QModelIndex row = before;
-        const QItemSelectionModel::SelectionFlags command = selectionCommand(row, e);
-        if (command & QItemSelectionModel::Select)
-            FSelection->select(row, command);
-    }
 }
 
 bool TqxListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)

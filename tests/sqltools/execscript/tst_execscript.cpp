@@ -359,6 +359,33 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // One script picked, the list reached by Tab: Down on its only row
+    // selects it, and Delete takes it out of the list.
+    void downAndDeleteTakeTheOnlyScript()
+    {
+        TfrmMain main;
+        qxOption.ScrExecDir = dir;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *s = sqltest::openSession(main, db);
+        TfrmExecScript *w = open(main);
+        QVERIFY(w);
+        // the browser lists the folder's three scripts before one is picked
+        auto *files = qobject_cast<QFileSystemModel *>(w->lstFile->model());
+        QTRY_VERIFY(files->rowCount(w->lstFile->rootIndex()) >= 3);
+        pick(w, {QStringLiteral("2-more.sql")});
+        QCOMPARE(w->lstScript->count(), 1);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != w->lstScript; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->lstScript));
+        QTest::keyClick(w->lstScript, Qt::Key_Down);
+        QTest::keyClick(w->lstScript, Qt::Key_Delete);
+        QCOMPARE(w->lstScript->count(), 0);
+
+        QVERIFY(qobject_cast<QMdiSubWindow *>(s->parentWidget())->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Another window becoming active gives the session its path back; the
     // runner becoming active again takes its schema again.
     void deactivationRestores()

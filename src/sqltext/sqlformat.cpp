@@ -429,7 +429,7 @@ private:
     void lineBreak()
     {
         endLine();
-        out += QLatin1String("\r\n");
+        out += opt.LineBreak;
         lineStart = true;
         indented = false;
         lineCommentOpen = false;

@@ -16,6 +16,11 @@ struct TqxFormatOptions {
     int AndPos = 0;       // 0: AND/OR at the start of the line; 1: at the end
     int ReserveTrans = 0; // keyword case: 0 upper, 1 lower, 2 unchanged
     int ItemTrans = 2;    // case of other words: 0 upper, 1 lower, 2 unchanged
+    // The line break the layout writes: CR LF by default; an editor whose
+    // text reaches the server with LF asks for that, so a formatted text
+    // holds one kind of line break. Breaks inside literals and comments
+    // stay as they are.
+    QString LineBreak = QStringLiteral("\r\n");
 };
 
 // (The program's FORMAT settings as options, and formatting with them:

@@ -770,7 +770,13 @@ void TMainEdit::actEditFormatExecute()
     } else {
         e->selectAll(true);
     }
-    e->replaceSelectedText(FormatSQL(e->selectedText()));
+    // The layout's own line breaks are the editor's, so what goes to the
+    // server holds the line break the user types (LF here), not a mix.
+    TqxFormatOptions options = StoredFormatOptions();
+    options.LineBreak = e->eolMode() == QsciScintilla::EolWindows ? QStringLiteral("\r\n")
+                      : e->eolMode() == QsciScintilla::EolMac     ? QStringLiteral("\r")
+                                                                  : QStringLiteral("\n");
+    e->replaceSelectedText(FormatSQL(e->selectedText(), options));
 }
 
 void TMainEdit::actEditCaseExecute(bool upper)

@@ -153,6 +153,7 @@ private slots:
     void jump_data();
     void jump();
     void formatWidensTheSelectionToWholeLines();
+    void formatBreaksLinesAsTheEditorDoes();
     void formatRefusesLongLines();
     void caseConversionUsesTheFullMapping_data();
     void caseConversionUsesTheFullMapping();
@@ -487,6 +488,17 @@ void TestMainEdit::formatWidensTheSelectionToWholeLines()
     focus(m_form->memo);
     act("actEditFormat")->trigger();
     QVERIFY2(m_form->memo->text().startsWith(QStringLiteral("SELECT")), qPrintable(m_form->memo->text()));
+}
+
+// The layout's line breaks are the editor's own (LF), so a formatted text
+// reaches the server with the line break a typed one has; a break inside a
+// literal stays as the user had it.
+void TestMainEdit::formatBreaksLinesAsTheEditorDoes()
+{
+    m_form->memo->setText(QStringLiteral("select 'x\r\ny', b from t"));
+    focus(m_form->memo);
+    act("actEditFormat")->trigger();
+    QCOMPARE(m_form->memo->text(), QStringLiteral("SELECT 'x\r\ny'\n      ,b\n  FROM t"));
 }
 
 void TestMainEdit::formatRefusesLongLines()

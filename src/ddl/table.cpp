@@ -134,9 +134,9 @@ QString padded(const QString &quotedName)
 QString identitySequenceOption(const TableColumn &c, const QString &table, const QString &schemaPrefix,
     sqltext::NameCase nameCase)
 {
-    if (c.identitySequenceName.isEmpty() || c.identitySequenceName == serialSequenceName(table, c.name))
+    if (c.sequenceName.isEmpty() || c.sequenceName == serialSequenceName(table, c.name))
         return QString();
-    return QStringLiteral("SEQUENCE NAME ") + schemaPrefix + qi(c.identitySequenceName, nameCase);
+    return QStringLiteral("SEQUENCE NAME ") + schemaPrefix + qi(c.sequenceName, nameCase);
 }
 
 // The column's type, collation, generation, default, identity and NOT NULL
@@ -395,7 +395,7 @@ void queueLostGrantors(ReadGroup &group, TableDef &def)
     collectGrantors(def.acl, def.owner, def.schema, roles, schemas);
     for (const TableColumn &c : def.columns) {
         collectGrantors(c.acl, def.owner, def.schema, roles, schemas);
-        collectGrantors(c.identityAcl, def.owner, def.schema, roles, schemas);
+        collectGrantors(c.sequenceAcl, def.owner, def.schema, roles, schemas);
     }
     for (const DependentView &v : def.views) {
         collectGrantors(v.acl, v.owner, v.schema, roles, schemas);
@@ -830,7 +830,7 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         "     THEN 'MAXVALUE ' || ds.seqmax END, "
         "   CASE WHEN ds.seqcache <> 1 THEN 'CACHE ' || ds.seqcache END, "
         "   CASE WHEN ds.seqcycle THEN 'CYCLE' END) END, "
-        "CASE WHEN ds.deptype = 'i' THEN ds.seqname END, ds.seqacldefault "
+        "ds.seqname, ds.seqacldefault "
         "FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
         // (the defaults taken by the tables' own rows of pg_attrdef's index)
         "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum AND d.adrelid = ANY (%2) "
@@ -892,13 +892,15 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
         c.comment = q.fields(9).asString();
         c.collation = q.fields(10).asString();
         const QStringList seq = q.fields(11).asString().split(QLatin1Char('|'));
-        if (seq.size() == 3 && c.identity.isNull()) {
-            c.ownedSequence = seq.at(0);
-            c.sequenceType = seq.at(2);
-        } else if (seq.size() == 3) {
-            c.identitySequence = seq.at(0);
-            c.identitySequenceName = q.fields(18).asString();
-            c.identityAclDefault = q.fields(19).isNull() || q.fields(19).asBoolean();
+        if (seq.size() == 3) {
+            if (c.identity.isNull()) {
+                c.ownedSequence = seq.at(0);
+                c.sequenceType = seq.at(2);
+            } else {
+                c.identitySequence = seq.at(0);
+            }
+            c.sequenceName = q.fields(18).asString();
+            c.sequenceAclDefault = q.fields(19).isNull() || q.fields(19).asBoolean();
         }
         c.local = q.fields(13).asBoolean();
         c.statistics = q.fields(14).isNull() ? -1 : q.fields(14).asInteger();
@@ -931,20 +933,27 @@ QVector<TableDef> loadTableDefs(pg::Connection &conn, const QVector<ObjectRef> &
             def->columns[c].acl << aclItem(colAcl, 2);
     });
 
-    // the access lists of the identities' sequences, found as the column
-    // query finds them
+    // the access lists of the columns' own sequences (identity and serial),
+    // found as the column query finds them; a column that owns more than
+    // one takes the list of the one that query kept, named as it names it
     pg::GroupQuery &seqAcl = add(QStringLiteral(
         "SELECT dp.refobjid, dp.refobjsubid, CASE WHEN a.grantee = 0 THEN 'public' ELSE pg_get_userbyid(a.grantee) END, "
-        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable "
-        "FROM pg_depend dp JOIN pg_class s ON s.oid = dp.objid AND s.relkind = 'S', "
+        "pg_get_userbyid(a.grantor), a.privilege_type, a.is_grantable, "
+        "quote_ident(sn.nspname) || '.' || quote_ident(s.relname) "
+        "FROM pg_depend dp JOIN pg_class s ON s.oid = dp.objid AND s.relkind = 'S' "
+        "JOIN pg_namespace sn ON sn.oid = s.relnamespace, "
         "aclexplode(s.relacl) WITH ORDINALITY a "
         "WHERE dp.refclassid = 'pg_class'::regclass AND dp.refobjid = ANY (%1) AND dp.refobjsubid > 0 "
-        "AND dp.classid = 'pg_class'::regclass AND dp.deptype = 'i' "
+        "AND dp.classid = 'pg_class'::regclass AND dp.deptype IN ('a', 'i') "
         "ORDER BY dp.refobjid, dp.refobjsubid, a.ordinality").arg(asked));
     forEachTable(seqAcl, [&](TableDef *def) {
         const int c = def->columnByAttnum(seqAcl.fields(1).asInteger());
-        if (c >= 0 && !def->columns.at(c).identitySequenceName.isEmpty())
-            def->columns[c].identityAcl << aclItem(seqAcl, 2);
+        if (c < 0 || def->columns.at(c).sequenceName.isEmpty())
+            return;
+        const TableColumn &column = def->columns.at(c);
+        const QString kept = column.identity.isNull() ? column.ownedSequence : column.identitySequence;
+        if (seqAcl.fields(6).asString() == kept)
+            def->columns[c].sequenceAcl << aclItem(seqAcl, 2);
     });
 
     // the columns' options (n_distinct), where a column has any
@@ -1262,11 +1271,11 @@ TableDef tableCopyDef(const TableDef &def, const QString &newSchema, const QStri
             c.ownedSequence.clear();
         }
         c.acl.clear();
-        // an identity's sequence is the copy's own: named by the server,
+        // an identity's or serial's sequence is the copy's own: named anew,
         // without the original's grants
-        c.identitySequenceName.clear();
-        c.identityAclDefault = true;
-        c.identityAcl.clear();
+        c.sequenceName.clear();
+        c.sequenceAclDefault = true;
+        c.sequenceAcl.clear();
         // a NOT NULL named by the server takes the name it gives the copy's
         if (!c.notNullName.isEmpty() && c.notNullName == defaultNotNullName(def.name, c.name))
             c.notNullName = defaultNotNullName(newName, c.name);
@@ -1544,38 +1553,47 @@ QStringList createSQL(const TableDef &def, sqltext::NameCase nameCase, const Tab
         }
         for (const TableColumn &c : def.columns)
             s << grantStatementsFor(c.acl, object, def.owner, nameCase, qi(c.name, nameCase), def.lostGrantors);
-        // the sequences of its identities, which it makes
+        // the sequences of its identities and the serials' it makes
         for (const TableColumn &c : def.columns) {
-            if (!identitySequenceAcl(def, c).found)
+            if ((c.identity.isNull() && !o.ownedSequences) || !madeSequenceAcl(def, c, o.sequencesMadeAhead).found)
                 continue;
-            const QString sequence = QStringLiteral("SEQUENCE ") + prefix + qi(c.identitySequenceName, nameCase);
+            const QString sequence = madeSequenceText(c, prefix, nameCase);
             // (made anew, it holds every privilege of its owner's, whatever the list says)
             if (!def.owner.isEmpty())
                 addStatement(
                     s, QStringLiteral("REVOKE ALL ON ") + sequence + QStringLiteral(" FROM ") + qi(def.owner, nameCase));
-            s << grantStatementsFor(c.identityAcl, sequence, def.owner, nameCase, QString(), def.lostGrantors);
+            s << grantStatementsFor(c.sequenceAcl, sequence, def.owner, nameCase, QString(), def.lostGrantors);
         }
     }
     return s;
 }
 
-ObjectAcl identitySequenceAcl(const TableDef &def, const TableColumn &c)
+ObjectAcl madeSequenceAcl(const TableDef &def, const TableColumn &c, const QStringList &madeAhead)
 {
     ObjectAcl acl;
-    // a partition's or a typed table's CREATE makes no identity of its own
-    const bool made = def.ofType.isEmpty() && (def.partitionOf.isEmpty() || def.partitionColumnOrder);
-    if (!made || c.identity.isNull() || c.identitySequenceName.isEmpty() || c.identityAclDefault)
+    // a partition's or a typed table's CREATE makes no identity of its own;
+    // an owned sequence is made by the table's script unless another
+    // script made it first
+    const bool made = c.identity.isNull()
+        ? !c.ownedSequence.isEmpty() && !madeAhead.contains(c.ownedSequence)
+        : def.ofType.isEmpty() && (def.partitionOf.isEmpty() || def.partitionColumnOrder);
+    if (!made || c.sequenceName.isEmpty() || c.sequenceAclDefault)
         return acl;
     acl.found = true;
     acl.owner = def.owner;
     acl.currentUser = def.owner;
     acl.isDefault = false;
-    for (const QString &item : c.identityAcl) {
+    for (const QString &item : c.sequenceAcl) {
         const QStringList p = item.split(QLatin1Char('|'));
         if (p.size() >= 4)
             acl.entries.push_back({p.at(0), p.at(1), p.at(2), !p.at(3).isEmpty()});
     }
     return acl;
+}
+
+QString madeSequenceText(const TableColumn &c, const QString &schemaPrefix, sqltext::NameCase nameCase)
+{
+    return QStringLiteral("SEQUENCE ") + schemaPrefix + qi(c.sequenceName, nameCase);
 }
 
 QStringList afterRowsSQL(const TableDef &def, sqltext::NameCase nameCase, const TableScriptOptions &o)
@@ -1829,8 +1847,9 @@ QStringList recreateDependents(const TableDef &before, sqltext::NameCase nameCas
             out << QStringLiteral("GRANT (COLUMN)");
             break;
         }
+    // (a serial's sequence is kept, with its grants)
     for (const TableColumn &c : before.columns)
-        if (!c.identitySequenceName.isEmpty() && !c.identityAclDefault) {
+        if (!c.identity.isNull() && !c.sequenceName.isEmpty() && !c.sequenceAclDefault) {
             out << QStringLiteral("GRANT (SEQUENCE)");
             break;
         }
@@ -1852,8 +1871,8 @@ QStringList recreateDependents(const TableDef &before, sqltext::NameCase nameCas
     lost(before.acl, tableText(before, nameCase));
     for (const TableColumn &c : before.columns) {
         lost(c.acl, tableText(before, nameCase) + QStringLiteral(" (") + qi(c.name, nameCase) + QLatin1Char(')'));
-        if (!c.identitySequenceName.isEmpty())
-            lost(c.identityAcl, QStringLiteral("SEQUENCE ") + qualified(before.schema, c.identitySequenceName, nameCase));
+        if (!c.identity.isNull() && !c.sequenceName.isEmpty())
+            lost(c.sequenceAcl, QStringLiteral("SEQUENCE ") + qualified(before.schema, c.sequenceName, nameCase));
     }
     for (const DependentView &v : before.views) {
         lost(v.acl, qualified(v.schema, v.name, nameCase));

@@ -53,13 +53,14 @@ struct TableColumn {
     // that one of its name standing already fails the script, never serves
     bool sequenceNew = false;
     QString identitySequence; // quoted schema.name of an identity column's sequence
-    // The identity's sequence as the catalog names it (in the table's
-    // schema) and its access list: the table's CREATE makes the sequence,
-    // so its name and privileges are the table's to write. aclDefault:
-    // relacl NULL; otherwise the items, as `acl` holds a column's.
-    QString identitySequenceName;
-    bool identityAclDefault = true;
-    QStringList identityAcl;
+    // The column's own sequence (the identity's, or the serial's it owns)
+    // as the catalog names it (in the table's schema) and its access list:
+    // where the table's script makes the sequence, its name and privileges
+    // are the table's to write. aclDefault: relacl NULL; otherwise the
+    // items, as `acl` holds a column's.
+    QString sequenceName;
+    bool sequenceAclDefault = true;
+    QStringList sequenceAcl;
     QStringList acl;          // column privileges, aclitem texts
     QString identityOptions;  // sequence options of an identity column that differ from the defaults
     bool local = true;        // declared by the table itself (not only inherited)
@@ -268,13 +269,19 @@ QString indexCopyDefinition(
 // The qualified name as the statements write it.
 QString tableText(const TableDef &def, sqltext::NameCase nameCase, bool schemaPrefix = true);
 
-// The access list of the sequence of `def`'s identity column `c`, which
-// the table's CREATE makes and which has no script of its own, so its
-// privileges are written with the table's. The sequence is its table's
-// owner's (it is never handed over on its own). found is false where there
-// is nothing to write: a list at the server's defaults, or no identity the
-// table's script makes (a partition's, a typed table's).
-ObjectAcl identitySequenceAcl(const TableDef &def, const TableColumn &c);
+// The access list of the sequence of `def`'s column `c` that the table's
+// script makes and that has no script of its own, so its privileges are
+// written with the table's: an identity's, and a serial's owned sequence
+// unless another script makes it first (`madeAhead`, quoted as read, as
+// TableScriptOptions::sequencesMadeAhead). The sequence is its table's
+// owner's (an owned one has its table's owner). found is false where there
+// is nothing to write: a list at the server's defaults, or no sequence the
+// table's script makes (a partition's or a typed table's identity).
+ObjectAcl madeSequenceAcl(const TableDef &def, const TableColumn &c, const QStringList &madeAhead = {});
+// How the table's privileges name that sequence ("SEQUENCE schema.name"):
+// in the table's schema (an owned sequence stands in its table's too), as
+// `schemaPrefix` names it ("schema." or nothing).
+QString madeSequenceText(const TableColumn &c, const QString &schemaPrefix, sqltext::NameCase nameCase);
 
 // A table with its rows is written in three steps: createSQL with
 // options.afterRows false (what the rows cannot break: the table, its columns

@@ -369,10 +369,10 @@ private slots:
         a.identity = QLatin1Char('d');
         a.identityOptions = QStringLiteral("START WITH 5");
         a.identitySequence = QStringLiteral("s.\"") + sequence + QLatin1Char('"');
-        a.identitySequenceName = sequence;
-        a.identityAclDefault = false;
+        a.sequenceName = sequence;
+        a.sequenceAclDefault = false;
         // the owner gave up UPDATE on it
-        a.identityAcl = QStringList{QStringLiteral("own|own|SELECT|"), QStringLiteral("own|own|USAGE|"),
+        a.sequenceAcl = QStringList{QStringLiteral("own|own|SELECT|"), QStringLiteral("own|own|USAGE|"),
                                     QStringLiteral("app|own|USAGE|g")};
         if (copy)
             d = ddl::tableCopyDef(d, QStringLiteral("s"), QStringLiteral("t2"), false, sqltext::NameCase::Quoted);

@@ -150,16 +150,19 @@ QStringList GrantLines(TfrmObject *session, const QString &Schema, const QString
                 if (def.found || held) {
                     for (const ddl::TableColumn &c : def.columns)
                         columnGrants(c.name, c.acl);
-                    // the table's CREATE makes its identities' sequences:
-                    // their privileges are the table's to write, the
-                    // sequences named as the table is
+                    // the table's script makes its identities' sequences
+                    // and its serials' (but those written ahead of it on
+                    // their own, with their own privileges): their
+                    // privileges are the table's to write, each sequence
+                    // named as that script names it
+                    const ddl::ScriptPlan *plan = session->ScriptCache ? session->ScriptCache->plan() : nullptr;
+                    const QStringList madeAhead =
+                        plan ? plan->sequencesMadeAhead.value(Schema + QLatin1Char('\x01') + ObjectName) : QStringList();
                     const QString prefix = TqxForm::SchemaPrefix(Schema, sessionSchema, smText);
                     for (const ddl::TableColumn &c : def.columns) {
-                        const ddl::ObjectAcl sequence = ddl::identitySequenceAcl(def, c);
+                        const ddl::ObjectAcl sequence = ddl::madeSequenceAcl(def, c, madeAhead);
                         if (sequence.found)
-                            out << ddl::aclScript(ObjectKind::Sequence,
-                                                  QStringLiteral("SEQUENCE ") + prefix
-                                                      + sqltext::quoteCatalogIdent(c.identitySequenceName, qxNameCase()),
+                            out << ddl::aclScript(ObjectKind::Sequence, ddl::madeSequenceText(c, prefix, qxNameCase()),
                                                   sequence, qxNameCase());
                     }
                 } else {

@@ -173,8 +173,9 @@ const FixtureStep fixture[] = {
                 INSERT INTO rt.t_log VALUES (1, 'by hand');
                 CREATE TRIGGER t_trig_bi BEFORE INSERT ON rt.t_trig FOR EACH ROW EXECUTE PROCEDURE rt_fn.double_it();
                 CREATE RULE t_trig_also AS ON INSERT TO rt.t_trig DO ALSO INSERT INTO rt.t_log VALUES (NEW.id, 'rule');)"},
-    // an identity column whose sequence a role may use
-    {100000, R"(GRANT USAGE ON SEQUENCE rt."Twin_id_seq" TO %1;)"},
+    // an identity column and a serial whose sequences a role may use
+    {100000, R"(GRANT USAGE ON SEQUENCE rt."Twin_id_seq" TO %1;
+                GRANT UPDATE ON SEQUENCE rt." se.r ""q"" _id_seq" TO %1;)"},
     // rows with OIDs (before 12)
     {100000, R"(CREATE TABLE rt.oids (a int, b text) WITH (OIDS = TRUE, fillfactor = 80);
                 INSERT INTO rt.oids VALUES (1, 'x'), (2, NULL);)", 120000},
@@ -580,6 +581,8 @@ private slots:
         // each row once: the parents' own rows go in with their own tables
         QCOMPARE(text.count(QStringLiteral("INSERT INTO \"rt\".\"parent\" ")), 1);
         QVERIFY2(!text.contains(QStringLiteral("INSERT INTO \"rt\".\"meas\" ")), qPrintable(text));
+        // a serial's sequence chosen beside its table gives its grant once
+        QCOMPARE(text.count(QStringLiteral("GRANT UPDATE ON SEQUENCE \"rt\".\" se.r \"\"q\"\" _id_seq\" TO \"%1\"").arg(reader)), 1);
 
         qxtest::execOn(copy, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; CREATE SCHEMA rt"));
         const QString failed = runFiles(files, copy);
@@ -659,6 +662,31 @@ private slots:
         QCOMPARE(refused, topParents);
         QCOMPARE(state(copy), original);
         qInfo("%lld tables re-created: %lld ms", qlonglong(tables.size() - refused.size()), took.elapsed());
+    }
+
+    // Tables chosen without their serials' sequences: the tables' script
+    // makes those sequences, and run into an empty database it gives them
+    // their grants as it gives an identity's.
+    void tablesAloneGiveTheirSequencesTheirGrants()
+    {
+        const QString acls = QStringLiteral(
+            "SELECT string_agg(c.relname || ':' || coalesce(c.relacl::text, '-'), ' ' ORDER BY c.relname) FROM pg_class c "
+            "WHERE c.relnamespace = 'rt'::regnamespace AND c.relkind = 'S' "
+            "AND c.relname IN ('Twin_id_seq', ' se.r \"q\" _id_seq')");
+        const QString original = qxtest::peerValue(db, acls);
+        QVERIFY2(original.contains(QStringLiteral(" se.r \"q\" _id_seq:{")) && original.contains(QStringLiteral("Twin_id_seq:{")),
+                 qPrintable(original));
+        QTemporaryDir tmp;
+        const QString out = tmp.filePath(QStringLiteral("two.sql"));
+        const QStringList messages = output(true, 0, false, out, {QStringLiteral("Twin"), QStringLiteral(" se.r \"q\" ")});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("スクリプトが出力されました。")), qPrintable(messages.first()));
+        qxtest::execOn(again, QStringLiteral("DROP SCHEMA IF EXISTS rt CASCADE; CREATE SCHEMA rt"));
+        const QString failed = runFiles({out}, again);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed + QLatin1Char('\n') + readAll({out})));
+        QCOMPARE(qxtest::peerValue(again, acls), original);
     }
 
     // The same output twice into one folder, same-name files replaced, for

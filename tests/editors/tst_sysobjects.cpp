@@ -4,7 +4,9 @@
 // their rows take no typed value on a data page in update mode. What the
 // server received is read from its statement log, what it holds from a
 // connection of the test's own. An ordinary table beside them stays
-// editable.
+// editable. The object list's commands that act on a row without opening
+// its window (drop, rename, paste into a schema) send nothing for a system
+// object either, while an ordinary table still drops.
 #include "qxtestpeer.h"
 
 #include "core/editor/qxmemo.h"
@@ -19,7 +21,9 @@
 #include "editors/objwindows.h"
 #include "editors/table/ftable.h"
 #include "platform/ui/qxdialogs.h"
+#include "shell/controls/qxcomctrls.h"
 #include "shell/controls/qxgrid.h"
+#include "shell/objectops/objectops.h"
 #include "sqltools/source/fsource.h"
 
 #include <QRegularExpression>
@@ -102,6 +106,7 @@ private slots:
         RegisterKeyedEditors();
         RegisterViewSeqSchemaWindows();
         TfrmSource::Register();
+        objops::RegisterObjectOperations();
         db = qxtest::createDatabase(QStringLiteral("sysobj"));
         // every statement of the program's session reaches the log
         qxtest::execOn(db, QStringLiteral(
@@ -113,7 +118,12 @@ private slots:
             // a value kept out of line, in the table's TOAST table
             "CREATE TABLE app.big (id int PRIMARY KEY, t text);"
             "ALTER TABLE app.big ALTER COLUMN t SET STORAGE EXTERNAL;"
-            "INSERT INTO app.big VALUES (1, repeat('z', 20000));").arg(db));
+            "INSERT INTO app.big VALUES (1, repeat('z', 20000));"
+            "CREATE TABLE app.gone (id int);").arg(db));
+        // the tree shows an ordinary schema and a system one, the database
+        // node listing the objects of both
+        QVERIFY(qxtest::setObjectTree(db, 0, QStringLiteral("app\ninformation_schema\n")));
+        qxOption.ShowLevel0 = true;
         main = std::make_unique<TfrmMain>();
         session = qxtest::logon(main.get(), db);
         main->resize(1000, 700);
@@ -311,6 +321,124 @@ private slots:
         }
         qxtest::discardWindow(w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Rows of the object list clicked (the others with Ctrl) and a key
+    // pressed on the list. A selection of system objects alone takes no
+    // Del or F2: nothing is asked, edited or sent. A selection mixing an
+    // ordinary table with a system one is refused whole, in one message
+    // naming the system object: the ordinary table is not dropped either.
+    // An ordinary table alone drops as before.
+    void listCommands_data()
+    {
+        QTest::addColumn<QString>("logonSchema");
+        QTest::addColumn<QStringList>("node");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("key");
+        // what the one message must name; none: no message but the
+        // confirmation of an ordinary drop
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("after");   // empty: as before
+        const QString views = QStringLiteral(
+            "SELECT count(*) FROM pg_views WHERE schemaname = 'information_schema' AND viewname = 'tables'");
+        const QString tables = QStringLiteral(
+            "SELECT string_agg(schemaname || '.' || tablename, ',' ORDER BY tablename) FROM pg_tables "
+            "WHERE (schemaname, tablename) IN (('app', 'items'), ('information_schema', 'sql_features'))");
+        QTest::newRow("system view, Del") << "public" << QStringList{"information_schema", "VIEW"}
+                                          << QStringList{"tables"} << int(Qt::Key_Delete) << QString() << views
+                                          << QString();
+        QTest::newRow("system view, F2 in a session of its schema")
+            << "information_schema" << QStringList{"information_schema", "VIEW"} << QStringList{"tables"}
+            << int(Qt::Key_F2) << QString() << views << QString();
+        QTest::newRow("ordinary and system tables, Del")
+            << "public" << QStringList{} << QStringList{"items", "sql_features"} << int(Qt::Key_Delete)
+            << "information_schema.sql_features" << tables << QString();
+        QTest::newRow("ordinary table, Del") << "public" << QStringList{"app", "TABLE"} << QStringList{"gone"}
+                                             << int(Qt::Key_Delete) << QString()
+                                             << "SELECT to_regclass('app.gone') IS NOT NULL" << "f";
+    }
+    void listCommands()
+    {
+        QFETCH(QString, logonSchema);
+        QFETCH(QStringList, node);
+        QFETCH(QStringList, rows);
+        QFETCH(int, key);
+        QFETCH(QString, refused);
+        QFETCH(QString, state);
+        QFETCH(QString, after);
+        const QString before = outside(state);
+        const int logFrom = int(qxtest::serverLog().size());
+        const qxtest::ServerParams p = qxtest::server();
+        auto *s = logonSchema == QLatin1String("public")
+            ? session
+            : new TfrmObject(main.get(), p.host, p.port, db, logonSchema, p.user, p.password);
+        s->show();
+        QVERIFY(qxtest::makeActive(s));
+        qxtest::showNode(s, node);
+        for (int i = 0; i < rows.size(); ++i) {
+            TqxListItem *row = qxtest::listRow(s, rows.at(i));
+            QVERIFY2(row, qPrintable(rows.at(i)));
+            QVERIFY(qxtest::clickCell(s->lstObject, s->lstObject->model()->index(row->Index(), 0),
+                                      i == 0 ? Qt::NoModifier : Qt::ControlModifier));
+        }
+        QCOMPARE(s->lstObject->SelCount(), rows.size());
+        QTest::keyClick(s->lstObject, Qt::Key(key));
+        if (key == Qt::Key_F2) {
+            QVERIFY(!s->lstObject->IsEditing());
+            // what would have been the new name, typed and entered
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("zz"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (after.isEmpty()) {
+            if (refused.isEmpty()) {
+                QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('\n'))));
+            } else {
+                QCOMPARE(told.size(), 1);
+                QVERIFY2(told.first().contains(refused), qPrintable(told.first()));
+            }
+            QStringList sent;
+            for (const QString &r : rows)
+                sent << writesSince(logFrom, r == QLatin1String("items") ? QStringLiteral("app")
+                                                                          : QStringLiteral("information_schema"), r);
+            QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char('\n'))));
+            QCOMPARE(outside(state), before);
+        } else {
+            QCOMPARE(outside(state), after);
+        }
+        if (s != session)
+            qxtest::closeSession(s);
+    }
+
+    // An object copied from the list and Ctrl+V with a system schema's node
+    // chosen in the tree: the paste is refused in one message naming the
+    // schema, and nothing is made there.
+    void pasteIntoSystemSchema()
+    {
+        const QString made = QStringLiteral(
+            "SELECT count(*) FROM pg_class WHERE relnamespace = 'information_schema'::regnamespace "
+            "AND relname LIKE 'items%'");
+        session->show();
+        QVERIFY(qxtest::makeActive(session));
+        qxtest::showNode(session, {QStringLiteral("app"), QStringLiteral("TABLE")});
+        TqxListItem *row = qxtest::listRow(session, QStringLiteral("items"));
+        QVERIFY(row);
+        QVERIFY(qxtest::clickCell(session->lstObject, session->lstObject->model()->index(row->Index(), 0)));
+        QTest::keyClick(session->lstObject, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(objops::HasCopyBuffer());
+        qxtest::showNode(session, {QStringLiteral("information_schema")});
+        const int logFrom = int(qxtest::serverLog().size());
+        session->lstObject->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(session->lstObject), 2000);
+        QTest::keyClick(session->lstObject, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QLatin1String("information_schema")), qPrintable(told.first()));
+        const QStringList sent = writesSince(logFrom, QStringLiteral("information_schema"), QStringLiteral("items"));
+        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(QLatin1Char('\n'))));
+        QCOMPARE(outside(made), QStringLiteral("0"));
+        objops::ClearCopyBuffer();
     }
 };
 

@@ -185,13 +185,15 @@ void ShowProgress(int count, int total)
 }
 
 TRunRecord DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
-                        const std::function<QString(TqxListItem *)> &drop, const std::function<void(const QString &)> &exec)
+                        const std::function<QString(TqxListItem *)> &drop, const std::function<void(const QString &)> &exec,
+                        const std::function<QString(const TqxListItem *)> &refusal)
 {
     TListDrop how;
     how.statement = drop;
     how.exec = exec ? exec : [session](const QString &stmt) { session->ExecuteSQL(stmt); };
     how.name = [](const TqxListItem *i) { return ShownName(i->Caption()); };
     how.ignoreErrors = ignoreErrors;
+    how.refusal = refusal;
     return DropListRows(list, how);
 }
 

@@ -63,11 +63,13 @@ bool AskDelete(bool *cascade);
 
 // Drops the selected rows of `list` (DropListRows) with the statement
 // `drop` makes of each, a row named by its caption; `exec` runs one
-// statement (none: the session's ExecuteSQL). The record it returns is
+// statement (none: the session's ExecuteSQL); `refusal` says why a row
+// may not be dropped at all (TListDrop::refusal). The record it returns is
 // told by its tell().
 TRunRecord DropSelected(TfrmObject *session, TqxListView *list, bool ignoreErrors,
                         const std::function<QString(TqxListItem *)> &drop,
-                        const std::function<void(const QString &)> &exec = nullptr);
+                        const std::function<void(const QString &)> &exec = nullptr,
+                        const std::function<QString(const TqxListItem *)> &refusal = nullptr);
 
 // Runs statements that cannot run inside a transaction block (CREATE and
 // DROP TABLESPACE): on the session while it has no open block; otherwise on

@@ -3,6 +3,7 @@
 #include "core/ui/qxnamebox.h"
 #include "core/ui/qxrunrecord.h"
 #include "ddl/admin.h"
+#include "ddl/objectref.h"
 #include "ddl/role.h"
 #include "ddl/schema.h"
 #include "admin/common/adminlist.h"
@@ -355,6 +356,11 @@ void TfrmUserList::actDeleteExecute()
         if (kind == ObjectKind::Schema)
             return ddl::schemaDropSQL(item->Caption(), cascade, qxNameCase()).constFirst();
         return ddl::roleDropSQL(item->Caption(), kind == ObjectKind::Users, qxNameCase()).constFirst();
+    }, nullptr, [kind](const TqxListItem *item) {
+        // a schema row's caption is the schema's name, as its statement takes it
+        return kind == ObjectKind::Schema && ddl::isSystemSchema(item->Caption())
+            ? QStringLiteral("システムのスキーマは削除できません。")
+            : QString();
     });
     dropped.tell();
     s->ShowTree();

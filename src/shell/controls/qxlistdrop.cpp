@@ -11,6 +11,21 @@
 TRunRecord DropListRows(TqxListView *list, const TListDrop &drop)
 {
     TRunRecord record(TRunRecord::Drops);
+    if (drop.refusal) {
+        const QList<TqxListItem *> rows = list->SelectedItems();
+        for (const TqxListItem *i : rows) {
+            const QString why = drop.refusal(i);
+            if (!why.isEmpty())
+                record.Failed << TRunRecord::failureLine(drop.name(i), why);
+        }
+        if (!record.Failed.isEmpty()) {
+            for (const TqxListItem *i : rows)
+                if (drop.refusal(i).isEmpty())
+                    record.NotRun << drop.name(i);
+            record.tellStatus();
+            return record;
+        }
+    }
     // the last error of each row still standing, in the order first met
     QList<TqxListItem *> failedOrder;
     QHash<TqxListItem *, QString> failed;

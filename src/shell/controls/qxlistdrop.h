@@ -21,6 +21,11 @@ struct TListDrop {
     std::function<void(const QString &)> exec;
     // The row's object as the record names it.
     std::function<QString(const TqxListItem *)> name;
+    // Why a row's object may not be dropped at all (empty: it may). When
+    // any selected row is refused, the drop sends nothing: a drop of
+    // several rows never half-happens for it. The record names each
+    // refused row with its reason as a failure and the others as not run.
+    std::function<QString(const TqxListItem *)> refusal;
     // A failing row is passed over and the others still go, while other
     // rows are still selected; otherwise the failure ends the drop.
     bool ignoreErrors = false;

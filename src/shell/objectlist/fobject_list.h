@@ -209,6 +209,12 @@ public:
     static bool HasCommand(const QString &ActionName);
     // The action names that take a registered command.
     static const QStringList &CommandActionNames();
+    // Why the command may not change the object of a row: it lies in a
+    // schema the server keeps for itself (the row's schema as read from the
+    // catalog). Empty when it may.
+    static QString SystemObjectRefusal(const TqxListItem *item);
+    // The object as a refusal or a drop names it: schema.name.
+    static QString RowObjectName(const TqxListItem *item);
 
     // The icon of an image index (the main image list), for controls that
     // show kind images.

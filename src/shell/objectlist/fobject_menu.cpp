@@ -15,6 +15,8 @@
 #include "core/qxsub.h"
 #include "shell/controls/qxlistrun.h"
 #include "platform/base/objectkind.h"
+#include "core/sql/qxshownname.h"
+#include "ddl/objectref.h"
 
 #include <QScopedValueRollback>
 #include <QElapsedTimer>
@@ -98,6 +100,40 @@ const QStringList &TObjectListPart::CommandActionNames()
         QStringLiteral("actPerform"), QStringLiteral("actDBExport"),
     };
     return names;
+}
+
+namespace {
+
+// The commands that change the selected objects themselves (drop, rename,
+// index rebuild, privileges, data loaded into them). Opening, scripts,
+// printing, the matrix and the statistics window change nothing of them.
+bool changesSelectedObjects(const QString &action)
+{
+    static const QStringList names = {QStringLiteral("actDelete"), QStringLiteral("actRename"),
+                                      QStringLiteral("actIndexFragment"), QStringLiteral("actGrant"),
+                                      QStringLiteral("actLoad")};
+    return names.contains(action);
+}
+
+// A command refused for the system objects of the selection: nothing was
+// sent for any row.
+const TRunRecord::Words Refused{"", "システムのオブジェクトを含むため、何も実行しませんでした。", "実行したオブジェクト",
+                                "取り消したオブジェクト", "変更できないオブジェクト", "中断したオブジェクト",
+                                "実行しなかったオブジェクト", true};
+
+} // namespace
+
+QString TObjectListPart::SystemObjectRefusal(const TqxListItem *item)
+{
+    return ddl::isSystemSchema(item->SubItem(0))
+        ? QStringLiteral("システムのスキーマ ") + ShownName(item->SubItem(0))
+              + QStringLiteral(" のオブジェクトは変更できません。")
+        : QString();
+}
+
+QString TObjectListPart::RowObjectName(const TqxListItem *item)
+{
+    return ShownName(item->SubItem(0)) + QLatin1Char('.') + ShownName(item->Caption());
 }
 
 QList<QAction *> TObjectListPart::commandActions() const
@@ -195,8 +231,25 @@ void TObjectListPart::buildActions()
     for (QAction *a : commandActions())
         on(a, [this, a] {
             const auto it = commands().constFind(a->objectName());
-            if (it != commands().constEnd())
-                (*it)(this);
+            if (it == commands().constEnd())
+                return;
+            // A command that would change a system object of the selection
+            // runs for no row: one over several rows never half-happens.
+            if (changesSelectedObjects(a->objectName())) {
+                TRunRecord refused(Refused);
+                const QList<TqxListItem *> rows = lstObject->SelectedItems();
+                for (const TqxListItem *i : rows)
+                    if (const QString why = SystemObjectRefusal(i); !why.isEmpty())
+                        refused.Failed << TRunRecord::failureLine(RowObjectName(i), why);
+                if (!refused.Failed.isEmpty()) {
+                    for (const TqxListItem *i : rows)
+                        if (SystemObjectRefusal(i).isEmpty())
+                            refused.NotRun << RowObjectName(i);
+                    refused.tell();
+                    return;
+                }
+            }
+            (*it)(this);
         });
     for (QAction *a : {actNewTable, actNewIndex, actNewView, actNewFunc, actNewType, actNewTrigger, actNewSeq,
                        actNewConst, actNewRule, actNew})
@@ -269,6 +322,16 @@ void TObjectListPart::mnuObjectClick()
                                             [this](ObjectKind::Code kind) { return ListCanOpenObject(kind); }));
     actPaste->setEnabled(SessionCopyBufferHasEntry());
     updateCommandActions();
+    // A selection of system objects alone takes no command that would
+    // change them; a mixed one is refused, naming them, when run.
+    const QList<TqxListItem *> rows = lstObject->SelectedItems();
+    const bool onlySystem = any && std::all_of(rows.cbegin(), rows.cend(), [](const TqxListItem *i) {
+        return !SystemObjectRefusal(i).isEmpty();
+    });
+    if (onlySystem)
+        for (QAction *a : commandActions())
+            if (changesSelectedObjects(a->objectName()))
+                a->setEnabled(false);
 }
 
 int TObjectListPart::ForEachSelectedRow(const std::function<void(TqxListItem *)> &each, bool unselect, bool scroll)

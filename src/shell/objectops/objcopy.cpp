@@ -4,6 +4,7 @@
 #include "platform/base/qxwords.h"
 #include "shell/objectops/objectops.h"
 #include "shell/objectops/objectops_p.h"
+#include "ddl/objectref.h"
 
 #include "shell/objectlist/fobject.h"
 #include "shell/controls/qxcomctrls.h"
@@ -451,6 +452,16 @@ void actPasteExecute(TObjectListPart *part)
     TRunRecord record(words);
     const std::vector<TCopyObjectList> entries = CopyBuffer();
     const QString target = entries.empty() ? QString() : targetSchema(w);
+    // Nothing is made in a schema the server keeps for itself: the paste
+    // is refused whole, before any object is read or written.
+    if (ddl::isSystemSchema(target)) {
+        for (const TCopyObjectList &e : entries)
+            record.NotRun << e.Shown;
+        record.Failed << TRunRecord::failureLine(QStringLiteral("スキーマ ") + ShownName(target),
+                                                 QStringLiteral("システムのスキーマには貼り付けできません。"));
+        record.tell();
+        return;
+    }
     size_t failedAt = entries.size();
     // An object refused is noted with the failures and the paste goes on:
     // a paste that refused one is never told as complete, and its end

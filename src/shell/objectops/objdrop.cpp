@@ -91,7 +91,8 @@ void actDeleteExecute(TObjectListPart *part)
                                   formOf(w, item), cascade, qxNameCase());
     };
     drop.exec = [w](const QString &stmt) { w->ExecuteSQL(stmt); };
-    drop.name = [](const TqxListItem *i) { return ShownName(i->SubItem(0)) + QLatin1Char('.') + ShownName(i->Caption()); };
+    drop.name = &TObjectListPart::RowObjectName;
+    drop.refusal = &TObjectListPart::SystemObjectRefusal;
     drop.ignoreErrors = multi && delErr;
     // What went with a dropped object (a table's indexes, constraints,
     // triggers and rules, whatever CASCADE took) leaves the list too.

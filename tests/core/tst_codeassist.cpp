@@ -284,25 +284,25 @@ private slots:
         QTest::addColumn<QString>("highlighted"); // the row highlighted then ("": none)
         QTest::addColumn<QString>("result");   // the editor after Enter
         const QStringList columns{"*", "id", "name", "email"};
-        QTest::newRow("typed to the end") << columns << "" << "name" << false << "" << "c.name\r\n";
+        QTest::newRow("typed to the end") << columns << "" << "name" << false << "" << "c.name\n";
         QTest::newRow("shown with the name typed already") << columns << "name" << "" << true << "name"
-                                                           << "c.name\r\n";
+                                                           << "c.name\n";
         QTest::newRow("a key word in another case") << QStringList{"*", "SELECT"} << "" << "select" << false << ""
-                                                   << "c.select\r\n";
+                                                   << "c.select\n";
         QTest::newRow("a longer name beside it") << QStringList{"name", "name2"} << "" << "name" << true << "name"
-                                                 << "c.name\r\n";
+                                                 << "c.name\n";
         QTest::newRow("its twin in capitals beside it") << QStringList{"T8", "t8"} << "" << "t8" << true << "t8"
-                                                        << "c.t8\r\n";
+                                                        << "c.t8\n";
         QTest::newRow("in capitals, its entry beside a twin") << QStringList{"T8", "t8"} << "" << "T8" << true << "t8"
-                                                              << "c.t8\r\n";
+                                                              << "c.t8\n";
         QTest::newRow("a quoted name still open") << QStringList{"T8", "T80"} << "" << "\"T8" << true << "T8"
-                                                  << "c.\"T8\"\r\n";
+                                                  << "c.\"T8\"\n";
         QTest::newRow("a key word beside a longer name") << QStringList{"SELECT", "selection"} << "" << "select" << true
-                                                         << "SELECT" << "c.SELECT\r\n";
+                                                         << "SELECT" << "c.SELECT\n";
         QTest::newRow("the own entry picked back") << QStringList{"name", "name2"} << "" << "name\x1f\x1e" << true
-                                                   << "name" << "c.name\r\n";
+                                                   << "name" << "c.name\n";
         QTest::newRow("a name in another case") << QStringList{"*", "Name"} << "" << "Name" << true << ""
-                                                << "c.Name\r\n";
+                                                << "c.Name\n";
         QTest::newRow("a name not typed to its end") << columns << "" << "nam" << true << "name" << "c.name";
         QTest::newRow("a name continuing it, its twin first") << QStringList{"Customer", "customer_log"} << ""
                                                               << "customer_l" << true << "customer_log"

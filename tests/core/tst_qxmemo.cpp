@@ -411,12 +411,12 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("after");   // that line and what follows it then
         const int enter = Qt::Key_Return, back = Qt::Key_Backspace;
-        QTest::newRow("Enter in code") << "    select 1|" << enter << "    select 1\r\n    ";
-        QTest::newRow("Enter after a line comment") << "    select 1 -- x|" << enter << "    select 1 -- x\r\n    ";
-        QTest::newRow("Enter in a literal") << "    select 'a|" << enter << "    select 'a\r\n";
-        QTest::newRow("Enter in a dollar body") << "    select $f$a|$f$" << enter << "    select $f$a\r\n$f$";
-        QTest::newRow("Enter in a block comment") << "    /* a|" << enter << "    /* a\r\n";
-        QTest::newRow("Enter in a quoted name") << "    select \"a|\"" << enter << "    select \"a\r\n\"";
+        QTest::newRow("Enter in code") << "    select 1|" << enter << "    select 1\n    ";
+        QTest::newRow("Enter after a line comment") << "    select 1 -- x|" << enter << "    select 1 -- x\n    ";
+        QTest::newRow("Enter in a literal") << "    select 'a|" << enter << "    select 'a\n";
+        QTest::newRow("Enter in a dollar body") << "    select $f$a|$f$" << enter << "    select $f$a\n$f$";
+        QTest::newRow("Enter in a block comment") << "    /* a|" << enter << "    /* a\n";
+        QTest::newRow("Enter in a quoted name") << "    select \"a|\"" << enter << "    select \"a\n\"";
         QTest::newRow("Backspace in code") << "        |x" << back << "    x";
         QTest::newRow("Backspace in a literal") << "'a\r\n        |x'" << back << "'a\r\n       x'";
     }

@@ -438,6 +438,9 @@ private slots:
         TfrmObject *s = logon();
         select(s, QStringLiteral("g"), {QStringLiteral("t1"), QStringLiteral("t2")});
         s->mnuObjectClick();
+        // the frames of windows the earlier cases closed go once their
+        // windows are destroyed: counted after that
+        QCoreApplication::sendPostedEvents();
         const int frames = main->mdiMain->subWindowList().size();
         auto clickExit = [](QWidget *w, QAction *exit) {
             QWidget *button = w->findChild<QToolBar *>(QStringLiteral("tolMain"))->widgetForAction(exit);

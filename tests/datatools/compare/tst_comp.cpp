@@ -106,7 +106,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
         a = openSession(db1);
         b = openSession(db2);
-        // the first session is the current one
+        // the first session is the current one, its list the window the
+        // user is in (a window closed later hands back to it)
+        main->mdiMain->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(a->parentWidget()));
         main->cmbDBName->setCurrentIndex(0);
         QCOMPARE(main->CurrentForm(), a);
     }
